@@ -1,0 +1,20 @@
+# Every library the build uses, found once. scripts/setup installs them.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(date REQUIRED)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+
+if(QUILLET_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QUILLET_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# sqlite-vec's loadable extension, unpacked by scripts/setup.
+set(QUILLET_VEC0_PATH "${QUILLET_THIRD_PARTY}/lib/vec0.so")
