@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,10 +30,13 @@ std::size_t escaped_size(std::string_view text);
 
 void append_float(std::string& out, double value, FloatStyle style = FloatStyle::Generic);
 std::string format_float(double value, FloatStyle style = FloatStyle::Generic);
-// The shortest text that reads back to the same 32-bit float, laid out as the Generic style; non-finite: null.
+// The shortest text that reads back to the same 32-bit float; non-finite: null. Laid out like the Generic style,
+// but with the narrower plain range of 32-bit floats: integral values below 1e13 keep ".0", decimal exponents
+// -6..12 are written plainly ("0.000001"), other magnitudes in exponent form ("1e13", "1e-7").
 void append_f32(std::string& out, float value);
 
 // Compact JSON text (no white space); object members come out in the value's own (ascending byte) order.
+// A binary value (never produced from JSON text) is written as null. Nesting depth is not limited.
 std::string write_compact(const Json& value, FloatStyle style = FloatStyle::Generic);
 void append_compact(std::string& out, const Json& value, FloatStyle style = FloatStyle::Generic);
 // Length of write_compact(value) without building it.
@@ -65,8 +69,9 @@ class TextWriter {
   void number(std::uint64_t value);
   void number(std::int64_t value);
   void number(double value);
+  void number(float value);  // a 32-bit float, written as append_f32 does
   void string(std::string_view value);
-  void value(const Json& value);  // any JSON value, compact
+  void value(const Json& value);  // any JSON value, compact, in this writer's float style
   // Appends already-written JSON text as the next value.
   void raw(std::string_view json_text);
 
