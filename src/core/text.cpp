@@ -1,0 +1,121 @@
+#include "core/text.h"
+
+#include <algorithm>
+
+namespace quillet::core {
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool is_char_boundary(std::string_view text, std::size_t pos) {
+  if (pos == 0 || pos == text.size()) return true;
+  if (pos > text.size()) return false;
+  return !is_continuation(static_cast<unsigned char>(text[pos]));
+}
+
+std::size_t floor_char_boundary(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return text.size();
+  while (!is_char_boundary(text, pos)) --pos;
+  return pos;
+}
+
+std::string_view cut_chars(std::string_view text, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t chars = 0; pos < text.size(); ++pos) {
+    if (is_continuation(static_cast<unsigned char>(text[pos]))) continue;
+    if (chars == n) break;
+    ++chars;
+  }
+  return text.substr(0, pos);
+}
+
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
+}
+
+bool is_unicode_white_space(char32_t c) {
+  switch (c) {
+    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
+    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trim_start(std::string_view text) {
+  std::size_t pos = 0;
+  while (auto c = decode_char(text, pos)) {
+    if (!is_unicode_white_space(c->value)) break;
+    pos += c->length;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trim_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = floor_char_boundary(text, end - 1);
+    auto c = decode_char(text.substr(0, end), start);
+    if (!c || !is_unicode_white_space(c->value)) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+bool is_blank(std::string_view text) { return trim_start(text).empty(); }
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto c = decode_char(text, pos);
+    if (!c) return false;
+    pos += c->length;
+  }
+  return true;
+}
+
+std::optional<DecodedChar> decode_char(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return std::nullopt;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return DecodedChar{lead, 1};
+
+  std::size_t length = 0;
+  char32_t value = 0;
+  // The accepted range of the second byte narrows for some leads; this excludes overlong forms, the UTF-16
+  // surrogates and values above U+10FFFF.
+  unsigned char second_min = 0x80;
+  unsigned char second_max = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) second_min = 0xA0;
+    if (lead == 0xED) second_max = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) second_min = 0x90;
+    if (lead == 0xF4) second_max = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - pos < length) return std::nullopt;
+  if (byte(1) < second_min || byte(1) > second_max) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!is_continuation(byte(i))) return std::nullopt;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  return DecodedChar{value, length};
+}
+
+}  // namespace quillet::core

@@ -1,0 +1,51 @@
+// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, validation and decoding.
+//
+// Positions and lengths are byte offsets into UTF-8 text. A "character" is one Unicode scalar value. Unless a
+// function says it validates, its input is assumed to be valid UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quillet::core {
+
+// True when `pos` is 0, the end of `text`, or the position of a byte that is not a UTF-8 continuation byte.
+// A position past the end is not a boundary.
+bool is_char_boundary(std::string_view text, std::size_t pos);
+
+// The largest character boundary not after `pos`; positions past the end give the end.
+std::size_t floor_char_boundary(std::string_view text, std::size_t pos);
+
+// The first `n` characters of `text` (all of it when it has fewer); never splits a character, adds nothing.
+std::string_view cut_chars(std::string_view text, std::size_t n);
+
+// The number of characters in `text`.
+std::size_t char_count(std::string_view text);
+
+// True for the characters of the Unicode White_Space property: U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_unicode_white_space(char32_t c);
+
+// `text` without the Unicode white space at its start, its end, or both ends.
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+std::string_view trim(std::string_view text);
+
+// True when `text` is empty after trimming.
+bool is_blank(std::string_view text);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no cut
+// sequence).
+bool is_valid_utf8(std::string_view text);
+
+struct DecodedChar {
+  char32_t value = 0;
+  std::size_t length = 0;  // bytes the character takes, 1 to 4
+};
+
+// Decodes the character that starts at byte `pos`. Validates: gives nothing when `pos` is at or past the end or
+// the bytes there are not one well-formed UTF-8 sequence.
+std::optional<DecodedChar> decode_char(std::string_view text, std::size_t pos);
+
+}  // namespace quillet::core
