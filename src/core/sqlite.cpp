@@ -1,0 +1,251 @@
+#include "core/sqlite.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <sqlite3.h>
+
+namespace quillet::core {
+
+static_assert(static_cast<int>(OpenFlags::read_only) == SQLITE_OPEN_READONLY);
+static_assert(static_cast<int>(OpenFlags::read_write) == SQLITE_OPEN_READWRITE);
+static_assert(static_cast<int>(OpenFlags::create) == SQLITE_OPEN_CREATE);
+static_assert(static_cast<int>(OpenFlags::uri) == SQLITE_OPEN_URI);
+static_assert(static_cast<int>(OpenFlags::no_mutex) == SQLITE_OPEN_NOMUTEX);
+
+namespace {
+
+Error error_from_code(int rc) { return Error(sqlite3_errstr(rc), SqliteError{rc & 0xff, rc}); }
+
+// The error for result code `rc` of a call on `db`. The connection's message describes the last failure on
+// it; it is used when it belongs to `rc`, and SQLite's generic text for the code otherwise.
+Error connection_error(sqlite3* db, int rc) {
+  const int extended = sqlite3_extended_errcode(db);
+  if ((extended & 0xff) != (rc & 0xff)) return error_from_code(rc);
+  return Error(sqlite3_errmsg(db), SqliteError{extended & 0xff, extended});
+}
+
+const char* begin_statement(BeginMode mode) {
+  switch (mode) {
+    case BeginMode::deferred:
+      return "BEGIN DEFERRED";
+    case BeginMode::immediate:
+      return "BEGIN IMMEDIATE";
+    case BeginMode::exclusive:
+      return "BEGIN EXCLUSIVE";
+  }
+  return "BEGIN DEFERRED";
+}
+
+// `name` as an SQL identifier: in double quotes, inner double quotes doubled.
+std::string quote_identifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace
+
+// ---- Statement ------------------------------------------------------------------------------------------------
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Error Statement::error(int rc) const { return connection_error(sqlite3_db_handle(stmt_), rc); }
+
+Result<void> Statement::bind_null(int index) {
+  const int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<void> Statement::bind_int64(int index, std::int64_t value) {
+  const int rc = sqlite3_bind_int64(stmt_, index, value);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<void> Statement::bind_double(int index, double value) {
+  const int rc = sqlite3_bind_double(stmt_, index, value);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<void> Statement::bind_text(int index, std::string_view value) {
+  // A null pointer would bind NULL; empty text must stay text.
+  const char* data = value.empty() ? "" : value.data();
+  const int rc = sqlite3_bind_text64(stmt_, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<void> Statement::bind_blob(int index, std::span<const std::byte> value) {
+  // sqlite3_bind_blob with a null pointer binds NULL; an empty blob is bound as a zero-length zeroblob.
+  const int rc = value.empty()
+                     ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                     : sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<Step> Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return Step::row;
+  if (rc == SQLITE_DONE) return Step::done;
+  return fail(error(rc));
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+ColumnType Statement::column_type(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+      return ColumnType::integer;
+    case SQLITE_FLOAT:
+      return ColumnType::real;
+    case SQLITE_TEXT:
+      return ColumnType::text;
+    case SQLITE_BLOB:
+      return ColumnType::blob;
+    default:
+      return ColumnType::null;
+  }
+}
+
+std::int64_t Statement::column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Statement::column_double(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Statement::column_text(int column) const {
+  // The size is asked for after the text so that it counts the UTF-8 form.
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::vector<std::byte> Statement::column_blob(int column) const {
+  const auto* data = static_cast<const std::byte*>(sqlite3_column_blob(stmt_, column));
+  if (data == nullptr) return {};  // NULL or a zero-length blob
+  return std::vector<std::byte>(data, data + sqlite3_column_bytes(stmt_, column));
+}
+
+// ---- Connection -----------------------------------------------------------------------------------------------
+
+Result<Connection> Connection::open(const std::string& path, OpenFlags flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, static_cast<int>(flags), nullptr);
+  if (rc != SQLITE_OK) {
+    // Except when memory ran out, SQLite returns a handle even on failure; it holds the message.
+    Error e = db != nullptr ? connection_error(db, rc) : error_from_code(rc);
+    sqlite3_close(db);
+    return fail(std::move(e));
+  }
+  return Connection(db);
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+Error Connection::error(int rc) const { return connection_error(db_, rc); }
+
+Result<void> Connection::execute(const std::string& sql) {
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  if (sql.size() > INT_MAX) return fail(error_from_code(SQLITE_TOOBIG));
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  if (stmt == nullptr) return fail("The SQL text holds no statement");
+  return Statement(stmt);
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
+
+bool Connection::is_autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+Result<void> Connection::load_extension(const std::string& path, const std::string& entry_point) {
+  int rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+  if (rc != SQLITE_OK) return fail(error(rc));
+  char* message = nullptr;
+  rc = sqlite3_load_extension(db_, path.c_str(), entry_point.empty() ? nullptr : entry_point.c_str(), &message);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  if (rc != SQLITE_OK) {
+    Error e = message != nullptr ? Error(message, SqliteError{rc & 0xff, rc}) : error_from_code(rc);
+    sqlite3_free(message);
+    return fail(std::move(e));
+  }
+  return {};
+}
+
+Result<void> Connection::busy_timeout(std::chrono::milliseconds timeout) {
+  const auto ms = std::min<std::chrono::milliseconds::rep>(timeout.count(), INT_MAX);
+  const int rc = sqlite3_busy_timeout(db_, static_cast<int>(ms));
+  if (rc != SQLITE_OK) return fail(error(rc));
+  return {};
+}
+
+// ---- Transaction and Savepoint --------------------------------------------------------------------------------
+
+Result<Transaction> Transaction::begin(Connection& db, BeginMode mode) {
+  QUILLET_TRY(db.execute(begin_statement(mode)));
+  return Transaction(db);
+}
+
+Transaction::~Transaction() {
+  // SQLite ends a transaction by itself after some failures; only an open one is rolled back.
+  if (db_ != nullptr && !db_->is_autocommit()) (void)db_->execute("ROLLBACK");
+}
+
+Result<void> Transaction::commit() {
+  if (db_ == nullptr) return fail("The transaction is already finished");
+  QUILLET_TRY(db_->execute("COMMIT"));
+  db_ = nullptr;
+  return {};
+}
+
+Result<Savepoint> Savepoint::begin(Connection& db, std::string name) {
+  QUILLET_TRY(db.execute("SAVEPOINT " + quote_identifier(name)));
+  return Savepoint(db, std::move(name));
+}
+
+Savepoint::~Savepoint() {
+  if (db_ == nullptr) return;
+  const std::string quoted = quote_identifier(name_);
+  (void)db_->execute("ROLLBACK TO " + quoted);
+  (void)db_->execute("RELEASE " + quoted);
+}
+
+Result<void> Savepoint::release() {
+  if (db_ == nullptr) return fail("The savepoint is already released");
+  QUILLET_TRY(db_->execute("RELEASE " + quote_identifier(name_)));
+  db_ = nullptr;
+  return {};
+}
+
+}  // namespace quillet::core
