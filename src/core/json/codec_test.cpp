@@ -1,0 +1,318 @@
+#include "core/json/codec.h"
+
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "core/json/codec_io.h"
+#include "core/json/parse.h"
+
+namespace quillet::core::json::codec_test_types {
+
+enum class TextLayer { Source, Processed };
+const UnitEnumSpec& describe(const TextLayer*) {
+  static const auto spec = unit_enum<TextLayer>("TextLayer", {"source", "processed"});
+  return spec;
+}
+
+struct Replacement {
+  std::string old_text;
+  std::string new_text;
+};
+const RecordSpec& describe(const Replacement*) {
+  static const auto spec = record<Replacement>("Replacement", closed)
+                               .field<&Replacement::old_text>("old_text")
+                               .field<&Replacement::new_text>("new_text")
+                               .build();
+  return spec;
+}
+
+struct Request {
+  std::string memo_id;
+  std::optional<std::string> note;
+  std::uint64_t limit = 50;
+  std::vector<Replacement> items;
+  TextLayer layer = TextLayer::Source;
+};
+const RecordSpec& describe(const Request*) {
+  static const auto spec = record<Request>("Request", closed)
+                               .field<&Request::memo_id>("memo_id")
+                               .field<&Request::note>("note")
+                               .field<&Request::limit>("limit", defaulted)
+                               .field<&Request::items>("items")
+                               .field<&Request::layer>("layer", defaulted)
+                               .build();
+  return spec;
+}
+
+struct Edit {
+  std::vector<Replacement> replacements;
+};
+const RecordSpec& describe(const Edit*) {
+  static const auto spec = record<Edit>("Edit", closed).field<&Edit::replacements>("replacements").build();
+  return spec;
+}
+struct Replace {
+  std::string markdown;
+};
+const RecordSpec& describe(const Replace*) {
+  static const auto spec = record<Replace>("Replace", closed).field<&Replace::markdown>("markdown").build();
+  return spec;
+}
+struct Reset {};
+const RecordSpec& describe(const Reset*) {
+  static const auto spec = record<Reset>("Reset", closed).build();
+  return spec;
+}
+using Candidate = std::variant<Edit, Replace, Reset>;
+const TaggedSpec& describe(const Candidate*) {
+  static const auto spec = tagged<Candidate>(
+      "Candidate", "kind", closed, {alternative<Edit>("edit"), alternative<Replace>("replace"), alternative<Reset>("reset")});
+  return spec;
+}
+
+struct Update {
+  TextLayer text_layer = TextLayer::Source;
+  Candidate candidate;
+};
+const RecordSpec& describe(const Update*) {
+  static const auto spec = record<Update>("Update", closed)
+                               .field<&Update::text_layer>("text_layer", defaulted)
+                               .field<&Update::candidate>("candidate")
+                               .build();
+  return spec;
+}
+
+struct Loose {
+  std::string a;
+};
+const RecordSpec& describe(const Loose*) {
+  static const auto spec = record<Loose>("Loose", open).field<&Loose::a>("a").build();
+  return spec;
+}
+
+}  // namespace quillet::core::json::codec_test_types
+
+namespace quillet::core::json {
+namespace {
+
+using namespace codec_test_types;
+
+enum class Mode { Value, Content, Text };
+const char* mode_name(Mode m) { return m == Mode::Value ? "value" : m == Mode::Content ? "content" : "text"; }
+
+template <class T>
+Decoded<T> decode_in(Mode mode, const std::string& text) {
+  if (mode == Mode::Text) return decode_text<T>(text);
+  auto value = parse(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  if (!value) return std::unexpected(DecodeError{"unparsable", ""});
+  return mode == Mode::Value ? decode_value<T>(*value) : decode_content<T>(*value);
+}
+
+// One row: the input and, per mode, the expected message (empty: decodes) and path. Text messages are
+// compared without their " at line L column C" suffix, which is checked by position tests below.
+struct Row {
+  const char* input;
+  const char* value_error;
+  const char* path = ".";
+  const char* content_error = "=";  // "=" means: same as value_error
+  const char* text_error = "=";
+};
+
+template <class T>
+void run_table(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    for (Mode mode : {Mode::Value, Mode::Content, Mode::Text}) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ": " + row.input);
+      std::string expected = row.value_error;
+      if (mode == Mode::Content && std::string(row.content_error) != "=") expected = row.content_error;
+      if (mode == Mode::Text && std::string(row.text_error) != "=") expected = row.text_error;
+      auto result = decode_in<T>(mode, row.input);
+      if (expected.empty()) {
+        EXPECT_TRUE(result.has_value()) << result.error().message;
+        continue;
+      }
+      ASSERT_FALSE(result.has_value());
+      std::string message = result.error().message;
+      if (mode == Mode::Text) {
+        auto at = message.rfind(" at line ");
+        ASSERT_NE(at, std::string::npos) << message;
+        message.resize(at);
+      } else {
+        EXPECT_EQ(result.error().path, row.path);
+      }
+      EXPECT_EQ(message, expected);
+    }
+  }
+}
+
+TEST(Codec, RecordErrorTable) {
+  const char* fields = "one of `memo_id`, `note`, `limit`, `items`, `layer`";
+  static std::string unknown_aaa = std::string("unknown field `aaa`, expected ") + fields;
+  static std::string unknown_zzz = std::string("unknown field `zzz`, expected ") + fields;
+  run_table<Request>({
+      {R"({"memo_id":"m","items":[]})", ""},
+      {R"({"items":[],"memo_id":"m","note":null,"limit":7,"layer":"processed"})", ""},
+      {R"(["m",null,5,[]])", ""},
+      {R"(["m",null,5,[],"processed"])", ""},
+      {R"({})", "missing field `memo_id`"},
+      {R"("x")", "invalid type: string \"x\", expected struct Request"},
+      {R"(null)", "invalid type: null, expected struct Request"},
+      // Unknown keys: a value visits keys in byte order, text in input order; unknown beats missing.
+      {R"({"zzz":1,"aaa":2})", unknown_aaa.c_str(), "aaa", "=", unknown_zzz.c_str()},
+      {R"({"memo_id":5,"items":[]})", "invalid type: integer `5`, expected a string", "memo_id"},
+      {R"({"memo_id":null,"items":[]})", "invalid type: null, expected a string", "memo_id"},
+      {R"({"memo_id":"m","items":[],"limit":-1})", "invalid value: integer `-1`, expected u64", "limit"},
+      {R"({"memo_id":"m","items":[],"limit":2.0})", "invalid type: floating point `2.0`, expected u64", "limit"},
+      {R"({"memo_id":"m","items":[],"limit":null})", "invalid type: null, expected u64", "limit"},
+      {R"({"memo_id":"m","items":{}})", "invalid type: map, expected a sequence", "items"},
+      {R"({"memo_id":"m","items":[{"old_text":"a","new_text":"b"},{"old_text":"a"}]})",
+       "missing field `new_text`", "items[1]"},
+      // Among wrong present values the key that sorts first is reported (value modes).
+      {R"({"memo_id":1,"items":1})", "invalid type: integer `1`, expected a sequence", "items", "=",
+       "invalid type: integer `1`, expected a string"},
+      {R"({"memo_id":"m","items":[],"layer":"Processed"})",
+       "unknown variant `Processed`, expected `source` or `processed`", "layer"},
+      {R"({"memo_id":"m","items":[],"layer":{"processed":null}})", ""},
+      {R"({"memo_id":"m","items":[],"layer":{"processed":1}})", "invalid type: integer `1`, expected unit", "layer"},
+      {R"({"memo_id":"m","items":[],"layer":{"processed":{}}})", "invalid type: map, expected unit", "layer", "",
+       "invalid type: map, expected unit"},
+      {R"({"memo_id":"m","items":[],"layer":{}})", "invalid value: map, expected map with a single key", "layer",
+       "=", "expected value"},
+      {R"({"memo_id":"m","items":[],"layer":{"source":null,"processed":null}})",
+       "invalid value: map, expected map with a single key", "layer", "=", "expected value"},
+      {R"({"memo_id":"m","items":[],"layer":5})", "invalid type: integer `5`, expected string or map", "layer", "=",
+       "expected value"},
+      // Positional form: optional fields need their element, trailing defaulted ones may be left out.
+      {R"(["m"])", "invalid length 1, expected struct Request with 5 elements"},
+      {R"([])", "invalid length 0, expected struct Request with 5 elements"},
+      {R"(["m",null,5,[],"source",1])", "invalid length 6, expected fewer elements in array", ".",
+       "invalid length 6, expected 5 elements in sequence", "trailing characters"},
+      {R"(["m",7])", "invalid type: integer `7`, expected a string", "[1]"},
+      // A repeated key cannot reach a decoder through a value (the value keeps the last one).
+      {R"({"memo_id":"m","memo_id":"n","items":[]})", "", ".", "=", "duplicate field `memo_id`"},
+  });
+}
+
+TEST(Codec, TaggedUnionErrorTable) {
+  run_table<Update>({
+      {R"({"candidate":{"kind":"replace","markdown":"x"}})", ""},
+      {R"({"candidate":{"markdown":"x","kind":"replace"}})", ""},
+      {R"({"candidate":["replace","x"]})", ""},
+      {R"({"candidate":{"kind":"reset","anything":1}})", ""},
+      {R"({"candidate":{"kind":"edit","replacements":[{"old_text":"a","new_text":"b"}]}})", ""},
+      {R"({"candidate":{"kind":"nope"}})", "unknown variant `nope`, expected one of `edit`, `replace`, `reset`",
+       "candidate.kind"},
+      {R"({"candidate":{"kind":"replace"}})", "missing field `markdown`", "candidate"},
+      {R"({"candidate":{"kind":"replace","markdown":"x","extra":1}})",
+       "unknown field `extra`, expected `markdown`", "candidate"},
+      {R"({"candidate":{"kind":"replace","markdown":1}})", "invalid type: integer `1`, expected a string",
+       "candidate"},
+      {R"({"candidate":{"kind":"edit","replacements":[{"old_text":"a"}]}})", "missing field `new_text`",
+       "candidate"},
+      // Only buffered content takes a variant index.
+      {R"({"candidate":{"kind":1,"markdown":"x"}})", "invalid type: integer `1`, expected variant identifier",
+       "candidate.kind", ""},
+      {R"({"candidate":{"kind":7}})", "invalid type: integer `7`, expected variant identifier", "candidate.kind",
+       "invalid value: integer `7`, expected variant index 0 <= i < 3"},
+      {R"({"candidate":{}})", "missing field `kind`", "candidate"},
+      {R"({"candidate":[]})", "missing field `kind`", "candidate"},
+      {R"({"candidate":["replace"]})", "invalid length 0, expected struct variant Candidate::Replace with 1 element",
+       "candidate"},
+      {R"({"candidate":["replace","x","y"]})", "invalid length 2, expected 1 element in sequence", "candidate"},
+      {R"({"candidate":["reset",1]})", "invalid length 1, expected 0 elements in sequence", "candidate"},
+      {R"({"candidate":"replace"})", "invalid type: string \"replace\", expected internally tagged enum Candidate",
+       "candidate"},
+      // A value keeps the last "kind", so the members are read as that alternative's.
+      {R"({"candidate":{"kind":"replace","kind":"edit","markdown":"x"}})",
+       "unknown field `markdown`, expected `replacements`", "candidate", "=", "duplicate field `kind`"},
+      {R"({"candidate":{"kind":"replace","markdown":"x","markdown":"y"}})", "", ".", "=",
+       "duplicate field `markdown`"},
+  });
+}
+
+TEST(Codec, DecodedValuesAndOpenRecords) {
+  auto r = decode_text<Request>(R"(["m",null,5,[{"old_text":"a","new_text":"b"}]])");
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(r->memo_id, "m");
+  EXPECT_FALSE(r->note.has_value());
+  EXPECT_EQ(r->limit, 5u);
+  ASSERT_EQ(r->items.size(), 1u);
+  EXPECT_EQ(r->items[0].new_text, "b");
+  EXPECT_EQ(r->layer, TextLayer::Source);
+
+  auto u = decode_content<Update>(*parse(R"({"candidate":{"kind":1,"markdown":"x"},"text_layer":{"processed":{}}})"));
+  ASSERT_TRUE(u.has_value()) << u.error().message;
+  EXPECT_EQ(std::get<Replace>(u->candidate).markdown, "x");
+  EXPECT_EQ(u->text_layer, TextLayer::Processed);
+
+  // An open record skips unknown members without looking at them; a closed one refuses them.
+  auto loose = decode_text<Loose>(R"({"x":{"deep":[1,2,{"y":null}]},"a":"v"})");
+  ASSERT_TRUE(loose.has_value()) << loose.error().message;
+  EXPECT_EQ(loose->a, "v");
+  EXPECT_EQ(decode_value<Loose>(*parse(R"({"a":"v","b":1})"))->a, "v");
+}
+
+TEST(Codec, TextPositionsAndSyntax) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"  ", "EOF while parsing a value at line 1 column 2"},
+      {"{}", "missing field `memo_id` at line 1 column 1"},
+      {"{\n  \"memo_id\": 5}", "invalid type: integer `5`, expected a string at line 2 column 14"},
+      {R"({"memo_id":"m","items":[]} x)", "trailing characters at line 1 column 28"},
+      {R"({"memo_id":"m","items":[],})", "trailing comma at line 1 column 27"},
+      {R"({"memo_id":"m" "items":[]})", "expected `,` or `}` at line 1 column 16"},
+      {R"({"memo_id":"m","items":[]})", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = decode_text<Request>(c.text);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(r.has_value()) << r.error().message;
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().message, c.message);
+    }
+  }
+  // Depth: 127 nested arrays in an unknown member of an open record are fine, 128 are not.
+  std::string ok = R"({"a":"v","x":)" + std::string(126, '[') + std::string(126, ']') + "}";
+  EXPECT_TRUE(decode_text<Loose>(ok).has_value());
+  std::string deep = R"({"a":"v","x":)" + std::string(127, '[') + std::string(127, ']') + "}";
+  auto r = decode_text<Loose>(deep);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message.substr(0, 24), "recursion limit exceeded");
+}
+
+TEST(Codec, WritersKeepTheirOrders) {
+  Request r;
+  r.memo_id = "m";
+  r.limit = 3;
+  r.items = {{"a", "b"}};
+  r.layer = TextLayer::Processed;
+  EXPECT_EQ(to_text(r),
+            R"({"memo_id":"m","note":null,"limit":3,"items":[{"old_text":"a","new_text":"b"}],"layer":"processed"})");
+  EXPECT_EQ(write_compact(to_value(r)),
+            R"({"items":[{"new_text":"b","old_text":"a"}],"layer":"processed","limit":3,"memo_id":"m","note":null})");
+
+  Update u{TextLayer::Source, Replace{"x"}};
+  EXPECT_EQ(to_text(u), R"({"text_layer":"source","candidate":{"kind":"replace","markdown":"x"}})");
+  EXPECT_EQ(write_compact(to_value(u)), R"({"candidate":{"kind":"replace","markdown":"x"},"text_layer":"source"})");
+  EXPECT_EQ(to_text(Update{TextLayer::Source, Reset{}}), R"({"text_layer":"source","candidate":{"kind":"reset"}})");
+
+  // Round trip through both writers.
+  auto back = decode_text<Request>(to_text(r));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(to_text(*back), to_text(r));
+  auto back_value = decode_value<Request>(to_value(r));
+  ASSERT_TRUE(back_value.has_value());
+  EXPECT_EQ(to_text(*back_value), to_text(r));
+}
+
+}  // namespace
+}  // namespace quillet::core::json
