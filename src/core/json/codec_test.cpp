@@ -92,6 +92,50 @@ const RecordSpec& describe(const Loose*) {
   return spec;
 }
 
+// A record whose `page` member's fields sit in its own object.
+struct Page {
+  std::uint32_t offset = 0;
+  std::optional<std::string> cursor;
+};
+const RecordSpec& describe(const Page*) {
+  static const auto spec =
+      record<Page>("Page", closed).field<&Page::offset>("offset").field<&Page::cursor>("cursor").build();
+  return spec;
+}
+struct Listing {
+  std::string query;
+  Page page;
+};
+const RecordSpec& describe(const Listing*) {
+  static const auto spec =
+      record<Listing>("Listing", closed).field<&Listing::query>("query").field<&Listing::page>("page", flatten).build();
+  return spec;
+}
+
+struct Accepted {
+  Size count;
+};
+const RecordSpec& describe(const Accepted*) {
+  static const auto spec = record<Accepted>("Accepted", closed).field<&Accepted::count>("count").build();
+  return spec;
+}
+struct Rejected {
+  std::string reason;
+  Json details;
+};
+const RecordSpec& describe(const Rejected*) {
+  static const auto spec = record<Rejected>("Rejected", closed)
+                               .field<&Rejected::reason>("reason")
+                               .field<&Rejected::details>("details")
+                               .build();
+  return spec;
+}
+using Status = std::variant<Accepted, Rejected>;
+const UntaggedSpec& describe(const Status*) {
+  static const auto spec = untagged<Status>("OperationStatus");
+  return spec;
+}
+
 }  // namespace quillet::core::json::codec_test_types
 
 namespace quillet::core::json {
@@ -253,6 +297,68 @@ TEST(Codec, DecodedValuesAndOpenRecords) {
   ASSERT_TRUE(loose.has_value()) << loose.error().message;
   EXPECT_EQ(loose->a, "v");
   EXPECT_EQ(decode_value<Loose>(*parse(R"({"a":"v","b":1})"))->a, "v");
+}
+
+TEST(Codec, FlattenedRecord) {
+  run_table<Listing>({
+      {R"({"query":"q","offset":3,"cursor":"c"})", ""},
+      {R"({"query":"q","offset":3})", ""},
+      {R"({"offset":3})", "missing field `query`"},
+      {R"({"query":"q"})", "missing field `offset`"},
+      {R"({"query":"q","offset":3,"zz":1,"aa":2})", "unknown field `aa`", ".", "=", "unknown field `zz`"},
+      {R"({"query":"q","offset":-3})", "invalid value: integer `-3`, expected u32"},
+      {R"(["q",3])", "invalid type: sequence, expected struct Listing"},
+  });
+  auto listing = decode_text<Listing>(R"({"offset":3,"query":"q","cursor":"c"})");
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_EQ(listing->page.offset, 3u);
+  EXPECT_EQ(to_text(*listing), R"({"query":"q","offset":3,"cursor":"c"})");
+  EXPECT_EQ(write_compact(to_value(*listing)), R"({"cursor":"c","offset":3,"query":"q"})");
+}
+
+TEST(Codec, UntaggedUnion) {
+  run_table<Status>({
+      {R"({"count":2})", ""},
+      {R"({"reason":"r","details":null})", ""},
+      {R"({"reason":"r"})", "data did not match any variant of untagged enum OperationStatus"},
+      {R"({"count":-1})", "data did not match any variant of untagged enum OperationStatus"},
+      {R"(5)", "data did not match any variant of untagged enum OperationStatus"},
+  });
+  auto status = decode_text<Status>(R"({"reason":"r","details":{"n":1}})");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(std::get<Rejected>(*status).details["n"], 1);
+  EXPECT_EQ(to_text(*status), R"({"reason":"r","details":{"n":1}})");
+  auto count = decode_value<Accepted>(Json{{"count", "x"}});
+  ASSERT_FALSE(count.has_value());
+  EXPECT_EQ(count.error().message, "invalid type: string \"x\", expected usize");
+}
+
+TEST(Codec, IntegerWidthsAndFoundValues) {
+  struct Case {
+    const char* text;
+    const char* u8;
+    const char* i32;
+  };
+  const Case cases[] = {
+      {"255", "", ""},
+      {"256", "invalid value: integer `256`, expected u8", ""},
+      {"-1", "invalid value: integer `-1`, expected u8", ""},
+      {"2147483648", "invalid value: integer `2147483648`, expected u8", "invalid value: integer `2147483648`, expected i32"},
+      {"-2147483649", "invalid value: integer `-2147483649`, expected u8", "invalid value: integer `-2147483649`, expected i32"},
+      {"1e21", "invalid type: floating point `1e21`, expected u8", "invalid type: floating point `1e21`, expected i32"},
+      {"1.5e-7", "invalid type: floating point `1.5e-7`, expected u8", "invalid type: floating point `1.5e-7`, expected i32"},
+      {"true", "invalid type: boolean `true`, expected u8", "invalid type: boolean `true`, expected i32"},
+      {R"("a\"b\\c\td\u0001")", "invalid type: string \"a\\\"b\\\\c\\td\\u{1}\", expected u8",
+       "invalid type: string \"a\\\"b\\\\c\\td\\u{1}\", expected i32"},
+      {"[1]", "invalid type: sequence, expected u8", "invalid type: sequence, expected i32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto u = decode_value<std::uint8_t>(*parse(c.text));
+    EXPECT_EQ(u.has_value() ? "" : u.error().message, c.u8);
+    auto i = decode_value<std::int32_t>(*parse(c.text));
+    EXPECT_EQ(i.has_value() ? "" : i.error().message, c.i32);
+  }
 }
 
 TEST(Codec, TextPositionsAndSyntax) {

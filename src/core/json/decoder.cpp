@@ -18,11 +18,10 @@ std::string describe_number(const Number& n) {
   return {};
 }
 
-// A string as "string" followed by the text in double quotes, escaped the way the texts show it: `"` and `\`
-// with a backslash, tab, carriage return, line feed and NUL as \t \r \n \0, other characters that do not
-// print as \u{hex}.
-std::string describe_string(std::string_view text) {
-  std::string out = "string \"";
+std::string describe_string(std::string_view text) { return "string " + debug_quoted(text); }
+
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
   std::size_t k = 0;
   while (k < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[k]);

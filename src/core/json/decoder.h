@@ -116,5 +116,8 @@ bool finish_text(Decoder& d);
 // How a value is named in "invalid type" and "invalid value" texts.
 std::string describe_number(const Number& n);
 std::string describe_string(std::string_view text);
+// A text in double quotes, escaped as debug output shows it: `"` and `\` with a backslash, tab, carriage
+// return, line feed and NUL as \t \r \n \0, other characters that do not print as \u{hex}.
+std::string debug_quoted(std::string_view text);
 
 }  // namespace quillet::core::json

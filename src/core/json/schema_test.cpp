@@ -1,0 +1,226 @@
+#include "core/json/schema.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/codec_io.h"
+#include "core/json/parse.h"
+
+namespace quillet::core::json::schema_test_types {
+
+enum class TextLayer { Source, Processed };
+const UnitEnumSpec& describe(const TextLayer*) {
+  static const auto spec = [] {
+    auto s = unit_enum<TextLayer>("TextLayer", {"source", "processed"});
+    s.identity = api_identity("", "TextLayer");
+    return s;
+  }();
+  return spec;
+}
+
+enum class Sort { Asc, Desc };
+const UnitEnumSpec& describe(const Sort*) {
+  static const auto spec = unit_enum<Sort>("Sort", {"asc", "desc"}, {"Oldest first.", "Newest first."});
+  return spec;
+}
+
+struct Precondition {
+  std::string memo_id;
+  std::string expected_revision;
+};
+const RecordSpec& describe(const Precondition*) {
+  static const auto spec = record<Precondition>("MemoPrecondition", closed)
+                               .field<&Precondition::memo_id>("memo_id")
+                               .field<&Precondition::expected_revision>("expected_revision")
+                               .api_module("selections")
+                               .build();
+  return spec;
+}
+
+// Two different types that share the name "Item".
+namespace a {
+struct Item {
+  std::string name;
+};
+const RecordSpec& describe(const Item*) {
+  static const auto spec = record<Item>("Item", open).field<&Item::name>("name").build();
+  return spec;
+}
+}  // namespace a
+namespace b {
+struct Item {
+  std::uint32_t count = 0;
+};
+const RecordSpec& describe(const Item*) {
+  static const auto spec = record<Item>("Item", open).field<&Item::count>("count").build();
+  return spec;
+}
+}  // namespace b
+
+struct Request {
+  std::optional<Precondition> destination;
+  TextLayer layer = TextLayer::Source;
+  std::optional<std::string> title;
+  std::vector<std::string> tags;
+  std::uint64_t limit = 50;
+  std::vector<a::Item> first;
+  std::optional<b::Item> second;
+  std::vector<a::Item> again;
+  Sort sort = Sort::Asc;
+  Json extra;
+};
+const RecordSpec& describe(const Request*) {
+  static const auto spec =
+      record<Request>("ProcessingRequest", closed)
+          .field<&Request::destination>("destination", doc("Omit to create a new memo."))
+          .field<&Request::layer>("layer", defaulted, doc("Text layer."))
+          .field<&Request::title>("title", max_length(200))
+          .field<&Request::tags>("tags", defaulted, omit_empty, max_length(32))
+          .field<&Request::limit>("limit", defaulted, minimum(1), max_length(9))
+          .field<&Request::first>("first")
+          .field<&Request::second>("second")
+          .field<&Request::again>("again")
+          .field<&Request::sort>("sort")
+          .field<&Request::extra>("extra")
+          .describe_as("Starts a processing run.")
+          .build();
+  return spec;
+}
+
+struct Node {
+  std::string name;
+  std::vector<Node> children;
+};
+const RecordSpec& describe(const Node*) {
+  static const auto spec =
+      record<Node>("Node", closed).field<&Node::name>("name").field<&Node::children>("children").build();
+  return spec;
+}
+struct Tree {
+  Node root;
+};
+const RecordSpec& describe(const Tree*) {
+  static const auto spec = record<Tree>("Tree", open).field<&Tree::root>("root").build();
+  return spec;
+}
+
+struct Empty {};
+const RecordSpec& describe(const Empty*) {
+  static const auto spec = record<Empty>("Empty", closed).build();
+  return spec;
+}
+struct Edit {
+  std::vector<std::string> replacements;
+};
+const RecordSpec& describe(const Edit*) {
+  static const auto spec = record<Edit>("Edit", closed).field<&Edit::replacements>("replacements").build();
+  return spec;
+}
+using Target = std::variant<Edit, Empty>;
+const TaggedSpec& describe(const Target*) {
+  static const auto spec =
+      tagged<Target>("Target", "kind", closed, {alternative<Edit>("edit"), alternative<Empty>("clear")});
+  return spec;
+}
+
+}  // namespace quillet::core::json::schema_test_types
+
+namespace quillet::core::json {
+namespace {
+
+using namespace schema_test_types;
+
+void expect_document(const Json& actual, const char* expected) {
+  auto want = parse(expected);
+  ASSERT_TRUE(want.has_value()) << want.error().text();
+  EXPECT_EQ(write_compact(actual), write_compact(*want));
+}
+
+TEST(Schema, RecordWithNamedTypesClashesAndBounds) {
+  expect_document(root_schema<Request>(), R"({
+    "$defs": {
+      "Item": {"type": "object", "properties": {"name": {"type": "string"}}, "required": ["name"]},
+      "Item2": {"type": "object", "properties": {"count": {"type": "integer", "format": "uint32", "minimum": 0}},
+                "required": ["count"]},
+      "MemoPrecondition": {"type": "object", "additionalProperties": false,
+        "properties": {"expected_revision": {"type": "string"}, "memo_id": {"type": "string"}},
+        "required": ["memo_id", "expected_revision"]},
+      "Sort": {"oneOf": [{"const": "asc", "description": "Oldest first.", "type": "string"},
+                         {"const": "desc", "description": "Newest first.", "type": "string"}]},
+      "TextLayer": {"type": "string", "enum": ["source", "processed"]}
+    },
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "additionalProperties": false,
+    "description": "Starts a processing run.",
+    "properties": {
+      "again": {"type": "array", "items": {"$ref": "#/$defs/Item"}},
+      "destination": {"anyOf": [{"$ref": "#/$defs/MemoPrecondition"}, {"type": "null"}],
+                      "description": "Omit to create a new memo."},
+      "extra": true,
+      "first": {"type": "array", "items": {"$ref": "#/$defs/Item"}},
+      "layer": {"$ref": "#/$defs/TextLayer", "default": "source", "description": "Text layer."},
+      "limit": {"type": "integer", "format": "uint64", "minimum": 1, "default": 50},
+      "second": {"anyOf": [{"$ref": "#/$defs/Item2"}, {"type": "null"}]},
+      "sort": {"$ref": "#/$defs/Sort"},
+      "tags": {"type": "array", "items": {"type": "string"}, "maxItems": 32},
+      "title": {"type": ["string", "null"], "maxLength": 200}
+    },
+    "required": ["first", "again", "sort", "extra"],
+    "title": "ProcessingRequest",
+    "type": "object"
+  })");
+}
+
+TEST(Schema, Recursion) {
+  // The root refers to itself as "#"; met from another root it is a definition that refers to itself.
+  expect_document(root_schema<Node>(), R"({
+    "$schema": "https://json-schema.org/draft/2020-12/schema", "additionalProperties": false,
+    "properties": {"children": {"type": "array", "items": {"$ref": "#"}}, "name": {"type": "string"}},
+    "required": ["name", "children"], "title": "Node", "type": "object"})");
+  expect_document(root_schema<Tree>(), R"({
+    "$defs": {"Node": {"additionalProperties": false,
+      "properties": {"children": {"type": "array", "items": {"$ref": "#/$defs/Node"}}, "name": {"type": "string"}},
+      "required": ["name", "children"], "type": "object"}},
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "properties": {"root": {"$ref": "#/$defs/Node"}}, "required": ["root"], "title": "Tree", "type": "object"})");
+}
+
+TEST(Schema, TaggedUnionAndEmptyRecord) {
+  expect_document(root_schema<Target>(), R"({
+    "$schema": "https://json-schema.org/draft/2020-12/schema",
+    "oneOf": [
+      {"additionalProperties": false, "type": "object", "required": ["kind", "replacements"],
+       "properties": {"kind": {"const": "edit", "type": "string"},
+                      "replacements": {"type": "array", "items": {"type": "string"}}}},
+      {"additionalProperties": false, "type": "object", "required": ["kind"],
+       "properties": {"kind": {"const": "clear", "type": "string"}}}
+    ],
+    "title": "Target"})");
+  expect_document(root_schema<Empty>(), R"({"$schema": "https://json-schema.org/draft/2020-12/schema",
+    "additionalProperties": false, "title": "Empty", "type": "object"})");
+}
+
+TEST(Schema, AllowNull) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {R"(true)", R"(true)"},
+      {R"(false)", R"({"type":"null"})"},
+      {R"({"type":"string"})", R"({"type":["string","null"]})"},
+      {R"({"type":["integer","string"]})", R"({"type":["integer","string","null"]})"},
+      {R"({"type":"null"})", R"({"type":"null"})"},
+      {R"({"$ref":"#/$defs/A"})", R"({"anyOf":[{"$ref":"#/$defs/A"},{"type":"null"}]})"},
+      {R"({"anyOf":[{"type":"string"},{"type":"null"}]})", R"({"anyOf":[{"type":"string"},{"type":"null"}]})"},
+      {R"({"oneOf":[{"type":"string"}]})", R"({"anyOf":[{"oneOf":[{"type":"string"}]},{"type":"null"}]})"},
+      {R"({"type":"string","const":"x"})", R"({"enum":["x",null],"type":["string","null"]})"},
+      {R"({"type":"string","enum":["a"]})", R"({"enum":["a",null],"type":["string","null"]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(write_compact(schema_allow_null(*parse(c.in))), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace quillet::core::json
