@@ -1,0 +1,66 @@
+#include "bench_main.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace quillet::bench {
+namespace {
+
+struct Ratio {
+  std::string name;
+  std::string numerator;
+  std::string baseline;
+  double goal;
+};
+
+std::vector<Ratio>& ratios() {
+  static std::vector<Ratio> all;
+  return all;
+}
+
+// Console output as usual, plus the time per iteration of every run by benchmark name.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& times() const { return times_; }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+void report_ratio(std::string name, std::string numerator, std::string baseline, double goal) {
+  ratios().push_back(Ratio{std::move(name), std::move(numerator), std::move(baseline), goal});
+}
+
+}  // namespace quillet::bench
+
+int main(int argc, char** argv) {
+  using namespace quillet::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  int status = 0;
+  std::printf("\n");
+  for (const auto& r : ratios()) {
+    auto num = reporter.times().find(r.numerator);
+    auto base = reporter.times().find(r.baseline);
+    if (num == reporter.times().end() || base == reporter.times().end() || base->second <= 0) continue;
+    double ratio = num->second / base->second;
+    bool met = ratio <= r.goal;
+    std::printf("%-44s %8.2f  (goal <= %.2f) %s\n", r.name.c_str(), ratio, r.goal, met ? "met" : "NOT MET");
+    if (!met) status = 2;
+  }
+  return status;
+}
