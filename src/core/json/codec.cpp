@@ -234,12 +234,17 @@ bool decode_bool(Decoder& d, bool& out) {
   return d.read_bool(out);
 }
 
-bool decode_unsigned(Decoder& d, std::uint64_t& out, std::uint64_t max, const char* word) {
+// Reads the next value as a number; another kind of value is an invalid type expecting `word`.
+bool read_number_for(Decoder& d, const char* word, Number& n) {
   ValueKind kind;
   if (!d.peek(kind)) return false;
   if (kind != ValueKind::Number) return d.invalid_type(word);
+  return d.read_number(n);
+}
+
+bool decode_unsigned(Decoder& d, std::uint64_t& out, std::uint64_t max, const char* word) {
   Number n;
-  if (!d.read_number(n)) return false;
+  if (!read_number_for(d, word, n)) return false;
   switch (n.form) {
     case Number::Form::Unsigned:
       if (n.u > max) return d.invalid_value(describe_number(n), word);
@@ -252,11 +257,8 @@ bool decode_unsigned(Decoder& d, std::uint64_t& out, std::uint64_t max, const ch
 }
 
 bool decode_signed(Decoder& d, std::int64_t& out, std::int64_t min, std::int64_t max, const char* word) {
-  ValueKind kind;
-  if (!d.peek(kind)) return false;
-  if (kind != ValueKind::Number) return d.invalid_type(word);
   Number n;
-  if (!d.read_number(n)) return false;
+  if (!read_number_for(d, word, n)) return false;
   switch (n.form) {
     case Number::Form::Unsigned:
       if (n.u > static_cast<std::uint64_t>(max)) return d.invalid_value(describe_number(n), word);
@@ -272,11 +274,8 @@ bool decode_signed(Decoder& d, std::int64_t& out, std::int64_t min, std::int64_t
 }
 
 bool decode_float(Decoder& d, double& out) {
-  ValueKind kind;
-  if (!d.peek(kind)) return false;
-  if (kind != ValueKind::Number) return d.invalid_type("f64");
   Number n;
-  if (!d.read_number(n)) return false;
+  if (!read_number_for(d, "f64", n)) return false;
   switch (n.form) {
     case Number::Form::Unsigned: out = static_cast<double>(n.u); break;
     case Number::Form::Signed: out = static_cast<double>(n.i); break;
