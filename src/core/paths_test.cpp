@@ -1,0 +1,70 @@
+#include "core/paths.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace quillet::core {
+namespace {
+
+// Sets environment variables for one test and restores them afterwards.
+class Env {
+ public:
+  ~Env() {
+    for (auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  void set(const char* name, std::optional<std::string> value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Paths, OverrideIsTrimmedAndTakenAsIs) {
+  Env env;
+  env.set("XDG_DATA_HOME", std::nullopt);
+  env.set("HOME", "/home/a");
+  struct Case {
+    std::optional<std::string> value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  /tmp/data  ", "/tmp/data"},
+      {"\t/tmp/x y\xE2\x80\x83", "/tmp/x y"},  // Unicode white space (an em space) is trimmed too
+      {"data", "data"},
+      {"", "/home/a/.local/share/quillet"},
+      {"   ", "/home/a/.local/share/quillet"},
+      {"\xFF/bad", "/home/a/.local/share/quillet"},
+      {std::nullopt, "/home/a/.local/share/quillet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<unset>"));
+    env.set("QUILLET_DATA_DIR", c.value);
+    EXPECT_EQ(app_data_dir().string(), c.expected);
+  }
+}
+
+TEST(Paths, DefaultFollowsXdgThenHome) {
+  Env env;
+  env.set("QUILLET_DATA_DIR", std::nullopt);
+  env.set("HOME", "/home/a");
+  env.set("XDG_DATA_HOME", "/data/xdg");
+  EXPECT_EQ(app_data_dir().string(), "/data/xdg/quillet");
+  env.set("XDG_DATA_HOME", "relative");  // not absolute: ignored
+  EXPECT_EQ(app_data_dir().string(), "/home/a/.local/share/quillet");
+  EXPECT_EQ(user_data_subdir("model-prefix-cache")->string(), "/home/a/.local/share/quillet/model-prefix-cache");
+  env.set("QUILLET_DATA_DIR", "/over");
+  EXPECT_EQ(user_data_subdir("cache/agent_run_logs")->string(), "/over/cache/agent_run_logs");
+}
+
+}  // namespace
+}  // namespace quillet::core
