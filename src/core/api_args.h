@@ -14,8 +14,8 @@ namespace quillet::core {
 // Decodes the arguments value into T; a failure is the INVALID_ARGUMENT refusal with the decoder's text and
 // the path of the failing value.
 template <class T>
-std::expected<T, ApiError> decode_arguments(const nlohmann::json& arguments) {
-  auto decoded = json::decode_value<T>(arguments);
+std::expected<T, ApiError> decode_arguments(const nlohmann::json& arguments, json::DecodeOptions options = {}) {
+  auto decoded = json::decode_value<T>(arguments, options);
   if (!decoded) return std::unexpected(argument_error(decoded.error()));
   return std::move(*decoded);
 }

@@ -161,6 +161,11 @@ TEST(ApiArguments, NormalisedFormIsCanonical) {
   auto extra = normalize_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"));
   ASSERT_FALSE(extra.has_value());
   EXPECT_EQ(extra.error().details["argument_path"], "x");
+  // Operations that report unknown members at the record that holds them.
+  auto at_record = decode_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"),
+                                            {.key_errors_at = json::KeyErrorPath::Record});
+  ASSERT_FALSE(at_record.has_value());
+  EXPECT_EQ(at_record.error().details["argument_path"], ".");
 }
 
 }  // namespace

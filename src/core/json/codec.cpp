@@ -100,14 +100,17 @@ bool decode_record_object(Decoder& d, const RecordSpec& spec, void* record, bool
         continue;
       }
       if (closed) {
-        d.push_key(key);
+        if (d.options().key_errors_at == KeyErrorPath::Key) d.push_key(key);
         return d.fail(unknown_field(key, spec));
       }
       if (!d.skip()) return false;
       continue;
     }
+    if (seen[index]) {
+      if (d.options().key_errors_at == KeyErrorPath::Key) d.push_key(key);
+      return d.fail(fmt::format("duplicate field `{}`", key));
+    }
     d.push_key(key);
-    if (seen[index]) return d.fail(fmt::format("duplicate field `{}`", key));
     seen[index] = true;
     if (!f->decode(d, record)) return false;
     d.pop();
@@ -520,7 +523,7 @@ std::string default_identity(std::string_view name, const char* type_name) {
   return fmt::format("{}@{}", name, type_name);
 }
 
-DecodeRun::DecodeRun(Mode mode, const Json* value, std::string_view text) {
+DecodeRun::DecodeRun(Mode mode, const Json* value, std::string_view text, DecodeOptions options) {
   std::unique_ptr<Decoder> d;
   switch (mode) {
     case Mode::Value: d = make_value_decoder(*value); break;
@@ -531,6 +534,7 @@ DecodeRun::DecodeRun(Mode mode, const Json* value, std::string_view text) {
       break;
     }
   }
+  d->set_options(options);
   decoder_ = d.release();
 }
 

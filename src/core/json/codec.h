@@ -67,6 +67,14 @@ struct DecodeError {
 template <class T>
 using Decoded = std::expected<T, DecodeError>;
 
+// Where the path of an unknown or repeated member points: at the member's key (the default), or at the record
+// that holds it ("." for the top level), as some operations report it.
+enum class KeyErrorPath : std::uint8_t { Key, Record };
+
+struct DecodeOptions {
+  KeyErrorPath key_errors_at = KeyErrorPath::Key;
+};
+
 // ------------------------------------------------------------------------------------------------------------
 // The codec of each type. Specialised below for scalars, containers, optionals and JSON values; described
 // types (records, enumerations, unions) get theirs through their `describe` function.
@@ -814,7 +822,7 @@ namespace detail {
 class DecodeRun {
  public:
   enum class Mode : std::uint8_t { Value, Content, Text };
-  DecodeRun(Mode mode, const Json* value, std::string_view text);
+  DecodeRun(Mode mode, const Json* value, std::string_view text, DecodeOptions options = {});
   ~DecodeRun();
   DecodeRun(const DecodeRun&) = delete;
   DecodeRun& operator=(const DecodeRun&) = delete;
@@ -833,8 +841,8 @@ class DecodeRun {
 
 // Decodes T from a JSON value (members visited in ascending byte order; no repeated keys possible).
 template <class T>
-Decoded<T> decode_value(const Json& value) {
-  detail::DecodeRun run(detail::DecodeRun::Mode::Value, &value, {});
+Decoded<T> decode_value(const Json& value, DecodeOptions options = {}) {
+  detail::DecodeRun run(detail::DecodeRun::Mode::Value, &value, {}, options);
   T out{};
   if (!Codec<T>::decode(run.decoder(), out)) return std::unexpected(run.take_error());
   return out;

@@ -45,6 +45,8 @@ class Decoder {
   Decoder& operator=(const Decoder&) = delete;
 
   Mode mode() const { return mode_; }
+  const DecodeOptions& options() const { return options_; }
+  void set_options(DecodeOptions options) { options_ = options; }
 
   // The kind of the next value (text: fails at the end of input or on a byte that starts no value).
   virtual bool peek(ValueKind& kind) = 0;
@@ -103,6 +105,7 @@ class Decoder {
   };
 
   Mode mode_;
+  DecodeOptions options_;
   std::vector<Segment> path_;
   std::optional<DecodeError> error_;
 };
