@@ -8,12 +8,13 @@ namespace json = core::json;
 
 const json::RecordSpec& describe(const ProcessingConfig*) {
   using P = ProcessingConfig;
-  // The optional choices are `defaulted` so that the positional array form may leave them out as well.
+  // In the positional form the values of the four required fields and of the two optional ones between them
+  // must be there (the error counts the values read); the optional values after them may be left out.
   static const auto spec = json::record<P>("ProcessingConfig", json::open)
                                .field<&P::use_style>("useStyle")
                                .field<&P::use_translate>("useTranslate")
-                               .field<&P::use_subtitles>("useSubtitles", json::defaulted)
-                               .field<&P::all_disabled>("allDisabled", json::defaulted)
+                               .field<&P::use_subtitles>("useSubtitles")
+                               .field<&P::all_disabled>("allDisabled")
                                .field<&P::style>("style")
                                .field<&P::target_language>("targetLanguage")
                                .field<&P::source_language>("sourceLanguage", json::defaulted)

@@ -48,9 +48,9 @@ TEST(ProcessingConfig, ReadingAndWritingBack) {
       {R"({"useStyle":true,"useTranslate":false,"style":"s","targetLanguage":"en","useSubtitles":"yes"})", "",
        "invalid type: string \"yes\", expected a boolean"},
       {R"(7)", "", "invalid type: integer `7`, expected struct ProcessingConfig"},
-      // The count is the position of the first missing required value (`style`): the two optional values
-      // before it may be left out.
-      {R"([true,false])", "", "invalid length 4, expected struct ProcessingConfig with 10 elements"},
+      // The count is the number of values read: the optional values before the last required one must be
+      // given, those after it may be left out.
+      {R"([true,false])", "", "invalid length 2, expected struct ProcessingConfig with 10 elements"},
       {R"([true,false,null,null,"s"])", "", "invalid length 5, expected struct ProcessingConfig with 10 elements"},
       {R"([true,false,true,null,"s","en"])",
        R"({"useStyle":true,"useTranslate":false,"useSubtitles":true,"allDisabled":null,"style":"s",)"
