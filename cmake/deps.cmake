@@ -7,6 +7,8 @@ find_package(SQLite3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(date REQUIRED)
+# ICU's common library: Unicode character properties.
+find_package(ICU REQUIRED COMPONENTS uc)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 
 if(QUILLET_BUILD_TESTS)
