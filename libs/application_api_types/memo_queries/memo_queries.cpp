@@ -1,0 +1,49 @@
+#include "application_api_types/memo_queries/memo_queries.h"
+
+namespace quillet::application_api_types {
+
+namespace json = core::json;
+
+namespace {
+constexpr std::string_view kModule = "memo_queries";
+}
+
+const json::UnitEnumSpec& describe(const MemoQueryKind*) {
+  static const auto spec = [] {
+    auto s = json::unit_enum<MemoQueryKind>("MemoQueryKind", {"memo", "reminder", "agent"});
+    s.identity = json::api_identity(kModule, "MemoQueryKind");
+    return s;
+  }();
+  return spec;
+}
+
+const json::RecordSpec& describe(const MemoQueryFilters*) {
+  static const auto spec = json::record<MemoQueryFilters>("MemoQueryFilters", json::closed)
+                               .api_module(kModule)
+                               .field<&MemoQueryFilters::kind>("kind")
+                               .field<&MemoQueryFilters::shared_folder_scope>("shared_folder_scope")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const MemoQueryRequest*) {
+  static const auto spec = json::record<MemoQueryRequest>("MemoQueryRequest", json::closed)
+                               .api_module(kModule)
+                               .field<&MemoQueryRequest::limit>("limit")
+                               .field<&MemoQueryRequest::cursor>("cursor")
+                               .field<&MemoQueryRequest::query>("query")
+                               .field<&MemoQueryRequest::filters>("filters")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const MemoCountRequest*) {
+  static const auto spec = json::record<MemoCountRequest>("MemoCountRequest", json::closed)
+                               .api_module(kModule)
+                               .field<&MemoCountRequest::query>("query")
+                               .field<&MemoCountRequest::filters>("filters")
+                               .build();
+  return spec;
+}
+
+}  // namespace quillet::application_api_types

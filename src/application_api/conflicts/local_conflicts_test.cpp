@@ -1,0 +1,292 @@
+#include "application_api/conflicts/local_conflicts.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/crypto.h"
+#include "db/db.h"
+#include "documents/conflicts/editing_conflicts.h"
+#include "documents/conflicts/previous_versions.h"
+
+namespace quillet::application_api {
+namespace {
+
+namespace fs = std::filesystem;
+using core::ErrorCode;
+using documents::PreviousIdentity;
+
+constexpr const char* kRecoveryId = "123e4567-e89b-42d3-a456-426614174000";
+
+std::string note_file(const std::string& id, const std::string& metadata, const std::string& body) {
+  return body + "\n\n<!-- qlt-document\n{\"format\":1,\"id\":\"" + id + "\",\"kind\":\"note\",\"metadata\":" + metadata +
+         "}\n-->\n";
+}
+
+std::string previous_token(std::string_view json) { return "previous:" + core::base64url_encode(json); }
+
+// A data directory with its document store and an open database whose document-store hooks record their calls.
+class LocalConflicts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillet-conflicts-XXXXXX").string();
+    data_ = ::mkdtemp(pattern.data());
+    store_ = data_ / "document-store";
+    fs::create_directories(store_);
+    ASSERT_TRUE(database_.init(data_, [](core::Connection&) -> core::Result<void> { return {}; }).has_value());
+    database_.set_document_store_hooks(db::DocumentStoreHooks{
+        [this] { return ready_; },
+        [this](core::Connection&) -> core::Result<void> {
+          trace_ += "replay,";
+          return {};
+        },
+        [this](core::Connection&) -> core::Result<void> {
+          trace_ += "commit,";
+          return {};
+        }});
+  }
+  void TearDown() override { fs::remove_all(data_); }
+
+  void write(const std::string& relative, const std::string& content) {
+    fs::create_directories((store_ / relative).parent_path());
+    std::ofstream(store_ / relative, std::ios::binary | std::ios::trunc) << content;
+  }
+  core::Result<documents::LoadedConflict> load(std::string_view id, std::optional<std::string> expected = {}) {
+    return load_local_conflict(database_, store_, id, expected);
+  }
+  // The ApiError a load failed with (the test fails when there is none).
+  core::ApiError api_error_of(std::string_view id) {
+    auto loaded = load(id);
+    EXPECT_FALSE(loaded.has_value()) << id;
+    if (loaded) return {};
+    const core::ApiError* e = core::find_api_error(loaded.error());
+    EXPECT_NE(e, nullptr) << loaded.error().full_text();
+    return e != nullptr ? *e : core::ApiError{};
+  }
+
+  fs::path data_;
+  fs::path store_;
+  db::AppDatabase database_;
+  bool ready_ = true;
+  std::string trace_;
+};
+
+TEST(PreviousIdentityToken, CanonicalForm) {
+  EXPECT_EQ(documents::previous_conflict_id({"note", "abc"}), "previous:eyJraW5kIjoibm90ZSIsImlkIjoiYWJjIn0");
+  EXPECT_EQ(documents::encode_previous_identity({"label", "a\"b\\c\xC3\xA9/"}),
+            "{\"kind\":\"label\",\"id\":\"a\\\"b\\\\c\xC3\xA9/\"}");
+}
+
+TEST_F(LocalConflicts, PreviousIdentityChecksInOrder) {
+  ready_ = false;  // none of these refusals may reach the storage gate
+  struct Case {
+    std::string id;
+    const char* message;
+  };
+  const std::string canonical = documents::previous_conflict_id({"note", "abc"});
+  const Case cases[] = {
+      {"previous:", "Invalid saved-version review identity"},
+      {"previous:@@@", "Invalid saved-version review identity"},
+      {previous_token(R"({"kind":"note"})"), "Invalid saved-version review identity"},
+      {previous_token(R"({"kind":"note","id":"abc","x":1})"), "Invalid saved-version review identity"},
+      {previous_token(R"({"kind":"note","id":"abc","id":"abc"})"), "Invalid saved-version review identity"},
+      {previous_token(R"({"kind":"note","id":"abc"}x)"), "Invalid saved-version review identity"},
+      {canonical + "=", "Invalid saved-version review identity"},
+      {"previous", "Invalid saved-version review identity"},
+      {"prev", "Invalid saved-version review identity"},
+      {"", "Invalid saved-version review identity"},
+      {"conflict:abc", "Invalid saved-version review identity"},
+      {"editing", "Invalid saved-version review identity"},
+      {previous_token(R"({"kind":"memo","id":"abc"})"), "Invalid saved-version owner"},
+      {previous_token(R"({"kind":"Note","id":"abc"})"), "Invalid saved-version owner"},
+      {previous_token(R"({"kind":"note","id":""})"), "Invalid saved-version owner"},
+      {previous_token(R"({"kind":"note","id":".."})"), "Invalid saved-version owner"},
+      {previous_token(R"({"kind":"note","id":"a/b"})"), "Invalid saved-version owner"},
+      // An invalid owner is reported before the form is looked at.
+      {previous_token(R"({"id":"a/b","kind":"note"})"), "Invalid saved-version owner"},
+      {previous_token(R"({"kind": "note","id":"abc"})"), "Noncanonical saved-version review identity"},
+      {previous_token(R"({"id":"abc","kind":"note"})"), "Noncanonical saved-version review identity"},
+      {previous_token(R"(["note","abc"])"), "Noncanonical saved-version review identity"},
+      {previous_token(R"({"kind":"note","id":"\u0061bc"})"), "Noncanonical saved-version review identity"},
+      {previous_token("{\"kind\":\"note\",\"id\":\"abc\"}\n"), "Noncanonical saved-version review identity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const core::ApiError e = api_error_of(c.id);
+    EXPECT_EQ(e.code, ErrorCode::InvalidArgument);
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_FALSE(e.retryable);
+    EXPECT_TRUE(e.details.is_null());
+  }
+  EXPECT_EQ(trace_, "");
+  // A canonical identity goes on to the storage gate.
+  auto blocked = load(canonical);
+  ASSERT_FALSE(blocked.has_value());
+  EXPECT_EQ(blocked.error().message(), db::kStorageBlocked);
+}
+
+TEST_F(LocalConflicts, MissingPreviousVersion) {
+  write("library/notes/abc.md", note_file("abc", "{}", "live"));
+  const core::ApiError e = api_error_of(documents::previous_conflict_id({"note", "abc"}));
+  EXPECT_EQ(e.code, ErrorCode::NotFound);
+  EXPECT_EQ(e.message, "There is no supported previous version for this live owner");
+  EXPECT_TRUE(e.details.is_null());
+  EXPECT_EQ(trace_, "replay,commit,");
+}
+
+TEST_F(LocalConflicts, PreviousVersionOutsideTheStore) {
+  std::ofstream(data_ / "elsewhere.md") << note_file("abc", "{}", "outside");
+  fs::create_directories(store_ / "recovery" / "notes");
+  fs::create_symlink(data_ / "elsewhere.md", store_ / "recovery" / "notes" / "abc.md");
+  auto loaded = load(documents::previous_conflict_id({"note", "abc"}));
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(core::find_api_error(loaded.error()), nullptr);
+  EXPECT_EQ(loaded.error().message(), "Invalid previous-version file");
+}
+
+TEST_F(LocalConflicts, PreviousVersionOfAnotherDocument) {
+  write("library/notes/abc.md", note_file("abc", "{}", "live"));
+  write("recovery/notes/abc.md", note_file("xyz", "{}", "old"));
+  auto loaded = load(documents::previous_conflict_id({"note", "abc"}));
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error().message(), "Previous version identity changed");
+}
+
+TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
+  write("library/notes/abc.md", note_file("abc", R"({"memo":{"title":"Now"}})", "live text"));
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "old text"));
+  const std::string id = documents::previous_conflict_id({"note", "abc"});
+
+  auto loaded = load(id);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
+  EXPECT_EQ(trace_, "replay,commit,");
+  const auto& snapshot = loaded->snapshot;
+  EXPECT_EQ(snapshot.conflict_id, id);
+  EXPECT_EQ(snapshot.revision.size(), 64u);
+  ASSERT_EQ(snapshot.variants.size(), 2u);
+  ASSERT_EQ(loaded->other_contents.size(), 1u);
+
+  auto local = find_conflict_variant(*loaded, snapshot.variants[0].variant_id);
+  ASSERT_TRUE(local.has_value());
+  EXPECT_EQ(local->content, &loaded->first_content);
+  EXPECT_EQ(local->content->body, "live text");
+  auto previous = find_conflict_variant(*loaded, snapshot.variants[1].variant_id);
+  ASSERT_TRUE(previous.has_value());
+  EXPECT_EQ(previous->content->body, "old text");
+  auto unknown = find_conflict_variant(*loaded, "nope");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().code, ErrorCode::StaleConflict);
+  EXPECT_EQ(unknown.error().message, "The selected variant_id is not present in this conflict snapshot");
+  EXPECT_EQ(unknown.error().details["reason"], "unknown_variant");
+
+  // The expected revision is compared last; without one any revision is accepted.
+  const std::string revision = snapshot.revision;
+  EXPECT_TRUE(load(id, revision).has_value());
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "older text"));
+  EXPECT_TRUE(load(id).has_value());
+  auto stale = load(id, revision);
+  ASSERT_FALSE(stale.has_value());
+  const core::ApiError* e = core::find_api_error(stale.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->code, ErrorCode::StaleConflict);
+  EXPECT_EQ(e->message, "The reviewed versions changed; reread and preview the decision again");
+  EXPECT_FALSE(e->retryable);
+  EXPECT_EQ(e->details["repair_operations"][0], "conflicts.get");
+
+  nlohmann::json result = write_conflict_result(loaded->snapshot);
+  EXPECT_EQ(result["conflict_id"], id);
+  EXPECT_EQ(result["revision"], revision);
+  EXPECT_EQ(result["variants"].size(), 2u);
+}
+
+// ---- "editing:" ids ------------------------------------------------------------------------------------------
+
+std::string editing_path(const std::string& owner, const std::string& recovery_id) {
+  return "editing-recovery/" + core::sha256_hex(owner) + "/" + recovery_id + ".md";
+}
+
+TEST(EditingConflictId, OnlyTheCanonicalFormIsAccepted) {
+  const std::string canonical = documents::editing_conflict_id("m1", kRecoveryId);
+  auto parsed = documents::parse_editing_conflict_id(canonical);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, (documents::EditingIdentity{"m1", kRecoveryId}));
+
+  auto encoded = [](std::string_view json) { return "editing:" + core::base64url_encode(json); };
+  const std::string upper = "123E4567-E89B-42D3-A456-426614174000";
+  for (const std::string& id :
+       {canonical + "=", "Editing:" + canonical.substr(8), encoded(std::string(R"(["m1", ")") + kRecoveryId + "\"]"),
+        encoded(R"(["m1",")" + upper + "\"]"), documents::editing_conflict_id("..", kRecoveryId),
+        documents::editing_conflict_id("a/b", kRecoveryId), documents::editing_conflict_id("m1", "r1"),
+        encoded(std::string(R"(["m1",")") + kRecoveryId + R"(","x"])"), std::string("editing:")}) {
+    SCOPED_TRACE(id);
+    auto refused = documents::parse_editing_conflict_id(id);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, ErrorCode::InvalidArgument);
+    EXPECT_EQ(refused.error().message,
+              "Invalid editing conflict identity. Use the complete conflict_id returned by the application.");
+    EXPECT_EQ(refused.error().details["argument_path"], "conflict_id");
+  }
+}
+
+TEST_F(LocalConflicts, RetainedDraftThatNoLongerExists) {
+  const core::ApiError e = api_error_of(documents::editing_conflict_id("m1", kRecoveryId));
+  EXPECT_EQ(e.code, ErrorCode::NotFound);
+  EXPECT_EQ(e.message, "This retained editing conflict is no longer available");
+  EXPECT_FALSE(e.retryable);
+  EXPECT_EQ(e.details["reason"], "retained_copy_unavailable");
+  EXPECT_EQ(e.details["repair_operations"], nlohmann::json::array({"conflicts.list", "recovery.list"}));
+  EXPECT_EQ(e.details["repair_guidance"],
+            "List current conflicts or retained drafts for the same memo. A resolved or discarded copy is no longer "
+            "readable; do not retry its old conflict_id or recreate it to satisfy an already completed action.");
+  // A draft that cannot be read for another reason reports that failure.
+  fs::create_directories(store_ / editing_path("m1", kRecoveryId));
+  auto unreadable = load(documents::editing_conflict_id("m1", kRecoveryId));
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_EQ(core::find_api_error(unreadable.error()), nullptr);
+  EXPECT_EQ(unreadable.error().message(), "Invalid document file");
+  EXPECT_EQ(trace_, "");
+}
+
+TEST_F(LocalConflicts, LoadsRetainedDraft) {
+  const std::string saved = note_file("m1", R"({"memo":{"title":"Saved"}})", "saved text");
+  nlohmann::json metadata = {{"memoId", "m1"},          {"textLayer", "source"},
+                             {"baselineRevision", "doc:x"}, {"title", "T"},
+                             {"updatedAt", "2025-01-01T00:00:00+00:00"}, {"saved", saved}};
+  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
+
+  // The library still holds the saved version: the draft against it.
+  write("library/notes/m1.md", saved);
+  auto two = load(id);
+  ASSERT_TRUE(two.has_value()) << two.error().full_text();
+  ASSERT_EQ(two->snapshot.variants.size(), 2u);
+  EXPECT_EQ(two->snapshot.variants[0].label, "Your version");
+  EXPECT_EQ(two->snapshot.variants[1].label, "Saved version at conflict");
+  EXPECT_EQ(two->first_content.body, "my edit");
+  EXPECT_EQ(two->other_contents.at(0).body, "saved text");
+
+  // Saved again since: the current version joins.
+  write("library/notes/m1.md", note_file("m1", R"({"memo":{"title":"Saved"}})", "newer text"));
+  auto three = load(id);
+  ASSERT_TRUE(three.has_value());
+  ASSERT_EQ(three->snapshot.variants.size(), 3u);
+  EXPECT_EQ(three->snapshot.variants[2].label, "Current saved version");
+  EXPECT_EQ(three->other_contents.size(), 2u);
+  EXPECT_NE(three->snapshot.revision, two->snapshot.revision);
+  auto stale = load(id, two->snapshot.revision);
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
+
+  // A draft that names another memo is refused.
+  metadata["memoId"] = "m2";
+  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  EXPECT_EQ(load(id).error().message(), "Retained draft owner mismatch");
+  EXPECT_EQ(trace_, "");
+}
+
+}  // namespace
+}  // namespace quillet::application_api

@@ -1,0 +1,78 @@
+// Editor drafts retained under the store's "editing-recovery/" area, reviewed as "editing:" conflicts.
+//
+// A draft of memo M with recovery id R lies at "editing-recovery/" + sha256_hex(M) + "/" + R + ".md": a note
+// document whose id is R, whose body is the draft's Markdown and whose metadata is a `RetainedDraftMetadata`.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/api_error.h"
+#include "core/error.h"
+#include "core/json/codec.h"
+#include "documents/codec/document.h"
+#include "documents/conflicts/loaded_conflict.h"
+
+namespace quillet::documents {
+
+// Which draft an "editing:" conflict id names: the owning memo and the draft's recovery id.
+struct EditingIdentity {
+  std::string owner;
+  std::string recovery_id;
+  bool operator==(const EditingIdentity&) const = default;
+};
+
+// "editing:" followed by base64url without padding of the compact JSON array [owner, recovery_id].
+std::string editing_conflict_id(std::string_view owner, std::string_view recovery_id);
+
+// INVALID_ARGUMENT "Invalid editing conflict identity. Use the complete conflict_id returned by the
+// application.", not retryable, with argument_path "conflict_id" and repair guidance.
+core::ApiError invalid_editing_conflict_id_error();
+
+// Accepts only the canonical id: "editing:", then base64url without padding of a JSON array of exactly two
+// strings that, encoded again, gives the whole id byte for byte; the owner must be a safe path segment and the
+// recovery id a UUID in lower-case hyphenated form. Every refusal is invalid_editing_conflict_id_error().
+std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::string_view conflict_id);
+
+// The metadata of a draft document. Unknown members are skipped; the last five take their defaults.
+struct RetainedDraftMetadata {
+  std::string memo_id;
+  std::string text_layer;  // "source" or "processed"
+  std::string baseline_revision;
+  std::string title;
+  std::string updated_at;
+  std::optional<std::string> saved;  // the memo's library file text when the draft was started
+  std::optional<std::string> base;   // the previous version the edit started from
+  bool saved_by_agent = false;
+  std::vector<nlohmann::json> files;
+  nlohmann::json audio;
+};
+const core::json::RecordSpec& describe(const RetainedDraftMetadata*);
+
+struct RetainedEditingConflict {
+  EditingIdentity identity;
+  Document draft;
+  RetainedDraftMetadata metadata;
+  std::optional<Document> saved;    // decoded from metadata.saved
+  std::optional<Document> current;  // the memo's library document now, when there is one
+};
+
+// Reads the draft named by `identity` under `store_dir` with the memo's current library document. A missing
+// draft fails with the system's not-found error (payload OsError{ENOENT}). A draft that is not a note of that
+// recovery id or names another memo fails with "Retained draft owner mismatch"; a text layer other than
+// "source" or "processed" with "Invalid recovery text layer"; reading and decoding failures come back as they are.
+core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::filesystem::path& store_dir,
+                                                                     const EditingIdentity& identity);
+
+// The review of a retained draft: "local" ("Your version", the draft), "saved" ("Saved version at conflict",
+// when the draft kept it) and "current" ("Current saved version", when the library holds the memo and it differs
+// from the saved one). Fails with "Retained draft has no saved version to compare" when only the draft remains.
+core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict retained);
+
+}  // namespace quillet::documents

@@ -1,0 +1,214 @@
+#include "panel_notifications/upsert.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "db/db.h"
+
+namespace quillet::panel_notifications {
+namespace {
+
+namespace fs = std::filesystem;
+using Opt = std::optional<std::string>;
+
+core::Result<void> create_inbox(core::Connection& c) {
+  return c.execute(
+      "CREATE TABLE IF NOT EXISTS panel_notifications (id TEXT PRIMARY KEY, memo_id TEXT NOT NULL, report_id TEXT, "
+      "plan_id TEXT, instance_date TEXT, created_at TEXT NOT NULL, viewed_at TEXT, failed_at TEXT, error_message TEXT, "
+      "dismissed_at TEXT);"
+      "CREATE INDEX IF NOT EXISTS idx_panel_notifications_created_at ON panel_notifications(created_at);"
+      "CREATE INDEX IF NOT EXISTS idx_panel_notifications_memo_id ON panel_notifications(memo_id);"
+      "CREATE INDEX IF NOT EXISTS idx_panel_notifications_report_id ON panel_notifications(report_id);"
+      "CREATE INDEX IF NOT EXISTS idx_panel_notifications_plan_id ON panel_notifications(plan_id);");
+}
+core::Result<void> no_schema(core::Connection&) { return {}; }
+
+// The stored columns of one row, in table order after id.
+struct Stored {
+  std::string memo_id;
+  Opt report_id, plan_id, instance_date;
+  std::string created_at;
+  Opt viewed_at, failed_at, error_message, dismissed_at;
+  bool operator==(const Stored&) const = default;
+};
+
+class PanelNotificationUpsert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillet-inbox-XXXXXX").string();
+    data_ = ::mkdtemp(pattern.data());
+    ASSERT_TRUE(database_.init(data_, &create_inbox).has_value());
+    install_hooks(database_);
+  }
+  void TearDown() override { fs::remove_all(data_); }
+
+  void install_hooks(db::AppDatabase& database) {
+    database.set_document_store_hooks(db::DocumentStoreHooks{
+        [this] { return ready_; },
+        [this](core::Connection&) -> core::Result<void> {
+          trace_ += "replay,";
+          if (replay_fails_) return core::fail("replay failed");
+          return {};
+        },
+        [this](core::Connection&) -> core::Result<void> {
+          trace_ += "commit,";
+          if (commit_fails_) return core::fail("commit failed");
+          return {};
+        }});
+  }
+
+  static PanelNotificationRow row(std::string created_at) {
+    PanelNotificationRow r;
+    r.id = "reminder-panel:[\"p1\",\"2025-01-01\"]";
+    r.memo_id = "m1";
+    r.plan_id = "p1";
+    r.instance_date = "2025-01-01";
+    r.created_at = std::move(created_at);
+    return r;
+  }
+  core::Result<void> upsert(PanelNotificationRow r) { return upsert_panel_notification(database_, std::move(r)); }
+
+  std::optional<Stored> stored(const std::string& id) {
+    auto read = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<Stored>> {
+      auto st = QUILLET_TRY(c.prepare(
+          "SELECT memo_id, report_id, plan_id, instance_date, created_at, viewed_at, failed_at, error_message, "
+          "dismissed_at FROM panel_notifications WHERE id = ?1"));
+      QUILLET_TRY(st.bind_all(id));
+      return st.query_one([](const core::Statement& s) {
+        auto opt = [&](int k) -> Opt { return s.is_null(k) ? Opt{} : Opt{s.column_text(k)}; };
+        return Stored{s.column_text(0), opt(1), opt(2), opt(3), s.column_text(4), opt(5), opt(6), opt(7), opt(8)};
+      });
+    });
+    EXPECT_TRUE(read.has_value());
+    return read ? *read : std::nullopt;
+  }
+  std::int64_t row_count() {
+    return *database_.with_connection([](core::Connection& c) -> core::Result<std::int64_t> {
+      auto st = QUILLET_TRY(c.prepare("SELECT COUNT(*) FROM panel_notifications"));
+      auto n = QUILLET_TRY(st.query_one([](const core::Statement& s) { return s.column_int64(0); }));
+      return n.value_or(-1);
+    });
+  }
+
+  fs::path data_;
+  db::AppDatabase database_;
+  bool ready_ = true;
+  bool replay_fails_ = false;
+  bool commit_fails_ = false;
+  std::string trace_;
+};
+
+TEST_F(PanelNotificationUpsert, InsertsAllNineValues) {
+  PanelNotificationRow r = row("2025-01-01T09:00:00Z");
+  r.id = "n1";
+  r.report_id = "rep";
+  r.viewed_at = "v";
+  r.failed_at = "f";
+  r.error_message = "Failed to execute the report";
+  ASSERT_TRUE(upsert(r).has_value());
+  EXPECT_EQ(trace_, "replay,commit,");
+  EXPECT_EQ(stored("n1"), (Stored{"m1", "rep", "p1", "2025-01-01", "2025-01-01T09:00:00Z", "v", "f",
+                                  "Failed to execute the report", std::nullopt}));
+}
+
+TEST_F(PanelNotificationUpsert, MergesIntoTheStoredRow) {
+  const std::string id = row("").id;
+  ASSERT_TRUE(upsert(row("2025-01-01T09:00:00Z")).has_value());
+  EXPECT_EQ(stored(id)->viewed_at, std::nullopt);
+
+  // A later created_at wins, an earlier one does not.
+  ASSERT_TRUE(upsert(row("2025-01-01T10:00:00Z")).has_value());
+  ASSERT_TRUE(upsert(row("2025-01-01T08:00:00Z")).has_value());
+  EXPECT_EQ(stored(id)->created_at, "2025-01-01T10:00:00Z");
+
+  // The first viewed_at is kept for good.
+  PanelNotificationRow viewed = row("2025-01-01T08:00:00Z");
+  viewed.viewed_at = "first";
+  ASSERT_TRUE(upsert(viewed).has_value());
+  viewed.viewed_at = "second";
+  ASSERT_TRUE(upsert(viewed).has_value());
+  ASSERT_TRUE(upsert(row("2025-01-01T08:00:00Z")).has_value());
+  EXPECT_EQ(stored(id)->viewed_at, "first");
+
+  // A failure is kept until another one replaces it.
+  PanelNotificationRow failed = row("2025-01-01T08:00:00Z");
+  failed.failed_at = "f1";
+  failed.error_message = "e1";
+  ASSERT_TRUE(upsert(failed).has_value());
+  ASSERT_TRUE(upsert(row("2025-01-01T08:00:00Z")).has_value());
+  EXPECT_EQ(stored(id)->failed_at, "f1");
+  EXPECT_EQ(stored(id)->error_message, "e1");
+  failed.failed_at = "f2";
+  failed.error_message = "e2";
+  ASSERT_TRUE(upsert(failed).has_value());
+  EXPECT_EQ(stored(id)->failed_at, "f2");
+  EXPECT_EQ(stored(id)->error_message, "e2");
+
+  // Dismissal, memo, plan, report and occurrence never change.
+  ASSERT_TRUE(database_
+                  .with_connection([&](core::Connection& c) -> core::Result<void> {
+                    auto st = QUILLET_TRY(c.prepare("UPDATE panel_notifications SET dismissed_at = 'd' WHERE id = ?1"));
+                    QUILLET_TRY(st.bind_all(id));
+                    QUILLET_TRY(st.step());
+                    return {};
+                  })
+                  .has_value());
+  PanelNotificationRow other = row("2025-01-01T08:00:00Z");
+  other.memo_id = "m2";
+  other.plan_id = "p2";
+  other.report_id = "r2";
+  other.instance_date = "2026-01-01";
+  ASSERT_TRUE(upsert(other).has_value());
+  EXPECT_EQ(stored(id), (Stored{"m1", std::nullopt, "p1", "2025-01-01", "2025-01-01T10:00:00Z", "first", "f2", "e2", "d"}));
+  EXPECT_EQ(row_count(), 1);
+}
+
+TEST_F(PanelNotificationUpsert, GatesComeFirst) {
+  ready_ = false;
+  auto blocked = upsert(row("t"));
+  ASSERT_FALSE(blocked.has_value());
+  EXPECT_EQ(blocked.error().message(), db::kStorageBlocked);
+  EXPECT_EQ(trace_, "");
+  ready_ = true;
+
+  replay_fails_ = true;
+  EXPECT_EQ(upsert(row("t")).error().message(), "replay failed");
+  EXPECT_EQ(trace_, "replay,");
+  replay_fails_ = false;
+  EXPECT_EQ(row_count(), 0);
+
+  // A commit failure replaces the outcome; the row itself was written in autocommit mode.
+  trace_.clear();
+  commit_fails_ = true;
+  EXPECT_EQ(upsert(row("t")).error().message(), "commit failed");
+  EXPECT_EQ(trace_, "replay,commit,");
+  EXPECT_EQ(row_count(), 1);
+
+  db::AppDatabase closed;
+  install_hooks(closed);
+  EXPECT_EQ(upsert_panel_notification(closed, row("t")).error().message(), db::kNotInitialized);
+}
+
+TEST_F(PanelNotificationUpsert, StatementFailureStillCommits) {
+  db::AppDatabase without_table;
+  ASSERT_TRUE(without_table.init(data_ / "other", &no_schema).has_value());
+  install_hooks(without_table);
+  auto failed = upsert_panel_notification(without_table, row("t"));
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().message().find("no such table"), std::string::npos) << failed.error().message();
+  EXPECT_EQ(trace_, "replay,commit,");
+
+  // When the commit fails too, the caller gets the commit's error.
+  trace_.clear();
+  commit_fails_ = true;
+  EXPECT_EQ(upsert_panel_notification(without_table, row("t")).error().message(), "commit failed");
+  EXPECT_EQ(trace_, "replay,commit,");
+}
+
+}  // namespace
+}  // namespace quillet::panel_notifications
