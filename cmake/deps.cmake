@@ -9,6 +9,8 @@ find_package(OpenSSL REQUIRED)
 find_package(date REQUIRED)
 # ICU's common library: Unicode character properties.
 find_package(ICU REQUIRED COMPONENTS uc)
+# PNG decoding of the images the program carries (the tray icons).
+find_package(PNG REQUIRED)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 
 if(QUILLET_BUILD_TESTS)
