@@ -1,4 +1,4 @@
-// What the schema migrations need from subsystems above the memo database, handed in at start-up.
+// What the schema migrations need from modules above the memo database, handed in at start-up.
 #pragma once
 
 #include <functional>
