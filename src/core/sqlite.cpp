@@ -108,6 +108,10 @@ Result<Step> Statement::step() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
+int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
+
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
 ColumnType Statement::column_type(int column) const {
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER:

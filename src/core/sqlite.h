@@ -84,6 +84,11 @@ class Statement {
     return result;
   }
 
+  // The number of parameters the statement takes (the largest parameter index), and of the columns in each row
+  // it returns.
+  int parameter_count() const;
+  int column_count() const;
+
   Result<Step> step();
 
   // Makes the statement ready to run again. Bindings are kept; the outcome of the last run was already

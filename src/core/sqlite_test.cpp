@@ -275,6 +275,11 @@ TEST_F(SqliteTest, BindingErrorsAndEmptySql) {
   // Binding stops at the first failure: ?2 does not exist.
   EXPECT_FALSE(stmt.bind_all(1, 2).has_value());
 
+  EXPECT_EQ(stmt.parameter_count(), 1);
+  EXPECT_EQ(std::move(*db_.prepare("SELECT ?3, ?1")).parameter_count(), 3);
+  EXPECT_EQ(std::move(*db_.prepare("SELECT 1")).parameter_count(), 0);
+  EXPECT_EQ(std::move(*db_.prepare("SELECT ?3, ?1")).column_count(), 2);
+
   auto empty = db_.prepare("  -- nothing here\n");
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(empty.error().message(), "The SQL text holds no statement");
