@@ -10,6 +10,8 @@ find_package(date REQUIRED)
 # ICU's common library: Unicode character properties.
 find_package(ICU REQUIRED COMPONENTS uc)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# RE2: regular expressions matched in linear time, for text that comes from outside.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 if(QUILLET_BUILD_TESTS)
   find_package(GTest REQUIRED)
