@@ -12,6 +12,8 @@ find_package(ICU REQUIRED COMPONENTS uc)
 # PNG decoding of the images the program carries (the tray icons).
 find_package(PNG REQUIRED)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# RE2: regular expressions matched in linear time, for text that comes from outside.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 if(QUILLET_BUILD_TESTS)
   find_package(GTest REQUIRED)
