@@ -11,6 +11,8 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 
 if(QUILLET_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # A second CommonMark parser that the Markdown scanner's tests compare against.
+  pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
 endif()
 if(QUILLET_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -740,7 +740,7 @@ int BlockParser::try_starts(int container) {
       marker_len = digits + 1;
     }
   }
-  if ((definition_marker || ((bullet || ordered) && (!indented_ || cont.type == BlockType::list))) && may_nest) {
+  if ((definition_marker || bullet || ordered) && !indented_ && may_nest) {
     std::size_t marker = next_nonspace_;
     int after = peek(marker + marker_len);
     if (after == -1 || after == ' ' || after == '\t') {
