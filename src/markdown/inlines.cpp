@@ -249,7 +249,7 @@ bool InlineParser::try_angle() {
     link.destination = email ? "mailto:" + std::string(address) : std::string(address);
     link.text = text_.map(pos_ + 1, pos_ + len - 1);
     link.destination_range = link.text;
-    link.label_range = {link.text.start, link.text.start};
+    link.label_range = {text_.map_start(pos_), text_.map_start(pos_)};
     std::uint32_t index = add_link(std::move(link));
     Range whole = text_.map(pos_, pos_ + len);
     ev_.push_back({EventType::start, Element::link, whole, index});
@@ -295,7 +295,7 @@ bool InlineParser::try_wiki(std::size_t start, bool image) {
   link.destination = std::string(s_.substr(ts, te - ts));
   link.text = text_.map(shown_start, shown_end);
   link.destination_range = text_.map(ts, te);
-  link.label_range = {link.text.start, link.text.start};
+  link.label_range = {text_.map_start(start), text_.map_start(start)};
   std::uint32_t index = add_link(std::move(link));
   Range whole = text_.map(start, p + 2);
   Element el = image ? Element::image : Element::link;

@@ -106,11 +106,12 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
     std::string_view name = text.substr(i + 1, n - i - 1);
     if (equals_ignore_case(name, "script") || equals_ignore_case(name, "style") || equals_ignore_case(name, "title") ||
         equals_ignore_case(name, "textarea")) {
+      // The closing tag, compared without regard to ASCII case (searched in place: no copy of the run).
       std::string pattern = "</" + lower_ascii(name);
-      std::string rest = lower_ascii(text.substr(n, e - n));
-      std::size_t f = rest.find(pattern);
-      if (f == std::string::npos) return;
-      pos = n + f + pattern.size();
+      std::size_t f = n;
+      while (f + pattern.size() <= e && !equals_ignore_case(text.substr(f, pattern.size()), pattern)) ++f;
+      if (f + pattern.size() > e) return;
+      pos = f + pattern.size();
       continue;
     }
     bool is_img = equals_ignore_case(name, "img");
