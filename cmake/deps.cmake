@@ -17,6 +17,8 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 if(QUILLET_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # A second CommonMark parser that the Markdown scanner's tests compare against.
+  pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
 endif()
 if(QUILLET_BUILD_BENCH)
   find_package(benchmark REQUIRED)
