@@ -5,6 +5,7 @@
 #include <string>
 
 #include "memo_files/annotation_spans.h"
+#include "memo_files/attachment_references.h"
 #include "memo_files/source_references.h"
 
 namespace quillet::memo_files {
@@ -41,6 +42,32 @@ TEST(MemoMarkdownRobustness, RandomTexts) {
       last_start = r.start;
     }
   }
+}
+
+// Unlinking only ever deletes bytes, and what it returns references none of the unlinked files.
+TEST(MemoMarkdownRobustness, UnlinkOnlyDeletes) {
+  static const char* const pieces[] = {"[", "]", "(", ")", "![", "x.png", "y.png", "](x.png)", "](<x.png>)", "[r]",
+                                       "\n[r]: x.png\n", " ", "\n", "> ", "- ", "\\", "`", "```excalidraw\n",
+                                       "```\n", "    ", "<img src=x.png>", "{#s .memo-annotation}", "\"t\"", "a"};
+  std::mt19937 rng(11);
+  int rewritten = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    std::size_t count = rng() % 30;
+    for (std::size_t k = 0; k < count; ++k) text += pieces[rng() % std::size(pieces)];
+    SCOPED_TRACE(text);
+    core::Result<std::string> result = unlink_attachment_references(text, {"x.png"});
+    if (!result) continue;
+    if (*result != text) ++rewritten;
+    ASSERT_FALSE(referenced_attachment_names(*result).contains("x.png"));
+    std::size_t at = 0;
+    for (char c : *result) {
+      at = text.find(c, at);
+      ASSERT_NE(at, std::string::npos) << *result;
+      ++at;
+    }
+  }
+  EXPECT_GT(rewritten, 300);  // the texts exercise the rewrite, not only the refusals
 }
 
 TEST(MemoMarkdownRobustness, LongRunsStayFast) {
