@@ -1,0 +1,49 @@
+#include "semantic_index/model_status.h"
+
+#include <system_error>
+#include <variant>
+
+#include "settings/cloud_models.h"
+#include "settings/voice_variant.h"
+#include "slots/model_files.h"
+
+namespace quillet::semantic_index {
+
+namespace {
+
+bool model_file_present(const char* name) {
+  auto dir = slots::models_dir();
+  if (!dir) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(*dir / name, ec);
+}
+
+bool helper_program_present() {
+  std::error_code ec;
+  return std::filesystem::exists(slots::llm_helper_program(), ec);
+}
+
+bool any_purpose(const cloud::LlmUsage& usage) { return usage.transcription || usage.text || usage.agents; }
+
+}  // namespace
+
+bool local_embedding_present() { return model_file_present("embedding.gguf") && helper_program_present(); }
+
+ModelStatus collect_model_status() {
+  using cloud::CloudModelKind;
+  ModelStatus status;
+  const auto speech = settings::cloud_model_for_kind(CloudModelKind::Speech);
+  const auto llm = settings::cloud_model_for_kind(CloudModelKind::Llm);
+  const auto embedding = settings::cloud_model_for_kind(CloudModelKind::Embedding);
+
+  status.voice_available = speech.enabled || !settings::installed_voice_variants().empty();
+  const bool outside_tool = llm.harness && !std::holds_alternative<cloud::ApplicationBackend>(llm.harness->backend) &&
+                            any_purpose(llm.harness->usage);
+  status.llm_available = (llm.enabled && any_purpose(llm.usage)) || outside_tool ||
+                         (model_file_present("llm.gguf") && helper_program_present());
+  status.can_use_semantic_search = embedding.enabled || local_embedding_present();
+  status.active_voice_variant = settings::active_voice_variant();
+  return status;
+}
+
+}  // namespace quillet::semantic_index

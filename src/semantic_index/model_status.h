@@ -1,0 +1,31 @@
+// What the installed models allow: speech, LLM work and semantic search, locally or in the cloud.
+//
+// This first form answers the four questions the start-up and the embedding warm-up ask; the complete status
+// record of the models command arrives with the local model management.
+#pragma once
+
+#include <optional>
+
+#include "settings/app_settings.h"
+
+namespace quillet::semantic_index {
+
+struct ModelStatus {
+  // Cloud speech is enabled, or a local speech model variant is installed.
+  bool voice_available = false;
+  // The cloud LLM is enabled for some purpose, or an outside agent tool serves some purpose, or the local
+  // model file "llm.gguf" and the LLM helper program are present.
+  bool llm_available = false;
+  // Cloud embeddings are enabled, or the local embedding model "embedding.gguf" and the LLM helper program are
+  // present.
+  bool can_use_semantic_search = false;
+  std::optional<settings::VoiceVariant> active_voice_variant;
+};
+
+// Looks at the cloud model choice and the model files on every call; never fails.
+ModelStatus collect_model_status();
+
+// The local embedding model file and the LLM helper program are both present.
+bool local_embedding_present();
+
+}  // namespace quillet::semantic_index
