@@ -71,8 +71,8 @@ struct IdlePrefixStateCell {
   IdlePrefixState state;
 };
 
-// What the idle turns work on. The components are the application state's; a hook left empty uses the
-// service named beside it.
+// What the idle turns work on. The five components (all required) are the application state's; a hook left
+// empty uses the service named beside it.
 struct IdleLoopContext {
   std::shared_ptr<audio::RecordingState> recording;
   std::shared_ptr<queue_manager::QueueManager> queue;

@@ -1,0 +1,219 @@
+#include "app/launch_loops.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
+
+#include "core/log.h"
+#include "llm_provider/backend.h"
+#include "llm_provider/model_selection.h"
+#include "platform/shell.h"
+#include "semantic_index/embedding.h"
+#include "settings/cloud_models.h"
+#include "slots/pool.h"
+
+namespace quillet::app {
+
+namespace {
+
+constexpr std::string_view kTarget = "quillet::app";
+
+// Sleeps `interval`, waking early when a stop is requested. True when the loop is to stop.
+bool sleep_or_stop(std::stop_token& stop, std::chrono::milliseconds interval) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, interval, [] { return false; });
+  return stop.stop_requested();
+}
+
+core::Result<queue_manager::QueueServices> read_state(const LaunchContext& context) {
+  return context.read_app_state ? context.read_app_state() : queue_manager::read_app_state();
+}
+
+slots::SlotSettings slot_settings(const LaunchContext& context) {
+  return context.slot_settings ? context.slot_settings() : slots::cached_slot_settings();
+}
+
+// Ends a trace once, with the outcome of the warm-up.
+class TraceScope {
+ public:
+  TraceScope(const BeginOperationTrace& begin, std::string_view kind) {
+    if (begin) finish_ = begin(kind);
+  }
+  void finish(const core::Result<void>& result) {
+    if (!finish_) return;
+    if (result) {
+      finish_(std::nullopt);
+    } else {
+      const auto text = result.error().full_text();
+      finish_(std::string_view(text));
+    }
+    finish_ = nullptr;
+  }
+
+ private:
+  FinishOperationTrace finish_;
+};
+
+core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& pool) {
+  if (slot.in_flight() > 0 || !slot.try_lock_for_call()) return core::fail("Embedding slot is busy");
+  struct Unlock {
+    slots::EmbeddingSlot& slot;
+    ~Unlock() { slot.unlock_after_call(); }
+  } unlock{slot};
+  QUILLET_TRY(slot.begin_call(std::nullopt));
+  struct EndCall {
+    slots::EmbeddingSlot& slot;
+    ~EndCall() { slot.end_call(); }
+  } end_call{slot};
+
+  auto helper = slot.helper();
+  if (!helper) return core::fail("No embedding slot available (limit reached)");
+  auto outcome = [&]() -> core::Result<void> {
+    QUILLET_TRY(semantic_index::start_embedding_helper(*helper));
+    QUILLET_TRY(semantic_index::embed_text(*helper, kWarmupQuery));
+    return {};
+  }();
+  if (slot.retiring()) helper->stop();
+  slot.record_use(pool.now());
+  return outcome;
+}
+
+}  // namespace
+
+// --- slot-reaper ---
+
+void prepare_standby_models(LaunchContext& context) {
+  auto state = read_state(context);
+  if (state && state->slots) slots::keep_standby_models(*state->slots);
+}
+
+std::size_t run_slot_reaper_cycle(LaunchContext& context) {
+  auto state = read_state(context);
+  if (!state || !state->slots) return 0;
+  auto& pool = *state->slots;
+  const auto settings = slot_settings(context);
+  std::size_t released = slots::retire_asr_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
+  released += slots::retire_llm_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
+  released += slots::retire_embedding_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
+  slots::keep_standby_models(pool);
+  if (released > 0) {
+    QUILLET_LOG_INFO(kTarget, "Reaped idle model slots").field("released", released);
+    if (context.emit_queue_updated) {
+      context.emit_queue_updated(*state);
+    } else {
+      queue_manager::emit_queue_updated(*context.app, *state);
+    }
+  }
+  return released;
+}
+
+void reap_idle_model_slots(LaunchContext context, std::stop_token stop) {
+  prepare_standby_models(context);
+  while (!sleep_or_stop(stop, context.reaper_interval)) (void)run_slot_reaper_cycle(context);
+}
+
+// --- queue-pump ---
+
+bool run_queue_pump_cycle(LaunchContext& context) {
+  if (!context.core.queue || !context.core.queue->has_waiting_task()) return false;
+  if (context.coordinate_queue) {
+    context.coordinate_queue(context.core);
+  } else {
+    queue_manager::coordinate_queue(*context.app, context.core, std::nullopt);
+  }
+  return true;
+}
+
+void run_queue_pump(LaunchContext context, std::stop_token stop) {
+  while (!sleep_or_stop(stop, context.pump_interval)) (void)run_queue_pump_cycle(context);
+}
+
+// --- embedding-warmup ---
+
+core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& state, const LaunchContext& context) {
+  std::shared_lock selection(llm_provider::model_selection_lock());
+  TraceScope trace(context.begin_operation_trace, "embedding");
+  auto result = [&]() -> core::Result<void> {
+    if (!settings::cloud_model_for_kind(cloud::CloudModelKind::Embedding).enabled &&
+        !semantic_index::local_embedding_present())
+      return core::fail("Embedding model not installed");
+    if (semantic_index::memo_indexing_running())
+      return core::fail("Embedding engine busy (memo indexing). Try again in a moment.");
+    if (!state.slots) return core::fail("No embedding slot available (limit reached)");
+    auto slot = state.slots->first_or_new_embedding_slot(slot_settings(context).max_embedding_slots);
+    if (!slot) return core::fail("No embedding slot available (limit reached)");
+    return warm_on_slot(*slot, *state.slots);
+  }();
+  trace.finish(result);
+  return result;
+}
+
+void warm_up_embedding_engine(LaunchContext& context) {
+  auto status = context.collect_model_status ? context.collect_model_status() : semantic_index::collect_model_status();
+  if (!status.can_use_semantic_search) return;
+  auto state = read_state(context);
+  if (!state) {
+    QUILLET_LOG_INFO(kTarget, "[Startup] No processor for embedding warmup: {}", state.error().full_text());
+    return;
+  }
+  auto warmed = warm_embedding_engine(*state, context);
+  if (warmed) {
+    QUILLET_LOG_INFO(kTarget, "Embedding subprocess warmed up");
+  } else {
+    QUILLET_LOG_ERROR(kTarget, "[Startup] Embedding warmup failed: {}", warmed.error().full_text());
+  }
+}
+
+// --- the owner ---
+
+void LaunchThreads::start(std::string name, std::move_only_function<void()> body) {
+  auto thread = core::spawn_named_thread(std::move(name), std::move(body));
+  // A launch thread that cannot start is left out and the start goes on without it.
+  if (thread) threads_.push_back(std::move(*thread));
+}
+
+void LaunchThreads::start_slot_reaper_and_queue_pump(const LaunchContext& context) {
+  start("slot-reaper", [ctx = LaunchContext(context), stop = stop_source_.get_token()]() mutable {
+    reap_idle_model_slots(std::move(ctx), stop);
+  });
+  start("queue-pump", [ctx = LaunchContext(context), stop = stop_source_.get_token()]() mutable {
+    run_queue_pump(std::move(ctx), stop);
+  });
+}
+
+void LaunchThreads::start_embedding_warmup_and_idle_prefix(const LaunchContext& context,
+                                                           llm_idle::IdleLoopContext idle) {
+  start("embedding-warmup", [ctx = LaunchContext(context)]() mutable { warm_up_embedding_engine(ctx); });
+  if (!idle.coordinate_queue) {
+    idle.coordinate_queue = [app = context.app, core = context.core, coordinate = context.coordinate_queue] {
+      if (coordinate) {
+        coordinate(core);
+      } else {
+        queue_manager::coordinate_queue(*app, core, std::nullopt);
+      }
+    };
+  }
+  if (!idle.read_app_state && context.read_app_state) idle.read_app_state = context.read_app_state;
+  if (!idle.slot_settings && context.slot_settings) idle.slot_settings = context.slot_settings;
+  start("llm-idle-prefix", [idle = std::move(idle), stop = stop_source_.get_token(),
+                            interval = context.idle_prefix_interval]() mutable {
+    llm_idle::run_llm_idle_prefix_loop(std::move(idle), stop, interval);
+  });
+}
+
+std::vector<std::string> LaunchThreads::thread_names() const {
+  std::vector<std::string> names;
+  for (const auto& thread : threads_) names.push_back(thread.name());
+  return names;
+}
+
+void LaunchThreads::stop() {
+  stop_source_.request_stop();
+  for (auto& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,121 @@
+// The launch threads of the application: "slot-reaper" (loads the standby models once, then every 30 seconds
+// retires model slots idle for 180 seconds and restores the standby models), "queue-pump" (every 15 seconds
+// lets the queue coordinator dispatch waiting tasks), "embedding-warmup" (one warm-up embedding, which starts
+// the embedding helper ahead of the first semantic search, then it ends) and "llm-idle-prefix" (the idle
+// prompt-prefix preparation of llm_idle/idle_loop.h).
+//
+// The setup step starts them through one LaunchThreads, which it keeps for the life of the process: first
+// start_slot_reaper_and_queue_pump(), later start_embedding_warmup_and_idle_prefix(). Dropping (or stop())
+// the owner stops the loops at their next sleep and waits for the threads.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/thread.h"
+#include "llm_idle/idle_loop.h"
+#include "queue_manager/manager.h"
+#include "semantic_index/model_status.h"
+#include "slots/slot_settings.h"
+
+namespace quillet::platform {
+class App;
+}
+
+namespace quillet::app {
+
+inline constexpr std::chrono::seconds kSlotReaperInterval{30};
+inline constexpr std::chrono::seconds kQueuePumpInterval{15};
+inline constexpr std::chrono::seconds kIdleSlotLimit{180};
+inline constexpr std::string_view kWarmupQuery = "query: warmup";
+
+// An operation trace of the diagnostics store: begun with its kind, finished once with none (success) or the
+// error text.
+using FinishOperationTrace = std::move_only_function<void(std::optional<std::string_view> error)>;
+using BeginOperationTrace = std::function<FinishOperationTrace(std::string_view kind)>;
+
+// What the launch threads work on. `app` and `core` (the application state's queue and slot pool) are
+// required; a hook left empty uses the service named beside it.
+struct LaunchContext {
+  std::shared_ptr<platform::App> app;
+  queue_manager::QueueServices core;
+
+  std::function<core::Result<queue_manager::QueueServices>()> read_app_state;  // queue_manager::read_app_state
+  std::function<slots::SlotSettings()> slot_settings;                          // slots::cached_slot_settings
+  std::function<semantic_index::ModelStatus()> collect_model_status;           // semantic_index::collect_model_status
+  // One coordinator pass with no triggering session.                            queue_manager::coordinate_queue
+  std::function<void(const queue_manager::QueueServices&)> coordinate_queue;
+  std::function<void(const queue_manager::QueueServices&)> emit_queue_updated;  // queue_manager::emit_queue_updated
+  BeginOperationTrace begin_operation_trace;                                      // none: not traced
+
+  std::chrono::milliseconds reaper_interval = kSlotReaperInterval;
+  std::chrono::milliseconds pump_interval = kQueuePumpInterval;
+  std::chrono::milliseconds idle_prefix_interval = llm_idle::kIdleTurnInterval;
+};
+
+// --- slot-reaper ---
+
+// Once at the start: keep_standby_models when the application state is available.
+void prepare_standby_models(LaunchContext& context);
+// One cycle after the sleep: skipped (0) without the application state; otherwise retires the speech, LLM and
+// embedding slots idle for kIdleSlotLimit (keeping a standby slot as the settings say), restores the standby
+// models, and when slots were released logs "Reaped idle model slots" and sends the queue snapshot. Returns
+// the number of slots released.
+std::size_t run_slot_reaper_cycle(LaunchContext& context);
+// The body of "slot-reaper".
+void reap_idle_model_slots(LaunchContext context, std::stop_token stop);
+
+// --- queue-pump ---
+
+// One cycle: when a task of the application state's queue is neither active nor paused, one coordinator pass.
+// True when a pass ran.
+bool run_queue_pump_cycle(LaunchContext& context);
+// The body of "queue-pump".
+void run_queue_pump(LaunchContext context, std::stop_token stop);
+
+// --- embedding-warmup ---
+
+// One warm-up embedding of kWarmupQuery on the first embedding slot (made when the pool has none and the slot
+// limit allows), holding the shared side of the model-selection lock throughout and traced as an "embedding"
+// operation. Fails with "Embedding model not installed" (no cloud embeddings, and the local model or the LLM
+// helper program missing), "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot
+// available (limit reached)", "Embedding slot is busy" (a call runs on the slot), or the helper's error.
+core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& state, const LaunchContext& context);
+// The body of "embedding-warmup": ends silently when embeddings are not usable; otherwise warms up and logs the
+// outcome.
+void warm_up_embedding_engine(LaunchContext& context);
+
+// --- the owner ---
+
+class LaunchThreads {
+ public:
+  LaunchThreads() = default;
+  LaunchThreads(const LaunchThreads&) = delete;
+  LaunchThreads& operator=(const LaunchThreads&) = delete;
+  ~LaunchThreads() { stop(); }
+
+  // Starts "slot-reaper", then "queue-pump". A thread that cannot be started is left out.
+  void start_slot_reaper_and_queue_pump(const LaunchContext& context);
+  // Starts "embedding-warmup", then "llm-idle-prefix". A thread that cannot be started is left out.
+  void start_embedding_warmup_and_idle_prefix(const LaunchContext& context, llm_idle::IdleLoopContext idle);
+
+  // The names of the threads started, in order.
+  std::vector<std::string> thread_names() const;
+  // Asks the loops to stop and waits for every thread.
+  void stop();
+
+ private:
+  void start(std::string name, std::move_only_function<void()> body);
+
+  std::stop_source stop_source_;
+  std::vector<core::NamedThread> threads_;
+};
+
+}  // namespace quillet::app
