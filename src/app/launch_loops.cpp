@@ -27,8 +27,11 @@ bool sleep_or_stop(std::stop_token& stop, std::chrono::milliseconds interval) {
   return stop.stop_requested();
 }
 
-core::Result<queue_manager::QueueServices> read_state(const LaunchContext& context) {
-  return context.read_app_state ? context.read_app_state() : queue_manager::read_app_state();
+// The processing core of the shared application state; an error (the cycle is skipped) when it is not there.
+core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_state(const LaunchContext& context) {
+  auto shared = context.read_app_state ? context.read_app_state() : llm_idle::read_app_state_core();
+  if (shared && !*shared) return core::fail("Application state is not available");
+  return shared;
 }
 
 slots::SlotSettings slot_settings(const LaunchContext& context) {
@@ -85,14 +88,15 @@ core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& poo
 // --- slot-reaper ---
 
 void prepare_standby_models(LaunchContext& context) {
-  auto state = read_state(context);
-  if (state && state->slots) slots::keep_standby_models(*state->slots);
+  auto shared = read_state(context);
+  if (shared) slots::keep_standby_models(*(*shared)->slots);
 }
 
 std::size_t run_slot_reaper_cycle(LaunchContext& context) {
-  auto state = read_state(context);
-  if (!state || !state->slots) return 0;
-  auto& pool = *state->slots;
+  auto shared = read_state(context);
+  if (!shared) return 0;
+  const queue_manager::CoreComponent& state = **shared;
+  auto& pool = *state.slots;
   const auto settings = slot_settings(context);
   std::size_t released = slots::retire_asr_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
   released += slots::retire_llm_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
@@ -101,9 +105,9 @@ std::size_t run_slot_reaper_cycle(LaunchContext& context) {
   if (released > 0) {
     QUILLET_LOG_INFO(kTarget, "Reaped idle model slots").field("released", released);
     if (context.emit_queue_updated) {
-      context.emit_queue_updated(*state);
-    } else {
-      queue_manager::emit_queue_updated(*context.app, *state);
+      context.emit_queue_updated(state);
+    } else if (auto app = context.app.lock()) {
+      queue_manager::emit_queue_updated(*app, state);
     }
   }
   return released;
@@ -117,11 +121,13 @@ void reap_idle_model_slots(LaunchContext context, std::stop_token stop) {
 // --- queue-pump ---
 
 bool run_queue_pump_cycle(LaunchContext& context) {
-  if (!context.core.queue || !context.core.queue->has_waiting_task()) return false;
+  if (!context.core->queue->has_waiting_task()) return false;
   if (context.coordinate_queue) {
-    context.coordinate_queue(context.core);
+    context.coordinate_queue(*context.core);
+  } else if (auto app = context.app.lock()) {
+    queue_manager::coordinate_queue(*app, *context.core, std::nullopt);
   } else {
-    queue_manager::coordinate_queue(*context.app, context.core, std::nullopt);
+    return false;
   }
   return true;
 }
@@ -132,7 +138,7 @@ void run_queue_pump(LaunchContext context, std::stop_token stop) {
 
 // --- embedding-warmup ---
 
-core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& state, const LaunchContext& context) {
+core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& state, const LaunchContext& context) {
   std::shared_lock selection(llm_provider::model_selection_lock());
   TraceScope trace(context.begin_operation_trace, "embedding");
   auto result = [&]() -> core::Result<void> {
@@ -141,7 +147,6 @@ core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& sta
       return core::fail("Embedding model not installed");
     if (semantic_index::memo_indexing_running())
       return core::fail("Embedding engine busy (memo indexing). Try again in a moment.");
-    if (!state.slots) return core::fail("No embedding slot available (limit reached)");
     auto slot = state.slots->first_or_new_embedding_slot(slot_settings(context).max_embedding_slots);
     if (!slot) return core::fail("No embedding slot available (limit reached)");
     return warm_on_slot(*slot, *state.slots);
@@ -153,12 +158,12 @@ core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& sta
 void warm_up_embedding_engine(LaunchContext& context) {
   auto status = context.collect_model_status ? context.collect_model_status() : semantic_index::collect_model_status();
   if (!status.can_use_semantic_search) return;
-  auto state = read_state(context);
-  if (!state) {
-    QUILLET_LOG_INFO(kTarget, "[Startup] No processor for embedding warmup: {}", state.error().full_text());
+  auto shared = read_state(context);
+  if (!shared) {
+    QUILLET_LOG_INFO(kTarget, "[Startup] No processor for embedding warmup: {}", shared.error().full_text());
     return;
   }
-  auto warmed = warm_embedding_engine(*state, context);
+  auto warmed = warm_embedding_engine(**shared, context);
   if (warmed) {
     QUILLET_LOG_INFO(kTarget, "Embedding subprocess warmed up");
   } else {
@@ -189,9 +194,9 @@ void LaunchThreads::start_embedding_warmup_and_idle_prefix(const LaunchContext& 
   if (!idle.coordinate_queue) {
     idle.coordinate_queue = [app = context.app, core = context.core, coordinate = context.coordinate_queue] {
       if (coordinate) {
-        coordinate(core);
-      } else {
-        queue_manager::coordinate_queue(*app, core, std::nullopt);
+        coordinate(*core);
+      } else if (auto running = app.lock()) {
+        queue_manager::coordinate_queue(*running, *core, std::nullopt);
       }
     };
   }

@@ -4,9 +4,9 @@
 // the embedding helper ahead of the first semantic search, then it ends) and "llm-idle-prefix" (the idle
 // prompt-prefix preparation of llm_idle/idle_loop.h).
 //
-// The setup step starts them through one LaunchThreads, which it keeps for the life of the process: first
-// start_slot_reaper_and_queue_pump(), later start_embedding_warmup_and_idle_prefix(). Dropping (or stop())
-// the owner stops the loops at their next sleep and waits for the threads.
+// They are started through one LaunchThreads: first start_slot_reaper_and_queue_pump(), later
+// start_embedding_warmup_and_idle_prefix(). Dropping (or stop()) the owner stops the loops at their next sleep
+// and waits for the threads.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,19 +42,20 @@ inline constexpr std::string_view kWarmupQuery = "query: warmup";
 using FinishOperationTrace = std::move_only_function<void(std::optional<std::string_view> error)>;
 using BeginOperationTrace = std::function<FinishOperationTrace(std::string_view kind)>;
 
-// What the launch threads work on. `app` and `core` (the application state's queue and slot pool) are
-// required; a hook left empty uses the service named beside it.
+// What the launch threads work on. `core` (the application state's processing core) is required. `app` is weak,
+// since the application owns the state that owns the threads: once it is gone, nothing is sent. A hook left
+// empty uses the service named beside it.
 struct LaunchContext {
-  std::shared_ptr<platform::App> app;
-  queue_manager::QueueServices core;
+  std::weak_ptr<platform::App> app;
+  std::shared_ptr<queue_manager::CoreComponent> core;
 
-  std::function<core::Result<queue_manager::QueueServices>()> read_app_state;  // queue_manager::read_app_state
-  std::function<slots::SlotSettings()> slot_settings;                          // slots::cached_slot_settings
-  std::function<semantic_index::ModelStatus()> collect_model_status;           // semantic_index::collect_model_status
-  // One coordinator pass with no triggering session.                            queue_manager::coordinate_queue
-  std::function<void(const queue_manager::QueueServices&)> coordinate_queue;
-  std::function<void(const queue_manager::QueueServices&)> emit_queue_updated;  // queue_manager::emit_queue_updated
-  BeginOperationTrace begin_operation_trace;                                      // none: not traced
+  llm_idle::ReadAppState read_app_state;                              // llm_idle::read_app_state_core
+  std::function<slots::SlotSettings()> slot_settings;                 // slots::cached_slot_settings
+  std::function<semantic_index::ModelStatus()> collect_model_status;  // semantic_index::collect_model_status
+  // One coordinator pass with no triggering session.                   queue_manager::coordinate_queue
+  std::function<void(const queue_manager::CoreComponent&)> coordinate_queue;
+  std::function<void(const queue_manager::CoreComponent&)> emit_queue_updated;  // queue_manager::emit_queue_updated
+  BeginOperationTrace begin_operation_trace;                                    // none: not traced
 
   std::chrono::milliseconds reaper_interval = kSlotReaperInterval;
   std::chrono::milliseconds pump_interval = kQueuePumpInterval;
@@ -87,7 +89,7 @@ void run_queue_pump(LaunchContext context, std::stop_token stop);
 // operation. Fails with "Embedding model not installed" (no cloud embeddings, and the local model or the LLM
 // helper program missing), "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot
 // available (limit reached)", "Embedding slot is busy" (a call runs on the slot), or the helper's error.
-core::Result<void> warm_embedding_engine(const queue_manager::QueueServices& state, const LaunchContext& context);
+core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& core, const LaunchContext& context);
 // The body of "embedding-warmup": ends silently when embeddings are not usable; otherwise warms up and logs the
 // outcome.
 void warm_up_embedding_engine(LaunchContext& context);

@@ -76,20 +76,20 @@ class LaunchLoops : public ::testing::Test {
     ASSERT_TRUE(created.has_value());
     app = std::move(*created);
     context.app = app;
-    context.core = {queue, pool};
-    context.read_app_state = [this]() -> core::Result<queue_manager::QueueServices> {
+    context.core = core_component;
+    context.read_app_state = [this]() -> core::Result<std::shared_ptr<queue_manager::CoreComponent>> {
       if (!state_available) return core::fail("Application state is not available");
-      return queue_manager::QueueServices{queue, pool};
+      return core_component;
     };
     context.slot_settings = [this] {
       settings_reads.fetch_add(1);
       return slot_settings;
     };
-    context.coordinate_queue = [this](const queue_manager::QueueServices& services) {
-      EXPECT_EQ(services.queue, queue);
+    context.coordinate_queue = [this](const queue_manager::CoreComponent& core) {
+      EXPECT_EQ(core.queue, queue);
       passes.fetch_add(1);
     };
-    context.emit_queue_updated = [this](const queue_manager::QueueServices&) { snapshots.fetch_add(1); };
+    context.emit_queue_updated = [this](const queue_manager::CoreComponent&) { snapshots.fetch_add(1); };
     context.begin_operation_trace = [this](std::string_view kind) -> FinishOperationTrace {
       traces.push_back(std::string(kind));
       return [this](std::optional<std::string_view> error) {
@@ -128,6 +128,8 @@ class LaunchLoops : public ::testing::Test {
   std::shared_ptr<HeadlessApp> app;
   std::shared_ptr<queue_manager::QueueManager> queue = std::make_shared<queue_manager::QueueManager>();
   std::shared_ptr<slots::SlotPool> pool = std::make_shared<slots::SlotPool>([this] { return now; });
+  std::shared_ptr<queue_manager::CoreComponent> core_component =
+      std::make_shared<queue_manager::CoreComponent>(queue, pool);
   bool state_available = true;
   slots::SlotSettings slot_settings;
   std::atomic<int> settings_reads{0};
@@ -220,7 +222,7 @@ TEST_F(LaunchLoops, WarmUpEmbedsTheWarmupQueryOnceOnANewSlot) {
     EXPECT_FALSE(llm_provider::model_selection_lock().try_lock());
   };
   now += 10s;
-  auto warmed = warm_embedding_engine({queue, pool}, context);
+  auto warmed = warm_embedding_engine(*core_component, context);
   ASSERT_TRUE(warmed.has_value()) << warmed.error().full_text();
   EXPECT_EQ(helper->texts, std::vector<std::string>{"query: warmup"});
   EXPECT_EQ(helper->starts, 1);
@@ -268,7 +270,7 @@ TEST_F(LaunchLoops, WarmUpFailures) {
     SCOPED_TRACE(c.name);
     c.arrange();
     outcomes.clear();
-    auto warmed = warm_embedding_engine({queue, pool}, context);
+    auto warmed = warm_embedding_engine(*core_component, context);
     ASSERT_FALSE(warmed.has_value());
     EXPECT_EQ(warmed.error().message(), c.error);
     EXPECT_EQ(outcomes, std::vector<std::string>{c.error});

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tray.h"
+#include "application_api/document_commit.h"
 #include "assistant/state_events.h"
 #include "core/json/codec_io.h"
 #include "core/log.h"
@@ -111,7 +112,7 @@ core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureF
     if (steps.mark_commit_pending) {
       steps.mark_commit_pending();
     } else {
-      documents::mark_document_commit_pending();
+      application_api::mark_document_commit_pending();
     }
   };
 
@@ -142,9 +143,9 @@ core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureF
   });
   if (!committed) return committed;
   if (steps.cleanup_device_commits) {
-    steps.cleanup_device_commits(database);
+    steps.cleanup_device_commits();
   } else {
-    documents::cleanup_device_commits(database);
+    documents::cleanup_device_commits();
   }
   return {};
 }

@@ -19,7 +19,7 @@
 #include "audio/capture_record.h"
 #include "audio/recording_state.h"
 #include "core/error.h"
-#include "documents/store_commits.h"
+#include "documents/store.h"
 
 namespace quillet::platform {
 class App;
@@ -63,10 +63,10 @@ struct CaptureFailureSteps {
   std::function<core::Result<audio::CaptureRecord>(std::string_view capture_id)> read_record;
   // documents::publish_dirty_documents
   std::function<core::Result<void>(core::Connection&, const std::vector<documents::DocumentFileChange>&)> publish;
-  // documents::mark_document_commit_pending
+  // application_api::mark_document_commit_pending
   std::function<void()> mark_commit_pending;
   // documents::cleanup_device_commits
-  std::function<void(db::AppDatabase&)> cleanup_device_commits;
+  std::function<void()> cleanup_device_commits;
 };
 
 // Records in the capture record that the capture was cancelled (`cancelled`) or failed, in one transaction on

@@ -247,6 +247,8 @@ class MarkCaptureFailed : public LiveRecording {
   void SetUp() override {
     LiveRecording::SetUp();
     ASSERT_TRUE(database.init(root_ / "db", &create_probe).has_value());
+    fs::create_directories(root_ / "data");
+    ASSERT_TRUE(documents::open_document_store().has_value());
     database.set_document_store_hooks(db::DocumentStoreHooks{
         [this] { return ready; },
         [this](core::Connection&) -> core::Result<void> {
@@ -255,7 +257,7 @@ class MarkCaptureFailed : public LiveRecording {
         },
         {}});
     steps.mark_commit_pending = [this] { trace.push_back("pending"); };
-    steps.cleanup_device_commits = [this](db::AppDatabase&) { trace.push_back("cleanup"); };
+    steps.cleanup_device_commits = [this] { trace.push_back("cleanup"); };
     steps.publish = [this](core::Connection& c, const std::vector<documents::DocumentFileChange>& changes) {
       trace.push_back("publish " + std::to_string(changes.size()));
       if (publish_fails) {

@@ -13,6 +13,7 @@
 #include "platform/system_facts.h"
 #include "settings/cloud_models.h"
 #include "slots/pool.h"
+#include "state/app_state.h"
 
 namespace quillet::llm_idle {
 
@@ -150,6 +151,11 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
 
 }  // namespace
 
+core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core() {
+  auto registered = QUILLET_TRY(state::read_app_state());
+  return registered->core;
+}
+
 std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, std::chrono::seconds minimum_idle) {
   if (activity.busy() != 0) return std::nullopt;
   const auto idle = activity.now() - activity.last_activity();
@@ -161,10 +167,10 @@ std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, 
 IdleTurnEnd run_idle_prefix_turn(IdleLoopContext& context) {
   if (!context.recording->running_sessions.empty()) return IdleTurnEnd::RecordingRunning;
   if (context.queue->has_active_task() || context.queue->has_waiting_task()) return IdleTurnEnd::QueueBusy;
-  auto services = context.read_app_state ? context.read_app_state() : queue_manager::read_app_state();
-  if (!services || !services->slots) return IdleTurnEnd::NoAppState;
+  auto shared = context.read_app_state ? context.read_app_state() : read_app_state_core();
+  if (!shared || !*shared) return IdleTurnEnd::NoAppState;
 
-  auto turn = run_locked(context, *services->slots);
+  auto turn = run_locked(context, *(*shared)->slots);
   if (turn.reached_request && context.coordinate_queue && context.queue->has_waiting_task()) context.coordinate_queue();
   return turn.end;
 }

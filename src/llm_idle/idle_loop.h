@@ -71,6 +71,13 @@ struct IdlePrefixStateCell {
   IdlePrefixState state;
 };
 
+// The shared application state as the background work reads it: the processing core of the registered state,
+// or "Application state is not available" before start-up registered one.
+using ReadAppState = std::function<core::Result<std::shared_ptr<queue_manager::CoreComponent>>()>;
+
+// The processing core of state::read_app_state().
+core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core();
+
 // What the idle turns work on. The five components (all required) are the application state's; a hook left
 // empty uses the service named beside it.
 struct IdleLoopContext {
@@ -81,7 +88,7 @@ struct IdleLoopContext {
   std::shared_ptr<llm_prefix_disk::PrefixPreparationGuard> guard;
   PrefixSources sources;  // see default_prefix_sources()
 
-  std::function<core::Result<queue_manager::QueueServices>()> read_app_state;  // queue_manager::read_app_state
+  ReadAppState read_app_state;                                             // read_app_state_core
   std::function<slots::SlotSettings()> slot_settings;                          // slots::cached_slot_settings
   std::function<bool()> local_llm_required;                                    // settings::local_llm_required
   // True under memory pressure (warning or critical level); a level that cannot be read is no pressure.

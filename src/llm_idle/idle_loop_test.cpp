@@ -72,8 +72,8 @@ class IdlePrefix : public ::testing::Test {
     context.prefix_state = std::make_shared<IdlePrefixStateCell>();
     context.guard = guard;
     context.sources.processing = [this] { return processing; };
-    context.read_app_state = [this]() -> core::Result<queue_manager::QueueServices> {
-      return queue_manager::QueueServices{queue, pool};
+    context.read_app_state = [this]() -> core::Result<std::shared_ptr<queue_manager::CoreComponent>> {
+      return core_component;
     };
     context.slot_settings = [this] { return slot_settings; };
     context.local_llm_required = [this] { return local_llm; };
@@ -103,6 +103,8 @@ class IdlePrefix : public ::testing::Test {
       std::make_shared<llm_provider::LlmActivity>([this] { return now; });
   std::shared_ptr<queue_manager::QueueManager> queue = std::make_shared<queue_manager::QueueManager>();
   std::shared_ptr<slots::SlotPool> pool = std::make_shared<slots::SlotPool>([this] { return now; });
+  std::shared_ptr<queue_manager::CoreComponent> core_component =
+      std::make_shared<queue_manager::CoreComponent>(queue, pool);
   std::shared_ptr<llm_prefix_disk::PrefixPreparationGuard> guard =
       std::make_shared<llm_prefix_disk::PrefixPreparationGuard>();
   std::shared_ptr<slots::LlmSlot> slot = pool->add_llm_slot();
@@ -230,8 +232,8 @@ TEST_F(IdlePrefix, SkipsWhileAnythingElseRunsOrHoldsTheModels) {
       {"waiting task", [&] { queue->add_task({"t", false, false}); }, [&] { queue->remove_task("t"); },
        IdleTurnEnd::QueueBusy},
       {"no application state",
-       [&] { context.read_app_state = [] { return core::Result<queue_manager::QueueServices>(core::fail("none")); }; },
-       [&] { context.read_app_state = [this] { return core::Result<queue_manager::QueueServices>({queue, pool}); }; },
+       [&] { context.read_app_state = [] { return ReadAppState::result_type(core::fail("none")); }; },
+       [&] { context.read_app_state = [this] { return ReadAppState::result_type(core_component); }; },
        IdleTurnEnd::NoAppState},
       {"guard held", [&] { ASSERT_TRUE(guard->try_acquire()); }, [&] { guard->release(); }, IdleTurnEnd::GuardHeld},
       {"model providers changing", [&] { llm_provider::model_selection_lock().lock(); },

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <shared_mutex>
 
 #include "core/json/codec_io.h"
 #include "core/log.h"
 #include "core/time.h"
+#include "llm_prefix_disk/prefix_store.h"
+#include "llm_provider/activity.h"
 #include "platform/shell.h"
+#include "settings/settings_store.h"
 #include "slots/pool.h"
+#include "slots/slot_settings.h"
 
 namespace quillet::queue_manager {
 
@@ -73,9 +76,6 @@ void append_snapshots(std::vector<SlotSnapshot>& out, const std::vector<std::sha
 }
 
 std::atomic<std::uint64_t> g_snapshot_revision{0};
-
-std::shared_mutex g_app_state_mutex;
-std::optional<QueueServices> g_app_state;
 
 }  // namespace
 
@@ -161,45 +161,42 @@ bool QueueManager::has_waiting_task() const {
   return std::any_of(tasks_.begin(), tasks_.end(), [](const QueueTask& t) { return !t.is_active && !t.paused; });
 }
 
-void install_app_state(std::optional<QueueServices> services) {
-  std::unique_lock guard(g_app_state_mutex);
-  g_app_state = std::move(services);
+CoreComponent::CoreComponent()
+    : CoreComponent(std::make_shared<QueueManager>(), std::make_shared<slots::SlotPool>()) {}
+
+CoreComponent::CoreComponent(std::shared_ptr<QueueManager> queue, std::shared_ptr<slots::SlotPool> slots)
+    : queue(std::move(queue)),
+      slots(std::move(slots)),
+      llm_activity(std::make_shared<llm_provider::LlmActivity>()),
+      prefix_guard(std::make_shared<llm_prefix_disk::PrefixPreparationGuard>()) {}
+
+void init_scheduler_limits(CoreComponent& core, db::AppDatabase& database) {
+  auto loaded = settings::load_app_settings(database);
+  const auto limits = slots::slot_settings_of(loaded ? *loaded : settings::default_app_settings());
+  core.slots->set_limits(slots::SlotLimits{limits.max_asr_slots, limits.max_llm_slots});
 }
 
-core::Result<QueueServices> read_app_state() {
-  std::shared_lock guard(g_app_state_mutex);
-  if (!g_app_state || !g_app_state->queue) return core::fail("Application state is not available");
-  return *g_app_state;
-}
-
-void coordinate_queue(platform::App& app, const QueueServices& services, std::optional<std::string_view> exclude) {
+void coordinate_queue(platform::App& app, const CoreComponent& core, std::optional<std::string_view> exclude) {
   // Activation is not there yet, so nothing here activates a task and `exclude` has nothing to hold back.
   (void)exclude;
-  if (!services.queue) return;
-  for (const auto& task : services.queue->observe_queue_state().tasks) {
+  for (const auto& task : core.queue->observe_queue_state().tasks) {
     if (!task.is_active || task.has_worker) continue;
     QUILLET_LOG_WARN(kTarget, "Active task has neither worker nor live pipeline token — rescuing dead task")
         .field("session_id", task.session_id);
-    services.queue->set_active(task.session_id, false);
+    core.queue->set_active(task.session_id, false);
   }
-  emit_queue_updated(app, services);
+  emit_queue_updated(app, core);
 }
 
-void emit_queue_updated(platform::App& app, const QueueServices& services) {
+void emit_queue_updated(platform::App& app, const CoreComponent& core) {
   QueueSnapshot snapshot;
-  if (services.slots) {
-    append_snapshots(snapshot.slots, services.slots->asr_slots());
-    append_snapshots(snapshot.slots, services.slots->llm_slots());
-    append_snapshots(snapshot.slots, services.slots->embedding_slots());
-  }
+  append_snapshots(snapshot.slots, core.slots->asr_slots());
+  append_snapshots(snapshot.slots, core.slots->llm_slots());
+  append_snapshots(snapshot.slots, core.slots->embedding_slots());
   snapshot.revision = g_snapshot_revision.fetch_add(1) + 1;
-  if (services.queue) {
-    auto observed = services.queue->observe_queue_state();
-    snapshot.tasks = std::move(observed.tasks);
-    snapshot.timestamp = std::move(observed.timestamp);
-  } else {
-    snapshot.timestamp = core::format_utc_seconds(core::utc_now());
-  }
+  auto observed = core.queue->observe_queue_state();
+  snapshot.tasks = std::move(observed.tasks);
+  snapshot.timestamp = std::move(observed.timestamp);
   (void)app.emit("queue-updated", json::to_text(snapshot));
 }
 

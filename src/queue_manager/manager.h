@@ -6,6 +6,9 @@
 // registrations, gives the observed view of the queue, and its coordinator pass rescues active tasks that
 // nothing runs for. Submission with admission checks, task ordering by class, activation and worker start
 // arrive with the scheduler; until then no pass activates a task, and queue order is submission order.
+//
+// The queue lives in the processing core of the application state (CoreComponent) beside the model slot pool,
+// which the coordinator pass and the queue snapshot also read.
 #pragma once
 
 #include <memory>
@@ -18,12 +21,22 @@
 
 #include "core/error.h"
 #include "core/json/codec.h"
+#include "transcription/audio_processor.h"
 
 namespace quillet::platform {
 class App;
 }
+namespace quillet::db {
+class AppDatabase;
+}
 namespace quillet::slots {
 class SlotPool;
+}
+namespace quillet::llm_provider {
+class LlmActivity;
+}
+namespace quillet::llm_prefix_disk {
+class PrefixPreparationGuard;
 }
 
 namespace quillet::queue_manager {
@@ -78,25 +91,33 @@ class QueueManager {
   std::unordered_set<std::string> workers_;
 };
 
-// What the queue's background work reaches through the application state: the queue and the model slot pool.
-struct QueueServices {
+// The processing core, component `core` of the application state: the speech-processor slot (empty in setup
+// mode), the task queue, the model slot pool with its limits, the record of LLM use and the prefix-preparation
+// guard. Each member carries its own locks; the component itself never changes once the state is built. The
+// queue and the pool are shared handles so that the background threads and the workers keep their own.
+struct CoreComponent {
+  CoreComponent();
+  CoreComponent(std::shared_ptr<QueueManager> queue, std::shared_ptr<slots::SlotPool> slots);
+
+  transcription::ProcessorSlot processor;
   std::shared_ptr<QueueManager> queue;
   std::shared_ptr<slots::SlotPool> slots;
+  std::shared_ptr<llm_provider::LlmActivity> llm_activity;
+  std::shared_ptr<llm_prefix_disk::PrefixPreparationGuard> prefix_guard;
 };
 
-// The process-wide application state as the queue sees it, behind a reader-writer lock. The setup step installs
-// it once the application state is built; until then read_app_state() fails with "Application state is not
-// available" and callers skip their work. Installing none takes it away again (tests).
-void install_app_state(std::optional<QueueServices> services);
-core::Result<QueueServices> read_app_state();
+// Sets the scheduler's limits once at start-up, after the application state is registered: the slot pool's
+// limits become the speech and LLM slot counts of the settings in `database` (the default settings when they
+// cannot be read). The pools are empty at start-up, so there is nothing to retire or recompute yet.
+void init_scheduler_limits(CoreComponent& core, db::AppDatabase& database);
 
 // One coordinator pass. Rescues active tasks that have no worker: each is logged, deactivated and waits again.
 // `exclude` names a session that this pass must not activate again. Then sends the queue snapshot.
-void coordinate_queue(platform::App& app, const QueueServices& services, std::optional<std::string_view> exclude);
+void coordinate_queue(platform::App& app, const CoreComponent& core, std::optional<std::string_view> exclude);
 
 // Sends "queue-updated": {"tasks": observed tasks, "slots": every model slot (speech, then LLM, then embedding,
 // each {"kind", "index", "retiring", "loaded", "busy", "inFlight", "claimed"}), "revision": the next value of a
 // process-wide counter (the first snapshot has 1), "timestamp"}. A failure to send is dropped.
-void emit_queue_updated(platform::App& app, const QueueServices& services);
+void emit_queue_updated(platform::App& app, const CoreComponent& core);
 
 }  // namespace quillet::queue_manager

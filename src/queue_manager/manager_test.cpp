@@ -63,7 +63,7 @@ TEST(CoordinateQueue, RescuesActiveTasksWithoutWorkerAndSendsASnapshot) {
   queue->add_task({"alive", true, false});
   queue->register_worker("alive");
   queue->add_task({"paused", false, true});
-  coordinate_queue(*app, {queue, nullptr}, std::nullopt);
+  coordinate_queue(*app, CoreComponent(queue, std::make_shared<slots::SlotPool>()), std::nullopt);
 
   auto tasks = queue->observe_queue_state().tasks;
   EXPECT_EQ(tasks, (std::vector<ObservedTask>{
@@ -81,8 +81,8 @@ TEST(EmitQueueUpdated, TasksSlotsRevisionAndTimestampInOrder) {
   asr->set_claim("s1");
   pool->add_llm_slot();
 
-  emit_queue_updated(*app, {queue, pool});
-  emit_queue_updated(*app, {queue, nullptr});
+  emit_queue_updated(*app, CoreComponent(queue, pool));
+  emit_queue_updated(*app, CoreComponent(queue, std::make_shared<slots::SlotPool>()));
   auto sent = payloads(*app, "queue-updated");
   ASSERT_EQ(sent.size(), 2u);
   std::smatch m;
@@ -93,23 +93,10 @@ TEST(EmitQueueUpdated, TasksSlotsRevisionAndTimestampInOrder) {
       R"("revision":(\d+),"timestamp":"[^"]+Z"\})");
   ASSERT_TRUE(std::regex_match(sent[0], m, first_form)) << sent[0];
   const auto revision = std::stoull(m[1]);
-  // Without the slot pool the slot list is empty; the next snapshot has the next revision.
+  // With an empty slot pool the slot list is empty; the next snapshot has the next revision.
   const std::regex second_form(R"(\{"tasks":\[.*\],"slots":\[\],"revision":(\d+),"timestamp":"[^"]+"\})");
   ASSERT_TRUE(std::regex_match(sent[1], m, second_form)) << sent[1];
   EXPECT_EQ(std::stoull(m[1]), revision + 1);
-}
-
-TEST(ReadAppState, UnavailableUntilInstalled) {
-  install_app_state(std::nullopt);
-  auto missing = read_app_state();
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message(), "Application state is not available");
-  auto queue = std::make_shared<QueueManager>();
-  install_app_state(QueueServices{queue, nullptr});
-  auto found = read_app_state();
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(found->queue, queue);
-  install_app_state(std::nullopt);
 }
 
 }  // namespace

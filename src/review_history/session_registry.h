@@ -19,7 +19,7 @@ namespace quillet::review_history {
 struct SessionRecord {
   settings::ProcessingConfig config;
   std::string session_type;           // "memo", ...
-  std::vector<std::string> memo_ids;  // the memos the session writes into
+  std::vector<std::string> memo_links;  // the memos the session writes into
 
   bool operator==(const SessionRecord&) const = default;
 };

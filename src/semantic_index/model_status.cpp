@@ -1,26 +1,31 @@
 #include "semantic_index/model_status.h"
 
+#include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <variant>
 
 #include "settings/cloud_models.h"
 #include "settings/voice_variant.h"
-#include "slots/model_files.h"
+#include "slots/model_paths.h"
 
 namespace quillet::semantic_index {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-bool model_file_present(const char* name) {
-  auto dir = slots::models_dir();
-  if (!dir) return false;
+bool model_file_present(std::string_view name) {
+  auto path = slots::model_file_path(name);
   std::error_code ec;
-  return std::filesystem::is_regular_file(*dir / name, ec);
+  return path && fs::is_regular_file(*path, ec);
 }
 
+// The LLM helper program, which is installed beside the main program.
 bool helper_program_present() {
   std::error_code ec;
-  return std::filesystem::exists(slots::llm_helper_program(), ec);
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return !ec && fs::is_regular_file(exe.parent_path() / "ravelin", ec);
 }
 
 bool any_purpose(const cloud::LlmUsage& usage) { return usage.transcription || usage.text || usage.agents; }

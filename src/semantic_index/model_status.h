@@ -1,7 +1,7 @@
 // What the installed models allow: speech, LLM work and semantic search, locally or in the cloud.
 //
-// This first form answers the four questions the start-up and the embedding warm-up ask; the complete status
-// record of the models command arrives with the local model management.
+// This first form answers the questions the start-up and the embedding warm-up ask; the complete status record
+// of the models command arrives with the local model management.
 #pragma once
 
 #include <optional>
@@ -22,7 +22,8 @@ struct ModelStatus {
   std::optional<settings::VoiceVariant> active_voice_variant;
 };
 
-// Looks at the cloud model choice and the model files on every call; never fails.
+// Reads the cloud model list, the installed speech variants and the model files afresh on every call; never
+// fails.
 ModelStatus collect_model_status();
 
 // The local embedding model file and the LLM helper program are both present.

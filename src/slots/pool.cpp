@@ -73,6 +73,16 @@ SlotPool::StandbyLoader SlotPool::standby_loader() const {
   return standby_loader_;
 }
 
+SlotLimits SlotPool::limits() const {
+  std::lock_guard guard(hooks_mutex_);
+  return limits_;
+}
+
+void SlotPool::set_limits(SlotLimits limits) {
+  std::lock_guard guard(hooks_mutex_);
+  limits_ = limits;
+}
+
 template <class S>
 std::size_t SlotPool::retire_from(std::vector<std::shared_ptr<S>>& slots, std::mutex& lock,
                                   std::chrono::seconds idle_limit, bool keep_standby) {

@@ -1,9 +1,10 @@
 // The slot pool: the speech, LLM and embedding slots of the application, each class in its own list under its
 // own lock. Whoever holds more than one list lock takes them in the order speech, LLM, embedding.
 //
-// This first form keeps the lists, retires idle slots, answers the busy questions of the background threads
-// and makes embedding slots on request. Loading standby models is delegated to the loader installed with
-// set_standby_loader (the model loader installs it); until one is installed there is nothing to load.
+// This first form keeps the lists and the slot limits that the scheduler sets, retires idle slots, answers the
+// busy questions of the background threads and makes embedding slots on request. Loading standby models is
+// delegated to the loader installed with set_standby_loader (the model loader installs it); until one is
+// installed there is nothing to load.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,14 @@
 #include "slots/slot.h"
 
 namespace quillet::slots {
+
+// The speech and LLM slot limits that the scheduler sets at start-up.
+struct SlotLimits {
+  std::uint32_t max_asr_slots = 0;
+  std::uint32_t max_llm_slots = 0;
+
+  bool operator==(const SlotLimits&) const = default;
+};
 
 class SlotPool {
  public:
@@ -48,6 +57,9 @@ class SlotPool {
   void set_standby_loader(StandbyLoader loader);
   StandbyLoader standby_loader() const;
 
+  SlotLimits limits() const;
+  void set_limits(SlotLimits limits);
+
   // The retire pass of one class (see retire_llm_slots below).
   std::size_t retire_idle_slots(SlotClass slot_class, std::chrono::seconds idle_limit, bool keep_standby);
 
@@ -66,6 +78,7 @@ class SlotPool {
   mutable std::mutex hooks_mutex_;  // a leaf lock
   EmbeddingHelperFactory embedding_factory_;
   StandbyLoader standby_loader_;
+  SlotLimits limits_;  // under hooks_mutex_
 };
 
 // Retire the idle slots of one class. A slot is retired when it holds a model, is not busy and has not been
