@@ -8,9 +8,11 @@
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
 #include "platform/shell.h"
+#include "runtime_diagnostics/diagnostics_store.h"
 #include "semantic_index/embedding.h"
 #include "settings/cloud_models.h"
 #include "slots/pool.h"
+#include "state/app_state.h"
 
 namespace quillet::app {
 
@@ -29,7 +31,7 @@ bool sleep_or_stop(std::stop_token& stop, std::chrono::milliseconds interval) {
 
 // The processing core of the shared application state; an error (the cycle is skipped) when it is not there.
 core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_state(const LaunchContext& context) {
-  auto shared = context.read_app_state ? context.read_app_state() : llm_idle::read_app_state_core();
+  auto shared = context.read_app_state ? context.read_app_state() : state::read_app_state_core();
   if (shared && !*shared) return core::fail("Application state is not available");
   return shared;
 }
@@ -41,9 +43,8 @@ slots::SlotSettings slot_settings(const LaunchContext& context) {
 // Ends a trace once, with the outcome of the warm-up.
 class TraceScope {
  public:
-  TraceScope(const BeginOperationTrace& begin, std::string_view kind) {
-    if (begin) finish_ = begin(kind);
-  }
+  TraceScope(const BeginOperationTrace& begin, std::string_view kind)
+      : finish_(begin ? begin(kind) : begin_runtime_operation_trace(kind)) {}
   void finish(const core::Result<void>& result) {
     if (!finish_) return;
     if (result) {
@@ -84,6 +85,15 @@ core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& poo
 }
 
 }  // namespace
+
+FinishOperationTrace begin_runtime_operation_trace(std::string_view kind) {
+  runtime_diagnostics::Json::object_t object;
+  object["kind"] = std::string(kind);
+  return [trace = runtime_diagnostics::begin_operation_trace(std::move(object))](
+             std::optional<std::string_view> error) mutable {
+    runtime_diagnostics::finish_operation_trace(std::move(trace), error);
+  };
+}
 
 // --- slot-reaper ---
 
@@ -168,56 +178,6 @@ void warm_up_embedding_engine(LaunchContext& context) {
     QUILLET_LOG_INFO(kTarget, "Embedding subprocess warmed up");
   } else {
     QUILLET_LOG_ERROR(kTarget, "[Startup] Embedding warmup failed: {}", warmed.error().full_text());
-  }
-}
-
-// --- the owner ---
-
-void LaunchThreads::start(std::string name, std::move_only_function<void()> body) {
-  auto thread = core::spawn_named_thread(std::move(name), std::move(body));
-  // A launch thread that cannot start is left out and the start goes on without it.
-  if (thread) threads_.push_back(std::move(*thread));
-}
-
-void LaunchThreads::start_slot_reaper_and_queue_pump(const LaunchContext& context) {
-  start("slot-reaper", [ctx = LaunchContext(context), stop = stop_source_.get_token()]() mutable {
-    reap_idle_model_slots(std::move(ctx), stop);
-  });
-  start("queue-pump", [ctx = LaunchContext(context), stop = stop_source_.get_token()]() mutable {
-    run_queue_pump(std::move(ctx), stop);
-  });
-}
-
-void LaunchThreads::start_embedding_warmup_and_idle_prefix(const LaunchContext& context,
-                                                           llm_idle::IdleLoopContext idle) {
-  start("embedding-warmup", [ctx = LaunchContext(context)]() mutable { warm_up_embedding_engine(ctx); });
-  if (!idle.coordinate_queue) {
-    idle.coordinate_queue = [app = context.app, core = context.core, coordinate = context.coordinate_queue] {
-      if (coordinate) {
-        coordinate(*core);
-      } else if (auto running = app.lock()) {
-        queue_manager::coordinate_queue(*running, *core, std::nullopt);
-      }
-    };
-  }
-  if (!idle.read_app_state && context.read_app_state) idle.read_app_state = context.read_app_state;
-  if (!idle.slot_settings && context.slot_settings) idle.slot_settings = context.slot_settings;
-  start("llm-idle-prefix", [idle = std::move(idle), stop = stop_source_.get_token(),
-                            interval = context.idle_prefix_interval]() mutable {
-    llm_idle::run_llm_idle_prefix_loop(std::move(idle), stop, interval);
-  });
-}
-
-std::vector<std::string> LaunchThreads::thread_names() const {
-  std::vector<std::string> names;
-  for (const auto& thread : threads_) names.push_back(thread.name());
-  return names;
-}
-
-void LaunchThreads::stop() {
-  stop_source_.request_stop();
-  for (auto& thread : threads_) {
-    if (thread.joinable()) thread.join();
   }
 }
 

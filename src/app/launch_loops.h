@@ -4,9 +4,9 @@
 // the embedding helper ahead of the first semantic search, then it ends) and "llm-idle-prefix" (the idle
 // prompt-prefix preparation of llm_idle/idle_loop.h).
 //
-// They are started through one LaunchThreads: first start_slot_reaper_and_queue_pump(), later
-// start_embedding_warmup_and_idle_prefix(). Dropping (or stop()) the owner stops the loops at their next sleep
-// and waits for the threads.
+// The setup step starts them (launch_threads.h) into the launch threads owner of the application state, which
+// keeps them for the life of the process. The loops sleep on the owner's stop token: a stop request ends them
+// at their next sleep.
 #pragma once
 
 #include <chrono>
@@ -15,12 +15,9 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/error.h"
-#include "core/thread.h"
 #include "llm_idle/idle_loop.h"
 #include "queue_manager/manager.h"
 #include "semantic_index/model_status.h"
@@ -38,9 +35,13 @@ inline constexpr std::chrono::seconds kIdleSlotLimit{180};
 inline constexpr std::string_view kWarmupQuery = "query: warmup";
 
 // An operation trace of the diagnostics store: begun with its kind, finished once with none (success) or the
-// error text.
+// error text. Dropping an unfinished one ends it without a record.
 using FinishOperationTrace = std::move_only_function<void(std::optional<std::string_view> error)>;
 using BeginOperationTrace = std::function<FinishOperationTrace(std::string_view kind)>;
+
+// An operation trace {"kind": kind} of the process's diagnostics store: registered among the active operations
+// while it runs; finishing it adds "elapsedMs" and "outcome" and moves it to the recent operations.
+FinishOperationTrace begin_runtime_operation_trace(std::string_view kind);
 
 // What the launch threads work on. `core` (the application state's processing core) is required. `app` is weak,
 // since the application owns the state that owns the threads: once it is gone, nothing is sent. A hook left
@@ -49,13 +50,13 @@ struct LaunchContext {
   std::weak_ptr<platform::App> app;
   std::shared_ptr<queue_manager::CoreComponent> core;
 
-  llm_idle::ReadAppState read_app_state;                              // llm_idle::read_app_state_core
+  llm_idle::ReadAppState read_app_state;                              // state::read_app_state_core
   std::function<slots::SlotSettings()> slot_settings;                 // slots::cached_slot_settings
   std::function<semantic_index::ModelStatus()> collect_model_status;  // semantic_index::collect_model_status
   // One coordinator pass with no triggering session.                   queue_manager::coordinate_queue
   std::function<void(const queue_manager::CoreComponent&)> coordinate_queue;
   std::function<void(const queue_manager::CoreComponent&)> emit_queue_updated;  // queue_manager::emit_queue_updated
-  BeginOperationTrace begin_operation_trace;                                    // none: not traced
+  BeginOperationTrace begin_operation_trace;                                    // begin_runtime_operation_trace
 
   std::chrono::milliseconds reaper_interval = kSlotReaperInterval;
   std::chrono::milliseconds pump_interval = kQueuePumpInterval;
@@ -93,31 +94,5 @@ core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& cor
 // The body of "embedding-warmup": ends silently when embeddings are not usable; otherwise warms up and logs the
 // outcome.
 void warm_up_embedding_engine(LaunchContext& context);
-
-// --- the owner ---
-
-class LaunchThreads {
- public:
-  LaunchThreads() = default;
-  LaunchThreads(const LaunchThreads&) = delete;
-  LaunchThreads& operator=(const LaunchThreads&) = delete;
-  ~LaunchThreads() { stop(); }
-
-  // Starts "slot-reaper", then "queue-pump". A thread that cannot be started is left out.
-  void start_slot_reaper_and_queue_pump(const LaunchContext& context);
-  // Starts "embedding-warmup", then "llm-idle-prefix". A thread that cannot be started is left out.
-  void start_embedding_warmup_and_idle_prefix(const LaunchContext& context, llm_idle::IdleLoopContext idle);
-
-  // The names of the threads started, in order.
-  std::vector<std::string> thread_names() const;
-  // Asks the loops to stop and waits for every thread.
-  void stop();
-
- private:
-  void start(std::string name, std::move_only_function<void()> body);
-
-  std::stop_source stop_source_;
-  std::vector<core::NamedThread> threads_;
-};
 
 }  // namespace quillet::app

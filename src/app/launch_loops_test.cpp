@@ -8,14 +8,17 @@
 #include <fstream>
 #include <thread>
 
+#include "app/launch_threads.h"
 #include "audio/recording_state.h"
 #include "llm_prefix_disk/prefix_store.h"
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
 #include "platform/shell_headless.h"
+#include "runtime_diagnostics/diagnostics_store.h"
 #include "semantic_index/embedding.h"
 #include "settings/cloud_models.h"
 #include "slots/pool.h"
+#include "state/launch_threads.h"
 
 namespace quillet::app {
 namespace {
@@ -299,6 +302,22 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
   EXPECT_TRUE(traces.empty());
 }
 
+TEST_F(LaunchLoops, WarmUpIsTracedInTheDiagnosticsStoreByDefault) {
+  context.begin_operation_trace = nullptr;
+  enable_cloud_embeddings();
+  semantic_index::set_memo_indexing_running(true);
+  const auto before = runtime_diagnostics::diagnostics_store().recent_operations().size();
+  auto warmed = warm_embedding_engine(*core_component, context);
+  ASSERT_FALSE(warmed.has_value());
+  const auto recent = runtime_diagnostics::diagnostics_store().recent_operations();
+  const std::size_t kept = runtime_diagnostics::DiagnosticsStore::kMaxRecentOperations;
+  ASSERT_EQ(recent.size(), std::min(before + 1, kept));
+  EXPECT_EQ(recent.back().at("kind"), "embedding");
+  EXPECT_EQ(recent.back().at("outcome"), "model_busy");
+  EXPECT_TRUE(recent.back().contains("elapsedMs"));
+  EXPECT_TRUE(runtime_diagnostics::snapshot_active_operations().empty());
+}
+
 // --- the threads ---
 
 TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
@@ -309,7 +328,6 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
   context.reaper_interval = 1ms;
   context.pump_interval = 1ms;
   context.idle_prefix_interval = 1ms;
-  context.begin_operation_trace = nullptr;  // the test thread does not read these lists while threads run
 
   llm_idle::IdleLoopContext idle;
   idle.recording = std::make_shared<audio::RecordingState>();
@@ -319,9 +337,9 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
   idle.guard = std::make_shared<llm_prefix_disk::PrefixPreparationGuard>();
 
   {
-    LaunchThreads threads;
-    threads.start_slot_reaper_and_queue_pump(context);
-    threads.start_embedding_warmup_and_idle_prefix(context, std::move(idle));
+    state::LaunchThreads threads;
+    start_slot_reaper_and_queue_pump(threads, context);
+    start_embedding_warmup_and_llm_idle_prefix(threads, context, std::move(idle));
     EXPECT_EQ(threads.thread_names(),
               (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
     const auto deadline = std::chrono::steady_clock::now() + 5s;

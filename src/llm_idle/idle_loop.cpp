@@ -11,6 +11,7 @@
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
 #include "platform/system_facts.h"
+#include "runtime_diagnostics/diagnostics_store.h"
 #include "settings/cloud_models.h"
 #include "slots/pool.h"
 #include "state/app_state.h"
@@ -114,8 +115,12 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
       result = {IdleTurnEnd::NotApplicable, true};
     } else if (std::holds_alternative<core::Error>(outcome)) {
       state.retry_at = activity.now() + kFailureRetryWait;
-      if (context.record_runtime_diagnostic)
-        context.record_runtime_diagnostic(nlohmann::json{{"kind", "llmIdlePreparation"}, {"outcome", "failed"}});
+      const nlohmann::json failed{{"kind", "llmIdlePreparation"}, {"outcome", "failed"}};
+      if (context.record_runtime_diagnostic) {
+        context.record_runtime_diagnostic(failed);
+      } else {
+        runtime_diagnostics::record_runtime_diagnostic(failed);
+      }
       // The slot stays without a model; the pool loads one again when it is next needed.
       backend->stop();
       return {IdleTurnEnd::Failed};
@@ -151,11 +156,6 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
 
 }  // namespace
 
-core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core() {
-  auto registered = QUILLET_TRY(state::read_app_state());
-  return registered->core;
-}
-
 std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, std::chrono::seconds minimum_idle) {
   if (activity.busy() != 0) return std::nullopt;
   const auto idle = activity.now() - activity.last_activity();
@@ -167,7 +167,7 @@ std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, 
 IdleTurnEnd run_idle_prefix_turn(IdleLoopContext& context) {
   if (!context.recording->running_sessions.empty()) return IdleTurnEnd::RecordingRunning;
   if (context.queue->has_active_task() || context.queue->has_waiting_task()) return IdleTurnEnd::QueueBusy;
-  auto shared = context.read_app_state ? context.read_app_state() : read_app_state_core();
+  auto shared = context.read_app_state ? context.read_app_state() : state::read_app_state_core();
   if (!shared || !*shared) return IdleTurnEnd::NoAppState;
 
   auto turn = run_locked(context, *(*shared)->slots);

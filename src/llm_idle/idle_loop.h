@@ -65,7 +65,8 @@ struct IdlePrefixState {
   std::size_t next = 0;                 // index of the next prefix to prepare
 };
 
-// One per application state; a turn only tries its lock.
+// One per application state (the idle loop, which the state's launch threads run once, owns it); a turn only
+// tries its lock.
 struct IdlePrefixStateCell {
   std::mutex mutex;
   IdlePrefixState state;
@@ -74,9 +75,6 @@ struct IdlePrefixStateCell {
 // The shared application state as the background work reads it: the processing core of the registered state,
 // or "Application state is not available" before start-up registered one.
 using ReadAppState = std::function<core::Result<std::shared_ptr<queue_manager::CoreComponent>>()>;
-
-// The processing core of state::read_app_state().
-core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core();
 
 // What the idle turns work on. The five components (all required) are the application state's; a hook left
 // empty uses the service named beside it.
@@ -88,14 +86,15 @@ struct IdleLoopContext {
   std::shared_ptr<llm_prefix_disk::PrefixPreparationGuard> guard;
   PrefixSources sources;  // see default_prefix_sources()
 
-  ReadAppState read_app_state;                                             // read_app_state_core
-  std::function<slots::SlotSettings()> slot_settings;                          // slots::cached_slot_settings
-  std::function<bool()> local_llm_required;                                    // settings::local_llm_required
+  ReadAppState read_app_state;                                                    // state::read_app_state_core
+  std::function<slots::SlotSettings()> slot_settings;                             // slots::cached_slot_settings
+  std::function<bool()> local_llm_required;                                       // settings::local_llm_required
   // True under memory pressure (warning or critical level); a level that cannot be read is no pressure.
-  std::function<bool()> memory_pressure;                                   // the platform's system facts
+  std::function<bool()> memory_pressure;                                          // the platform's system facts
   std::function<core::Result<void>(std::vector<std::string>)> register_prepared;  // register_prepared_prefix_caches
-  std::function<void(const nlohmann::json&)> record_runtime_diagnostic;    // none: not recorded
-  std::function<void()> coordinate_queue;                                  // none: no pass
+  // runtime_diagnostics::record_runtime_diagnostic
+  std::function<void(const nlohmann::json&)> record_runtime_diagnostic;
+  std::function<void()> coordinate_queue;                                         // none: no pass
 };
 
 // How one turn ended.

@@ -33,6 +33,7 @@ TEST(AppState, BuiltEmptyWithTheFocusSwitchesOfTheSettings) {
   // The agent runs share the one session-state lock.
   EXPECT_EQ(state->agent_runs->session_state_lock, state->session_state_lock);
   EXPECT_EQ(state->registry_map->get("anything"), nullptr);
+  EXPECT_TRUE(state->launch_threads->thread_names().empty());
 }
 
 TEST(AppState, ProcessorGoesIntoTheCoreSlot) {
@@ -52,6 +53,9 @@ TEST(AppState, RegisteredOnceAndFoundByType) {
   auto read = read_app_state();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, first);
+  auto core = read_app_state_core();
+  ASSERT_TRUE(core.has_value());
+  EXPECT_EQ(*core, first->core);
 }
 
 }  // namespace
