@@ -22,7 +22,7 @@
 #include "platform/notifications.h"
 #include "platform/shell.h"
 #include "platform/system_facts.h"
-#include "queue_manager/queue_state.h"
+#include "queue_manager/manager.h"
 #include "review_history/sessions.h"
 #include "semantic_index/model_status.h"
 #include "settings/cloud_models.h"

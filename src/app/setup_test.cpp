@@ -49,6 +49,10 @@ struct Start {
     EXPECT_TRUE(created.has_value());
     if (created) app = std::move(*created);
   }
+  // The launch threads of a full start stop with the test, before its folder goes.
+  ~Start() {
+    if (auto started = app ? app->try_state<state::AppState>() : nullptr) started->launch_threads->stop();
+  }
 
   core::Result<void> run() { return setup_application(*app, database, kBootstrap); }
 
@@ -135,6 +139,9 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   EXPECT_EQ(state->app_context->get()->sessions, state->sessions);
   EXPECT_EQ(state->core->processor.get(), nullptr);  // no model installed: setup mode
   EXPECT_EQ(*state::read_app_state(), state);
+  // The four launch threads run for the state, in the order they were started.
+  EXPECT_EQ(state->launch_threads->thread_names(),
+            (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
   EXPECT_EQ(application_api::global_app_handle(), app);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
   EXPECT_FALSE(automation_ipc::renderer_ready());

@@ -1,25 +1,34 @@
 #include "audio/recording_state.h"
 
-#include <utility>
+#include "slots/slot.h"
 
 namespace quillet::audio {
 
-void RecordingState::add_running_session(std::string session_id, std::string session_type) {
-  std::lock_guard guard(mutex_);
-  running_sessions_.insert_or_assign(std::move(session_id), std::move(session_type));
+LiveSlotClaim::LiveSlotClaim(std::string session_id, std::shared_ptr<slots::AsrSlot> asr_slot,
+                             std::shared_ptr<slots::LlmSlot> llm_slot, bool needs_llm)
+    : session_id_(std::move(session_id)),
+      asr_slot_(std::move(asr_slot)),
+      llm_slot_(std::move(llm_slot)),
+      needs_llm_(needs_llm) {}
+
+LiveSlotClaim& LiveSlotClaim::operator=(LiveSlotClaim&& other) noexcept {
+  if (this != &other) {
+    release();
+    session_id_ = std::move(other.session_id_);
+    asr_slot_ = std::move(other.asr_slot_);
+    llm_slot_ = std::move(other.llm_slot_);
+    needs_llm_ = other.needs_llm_;
+  }
+  return *this;
 }
 
-void RecordingState::remove_running_session(const std::string& session_id) {
-  std::lock_guard guard(mutex_);
-  running_sessions_.erase(session_id);
-}
+LiveSlotClaim::~LiveSlotClaim() { release(); }
 
-std::vector<std::string> RecordingState::running_session_ids() const {
-  std::lock_guard guard(mutex_);
-  std::vector<std::string> ids;
-  ids.reserve(running_sessions_.size());
-  for (const auto& entry : running_sessions_) ids.push_back(entry.first);
-  return ids;
+void LiveSlotClaim::release() {
+  if (asr_slot_) asr_slot_->release_claim(session_id_);
+  if (llm_slot_) llm_slot_->release_claim(session_id_);
+  asr_slot_.reset();
+  llm_slot_.reset();
 }
 
 }  // namespace quillet::audio

@@ -78,6 +78,11 @@ class AppDatabase {
 
   void set_document_store_hooks(DocumentStoreHooks hooks);
 
+  // The document store's steps, for an operation that passes the gates in its own order: whether the store is
+  // ready, and the replay of a pending document commit (run with the lock held).
+  bool document_store_ready() { return hooks_ready(); }
+  Result<void> replay_pending_document_commit(Connection& c) { return replay_pending_commit(c); }
+
  private:
   bool hooks_ready();
   Result<void> replay_pending_commit(Connection& c);

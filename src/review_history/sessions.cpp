@@ -6,13 +6,6 @@
 
 namespace quillet::review_history {
 
-std::optional<SessionRecord> session_registry_get(const SessionRegistry& registry, std::string_view session_id) {
-  std::lock_guard guard(registry.mutex_);
-  auto found = registry.sessions_.find(std::string(session_id));
-  if (found == registry.sessions_.end()) return std::nullopt;
-  return found->second;
-}
-
 core::Result<std::vector<MemoSession>> list_memo_sessions(db::AppDatabase& database, bool deferred_only,
                                                           bool unviewed_only, std::optional<std::size_t> excerpt_chars) {
   (void)excerpt_chars;

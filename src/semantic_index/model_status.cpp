@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "settings/cloud_models.h"
 #include "settings/voice_variant.h"
@@ -27,16 +28,25 @@ bool helper_program_present() {
   return !ec && fs::is_regular_file(exe.parent_path() / "ravelin", ec);
 }
 
+bool any_purpose(const cloud::LlmUsage& usage) { return usage.transcription || usage.text || usage.agents; }
+
 }  // namespace
 
+bool local_embedding_present() { return model_file_present("embedding.gguf") && helper_program_present(); }
+
 ModelStatus collect_model_status() {
+  using cloud::CloudModelKind;
   ModelStatus status;
-  status.voice_available = settings::cloud_model_for_kind(cloud::CloudModelKind::Speech).enabled ||
-                           !settings::installed_voice_variants().empty();
-  status.llm_available =
-      settings::cloud_model_for_kind(cloud::CloudModelKind::Llm).enabled || model_file_present("llm.gguf");
-  status.can_use_semantic_search = settings::cloud_model_for_kind(cloud::CloudModelKind::Embedding).enabled ||
-                                   (model_file_present("embedding.gguf") && helper_program_present());
+  const auto speech = settings::cloud_model_for_kind(CloudModelKind::Speech);
+  const auto llm = settings::cloud_model_for_kind(CloudModelKind::Llm);
+  const auto embedding = settings::cloud_model_for_kind(CloudModelKind::Embedding);
+
+  status.voice_available = speech.enabled || !settings::installed_voice_variants().empty();
+  const bool outside_tool = llm.harness && !std::holds_alternative<cloud::ApplicationBackend>(llm.harness->backend) &&
+                            any_purpose(llm.harness->usage);
+  status.llm_available = (llm.enabled && any_purpose(llm.usage)) || outside_tool ||
+                         (model_file_present("llm.gguf") && helper_program_present());
+  status.can_use_semantic_search = embedding.enabled || local_embedding_present();
   status.active_voice_variant = settings::active_voice_variant();
   return status;
 }

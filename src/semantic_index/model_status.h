@@ -1,5 +1,7 @@
-// What models the application can use: speech (cloud or a local variant), an LLM (cloud or the local model
-// file), and embeddings for semantic search (cloud, or the local embedding model with the LLM helper program).
+// What the installed models allow: speech, LLM work and semantic search, locally or in the cloud.
+//
+// This first form answers the questions the start-up and the embedding warm-up ask; the complete status record
+// of the models command arrives with the local model management.
 #pragma once
 
 #include <optional>
@@ -9,13 +11,22 @@
 namespace quillet::semantic_index {
 
 struct ModelStatus {
-  bool voice_available = false;          // cloud speech enabled, or a local speech variant installed
-  bool llm_available = false;            // the cloud LLM enabled, or the local "llm.gguf" present
-  bool can_use_semantic_search = false;  // cloud embeddings enabled, or "embedding.gguf" and the helper present
+  // Cloud speech is enabled, or a local speech model variant is installed.
+  bool voice_available = false;
+  // The cloud LLM is enabled for some purpose, or an outside agent tool serves some purpose, or the local
+  // model file "llm.gguf" and the LLM helper program are present.
+  bool llm_available = false;
+  // Cloud embeddings are enabled, or the local embedding model "embedding.gguf" and the LLM helper program are
+  // present.
+  bool can_use_semantic_search = false;
   std::optional<settings::VoiceVariant> active_voice_variant;
 };
 
-// Reads the cloud model list, the installed speech variants and the model files afresh on every call.
+// Reads the cloud model list, the installed speech variants and the model files afresh on every call; never
+// fails.
 ModelStatus collect_model_status();
+
+// The local embedding model file and the LLM helper program are both present.
+bool local_embedding_present();
 
 }  // namespace quillet::semantic_index

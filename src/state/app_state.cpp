@@ -28,6 +28,7 @@ std::shared_ptr<AppState> build_app_state(const settings::AppSettings& settings,
   state->mcp_tools = std::make_shared<const mcp::McpToolRegistry>(std::move(tools));
   state->agent_runs = std::make_shared<agent_task::AgentRuns>(state->session_state_lock);
   state->registry_map = std::make_shared<RegistryMap>();
+  state->launch_threads = std::make_shared<LaunchThreads>();
   if (processor) transcription::install_audio_processor(state->core->processor, std::move(processor));
   return state;
 }
@@ -46,6 +47,12 @@ core::Result<std::shared_ptr<AppState>> read_app_state() {
   std::shared_lock guard(g_mutex);
   if (!g_state) return core::fail("Application state is not available");
   return g_state;
+}
+
+core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core() {
+  std::shared_lock guard(g_mutex);
+  if (!g_state) return core::fail("Application state is not available");
+  return g_state->core;
 }
 
 }  // namespace quillet::state

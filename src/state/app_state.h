@@ -5,7 +5,8 @@
 //
 // Each component is reference-counted and carries its own locks; the record itself never changes after
 // registration. No two component locks are taken in a fixed order, except that `session_state_lock` is taken
-// before the database lock.
+// before the database lock. Beside the nine components the state owns the launch threads, which work on them
+// for as long as the state lives.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,9 @@
 #include "core/error.h"
 #include "events/change_hooks.h"
 #include "mcp/tool_registry.h"
-#include "queue_manager/queue_state.h"
-#include "review_history/sessions.h"
+#include "queue_manager/manager.h"
+#include "review_history/session_registry.h"
+#include "state/launch_threads.h"
 #include "transcription/audio_processor.h"
 
 namespace quillet::platform {
@@ -115,10 +117,14 @@ struct AppState {
   std::shared_ptr<const mcp::McpToolRegistry> mcp_tools;
   std::shared_ptr<agent_task::AgentRuns> agent_runs;
   std::shared_ptr<RegistryMap> registry_map;
+
+  // Created empty; the setup step starts the launch threads into it. Declared last, so that when the state
+  // ends the threads are stopped and joined before the components go.
+  std::shared_ptr<LaunchThreads> launch_threads;
 };
 
-// Builds the nine components empty, with the focus switches of `settings` and the tool registry `tools`; when
-// `processor` is given it goes into the processor slot of `core`.
+// Builds the nine components empty, with the focus switches of `settings` and the tool registry `tools`, and an
+// empty owner of the launch threads; when `processor` is given it goes into the processor slot of `core`.
 std::shared_ptr<AppState> build_app_state(const settings::AppSettings& settings,
                                           std::shared_ptr<transcription::AudioProcessor> processor,
                                           mcp::McpToolRegistry tools);
@@ -130,5 +136,10 @@ bool register_app_state(platform::App& app, std::shared_ptr<AppState> state);
 // The registered application state, or "Application state is not available" before start-up registered one.
 // Safe from any thread.
 core::Result<std::shared_ptr<AppState>> read_app_state();
+
+// The processing core of the registered application state, with the same error. The launch threads read the
+// state this way: they never hold the state itself, so the state (which owns them) is never released on one of
+// them.
+core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_app_state_core();
 
 }  // namespace quillet::state

@@ -22,8 +22,8 @@ TEST(AppState, BuiltEmptyWithTheFocusSwitchesOfTheSettings) {
   auto state = build_app_state(s, nullptr, tools);
 
   EXPECT_EQ(state->core->processor.get(), nullptr);  // setup mode
-  EXPECT_TRUE(state->core->queue.observe().empty());
-  EXPECT_TRUE(state->recording->running_session_ids().empty());
+  EXPECT_TRUE(state->core->queue->observe_queue_state().tasks.empty());
+  EXPECT_TRUE(state->recording->running_sessions.empty());
   EXPECT_FALSE(review_history::session_registry_get(*state->sessions, "s1").has_value());
   EXPECT_TRUE(state->shortcuts->focus_on_recording.get());
   EXPECT_FALSE(state->shortcuts->focus_on_complete.get());
@@ -33,6 +33,7 @@ TEST(AppState, BuiltEmptyWithTheFocusSwitchesOfTheSettings) {
   // The agent runs share the one session-state lock.
   EXPECT_EQ(state->agent_runs->session_state_lock, state->session_state_lock);
   EXPECT_EQ(state->registry_map->get("anything"), nullptr);
+  EXPECT_TRUE(state->launch_threads->thread_names().empty());
 }
 
 TEST(AppState, ProcessorGoesIntoTheCoreSlot) {
@@ -52,6 +53,9 @@ TEST(AppState, RegisteredOnceAndFoundByType) {
   auto read = read_app_state();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, first);
+  auto core = read_app_state_core();
+  ASSERT_TRUE(core.has_value());
+  EXPECT_EQ(*core, first->core);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "slots/pool.h"
+
+#include <gtest/gtest.h>
+
+#include "llm_provider/backend.h"
+#include "slots/slot_settings.h"
+
+namespace quillet::slots {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeBackend final : public llm_provider::LlmBackend {
+ public:
+  bool is_local_helper() const override { return true; }
+  std::uint8_t route_mark() const override { return 0; }
+  bool route_interrupted() const override { return interrupted; }
+  core::Result<std::string> exchange(std::string_view) override { return std::string(); }
+  void stop() override { ++stops; }
+  bool interrupted = false;
+  int stops = 0;
+};
+
+class FakeHelper final : public llm_provider::EmbeddingHelper {
+ public:
+  bool is_running() const override { return running; }
+  core::Result<void> start() override {
+    running = true;
+    return {};
+  }
+  core::Result<std::vector<float>> embed(std::string_view) override { return std::vector<float>{1.0f}; }
+  void stop() override { running = false; }
+  bool running = false;
+};
+
+// A pool on a clock the test moves.
+class SlotPoolTest : public ::testing::Test {
+ protected:
+  TimePoint now = TimePoint{} + 1000s;
+  SlotPool pool{[this] { return now; }};
+
+  std::shared_ptr<LlmSlot> loaded_llm_slot(std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>()) {
+    auto slot = pool.add_llm_slot();
+    slot->install_model(std::move(backend), "model-a");
+    return slot;
+  }
+};
+
+TEST_F(SlotPoolTest, RetiresOnlyLoadedIdleSlotsPastTheLimitAndKeepsTheFirstAsStandby) {
+  auto first = std::make_shared<FakeBackend>();
+  auto second = std::make_shared<FakeBackend>();
+  auto third = std::make_shared<FakeBackend>();
+  auto standby = loaded_llm_slot(first);
+  auto idle = loaded_llm_slot(second);
+  auto recent = loaded_llm_slot(third);
+  auto empty = pool.add_llm_slot();
+  now += 200s;
+  recent->record_use(now - 10s);
+
+  EXPECT_EQ(retire_llm_slots(pool, 180s, /*keep_standby=*/true), 1u);
+  EXPECT_EQ(pool.llm_slots(), (std::vector<std::shared_ptr<LlmSlot>>{standby, recent, empty}));
+  EXPECT_TRUE(idle->retiring());
+  EXPECT_EQ(second->stops, 1);
+  EXPECT_EQ(first->stops, 0);
+
+  // Without the standby flag the standby slot goes as well; the recently used one stays.
+  EXPECT_EQ(retire_llm_slots(pool, 180s, false), 1u);
+  EXPECT_EQ(pool.llm_slots(), (std::vector<std::shared_ptr<LlmSlot>>{recent, empty}));
+  EXPECT_EQ(first->stops, 1);
+}
+
+TEST_F(SlotPoolTest, BusySlotsAreNeverRetired) {
+  auto claimed = loaded_llm_slot();
+  claimed->set_claim("rec-1");
+  auto held = loaded_llm_slot();
+  held->set_holder("live");
+  auto calling = loaded_llm_slot();
+  ASSERT_TRUE(begin_llm_slot_call(*calling, "s").has_value());
+  auto locked = loaded_llm_slot();
+  ASSERT_TRUE(locked->try_lock_for_call());
+  now += 1h;
+  EXPECT_EQ(retire_llm_slots(pool, 0s, false), 0u);
+  EXPECT_EQ(pool.llm_slots().size(), 4u);
+  // Once the claim ends the slot can go.
+  EXPECT_FALSE(claimed->release_claim("another-session"));
+  EXPECT_TRUE(claimed->release_claim("rec-1"));
+  EXPECT_EQ(retire_llm_slots(pool, 0s, false), 1u);
+}
+
+TEST_F(SlotPoolTest, BusyQuestionsPerClass) {
+  auto asr = pool.add_asr_slot();
+  auto llm = loaded_llm_slot();
+  auto embedding = pool.add_embedding_slot(std::make_shared<FakeHelper>());
+  struct Case {
+    const char* name;
+    std::function<void()> make_busy;
+    std::function<void()> undo;
+    SlotClass busy_class;
+  } cases[] = {
+      {"claimed speech slot", [&] { asr->set_claim("s"); }, [&] { asr->release_claim("s"); }, SlotClass::Asr},
+      {"held speech slot", [&] { asr->set_holder("h"); }, [&] { asr->set_holder(std::nullopt); }, SlotClass::Asr},
+      {"LLM call in flight", [&] { (void)begin_llm_slot_call(*llm, std::nullopt); }, [&] { end_llm_slot_call(*llm); },
+       SlotClass::Llm},
+      {"LLM slot locked", [&] { (void)llm->try_lock_for_call(); }, [&] { llm->unlock_after_call(); }, SlotClass::Llm},
+      {"embedding slot retiring", [&] { embedding->mark_retiring(); }, [] {}, SlotClass::Embedding},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto cls : {SlotClass::Asr, SlotClass::Llm, SlotClass::Embedding}) EXPECT_FALSE(pool_has_busy_slot(pool, cls));
+    c.make_busy();
+    for (auto cls : {SlotClass::Asr, SlotClass::Llm, SlotClass::Embedding})
+      EXPECT_EQ(pool_has_busy_slot(pool, cls), cls == c.busy_class) << slot_class_name(cls);
+    c.undo();
+  }
+}
+
+TEST_F(SlotPoolTest, InUseMeansACallOrAValidModel) {
+  auto backend = std::make_shared<FakeBackend>();
+  auto slot = loaded_llm_slot(backend);
+  EXPECT_TRUE(llm_slot_in_use(*slot));
+  backend->interrupted = true;  // the route changed: the model no longer counts
+  EXPECT_FALSE(llm_slot_in_use(*slot));
+  ASSERT_TRUE(slot->try_lock_for_call());
+  EXPECT_TRUE(llm_slot_in_use(*slot));
+  slot->unlock_after_call();
+
+  auto empty = pool.add_llm_slot();
+  EXPECT_FALSE(llm_slot_in_use(*empty));
+  // The load generation rises with each model put in, not with a backend taken out and put back.
+  EXPECT_EQ(empty->load_generation(), 0u);
+  empty->install_model(std::make_shared<FakeBackend>(), "m");
+  auto taken = empty->take_backend();
+  EXPECT_FALSE(llm_slot_in_use(*empty));
+  empty->return_backend(taken);
+  EXPECT_EQ(empty->load_generation(), 1u);
+}
+
+TEST_F(SlotPoolTest, ARetiringSlotRefusesCalls) {
+  auto slot = loaded_llm_slot();
+  slot->mark_retiring();
+  auto begun = begin_llm_slot_call(*slot, std::nullopt);
+  ASSERT_FALSE(begun.has_value());
+  EXPECT_EQ(begun.error().message(), "Model slot is retiring");
+  EXPECT_EQ(slot->in_flight(), 0u);
+}
+
+TEST_F(SlotPoolTest, EmbeddingSlotIsMadeOnlyWhenThePoolIsEmptyAndTheLimitAllows) {
+  EXPECT_EQ(pool.first_or_new_embedding_slot(1), nullptr);  // no helper factory yet
+  int made = 0;
+  pool.set_embedding_helper_factory([&] {
+    ++made;
+    return std::make_shared<FakeHelper>();
+  });
+  EXPECT_EQ(pool.first_or_new_embedding_slot(0), nullptr);
+  auto slot = pool.first_or_new_embedding_slot(1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(pool.first_or_new_embedding_slot(1), slot);
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(SlotPoolTest, StandbyModelsComeFromTheInstalledLoader) {
+  keep_standby_models(pool);  // nothing installed: nothing happens
+  int calls = 0;
+  pool.set_standby_loader([&](SlotPool&) { ++calls; });
+  keep_standby_models(pool);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(SlotSettingsCache, ReloadsAfterFiveSecondsOrWhenEmptied) {
+  TimePoint now{};
+  int loads = 0;
+  settings::AppSettings stored;
+  stored.max_llm_slots = 3;
+  stored.keep_standby_slots = false;
+  bool fail = false;
+  SlotSettingsCache cache(
+      [&]() -> core::Result<settings::AppSettings> {
+        ++loads;
+        if (fail) return core::fail("no database");
+        return stored;
+      },
+      [&] { return now; });
+
+  EXPECT_EQ(cache.get(), (SlotSettings{2, 3, 1, false}));
+  stored.max_llm_slots = 5;
+  now += 4s;
+  EXPECT_EQ(cache.get().max_llm_slots, 3u);
+  now += 1s;
+  EXPECT_EQ(cache.get().max_llm_slots, 5u);
+  EXPECT_EQ(loads, 2);
+  stored.max_asr_slots = 7;
+  cache.invalidate();
+  EXPECT_EQ(cache.get().max_asr_slots, 7u);
+  // Unreadable settings give the defaults (a standby slot kept).
+  fail = true;
+  cache.invalidate();
+  EXPECT_EQ(cache.get(), SlotSettings{});
+}
+
+}  // namespace
+}  // namespace quillet::slots

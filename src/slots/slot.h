@@ -1,0 +1,159 @@
+// Model slots: the places where a loaded model lives while the program uses it. Each slot belongs to one of
+// three classes (speech recognition, LLM, embedding) and keeps what the scheduler and the background threads
+// need to know about it: whether a call runs in it, whether it is locked for a call, claimed by a session, held,
+// or retiring, and when it was last used.
+//
+// This is the first form of the slot pool: slots hold what a caller installs in them; loading models into
+// slots, claims at task activation and memory limits arrive with the model loader and the scheduler.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace quillet::llm_provider {
+class LlmBackend;
+class EmbeddingHelper;
+}  // namespace quillet::llm_provider
+
+namespace quillet::slots {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+using Clock = std::function<TimePoint()>;
+
+// The slot classes in their fixed order; their names in events are "asr", "llm" and "embedding".
+enum class SlotClass : std::uint8_t { Asr = 0, Llm = 1, Embedding = 2 };
+std::string_view slot_class_name(SlotClass slot_class);
+
+// What a speech-recognition slot holds; the speech engine implements it.
+class SpeechEngine {
+ public:
+  virtual ~SpeechEngine() = default;
+};
+
+class ModelSlot {
+ public:
+  explicit ModelSlot(SlotClass slot_class, TimePoint created);
+  ModelSlot(const ModelSlot&) = delete;
+  ModelSlot& operator=(const ModelSlot&) = delete;
+  virtual ~ModelSlot() = default;
+
+  SlotClass slot_class() const { return slot_class_; }
+
+  // The lock for calls: one call at a time runs with the slot locked. Never waits.
+  bool try_lock_for_call();
+  void unlock_after_call();
+  bool locked_for_call() const { return call_locked_.load(); }
+
+  // Calls in flight. begin_call fails ("Model slot is retiring") on a slot marked for retirement; every
+  // successful begin_call is matched by one end_call.
+  core::Result<void> begin_call(std::optional<std::string> session_id);
+  void end_call();
+  std::uint32_t in_flight() const { return in_flight_.load(); }
+
+  bool retiring() const { return retiring_.load(); }
+  void mark_retiring() { retiring_.store(true); }
+
+  // The session that claims the slot, and the holder that keeps it (for example a live transcription).
+  std::optional<std::string> claim_session() const;
+  void set_claim(std::string session_id);
+  // Ends the claim of `session_id`; a claim of another session stays. True when a claim ended.
+  bool release_claim(std::string_view session_id);
+  std::optional<std::string> holder() const;
+  void set_holder(std::optional<std::string> holder);
+
+  TimePoint last_use() const;
+  void record_use(TimePoint when);
+
+  // Retiring, a call in flight, locked for a call, claimed, or held.
+  bool busy() const;
+
+  // Whether the slot holds a usable model.
+  virtual bool has_model() const = 0;
+  // Takes the model out of the slot and releases it; the pool calls it after removing the slot.
+  virtual void unload() = 0;
+
+ protected:
+  mutable std::mutex mutex_;  // guards the fields below and the model of the derived slot; a leaf lock
+
+ private:
+  const SlotClass slot_class_;
+  std::atomic<bool> call_locked_{false};
+  std::atomic<std::uint32_t> in_flight_{0};
+  std::atomic<bool> retiring_{false};
+  std::optional<std::string> claim_session_;
+  std::optional<std::string> holder_;
+  std::optional<std::string> call_session_;
+  TimePoint last_use_;
+};
+
+class AsrSlot final : public ModelSlot {
+ public:
+  explicit AsrSlot(TimePoint created) : ModelSlot(SlotClass::Asr, created) {}
+
+  void install_engine(std::shared_ptr<SpeechEngine> engine);
+  bool has_model() const override;
+  void unload() override;
+
+ private:
+  std::shared_ptr<SpeechEngine> engine_;
+};
+
+class LlmSlot final : public ModelSlot {
+ public:
+  explicit LlmSlot(TimePoint created) : ModelSlot(SlotClass::Llm, created) {}
+
+  // Puts a freshly loaded model into the slot: its backend and the identity text of the model. Raises the
+  // load generation.
+  void install_model(std::shared_ptr<llm_provider::LlmBackend> backend, std::string identity);
+  // Takes the backend out for a call (none when the slot holds none) and puts it back afterwards; neither
+  // changes the load generation.
+  std::shared_ptr<llm_provider::LlmBackend> take_backend();
+  void return_backend(std::shared_ptr<llm_provider::LlmBackend> backend);
+
+  std::string model_identity() const;
+  std::uint64_t load_generation() const;
+  // Holds a backend whose model route is still valid.
+  bool has_model() const override;
+  // Stops the backend's helper processes.
+  void unload() override;
+
+ private:
+  std::shared_ptr<llm_provider::LlmBackend> backend_;
+  std::string identity_;
+  std::uint64_t load_generation_ = 0;
+};
+
+class EmbeddingSlot final : public ModelSlot {
+ public:
+  EmbeddingSlot(TimePoint created, std::shared_ptr<llm_provider::EmbeddingHelper> helper)
+      : ModelSlot(SlotClass::Embedding, created), helper_(std::move(helper)) {}
+
+  // The slot's embedding helper (running or not); null when the slot was made without one.
+  std::shared_ptr<llm_provider::EmbeddingHelper> helper() const;
+  // The helper runs.
+  bool has_model() const override;
+  // Stops the helper.
+  void unload() override;
+
+ private:
+  std::shared_ptr<llm_provider::EmbeddingHelper> helper_;
+};
+
+// A slot is "in use" for the LLM side when it has calls in flight, is locked for a call, or holds a backend
+// whose model route is still valid.
+bool llm_slot_in_use(const LlmSlot& slot);
+
+// The start and end of one LLM call on `slot` (session none for background work); see ModelSlot::begin_call.
+core::Result<void> begin_llm_slot_call(LlmSlot& slot, std::optional<std::string> session_id);
+void end_llm_slot_call(LlmSlot& slot);
+
+}  // namespace quillet::slots
