@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/conflicts/conflicts.h"
+#include "application_api_types/documents/dialect_report.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/recovery/recovery.h"
 #include "core/json/codec_io.h"
@@ -30,6 +31,28 @@ TEST(ApiTypesSchema, NamedTypesAndScopeAlternatives) {
 
   const json::Json read = json::root_schema<ConflictReadRequest>();
   EXPECT_EQ(read["required"], json::Json::array({"conflict_id", "expected_revision", "variant_id", "part"}));
+}
+
+TEST(ApiTypesDecode, DialectReport) {
+  const auto report = json::decode_text<DialectReport>(
+      R"({"content_digest":"ab","dialect_version":"2","node_types":["paragraph"],"rendered_diagrams":1,)"
+      R"("selections":[{"selection_id":"s1","comment":null},{"selection_id":"s2","comment":"c"}]})");
+  ASSERT_TRUE(report.has_value()) << report.error().message;
+  EXPECT_EQ(report->content_digest, "ab");
+  EXPECT_EQ(report->rendered_diagrams.value, 1u);
+  ASSERT_EQ(report->selections.size(), 2u);
+  EXPECT_EQ(report->selections[0], (RenderedSelection{"s1", std::nullopt}));
+  EXPECT_EQ(report->selections[1], (RenderedSelection{"s2", "c"}));
+
+  // Other members are refused.
+  EXPECT_FALSE(json::decode_text<DialectReport>(
+                   R"({"content_digest":"ab","dialect_version":"2","node_types":[],"rendered_diagrams":0,)"
+                   R"("selections":[],"extra":1})")
+                   .has_value());
+  EXPECT_FALSE(json::decode_text<DialectReport>(
+                   R"({"content_digest":"ab","dialect_version":"2","node_types":[],"rendered_diagrams":-1,)"
+                   R"("selections":[]})")
+                   .has_value());
 }
 
 }  // namespace

@@ -174,6 +174,32 @@ TEST(EmbeddedImages, DecodeDataUri) {
   EXPECT_FALSE(decode_data_uri("data:image/png;base64,UE4").has_value());
 }
 
+TEST(EmbeddedImages, DecodeEmbeddedImageOfAnyType) {
+  const std::string png = core::base64_encode("PNG");
+  auto decoded = decode_embedded_image("data:Image/TIFF;x=1;base64," + png);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().full_text();
+  EXPECT_EQ(decoded->media_type, "Image/TIFF");
+  EXPECT_EQ(decoded->bytes, "PNG");
+  EXPECT_EQ(decode_embedded_image("data:;base64,").value().bytes, "");
+
+  struct Case {
+    std::string uri;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"data:image/png;base64", "Invalid embedded image"},
+      {"dat:image/png;base64,AAAA", "Invalid image URI"},
+      {"data:image/png;base64;x,AAAA", "Embedded images must be base64 encoded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    auto result = decode_embedded_image(c.uri);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().full_text(), c.message);
+  }
+  EXPECT_FALSE(decode_embedded_image("data:image/png;base64,UE4").has_value());
+}
+
 TEST(EmbeddedImages, DrawingAssetReferences) {
   EXPECT_THAT(drawing_asset_references(R"({"files":{"b":{"dataURL":"qlt-asset:assets/b.png"},)"
                                        R"("a":{"dataURL":"qlt-asset:assets/a.png"},"c":{"dataURL":"data:image/png;base64,AA=="},)"

@@ -51,6 +51,19 @@ core::Result<DataUri> decode_data_uri(std::string_view uri) {
   return out;
 }
 
+core::Result<EmbeddedImage> decode_embedded_image(std::string_view uri) {
+  const std::size_t comma = uri.find(',');
+  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
+  const std::string_view header = uri.substr(0, comma);
+  if (!header.starts_with("data:")) return core::fail("Invalid image URI");
+  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
+  const std::string_view type_and_parameters = header.substr(5);
+  EmbeddedImage out;
+  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
+  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  return out;
+}
+
 std::vector<std::string> drawing_asset_references(std::string_view drawing) {
   std::vector<std::string> out;
   auto parsed = core::json::parse(drawing);

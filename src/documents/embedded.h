@@ -22,6 +22,17 @@ struct DataUri {
 // image type ("Unsupported embedded image: <type>"), then canonical padded base64 (the decoder's message).
 core::Result<DataUri> decode_data_uri(std::string_view uri);
 
+// An image carried in a data URI: the media type as written (before any parameter) and the decoded bytes.
+struct EmbeddedImage {
+  std::string media_type;
+  std::string bytes;
+};
+
+// Decodes "data:<type>[;params];base64,<payload>" whatever the media type. Checks in this order: a comma ("Invalid
+// embedded image"), "data:" before it ("Invalid image URI"), ";base64" ending it ("Embedded images must be base64
+// encoded"), then canonical padded base64 (the decoder's message).
+core::Result<EmbeddedImage> decode_embedded_image(std::string_view uri);
+
 // The file extension of an image media type, compared without ASCII case; "Unsupported embedded image: <type>".
 core::Result<std::string> image_extension_for(std::string_view media_type);
 

@@ -1,0 +1,231 @@
+#include "documents/validation/media.h"
+
+#include <map>
+#include <optional>
+
+#include "core/api_error.h"
+#include "core/text.h"
+#include "documents/embedded.h"
+#include "markdown/markdown.h"
+#include "memo_files/annotation_spans.h"
+#include "memo_files/attachment_references.h"
+
+namespace quillet::documents {
+
+namespace {
+
+using markdown::Element;
+using markdown::EventType;
+
+constexpr std::string_view kDrawingInfo = "excalidraw";
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+// The info string up to its first Unicode white space.
+std::string_view first_word(std::string_view info) {
+  std::size_t pos = 0;
+  while (pos < info.size()) {
+    const auto c = core::decode_char(info, pos);
+    if (c && core::is_unicode_white_space(c->value)) break;
+    pos += c ? c->length : 1;
+  }
+  return info.substr(0, pos);
+}
+
+std::string_view slice(std::string_view text, markdown::Range range) {
+  return text.substr(range.start, range.end - range.start);
+}
+
+std::unexpected<core::Error> api_failure(core::ErrorCode code, std::string message, bool retryable = false) {
+  return core::fail(core::into_error(core::ApiError::make(code, std::move(message), retryable)));
+}
+
+bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The characters that the URL standard forbids in a domain once its percent-escapes are decoded.
+bool is_forbidden_domain_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u <= 0x20 || u == 0x7F) return true;
+  return std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A local attachment name as the medium writes it, or the refusal of a name that cannot be one.
+core::Result<std::string> local_attachment_name(std::string_view text) {
+  std::string name = memo_files::decode_link_destination(text);
+  if (name.starts_with("./")) name.erase(0, 2);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("#/:?\\") != std::string::npos) {
+    return api_failure(core::ErrorCode::ValidationFailed, "Media must reference an attachment available to this memo");
+  }
+  return name;
+}
+
+core::Result<void> check_new_entry(const MediaEntry& entry, const LocalMediaResolver& resolve) {
+  if (entry.kind == MediaKind::Html) {
+    return api_failure(core::ErrorCode::CapabilityUnavailable, "Changed HTML requires the supported media service",
+                       true);
+  }
+  if (entry.kind == MediaKind::Image) {
+    if (entry.text.starts_with("data:image/")) {
+      if (!decode_embedded_image(entry.text)) {
+        return api_failure(core::ErrorCode::ValidationFailed, "Invalid embedded image data");
+      }
+      return {};
+    }
+    if (is_web_address_with_host(entry.text)) return {};
+  }
+  const std::string name = QUILLET_TRY(local_attachment_name(entry.text));
+  return resolve(name, entry.kind);
+}
+
+}  // namespace
+
+std::vector<MediaEntry> collect_document_media(std::string_view text) {
+  std::vector<markdown::Range> attribute_ranges;
+  for (const memo_files::AnnotationSpan& span : memo_files::parse_annotation_spans(text)) {
+    attribute_ranges.push_back({span.close, span.end});
+  }
+  auto in_attributes = [&](std::size_t pos) {
+    for (const markdown::Range& r : attribute_ranges) {
+      if (pos >= r.start && pos < r.end) return true;
+    }
+    return false;
+  };
+
+  const markdown::Document doc = markdown::parse(text, markdown::Options::all());
+  std::vector<MediaEntry> entries;
+  std::optional<std::string> drawing;
+  for (const markdown::Event& event : doc.events) {
+    if (!attribute_ranges.empty() && in_attributes(event.range.start)) continue;
+    switch (event.type) {
+      case EventType::start:
+        if (event.element == Element::code_block) {
+          const markdown::CodeBlock& block = doc.code_block(event);
+          const std::string_view word = first_word(block.info);
+          if (block.fenced && equals_ignore_ascii_case(word, kDrawingInfo)) {
+            drawing.emplace();
+          }
+        } else if (event.element == Element::image) {
+          entries.push_back({MediaKind::Image, doc.link(event).destination});
+        }
+        break;
+      case EventType::text:
+        if (drawing) drawing->append(slice(text, event.range));
+        break;
+      case EventType::end:
+        if (event.element == Element::code_block && drawing) {
+          entries.push_back({MediaKind::Drawing, std::string(core::trim(*drawing))});
+          drawing.reset();
+        }
+        break;
+      case EventType::html:
+      case EventType::inline_html: {
+        const std::string_view piece = slice(text, event.range);
+        if (!is_line_break_tag(piece)) entries.push_back({MediaKind::Html, std::string(piece)});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return entries;
+}
+
+bool is_line_break_tag(std::string_view fragment) {
+  const std::string_view tag = core::trim(fragment);
+  if (tag.size() < 2 || tag.front() != '<' || tag.back() != '>') return false;
+  std::string_view inner = core::trim(tag.substr(1, tag.size() - 2));
+  if (inner.ends_with('/')) inner = core::trim(inner.substr(0, inner.size() - 1));
+  return equals_ignore_ascii_case(inner, "br");
+}
+
+bool is_web_address_with_host(std::string_view text) {
+  while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
+  std::string url;
+  for (char c : text) {
+    if (c != '\t' && c != '\n' && c != '\r') url.push_back(c);
+  }
+
+  const std::size_t colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string_view scheme = std::string_view(url).substr(0, colon);
+  if (!equals_ignore_ascii_case(scheme, "http") && !equals_ignore_ascii_case(scheme, "https")) return false;
+
+  std::size_t pos = colon + 1;
+  while (pos < url.size() && (url[pos] == '/' || url[pos] == '\\')) ++pos;
+  const std::size_t authority_end = url.find_first_of("/\\?#", pos);
+  std::string_view authority =
+      std::string_view(url).substr(pos, authority_end == std::string::npos ? std::string::npos : authority_end - pos);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+
+  std::string_view host = authority;
+  std::optional<std::string_view> port;
+  if (host.starts_with('[')) {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    if (close + 1 < host.size()) {
+      if (host[close + 1] != ':') return false;
+      port = host.substr(close + 2);
+    }
+    host = host.substr(0, close + 1);
+    const std::string_view address = host.substr(1, host.size() - 2);
+    if (address.empty()) return false;
+    for (char c : address) {
+      if (!is_hex_digit(c) && c != ':' && c != '.') return false;
+    }
+  } else {
+    if (const std::size_t port_colon = host.find(':'); port_colon != std::string_view::npos) {
+      port = host.substr(port_colon + 1);
+      host = host.substr(0, port_colon);
+    }
+    const std::string domain = memo_files::decode_link_destination(host);
+    if (domain.empty()) return false;
+    for (char c : domain) {
+      if (is_forbidden_domain_byte(c)) return false;
+    }
+  }
+
+  if (port) {
+    std::uint32_t value = 0;
+    for (char c : *port) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<std::uint32_t>(c - '0');
+      if (value > 65535) return false;
+    }
+  }
+  return true;
+}
+
+core::Result<void> check_document_media(const std::vector<std::string>& baseline_texts, std::string_view candidate,
+                                        const LocalMediaResolver& resolve) {
+  std::map<MediaEntry, std::size_t> allowance;
+  for (const std::string& baseline : baseline_texts) {
+    std::map<MediaEntry, std::size_t> counts;
+    for (MediaEntry& entry : collect_document_media(baseline)) ++counts[std::move(entry)];
+    for (auto& [entry, count] : counts) {
+      std::size_t& allowed = allowance[entry];
+      if (count > allowed) allowed = count;
+    }
+  }
+  for (const MediaEntry& entry : collect_document_media(candidate)) {
+    const auto found = allowance.find(entry);
+    if (found != allowance.end() && found->second > 0) {
+      --found->second;
+      continue;
+    }
+    QUILLET_TRY(check_new_entry(entry, resolve));
+  }
+  return {};
+}
+
+}  // namespace quillet::documents

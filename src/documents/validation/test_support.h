@@ -1,0 +1,36 @@
+// Test support for the validation of memo texts: comparing an error with the ApiError it must carry, and printing
+// media entries in failure messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "core/api_error.h"
+#include "core/error.h"
+#include "documents/validation/media.h"
+
+namespace quillet::documents {
+
+inline void PrintTo(const MediaEntry& entry, std::ostream* out) {
+  static constexpr const char* kNames[] = {"Image", "Drawing", "Html"};
+  *out << kNames[static_cast<int>(entry.kind)] << "(" << ::testing::PrintToString(entry.text) << ")";
+}
+
+namespace validation_testing {
+
+// The error carries exactly `expected` (code, message, retryable flag and details).
+inline void expect_api_error(const core::Error& error, const core::ApiError& expected) {
+  const core::ApiError* api = core::find_api_error(error);
+  ASSERT_NE(api, nullptr) << "not an ApiError: " << error.full_text();
+  EXPECT_EQ(core::api_error_debug(*api), core::api_error_debug(expected));
+}
+
+// The result is a failure that carries exactly `expected`.
+inline void expect_api_error(const core::Result<void>& result, const core::ApiError& expected) {
+  ASSERT_FALSE(result.has_value()) << "succeeded; expected " << core::api_error_debug(expected);
+  expect_api_error(result.error(), expected);
+}
+
+}  // namespace validation_testing
+}  // namespace quillet::documents
