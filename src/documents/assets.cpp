@@ -203,4 +203,60 @@ core::Result<std::string> capture_attachment(core::Connection& db, const fs::pat
   return reference;
 }
 
+core::Result<void> verify_asset_integrity(std::string_view reference, const fs::path& path) {
+  QUILLET_TRY(resolve_asset_path(reference));
+  QUILLET_TRY(file_fingerprint(path));
+  const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(path));
+  core::Sha256 hash;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(core::Error::os(errno));
+    }
+    if (n == 0) break;
+    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  if (!reference.starts_with(std::string(kAssetsPrefix) + core::hex_lower(hash.finish()) + ".")) {
+    return core::fail("Attachment integrity check failed");
+  }
+  return {};
+}
+
+core::Result<void> restore_asset(core::Connection& db, std::string_view reference, const fs::path& destination) {
+  const fs::path library_file = QUILLET_TRY(resolve_asset_path(reference));
+  std::error_code ec;
+  if (library_file.compare(destination) == 0) {
+    if (fs::is_regular_file(library_file, ec)) return {};
+    return core::fail("Attachment has not arrived");
+  }
+  if (fs::is_regular_file(fs::symlink_status(destination, ec))) {
+    const std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, destination));
+    if (cached && *cached == reference) return {};
+  }
+  const fs::path parent = destination.parent_path();
+  if (parent.empty() || destination.filename().empty()) return core::fail("Invalid attachment destination");
+  fs::create_directories(parent, ec);
+  if (ec) return core::fail(core::Error::os(ec.value()));
+
+  const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
+  const fs::path temp = parent / (".qlt-" + id.to_string() + ".tmp");
+  const RemoveOnExit cleanup(temp);
+  const std::string digest = QUILLET_TRY(copy_file_hashed(library_file, temp));
+  if (!reference.starts_with(std::string(kAssetsPrefix) + digest + ".")) {
+    return core::fail("Attachment integrity check failed");
+  }
+  if (reference.ends_with(".excalidraw")) {
+    const std::string text = QUILLET_TRY(core::read_regular_file(temp));
+    if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
+    if (const std::optional<std::string> expanded = QUILLET_TRY(expand_drawing_images(text))) {
+      QUILLET_TRY(core::write_file_atomically(temp, *expanded));
+    }
+  }
+  if (::rename(temp.c_str(), destination.c_str()) != 0) return core::fail(core::Error::os(errno));
+  QUILLET_TRY(record_cached_asset(db, destination, reference));
+  return {};
+}
+
 }  // namespace quillet::documents

@@ -46,6 +46,12 @@ core::Result<void> record_cached_asset(core::Connection& db, const std::filesyst
 // changed during the copy. The temp file stays for the caller to rename or remove.
 core::Result<std::string> copy_file_hashed(const std::filesystem::path& source, const std::filesystem::path& temp);
 
+// Succeeds only when the file at `path` holds exactly the bytes that `reference` names: the reference must resolve,
+// the file must be a regular file and not a symbolic link ("Attachment is not a regular file"), and its SHA-256 in
+// lower-case hexadecimal must follow "assets/" ("Attachment integrity check failed"; the extension is not
+// compared, and upper-case digits never match).
+core::Result<void> verify_asset_integrity(std::string_view reference, const std::filesystem::path& path);
+
 // Stores `bytes` as the asset "assets/" + sha256 + "." + extension, writing the file only when the library does
 // not hold it yet, and returns the reference.
 core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_view extension);
@@ -56,5 +62,16 @@ core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_
 // in lower case, or "bin".
 core::Result<std::string> capture_attachment(core::Connection& db, const std::filesystem::path& source,
                                              bool convert_drawing_images);
+
+// Makes `destination` hold exactly the bytes of the asset `reference`, a drawing with its images expanded back
+// into data URIs, and records the destination in the asset cache. Nothing is copied when the asset cache already
+// records this reference for the destination's current content. Otherwise the library file is copied beside the
+// destination (through ".qlt-<uuid>.tmp", removed on every outcome), checked against its digest ("Attachment
+// integrity check failed") and renamed over the destination, whatever stood there (a symbolic link is replaced,
+// never followed). A destination that is the library file itself succeeds only when that file is there
+// ("Attachment has not arrived"); one without a parent fails with "Invalid attachment destination". A missing
+// library file fails with the file system's error.
+core::Result<void> restore_asset(core::Connection& db, std::string_view reference,
+                                 const std::filesystem::path& destination);
 
 }  // namespace quillet::documents

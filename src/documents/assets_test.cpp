@@ -245,5 +245,135 @@ TEST(EmbeddedImages, CaptureConvertsDrawingImages) {
             "Embedded images must be base64 encoded");
 }
 
+TEST(AssetLibrary, VerifyIntegrity) {
+  testing::TestStore store;
+  const std::string reference = store_asset_bytes("hello", "txt").value();
+  const fs::path file = resolve_asset_path(reference).value();
+  EXPECT_TRUE(verify_asset_integrity(reference, file).has_value());
+  // The extension is not compared; the digits must be the lower-case digest.
+  EXPECT_TRUE(verify_asset_integrity("assets/" + core::sha256_hex("hello") + ".bin", file).has_value());
+  std::string upper = "assets/" + core::sha256_hex("hello") + ".txt";
+  for (std::size_t i = 7; i < 71; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  struct Case {
+    std::string reference;
+    fs::path path;
+    const char* message;
+  };
+  const fs::path link = store.root() / "link.txt";
+  fs::create_symlink(file, link);
+  const Case cases[] = {
+      {upper, file, "Attachment integrity check failed"},
+      {reference, store.attachment("other.txt", "other"), "Attachment integrity check failed"},
+      {reference, link, "Attachment is not a regular file"},
+      {"assets/abc.txt", file, "Invalid asset reference"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference + " " + c.path.string());
+    auto verified = verify_asset_integrity(c.reference, c.path);
+    ASSERT_FALSE(verified.has_value());
+    EXPECT_EQ(verified.error().full_text(), c.message);
+  }
+}
+
+ino_t inode(const fs::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+  return st.st_ino;
+}
+
+TEST(AssetLibrary, RestorePutsTheAssetInPlace) {
+  testing::TestStore store;
+  const std::string reference = store_asset_bytes("hello", "txt").value();
+  const fs::path destination = memo_files_root() / "a.txt";
+
+  ASSERT_TRUE(restore_asset(store.db(), reference, destination).has_value());
+  EXPECT_EQ(core::read_regular_file(destination).value(), "hello");
+  EXPECT_EQ(lookup_cached_asset(store.db(), destination).value(), reference);
+
+  // Known from the cache: the file stays the same file.
+  const ino_t before = inode(destination);
+  ASSERT_TRUE(restore_asset(store.db(), reference, destination).has_value());
+  EXPECT_EQ(inode(destination), before);
+
+  // Other bytes, or a symbolic link, are replaced; the link's target is not touched.
+  store.attachment("a.txt", "changed");
+  ASSERT_TRUE(restore_asset(store.db(), reference, destination).has_value());
+  EXPECT_EQ(core::read_regular_file(destination).value(), "hello");
+  const fs::path outside = store.root() / "outside.txt";
+  std::ofstream(outside) << "outside";
+  fs::remove(destination);
+  fs::create_symlink(outside, destination);
+  ASSERT_TRUE(restore_asset(store.db(), reference, destination).has_value());
+  EXPECT_FALSE(fs::is_symlink(destination));
+  EXPECT_EQ(core::read_regular_file(destination).value(), "hello");
+  EXPECT_EQ(core::read_regular_file(outside).value(), "outside");
+
+  // The library file itself as destination: nothing to copy, but it must be there.
+  const fs::path library_file = resolve_asset_path(reference).value();
+  EXPECT_TRUE(restore_asset(store.db(), reference, library_file).has_value());
+  const std::string absent = "assets/" + hex('c') + ".txt";
+  EXPECT_EQ(restore_asset(store.db(), absent, resolve_asset_path(absent).value()).error().full_text(),
+            "Attachment has not arrived");
+  EXPECT_EQ(restore_asset(store.db(), absent, destination).error().full_text(),
+            "No such file or directory (os error 2)");
+
+  // A library file that lost its bytes is refused; the destination and its folder are left as they were.
+  ASSERT_TRUE(core::write_file_atomically(library_file, "tampered").has_value());
+  EXPECT_EQ(restore_asset(store.db(), reference, memo_files_root() / "b.txt").error().full_text(),
+            "Attachment integrity check failed");
+  EXPECT_FALSE(fs::exists(memo_files_root() / "b.txt"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(memo_files_root())) names.push_back(entry.path().filename());
+  EXPECT_THAT(names, ElementsAre("a.txt"));
+}
+
+TEST(EmbeddedImages, RestoringACapturedDrawingExpandsItsImages) {
+  testing::TestStore store;
+  const std::string image = core::base64_encode("GIFDATA");
+  const std::string drawing = R"({"type":"excalidraw", "files":{"i1":{"mimeType":"image/GIF","dataURL":"data:image/GIF;base64,)" +
+                              image + R"("}},"elements":[]})";
+  const std::string reference = capture_attachment(store.db(), store.attachment("plan.excalidraw", drawing), true).value();
+  const fs::path copy = memo_files_root() / "copy.excalidraw";
+  ASSERT_TRUE(restore_asset(store.db(), reference, copy).has_value());
+  // The same image in the same base64, written as compact JSON with sorted names.
+  EXPECT_EQ(core::read_regular_file(copy).value(),
+            R"({"elements":[],"files":{"i1":{"dataURL":"data:image/GIF;base64,)" + image +
+                R"(","mimeType":"image/GIF"}},"type":"excalidraw"})");
+  // Captured again, the restored drawing is the same asset.
+  EXPECT_EQ(capture_attachment(store.db(), copy, true).value(), reference);
+}
+
+TEST(EmbeddedImages, ExpandDrawingImages) {
+  testing::TestStore store;
+  // Nothing that points into the library: nothing to do.
+  for (const char* text : {R"({"files":{}})", R"({"files":{"i":{"dataURL":"data:image/png;base64,AA=="}}})",
+                           "not json", R"({"files":{"i":{"dataURL":"qlt-asse"}}})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(expand_drawing_images(text).value(), std::nullopt);
+  }
+  const std::string png = store_asset_bytes("PNG", "png").value();
+  EXPECT_EQ(expand_drawing_images(R"({"files":{"i":{"dataURL":"qlt-asset:)" + png + R"(","mimeType":"image/png"}}})")
+                .value(),
+            R"({"files":{"i":{"dataURL":"data:image/png;base64,)" + core::base64_encode("PNG") +
+                R"(","mimeType":"image/png"}}})");
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const std::string missing = "assets/" + hex('d') + ".png";
+  const Case cases[] = {
+      {R"({"files":{"i":{"dataURL":"qlt-asset:)" + png + R"("}}})", "Missing drawing image type"},
+      {R"({"files":{"i":{"dataURL":"qlt-asset:"}}})", "Invalid asset reference"},
+      // The asset is looked at before the type.
+      {R"({"files":{"i":{"dataURL":"qlt-asset:)" + missing + R"("}}})", "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto expanded = expand_drawing_images(c.text);
+    ASSERT_FALSE(expanded.has_value());
+    EXPECT_EQ(expanded.error().full_text(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace quillet::documents

@@ -112,4 +112,28 @@ core::Result<std::optional<std::string>> convert_drawing_images(const std::files
   return core::sha256_hex(rewritten);
 }
 
+core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text) {
+  if (drawing_asset_references(text).empty()) return std::nullopt;
+  auto parsed = core::json::parse(text);
+  if (!parsed) return core::fail(parsed.error().text());
+  nlohmann::json& drawing = *parsed;
+  const auto files = drawing.find("files");
+  if (files == drawing.end() || !files->is_object()) return core::fail("Invalid drawing images");
+  for (auto& [key, image] : files->items()) {
+    if (!image.is_object()) continue;
+    const auto url = image.find("dataURL");
+    if (url == image.end() || !url->is_string()) continue;
+    const std::string& value = url->get_ref<const std::string&>();
+    if (!value.starts_with(kAssetScheme)) continue;
+    const std::string reference = value.substr(kAssetScheme.size());
+    const std::filesystem::path path = QUILLET_TRY(resolve_asset_path(reference));
+    QUILLET_TRY(verify_asset_integrity(reference, path));
+    const std::string bytes = QUILLET_TRY(core::read_regular_file(path));
+    const auto type = image.find("mimeType");
+    if (type == image.end() || !type->is_string()) return core::fail("Missing drawing image type");
+    *url = "data:" + type->get<std::string>() + ";base64," + core::base64_encode(bytes);
+  }
+  return core::json::write_compact(drawing);
+}
+
 }  // namespace quillet::documents

@@ -44,4 +44,12 @@ std::vector<std::string> drawing_asset_references(std::string_view drawing);
 // Returns the SHA-256 of the rewritten file, or none when nothing was converted (the file is left as it was).
 core::Result<std::optional<std::string>> convert_drawing_images(const std::filesystem::path& path);
 
+// The drawing `text` with every image entry that points into the asset library ("dataURL" beginning "qlt-asset:")
+// given its image back as "data:" + its "mimeType" + ";base64," + the asset's bytes in padded base64, so the
+// drawing stands alone outside the library; rewritten as compact JSON with sorted member names. None when the
+// drawing uses no library image (the text stays as it is). Each asset is checked against its digest first. Fails
+// with the JSON reader's message, "Invalid drawing images" (no "files" object), the asset reference and integrity
+// errors, the file system's error for a missing asset, or "Missing drawing image type".
+core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text);
+
 }  // namespace quillet::documents
