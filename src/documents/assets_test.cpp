@@ -330,9 +330,11 @@ TEST(AssetLibrary, RestorePutsTheAssetInPlace) {
 TEST(EmbeddedImages, RestoringACapturedDrawingExpandsItsImages) {
   testing::TestStore store;
   const std::string image = core::base64_encode("GIFDATA");
-  const std::string drawing = R"({"type":"excalidraw", "files":{"i1":{"mimeType":"image/GIF","dataURL":"data:image/GIF;base64,)" +
-                              image + R"("}},"elements":[]})";
-  const std::string reference = capture_attachment(store.db(), store.attachment("plan.excalidraw", drawing), true).value();
+  const std::string drawing =
+      R"({"type":"excalidraw", "files":{"i1":{"mimeType":"image/GIF","dataURL":"data:image/GIF;base64,)" + image +
+      R"("}},"elements":[]})";
+  const fs::path original = store.attachment("plan.excalidraw", drawing);
+  const std::string reference = capture_attachment(store.db(), original, true).value();
   const fs::path copy = memo_files_root() / "copy.excalidraw";
   ASSERT_TRUE(restore_asset(store.db(), reference, copy).has_value());
   // The same image in the same base64, written as compact JSON with sorted names.
