@@ -1,8 +1,8 @@
 #include "documents/memo_loading.h"
 
-#include <limits>
-
 #include <fmt/format.h>
+
+#include <limits>
 
 #include "core/sqlite.h"
 #include "core/text.h"
@@ -115,7 +115,7 @@ Result<std::vector<PlanAlertRow>> read_alerts(std::optional<Statement>& slot, Co
 }
 
 Result<std::optional<PlanRecurrenceRow>> read_recurrence(std::optional<Statement>& slot, Connection& c,
-                                                        std::string_view plan_id) {
+                                                         std::string_view plan_id) {
   Statement& st = *QUILLET_TRY(prepared(slot, c, kRecurrenceSql));
   ResetOnExit reset{st};
   QUILLET_TRY(st.bind_text(1, plan_id));

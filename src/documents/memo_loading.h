@@ -99,9 +99,9 @@ struct MemoPlanRow {
 // A memo with its labels and plans.
 struct MemoRecord {
   MemoRow memo;
-  std::vector<MemoLabelRow> tags;        // by name
-  std::vector<MemoLabelRow> categories;  // by name
-  std::vector<MemoPlanRow> plans;        // by created_at, then id
+  std::vector<MemoLabelRow> tags;                // by name
+  std::vector<MemoLabelRow> categories;          // by name
+  std::vector<MemoPlanRow> plans;                // by created_at, then id
   std::optional<std::string> document_revision;  // "doc:" + checksum of the note document, when a reader sets it
 
   bool operator==(const MemoRecord&) const = default;

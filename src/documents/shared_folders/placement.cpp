@@ -10,8 +10,7 @@ namespace quillet::documents {
 namespace {
 
 core::Result<std::string> text_at(const core::Statement& row, int column) {
-  if (row.column_type(column) != core::ColumnType::text)
-    return core::fail("Invalid column type: expected text");
+  if (row.column_type(column) != core::ColumnType::text) return core::fail("Invalid column type: expected text");
   return row.column_text(column);
 }
 
@@ -72,8 +71,7 @@ std::set<std::string> linked_folder_closure(const Registry& registry, std::strin
   return result;
 }
 
-std::set<std::string> effective_document_shared_folders(const SharedFolderPlacement& placement,
-                                                        std::string_view path,
+std::set<std::string> effective_document_shared_folders(const SharedFolderPlacement& placement, std::string_view path,
                                                         std::optional<std::string_view> origin) {
   const Registry& registry = placement.registry;
   std::set<std::string> assigned;

@@ -40,8 +40,7 @@ std::set<std::string> linked_folder_closure(const Registry& registry, std::strin
 // no origin row): its explicit assignments, plus local sync when it originates here and is a note, folder or
 // run; each expanded over links to connected folders, minus the folders it was withdrawn from. Empty means the
 // document stays on this device only.
-std::set<std::string> effective_document_shared_folders(const SharedFolderPlacement& placement,
-                                                        std::string_view path,
+std::set<std::string> effective_document_shared_folders(const SharedFolderPlacement& placement, std::string_view path,
                                                         std::optional<std::string_view> origin);
 
 }  // namespace quillet::documents

@@ -37,11 +37,14 @@ TEST(SharedFolderRegistry, DefaultStoredAndFolded) {
   ASSERT_TRUE(none.has_value()) << none.error().full_text();
   EXPECT_EQ(*none, Registry{});
 
-  store(c, R"({"schema_version":1,"routing_revision":3,"interval_minutes":7,"auto_merge_simple":true,)"
-           R"("default_folder_id":"b","folders":[)"
-           R"({"id":"a","name":"A","location":"/a","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-           R"({"id":"b","name":"B","location":"/b","connected":true,"paused":true,"sync_local":false,"checkpoint_namespace":"n2"}],)"
-           R"("links":[["a","b"]],"excluded_paths":{"notes/x.md":["a"]}})");
+  store(
+      c,
+      R"({"schema_version":1,"routing_revision":3,"interval_minutes":7,"auto_merge_simple":true,)"
+      R"("default_folder_id":"b","folders":[)"
+      R"({"id":"a","name":"A","location":"/a","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
+      R"({"id":"b","name":"B","location":"/b","connected":true,"paused":true,"sync_local":false,)"
+      R"("checkpoint_namespace":"n2"}],)"
+      R"("links":[["a","b"]],"excluded_paths":{"notes/x.md":["a"]}})");
   auto loaded = load_shared_folder_registry(c);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
   EXPECT_EQ(loaded->routing_revision, 3u);
@@ -53,11 +56,19 @@ TEST(SharedFolderRegistry, DefaultStoredAndFolded) {
   EXPECT_EQ(loaded->links, (std::vector<SharedFolderLink>{{"a", "b"}}));
   EXPECT_EQ(loaded->excluded_paths.at("notes/x.md"), std::vector<std::string>{"a"});
 
-  for (const char* bad : {R"({"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[]})",
-                          R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[],"x":1})",
-                          R"({"schema_version":1,"routing_revision":0,"interval_minutes":300,"auto_merge_simple":false,"folders":[],"links":[]})",
-                          R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[["a"]]})",
-                          R"({} x)"}) {
+  const char* const unreadable[] = {
+      // A required field missing, an unknown field, a number out of range, a link of one id, trailing text.
+      R"({"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[],"x":1})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":300,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[["a"]]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[]} x)",
+  };
+  for (const char* bad : unreadable) {
     SCOPED_TRACE(bad);
     store(c, bad);
     EXPECT_FALSE(load_shared_folder_registry(c).has_value());
@@ -70,8 +81,8 @@ TEST(SharedFolderPlacement, EffectiveFoldersOfADocument) {
                         folder("home", true, true)};
   p.registry.links = {{"a", "b"}, {"b", "off"}, {"c", "off"}};
   p.registry.excluded_paths = {{"notes/withdrawn.md", {"b"}}};
-  p.assignments = {{"notes/n.md", {"a"}}, {"notes/withdrawn.md", {"a"}}, {"notes/dark.md", {"off"}},
-                   {"notes/gone.md", {"nowhere"}}};
+  p.assignments = {
+      {"notes/n.md", {"a"}}, {"notes/withdrawn.md", {"a"}}, {"notes/dark.md", {"off"}}, {"notes/gone.md", {"nowhere"}}};
 
   struct Case {
     const char* path;
@@ -79,14 +90,14 @@ TEST(SharedFolderPlacement, EffectiveFoldersOfADocument) {
     Set folders;
   };
   const Case cases[] = {
-      {"notes/n.md", std::nullopt, {"a", "b"}},           // linked; the chain is cut at the disconnected folder
-      {"notes/withdrawn.md", std::nullopt, {"a"}},        // withdrawn from b
-      {"notes/dark.md", std::nullopt, {}},                // assigned to a disconnected folder
-      {"notes/gone.md", std::nullopt, {}},                // an id the registry lacks
+      {"notes/n.md", std::nullopt, {"a", "b"}},     // linked; the chain is cut at the disconnected folder
+      {"notes/withdrawn.md", std::nullopt, {"a"}},  // withdrawn from b
+      {"notes/dark.md", std::nullopt, {}},          // assigned to a disconnected folder
+      {"notes/gone.md", std::nullopt, {}},          // an id the registry lacks
       {"notes/free.md", std::nullopt, {}},
-      {"notes/free.md", "local", {"home"}},               // made here: local sync
+      {"notes/free.md", "local", {"home"}},  // made here: local sync
       {"notes/n.md", "local", {"a", "b", "home"}},
-      {"labels/l.json", "local", {}},                     // labels travel only as dependencies
+      {"labels/l.json", "local", {}},  // labels travel only as dependencies
       {"notes/free.md", "a", {}},
   };
   for (const Case& c : cases) {

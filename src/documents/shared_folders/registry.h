@@ -21,7 +21,7 @@ namespace quillet::documents {
 struct SharedFolder {
   std::string id;  // a UUID text
   std::string name;
-  std::string location;  // the folder's path; empty when none is set
+  std::string location;    // the folder's path; empty when none is set
   bool connected = false;  // takes part in routing and sync
   bool paused = false;
   bool sync_local = false;  // also receives every document that originates on this device

@@ -28,7 +28,9 @@ std::optional<DueWindow> resolve_due_window(std::string_view due_date_start, std
   return DueWindow{std::move(*first_day), std::move(last_day)};
 }
 
-DayBounds utc_day_bounds(core::Day first, core::Day last) { return {utc_midnight(first), utc_midnight(next_day(last))}; }
+DayBounds utc_day_bounds(core::Day first, core::Day last) {
+  return {utc_midnight(first), utc_midnight(next_day(last))};
+}
 
 std::optional<DayBounds> local_day_bounds(core::Day first, core::Day last) {
   const core::LocalZone zone = core::LocalZone::current();

@@ -16,8 +16,8 @@ std::optional<core::UtcInstant> created_instant(const documents::MemoRecord& rec
 
 bool memo_record_matches(const MemoListFilter& filter, const documents::MemoRecord& record) {
   if (!filter.category_ids.empty()) {
-    const bool has_category = std::any_of(
-        record.categories.begin(), record.categories.end(), [&](const documents::MemoLabelRow& category) {
+    const bool has_category =
+        std::any_of(record.categories.begin(), record.categories.end(), [&](const documents::MemoLabelRow& category) {
           return std::find(filter.category_ids.begin(), filter.category_ids.end(), category.id) !=
                  filter.category_ids.end();
         });
@@ -26,7 +26,8 @@ bool memo_record_matches(const MemoListFilter& filter, const documents::MemoReco
   if (filter.allowed_memo_ids && !filter.allowed_memo_ids->contains(record.memo.id)) return false;
   if (filter.pinned && *filter.pinned != record.memo.is_pinned) return false;
   if (filter.source) {
-    const std::string_view source = record.memo.source_type ? std::string_view(*record.memo.source_type) : kManualSource;
+    const std::string_view source =
+        record.memo.source_type ? std::string_view(*record.memo.source_type) : kManualSource;
     if (*filter.source != source) return false;
   }
   if (filter.created_after || filter.created_before) {

@@ -1,8 +1,8 @@
 #include "memos/storage/memo_list_filter.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillet::memos {
 namespace {
@@ -89,7 +89,7 @@ TEST(MemoListFilter, OrderNewestFirstThenId) {
       record("u2", "not a time"),
       record("b", "2024-05-01T12:00:00+02:00"),  // 10:00Z
       record("c", "2024-05-02T00:00:00Z"),
-      record("a", "2024-05-01T10:00:00.000Z"),   // the same instant as b
+      record("a", "2024-05-01T10:00:00.000Z"),  // the same instant as b
       record("u1", ""),
       record("d", "2024-04-30T23:59:59.999-00:30"),  // 2024-05-01T00:29:59.999Z
   };

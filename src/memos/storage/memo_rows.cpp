@@ -1,9 +1,9 @@
 #include "memos/storage/memo_rows.h"
 
+#include <fmt/format.h>
+
 #include <limits>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "core/error.h"
 #include "core/log.h"
@@ -20,9 +20,9 @@ using core::Statement;
 constexpr std::string_view kTarget = "quillet::memos::storage";
 
 constexpr const char* kColumnNames[] = {
-    "id",          "content",   "title",           "created_at",       "config_json",
-    "is_fast_record", "source_type", "pipeline_session_id", "is_viewed", "is_pinned",
-    "audio_file_path", "memo_completed_at", "error_message", "custom_action_text"};
+    "id",        "content",   "title",           "created_at",        "config_json",   "is_fast_record",
+    "source_type", "pipeline_session_id", "is_viewed", "is_pinned", "audio_file_path", "memo_completed_at",
+    "error_message", "custom_action_text"};
 
 std::string_view type_name(core::ColumnType type) {
   switch (type) {

@@ -1,8 +1,8 @@
 #include "memos/storage/memo_search.h"
 
-#include <variant>
-
 #include <fmt/format.h>
+
+#include <variant>
 
 #include "core/api_error.h"
 #include "core/json/codec_io.h"
@@ -28,7 +28,8 @@ const json::UnitEnumSpec& describe(const MemoKindFilter*) {
 
 namespace {
 
-// The fourteen columns after the content expression, in the order next_memo_row reads them.
+// Columns 2 to 13 of the statement, after the id and the content expression, in the order next_memo_row reads
+// them.
 constexpr std::string_view kColumnsAfterContent =
     ", n.title, n.created_at, COALESCE(n.config_json, '{}'), COALESCE(n.is_fast_record, 0) != 0, n.source_type, "
     "n.pipeline_session_id, COALESCE(n.is_viewed, 0) != 0, COALESCE(n.is_pinned, 0) != 0, n.audio_file_path, "
@@ -38,7 +39,7 @@ constexpr std::string_view kUntagged = "NOT EXISTS (SELECT 1 FROM memo_tags WHER
 
 // The statement under construction: its FROM part, its conditions and the values they bind, numbered ?1, ?2,
 // ... in the order they are added.
-class Statement {
+class Query {
  public:
   using Value = std::variant<std::string, std::int64_t>;
 
@@ -47,6 +48,7 @@ class Statement {
     values_.push_back(std::move(value));
     return fmt::format("?{}", values_.size());
   }
+  // Joins that give at most one row per memo; the rows are therefore distinct without DISTINCT.
   void join(std::string_view clause) {
     from_ += ' ';
     from_ += clause;
@@ -54,7 +56,7 @@ class Statement {
   void where(std::string condition) { conditions_.push_back(std::move(condition)); }
 
   std::string sql(bool preview_content, bool order_by_due_date) const {
-    std::string sql = "SELECT DISTINCT n.id, ";
+    std::string sql = "SELECT n.id, ";
     sql += preview_content ? fmt::format("SUBSTR(n.content, 1, {})", kPreviewChars) : std::string("n.content");
     sql += kColumnsAfterContent;
     sql += " FROM memos n";
@@ -63,9 +65,8 @@ class Statement {
       sql += i == 0 ? " WHERE " : " AND ";
       sql += conditions_[i];
     }
-    sql += order_by_due_date
-               ? " ORDER BY (SELECT MIN(p.due_date) FROM memo_plans p WHERE p.owner_memo_id = n.id) ASC"
-               : " ORDER BY n.created_at DESC";
+    sql += order_by_due_date ? " ORDER BY (SELECT MIN(p.due_date) FROM memo_plans p WHERE p.owner_memo_id = n.id) ASC"
+                             : " ORDER BY n.created_at DESC";
     return sql;
   }
 
@@ -92,7 +93,7 @@ std::optional<core::Day> bound_day(std::string_view bound) {
   return *day;
 }
 
-void add_created_bounds(Statement& q, const MemoSearchFilter& f) {
+void add_created_bounds(Query& q, const MemoSearchFilter& f) {
   auto bounds = [&](core::Day first, core::Day last) -> std::optional<DayBounds> {
     if (f.created_days_in_utc) return utc_day_bounds(first, last);
     return local_day_bounds(first, last);
@@ -121,12 +122,15 @@ void add_created_bounds(Statement& q, const MemoSearchFilter& f) {
   }
 }
 
-void add_due_range(Statement& q, const MemoSearchFilter& f, const std::optional<DueWindow>& window) {
+// Plan conditions are written as semi-joins ("n.id IN (SELECT p.owner_memo_id ...)"), the same test as an
+// EXISTS over the memo's plans, but one that lets SQLite start from the plans' indexes instead of visiting every
+// memo.
+void add_due_range(Query& q, const MemoSearchFilter& f, const std::optional<DueWindow>& window) {
   if (!f.due_date_start && !f.due_date_end) return;
-  constexpr std::string_view kPlanOfMemo = "EXISTS (SELECT 1 FROM memo_plans p WHERE p.owner_memo_id = n.id AND ";
+  constexpr std::string_view kMemoWithPlan = "n.id IN (SELECT p.owner_memo_id FROM memo_plans p WHERE ";
   if (!f.include_all_recurring) {
-    if (f.due_date_start) q.where(fmt::format("{}p.due_date >= {})", kPlanOfMemo, q.bind(*f.due_date_start)));
-    if (f.due_date_end) q.where(fmt::format("{}p.due_date < {})", kPlanOfMemo, q.bind(*f.due_date_end)));
+    if (f.due_date_start) q.where(fmt::format("{}p.due_date >= {})", kMemoWithPlan, q.bind(*f.due_date_start)));
+    if (f.due_date_end) q.where(fmt::format("{}p.due_date < {})", kMemoWithPlan, q.bind(*f.due_date_end)));
     return;
   }
   std::string dated;
@@ -136,8 +140,8 @@ void add_due_range(Statement& q, const MemoSearchFilter& f, const std::optional<
     dated += "p.due_date < " + q.bind(*f.due_date_end);
   }
   std::string recurring =
-      "EXISTS (SELECT 1 FROM memo_plans p JOIN memo_plan_recurrence pr ON pr.plan_id = p.id "
-      "WHERE p.owner_memo_id = n.id AND p.due_date IS NOT NULL";
+      "n.id IN (SELECT p.owner_memo_id FROM memo_plans p JOIN memo_plan_recurrence pr ON pr.plan_id = p.id "
+      "WHERE p.due_date IS NOT NULL";
   std::optional<std::string> recurrence_end_from;
   if (window) {
     recurrence_end_from = window->first_day;
@@ -148,20 +152,20 @@ void add_due_range(Statement& q, const MemoSearchFilter& f, const std::optional<
   if (recurrence_end_from)
     recurring += " AND (pr.end_date IS NULL OR pr.end_date >= " + q.bind(std::move(*recurrence_end_from)) + ")";
   recurring += ")";
-  q.where(fmt::format("({}({})) OR {})", kPlanOfMemo, dated, recurring));
+  q.where(fmt::format("({}{}) OR {})", kMemoWithPlan, dated, recurring));
 }
 
-void add_kind(Statement& q, std::optional<MemoKindFilter> kind) {
+void add_kind(Query& q, std::optional<MemoKindFilter> kind) {
   if (!kind) return;
   switch (*kind) {
     case MemoKindFilter::Memo:
       q.where("NOT EXISTS (SELECT 1 FROM memo_plans p WHERE p.owner_memo_id = n.id)");
       break;
     case MemoKindFilter::MemoWithDueDate:
-      q.where("EXISTS (SELECT 1 FROM memo_plans p WHERE p.owner_memo_id = n.id AND p.kind = 'reminder')");
+      q.where("n.id IN (SELECT p.owner_memo_id FROM memo_plans p WHERE p.kind = 'reminder')");
       break;
     case MemoKindFilter::MemoAssignedToAi:
-      q.where("EXISTS (SELECT 1 FROM memo_plans p WHERE p.owner_memo_id = n.id AND p.kind = 'agent')");
+      q.where("n.id IN (SELECT p.owner_memo_id FROM memo_plans p WHERE p.kind = 'agent')");
       break;
   }
 }
@@ -227,10 +231,9 @@ Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection& c, c
     std::optional<std::string_view> origin;
     if (auto found = placement.origins.find(path); found != placement.origins.end()) origin = found->second;
     const std::set<std::string> shared = documents::effective_document_shared_folders(placement, path, origin);
-    const bool keep = folders == nullptr
-                          ? shared.empty()
-                          : std::any_of(folders->folder_ids.begin(), folders->folder_ids.end(),
-                                        [&](const std::string& f) { return shared.contains(f); });
+    const bool keep = folders == nullptr ? shared.empty()
+                                         : std::any_of(folders->folder_ids.begin(), folders->folder_ids.end(),
+                                                       [&](const std::string& f) { return shared.contains(f); });
     if (keep) kept.push_back(std::move(id));
     return {};
   }));
@@ -239,7 +242,7 @@ Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection& c, c
 
 Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection& c, const MemoSearchFilter& filter,
                                                                MemoSearchFlags flags) {
-  Statement q;
+  Query q;
 
   // Scope.
   if (auto ids = QUILLET_TRY(resolve_scope_memo_ids(c, filter.shared_folder_scope)))
@@ -267,13 +270,14 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
       if (!placeholders.empty()) placeholders += ", ";
       placeholders += q.bind(id);
     }
-    if (filter.include_untagged) {
-      q.join("LEFT JOIN memo_tags nt ON n.id = nt.memo_id");
-      q.where(fmt::format("(nt.tag_id IN ({}) OR {})", placeholders, kUntagged));
-    } else {
-      q.join("JOIN memo_tags nt ON n.id = nt.memo_id");
-      q.where(fmt::format("nt.tag_id IN ({})", placeholders));
-    }
+    // A semi-join, not a join: each memo comes out once however many of the tags it carries, so the rows need
+    // no DISTINCT (which would build a temporary index over every column, content included).
+    const std::string tagged =
+        fmt::format("n.id IN (SELECT memo_id FROM memo_tags WHERE tag_id IN ({}))", placeholders);
+    if (filter.include_untagged)
+      q.where(fmt::format("({} OR {})", tagged, kUntagged));
+    else
+      q.where(tagged);
   } else if (filter.include_untagged) {
     q.where(std::string(kUntagged));
   }
@@ -283,25 +287,25 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
   add_kind(q, filter.kind);
   if (!flags.include_fast_records) q.where("COALESCE(n.is_fast_record, 0) = 0");
 
-  std::vector<documents::MemoRow> rows;
+  // The rows go straight into their records; labels and plans are read once the statement is done.
+  std::vector<documents::MemoRecord> records;
   {
     auto st = QUILLET_TRY(c.prepare(q.sql(flags.preview_content, flags.order_by_due_date)));
     QUILLET_TRY(q.bind_all(st));
-    while (auto row = next_memo_row(st)) rows.push_back(std::move(*row));
+    while (auto row = next_memo_row(st)) records.emplace_back().memo = std::move(*row);
   }
 
-  std::vector<documents::MemoRecord> records;
-  records.reserve(rows.size());
   documents::MemoRowsLoader loader(c);
-  for (documents::MemoRow& row : rows) {
-    documents::MemoRecord record;
-    record.tags = QUILLET_TRY(loader.tags(row.id));
-    record.categories = QUILLET_TRY(loader.categories(row.id));
-    record.plans = QUILLET_TRY(loader.plans(row.id));
+  std::size_t kept = 0;
+  for (documents::MemoRecord& record : records) {
+    record.tags = QUILLET_TRY(loader.tags(record.memo.id));
+    record.categories = QUILLET_TRY(loader.categories(record.memo.id));
+    record.plans = QUILLET_TRY(loader.plans(record.memo.id));
     if (window && !has_occurrence_in_window(record.plans, *window)) continue;
-    record.memo = std::move(row);
-    records.push_back(std::move(record));
+    if (&record != &records[kept]) records[kept] = std::move(record);
+    ++kept;
   }
+  records.erase(records.begin() + static_cast<std::ptrdiff_t>(kept), records.end());
   return records;
 }
 

@@ -70,7 +70,8 @@ inline constexpr int kPreviewChars = 400;
 // Every memo that passes the filter, complete (no paging). Runs on the caller's connection, which the caller
 // holds exclusively. Fails on a scope error, on a statement that cannot be prepared or bound, or when the
 // labels or plans of any memo cannot be loaded; a single unreadable memo row is logged and left out.
-core::Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection& c, const MemoSearchFilter& filter,
+core::Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection& c,
+                                                                     const MemoSearchFilter& filter,
                                                                      MemoSearchFlags flags = {});
 
 // The ids of the memos inside a Shared-folder scope as a JSON array text in id order, or none for the scope

@@ -1,12 +1,11 @@
 #include "memos/storage/memo_search.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <set>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/api_error.h"
 #include "core/log.h"
@@ -61,10 +60,14 @@ TEST(BuildFtsMatch, QuotesEveryWordAsAPrefixTerm) {
 }
 
 TEST_F(MemoSearch, EveryUserTextIsAValidQuery) {
-  memo({.id = "budget", .created_at = "2024-05-03T00:00:00Z", .content = "Budget or plan for the OR team",
+  memo({.id = "budget",
+        .created_at = "2024-05-03T00:00:00Z",
+        .content = "Budget or plan for the OR team",
         .title = "Q3 budget"});
   memo({.id = "hyphen", .created_at = "2024-05-02T00:00:00Z", .content = "q3-plan review, order pending"});
-  memo({.id = "unicode", .created_at = "2024-05-01T00:00:00Z", .content = "caf\u00e9 au lait \u6771\u4eac\u30bf\u30ef\u30fc"});
+  memo({.id = "unicode",
+        .created_at = "2024-05-01T00:00:00Z",
+        .content = "caf\u00e9 au lait \u6771\u4eac\u30bf\u30ef\u30fc"});
   memo({.id = "fast", .created_at = "2024-05-04T00:00:00Z", .content = "budget scratch", .fast = true});
 
   struct Case {
@@ -153,11 +156,11 @@ TEST_F(MemoSearch, TagConditions) {
 }
 
 TEST_F(MemoSearch, CreatedDayBoundsInUtcAndLocalDays) {
-  ZoneGuard zone("Etc/GMT-2");  // local time is UTC+02:00
-  memo({.id = "may1-late-utc", .created_at = "2024-05-01T23:00:00.000Z"});   // May 2, 01:00 local
-  memo({.id = "may1-evening", .created_at = "2024-05-01T21:00:00.000Z"});    // May 1, 23:00 local
-  memo({.id = "may1-early", .created_at = "2024-05-01T00:30:00.000Z"});      // May 1, 02:30 local
-  memo({.id = "apr30-late", .created_at = "2024-04-30T22:30:00.000Z"});      // May 1, 00:30 local
+  ZoneGuard zone("Etc/GMT-2");                                              // local time is UTC+02:00
+  memo({.id = "may1-late-utc", .created_at = "2024-05-01T23:00:00.000Z"});  // May 2, 01:00 local
+  memo({.id = "may1-evening", .created_at = "2024-05-01T21:00:00.000Z"});   // May 1, 23:00 local
+  memo({.id = "may1-early", .created_at = "2024-05-01T00:30:00.000Z"});     // May 1, 02:30 local
+  memo({.id = "apr30-late", .created_at = "2024-04-30T22:30:00.000Z"});     // May 1, 00:30 local
   memo({.id = "apr30-mid", .created_at = "2024-04-30T12:00:00.000Z"});
 
   struct Case {
@@ -169,15 +172,27 @@ TEST_F(MemoSearch, CreatedDayBoundsInUtcAndLocalDays) {
   const Case cases[] = {
       {"utc day", "2024-05-01", "2024-05-01", true, {"may1-late-utc", "may1-evening", "may1-early"}},
       {"local day", "2024-05-01", "2024-05-01", false, {"may1-evening", "may1-early", "apr30-late"}},
-      {"utc end only", std::nullopt, "2024-05-01", true, {"may1-late-utc", "may1-evening", "may1-early", "apr30-late", "apr30-mid"}},
+      {"utc end only",
+       std::nullopt,
+       "2024-05-01",
+       true,
+       {"may1-late-utc", "may1-evening", "may1-early", "apr30-late", "apr30-mid"}},
       {"local end only", std::nullopt, "2024-04-30", false, {"apr30-mid"}},
       {"local start only", "2024-05-02", std::nullopt, false, {"may1-late-utc"}},
       // A date-time bound counts as its whole day.
       {"date-time end", std::nullopt, "2024-04-30T08:00:00Z", true, {"apr30-late", "apr30-mid"}},
-      {"date-time start, padded", "  2024-05-01T23:59:00Z", std::nullopt, true, {"may1-late-utc", "may1-evening", "may1-early"}},
+      {"date-time start, padded",
+       "  2024-05-01T23:59:00Z",
+       std::nullopt,
+       true,
+       {"may1-late-utc", "may1-evening", "may1-early"}},
       // Bounds that are no day compare as raw text, the upper one inclusive.
       {"raw end", "2024-05-01", "2024-05-01U", false, {"may1-late-utc", "may1-evening", "may1-early"}},
-      {"raw both", "2024-04-30T12:00:00.000Z", "not a date", true, {"may1-late-utc", "may1-evening", "may1-early", "apr30-late", "apr30-mid"}},
+      {"raw both",
+       "2024-04-30T12:00:00.000Z",
+       "not a date",
+       true,
+       {"may1-late-utc", "may1-evening", "may1-early", "apr30-late", "apr30-mid"}},
       {"raw start only", "2024-05-01 21", std::nullopt, false, {"may1-late-utc", "may1-evening", "may1-early"}},
   };
   for (const Case& c : cases) {
@@ -270,6 +285,39 @@ TEST_F(MemoSearch, KindFilterAndDueDateOrder) {
   ASSERT_TRUE(kind.has_value());
   EXPECT_EQ(*kind, MemoKindFilter::MemoWithDueDate);
   EXPECT_FALSE(core::json::decode_value<MemoKindFilter>(nlohmann::json("reminder")).has_value());
+}
+
+TEST_F(MemoSearch, FiltersCombine) {
+  ZoneGuard zone("UTC");
+  // Each memo but "all" fails exactly one of the conditions below.
+  memo({.id = "all", .created_at = "2024-05-02T10:00:00Z", .content = "budget review"});
+  memo({.id = "no-word", .created_at = "2024-05-02T09:00:00Z", .content = "review"});
+  memo({.id = "no-tag", .created_at = "2024-05-02T08:00:00Z", .content = "budget"});
+  memo({.id = "too-old", .created_at = "2024-04-20T08:00:00Z", .content = "budget"});
+  memo({.id = "not-due", .created_at = "2024-05-02T07:00:00Z", .content = "budget"});
+  memo({.id = "agent-only", .created_at = "2024-05-02T06:00:00Z", .content = "budget"});
+  memo({.id = "fast", .created_at = "2024-05-02T05:00:00Z", .content = "budget", .fast = true});
+  const std::int64_t work = tag("work"), home = tag("home");
+  for (const char* id : {"all", "no-word", "too-old", "not-due", "agent-only", "fast"}) tag_memo(id, work);
+  tag_memo("no-tag", home);
+  for (const char* id : {"all", "no-word", "no-tag", "too-old", "fast"})
+    plan(std::string("p-") + id, id, "reminder", "2024-06-03T09:00:00Z");
+  plan("p-not-due", "not-due", "reminder", "2024-07-01");
+  plan("p-agent-only", "agent-only", "agent", "2024-06-03");
+
+  MemoSearchFilter filter;
+  filter.query = "budg";
+  filter.tag_ids = std::vector{work};
+  filter.start_date = "2024-05-01";
+  filter.end_date = "2024-05-31";
+  filter.created_days_in_utc = true;
+  filter.due_date_start = "2024-06-01";
+  filter.due_date_end = "2024-06-08";
+  filter.kind = MemoKindFilter::MemoWithDueDate;
+  EXPECT_EQ(search_ids(filter), (Ids{"all"}));
+  EXPECT_EQ(search_ids(filter, {.include_fast_records = true}), (Ids{"all", "fast"}));
+  filter.include_all_recurring = true;
+  EXPECT_EQ(search_ids(filter), (Ids{"all"}));
 }
 
 TEST_F(MemoSearch, RecordsCarryLabelsPlansAndRowFields) {
@@ -395,7 +443,8 @@ class MemoSearchScope : public MemoSearch {
 
 TEST_F(MemoSearchScope, LocalAndFolderScopes) {
   store_registry(true);
-  run("INSERT INTO document_shared_folders (document_path, shared_folder_id) VALUES ('notes/shared.md', ?1)", {kShared});
+  run("INSERT INTO document_shared_folders (document_path, shared_folder_id) VALUES ('notes/shared.md', ?1)",
+      {kShared});
   run("INSERT INTO document_origins (document_path, origin_id) VALUES ('notes/synced.md', 'local')", {});
 
   EXPECT_EQ(scoped(types::AllScope{}), (Ids{"shared", "local", "synced"}));
@@ -451,7 +500,8 @@ TEST_F(MemoSearch, UnreadableRowIsLogged) {
         std::exit(found && found->empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      "ERROR quillet::memos::storage: \\[Memos\\] Error parsing memo row: Invalid UTF-8 text at index: 1, name: content");
+      "ERROR quillet::memos::storage: \\[Memos\\] Error parsing memo row: Invalid UTF-8 text at index: 1, name: "
+      "content");
 }
 
 }  // namespace

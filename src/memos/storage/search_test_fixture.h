@@ -2,6 +2,7 @@
 // a ready document store, and small writers of memos, labels and plans.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/sqlite.h"
 #include "db/db.h"
@@ -31,8 +30,10 @@ class ZoneGuard {
     setenv("TZ", zone, 1);
   }
   ~ZoneGuard() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
   }
   ZoneGuard(const ZoneGuard&) = delete;
   ZoneGuard& operator=(const ZoneGuard&) = delete;
@@ -92,9 +93,8 @@ class SearchDatabase : public ::testing::Test {
 
   std::int64_t label(const char* table, const std::string& name, Opt color = std::nullopt) {
     run(std::string("INSERT INTO ") + table + " (name, color) VALUES (?1, ?2)", {name, color});
-    auto id = database_.with_connection([&](core::Connection& c) -> core::Result<std::int64_t> {
-      return c.last_insert_rowid();
-    });
+    auto id = database_.with_connection(
+        [&](core::Connection& c) -> core::Result<std::int64_t> { return c.last_insert_rowid(); });
     return *id;
   }
   std::int64_t tag(const std::string& name, Opt color = std::nullopt) { return label("tags", name, color); }
