@@ -12,6 +12,14 @@ find_package(ICU REQUIRED COMPONENTS uc)
 # PNG decoding of the images the program carries (the tray icons).
 find_package(PNG REQUIRED)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# RE2: regular expressions matched in linear time, for text that comes from outside.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+# cmark-gfm: a second CommonMark parser, for the plain text of Markdown (and, in the Markdown scanner's tests, to
+# compare against). Its extensions library ships no pkg-config file.
+pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
+add_library(quillet_cmark_gfm INTERFACE)
+target_link_libraries(quillet_cmark_gfm INTERFACE ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CMARK_GFM)
 
 if(QUILLET_BUILD_TESTS)
   find_package(GTest REQUIRED)

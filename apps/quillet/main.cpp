@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "app/entry.h"
 
-int main() {
-  std::puts("quillet");
-  return 0;
-}
+int main(int argc, char** argv) { quillet::app::run_main(argc, argv); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "core/error.h"
 #include "core/json/codec.h"
 
 namespace quillet::cloud {
@@ -68,5 +69,23 @@ struct CloudModelConfig {
 
   bool operator==(const CloudModelConfig&) const = default;
 };
+
+// JSON forms. LlmUsage: "transcription", "text", "agents" (absent: false, true, true). The backend: an object
+// tagged by "kind" ("application", "codex", "claude_code", "pi"), the outside tools with "executable" and
+// "model" (left out when none). HarnessRouting: "backend", "usage". CloudModelConfig: "usage", "harness" (left
+// out when none), "enabled", "provider", "model". Unknown keys are skipped.
+const core::json::RecordSpec& describe(const LlmUsage*);
+const core::json::RecordSpec& describe(const ApplicationBackend*);
+const core::json::RecordSpec& describe(const CodexBackend*);
+const core::json::RecordSpec& describe(const ClaudeCodeBackend*);
+const core::json::RecordSpec& describe(const PiBackend*);
+const core::json::TaggedSpec& describe(const AgentExecutionBackend*);
+const core::json::RecordSpec& describe(const HarnessRouting*);
+const core::json::RecordSpec& describe(const CloudModelConfig*);
+
+// The stored text of a configuration (compact, keys in the order above), and its strict reading from text
+// (a repeated key or a wrong type fails with the JSON reader's message).
+std::string write_cloud_model_config_json(const CloudModelConfig& config);
+core::Result<CloudModelConfig> read_cloud_model_config_json(std::string_view text);
 
 }  // namespace quillet::cloud

@@ -308,7 +308,7 @@ Result<UniqueFd> open_nofollow_regular(const fs::path& path) {
   if (raw < 0) return os_failure();
   UniqueFd fd(raw);
   const struct stat st = QUILLET_TRY(fd_status(fd.get()));
-  if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
+  if (!S_ISREG(st.st_mode)) return fail(Error("Not a regular file", NotRegularFile{}));
   return fd;
 }
 

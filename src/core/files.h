@@ -68,8 +68,12 @@ Result<void> check_private_dir(const std::filesystem::path& dir);
 // The same checks on an open file, which must be a regular file ("Not a regular file").
 Result<void> check_private_file(int fd);
 
+// Payload of the refusal "Not a regular file" of open_nofollow_regular and read_regular_file.
+struct NotRegularFile {};
+
 // Opens read-only without following a symbolic link at the last component (an error ELOOP then) and keeps the
-// descriptor only when it is a regular file; otherwise "Not a regular file". Never blocks on a pipe or device.
+// descriptor only when it is a regular file; otherwise "Not a regular file" (payload NotRegularFile). Never
+// blocks on a pipe or device.
 Result<UniqueFd> open_nofollow_regular(const std::filesystem::path& path);
 // The whole content of the file, opened with open_nofollow_regular.
 Result<std::string> read_regular_file(const std::filesystem::path& path);

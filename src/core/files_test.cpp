@@ -591,6 +591,7 @@ TEST(OpenNofollowRegular, ReadsRegularFilesOnly) {
     Result<std::string> r = read_regular_file(dir / c.name);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().full_text(), c.message);
+    EXPECT_EQ(r.error().find<NotRegularFile>() != nullptr, std::string_view(c.message) == "Not a regular file");
   }
 }
 

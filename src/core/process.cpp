@@ -352,6 +352,35 @@ void ChildProcess::kill_and_reap() noexcept {
   state_->status = reap_blocking(state_->pid);
 }
 
+ChildKillHandle ChildProcess::kill_handle() const {
+  const int pidfd = fcntl(state_->pidfd.get(), F_DUPFD_CLOEXEC, 0);
+  if (pidfd < 0) return ChildKillHandle();
+  return ChildKillHandle(pidfd, state_->pid);
+}
+
+ChildKillHandle::ChildKillHandle(ChildKillHandle&& other) noexcept
+    : pidfd_(std::exchange(other.pidfd_, -1)), pid_(std::exchange(other.pid_, 0)) {}
+
+ChildKillHandle& ChildKillHandle::operator=(ChildKillHandle&& other) noexcept {
+  if (this != &other) {
+    if (pidfd_ >= 0) close(pidfd_);
+    pidfd_ = std::exchange(other.pidfd_, -1);
+    pid_ = std::exchange(other.pid_, 0);
+  }
+  return *this;
+}
+
+ChildKillHandle::~ChildKillHandle() {
+  if (pidfd_ >= 0) close(pidfd_);
+}
+
+// A process descriptor names one process for good: after the process has been reaped the kernel refuses the
+// signal (ESRCH) even when its id has been given to another process.
+bool ChildKillHandle::kill() const noexcept {
+  if (pidfd_ < 0) return false;
+  return pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0) == 0;
+}
+
 std::optional<ExitStatus> ChildProcess::exit_status() const {
   std::lock_guard guard(state_->reap_mutex);
   return state_->status;

@@ -46,6 +46,33 @@ struct ExitStatus {
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
 };
 
+// Sends SIGKILL to one child without owning it, for a watchdog that must neither keep the child's owner alive
+// nor outlive its process. The handle refers to the very process that was started (through its own process
+// descriptor), never to its process id: once the owner has reaped the child a kill reaches nobody, whichever
+// process holds that id by then. An empty handle refers to no process and its id is 0.
+class ChildKillHandle {
+ public:
+  ChildKillHandle() = default;
+  ChildKillHandle(ChildKillHandle&& other) noexcept;
+  ChildKillHandle& operator=(ChildKillHandle&& other) noexcept;
+  ChildKillHandle(const ChildKillHandle&) = delete;
+  ChildKillHandle& operator=(const ChildKillHandle&) = delete;
+  ~ChildKillHandle();
+
+  // The child's process id, 0 for an empty handle.
+  pid_t pid() const { return pid_; }
+  // Sends SIGKILL to the child unless it has been reaped; true when the signal was sent (a child that has
+  // ended but is not reaped yet takes it without effect). Does nothing for an empty handle.
+  bool kill() const noexcept;
+
+ private:
+  friend class ChildProcess;
+  ChildKillHandle(int pidfd, pid_t pid) : pidfd_(pidfd), pid_(pid) {}
+
+  int pidfd_ = -1;
+  pid_t pid_ = 0;
+};
+
 // Thread use: one thread at a time reads each output stream (a reader thread is the caller's choice, and it
 // must be joined before the owner is dropped); the other calls may come from any thread. kill_and_reap() also
 // ends a write_stdin() that another thread is blocked in.
@@ -85,6 +112,10 @@ class ChildProcess {
 
   // The recorded status once the child has been reaped.
   std::optional<ExitStatus> exit_status() const;
+
+  // A handle that can kill this child while another thread owns or waits for it; an empty handle when the
+  // process descriptor cannot be duplicated.
+  ChildKillHandle kill_handle() const;
 
  private:
   struct State;

@@ -132,6 +132,24 @@ TEST(ChildProcess, KillAndReapLeavesAReapedChildAlone) {
   EXPECT_EQ(child.exit_status(), (ExitStatus{7, 0}));
 }
 
+TEST(ChildProcess, KillHandleKillsOnlyTheUnreapedChild) {
+  ChildOptions options;
+  options.argv = {"/bin/sleep", "30"};
+  ChildProcess sleeper = start(options);
+  ChildKillHandle handle = sleeper.kill_handle();
+  EXPECT_EQ(handle.pid(), sleeper.pid());
+  EXPECT_TRUE(handle.kill());
+  EXPECT_EQ(sleeper.wait().value(), (ExitStatus{-1, SIGKILL}));
+  // Reaped: the handle reaches nobody now, whoever holds the id by then.
+  EXPECT_FALSE(handle.kill());
+
+  ChildKillHandle moved = std::move(handle);
+  EXPECT_EQ(moved.pid(), sleeper.pid());
+  EXPECT_EQ(handle.pid(), 0);
+  EXPECT_FALSE(handle.kill()) << "an empty handle kills nothing";
+  EXPECT_FALSE(ChildKillHandle().kill());
+}
+
 TEST(ChildProcess, KillEndsABlockedWrite) {
   ChildOptions options;
   options.argv = {"/bin/sleep", "30"};

@@ -112,6 +112,11 @@ int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stm
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
+std::string Statement::column_name(int column) const {
+  const char* name = sqlite3_column_name(stmt_, column);
+  return name == nullptr ? std::string() : std::string(name);
+}
+
 ColumnType Statement::column_type(int column) const {
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER:

@@ -88,6 +88,8 @@ class Statement {
   // it returns.
   int parameter_count() const;
   int column_count() const;
+  // The name of a result column as the database reports it (the alias where the SQL gives one).
+  std::string column_name(int column) const;
 
   Result<Step> step();
 

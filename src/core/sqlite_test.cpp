@@ -279,6 +279,9 @@ TEST_F(SqliteTest, BindingErrorsAndEmptySql) {
   EXPECT_EQ(std::move(*db_.prepare("SELECT ?3, ?1")).parameter_count(), 3);
   EXPECT_EQ(std::move(*db_.prepare("SELECT 1")).parameter_count(), 0);
   EXPECT_EQ(std::move(*db_.prepare("SELECT ?3, ?1")).column_count(), 2);
+  Statement named = std::move(*db_.prepare("SELECT 1 AS a, 2 AS \"b c\""));
+  EXPECT_EQ(named.column_name(0), "a");
+  EXPECT_EQ(named.column_name(1), "b c");
 
   auto empty = db_.prepare("  -- nothing here\n");
   ASSERT_FALSE(empty.has_value());

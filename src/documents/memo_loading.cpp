@@ -1,11 +1,15 @@
 #include "documents/memo_loading.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <limits>
 
 #include "core/sqlite.h"
 #include "core/text.h"
+#include "documents/checksum_encoding.h"
+#include "documents/codec/document.h"
 
 namespace quillet::documents {
 
@@ -15,6 +19,12 @@ using core::Connection;
 using core::Result;
 using core::Statement;
 
+constexpr std::string_view kMemoSql =
+    "SELECT id, content, title, created_at, COALESCE(source_text, ''), COALESCE(processed_text, ''), "
+    "COALESCE(last_text_layer, 'source'), COALESCE(config_json, '{}') as config_json, "
+    "COALESCE(is_fast_record, 0) != 0 as is_fast_record, source_type, pipeline_session_id, "
+    "COALESCE(is_viewed, 0) != 0 as is_viewed, COALESCE(is_pinned, 0) != 0 as is_pinned, audio_file_path, "
+    "memo_completed_at, error_message, custom_action_text FROM memos WHERE id = ?";
 constexpr std::string_view kTagsSql =
     "SELECT t.id, t.name, t.color FROM tags t JOIN memo_tags nt ON t.id = nt.tag_id WHERE nt.memo_id = ?1 "
     "ORDER BY t.name";
@@ -64,6 +74,30 @@ Result<std::int32_t> int32_column(const Statement& st, int column) {
 Result<std::optional<std::int32_t>> optional_int32_column(const Statement& st, int column) {
   if (st.is_null(column)) return std::optional<std::int32_t>();
   return int32_column(st, column);
+}
+
+Result<bool> flag_column(const Statement& st, int column) { return QUILLET_TRY(int32_column(st, column)) != 0; }
+
+Result<MemoRow> memo_row(const Statement& st) {
+  MemoRow row;
+  row.id = QUILLET_TRY(text_column(st, 0));
+  row.content = QUILLET_TRY(text_column(st, 1));
+  row.title = QUILLET_TRY(text_column(st, 2));
+  row.created_at = QUILLET_TRY(text_column(st, 3));
+  row.source_text = QUILLET_TRY(text_column(st, 4));
+  row.processed_text = QUILLET_TRY(text_column(st, 5));
+  row.last_text_layer = QUILLET_TRY(text_column(st, 6));
+  row.config_json = QUILLET_TRY(text_column(st, 7));
+  row.is_fast_record = QUILLET_TRY(flag_column(st, 8));
+  row.source_type = QUILLET_TRY(optional_text_column(st, 9));
+  row.pipeline_session_id = QUILLET_TRY(optional_text_column(st, 10));
+  row.is_viewed = QUILLET_TRY(flag_column(st, 11));
+  row.is_pinned = QUILLET_TRY(flag_column(st, 12));
+  row.audio_file_path = QUILLET_TRY(optional_text_column(st, 13));
+  row.memo_completed_at = QUILLET_TRY(optional_text_column(st, 14));
+  row.error_message = QUILLET_TRY(optional_text_column(st, 15));
+  row.custom_action_text = QUILLET_TRY(text_column(st, 16));
+  return row;
 }
 
 Result<MemoLabelRow> label_row(const Statement& st) {
@@ -213,6 +247,34 @@ Result<std::vector<MemoLabelRow>> load_memo_categories(Connection& c, std::strin
 
 Result<std::vector<MemoPlanRow>> load_memo_plans(Connection& c, std::string_view memo_id) {
   return MemoRowsLoader(c).plans(memo_id);
+}
+
+Result<std::optional<MemoRecord>> load_memo_by_id(Connection& c, std::string_view memo_id) {
+  MemoRecord record;
+  {
+    Statement st = QUILLET_TRY(c.prepare(kMemoSql));
+    QUILLET_TRY(st.bind_text(1, memo_id));
+    if (QUILLET_TRY(st.step()) == core::Step::done) return std::optional<MemoRecord>();
+    record.memo = QUILLET_TRY(memo_row(st));
+  }  // the memo statement is finished before the rows that hang on the memo are read
+  MemoRowsLoader loader(c);
+  record.tags = QUILLET_TRY(loader.tags(record.memo.id));
+  record.categories = QUILLET_TRY(loader.categories(record.memo.id));
+  record.plans = QUILLET_TRY(loader.plans(record.memo.id));
+  return std::optional<MemoRecord>(std::move(record));
+}
+
+Result<std::string> document_stable_checksum(const Document& document) {
+  Document copy = document;
+  nlohmann::json& metadata = copy.metadata;
+  if (metadata.is_object()) {
+    metadata.erase("settings_modified_at");
+    metadata.erase("notifications");
+    if (nlohmann::json& memo = metadata["memo"]; memo.is_object()) memo.erase("last_edited_at");
+    if (copy.kind == "folder") metadata.erase("updated_at");
+    if (nlohmann::json& placement = metadata["placement"]; placement.is_object()) placement.erase("position");
+  }
+  return compute_document_checksum(copy);
 }
 
 }  // namespace quillet::documents

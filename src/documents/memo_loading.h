@@ -1,5 +1,6 @@
 // A saved memo as read from the application database, and the readers of the rows that hang on it: its tags,
-// its categories and its plans (each plan with its alerts and its recurrence).
+// its categories and its plans (each plan with its alerts and its recurrence). Also the stable checksum behind
+// a memo's document revision.
 //
 // The readers borrow the caller's connection, take no lock and keep nothing between calls. `MemoRowsLoader`
 // keeps its prepared statements for the length of one pass over many memos (a memo list), so that each memo
@@ -20,6 +21,8 @@ class Connection;
 }
 
 namespace quillet::documents {
+
+struct Document;
 
 // The columns of one `memos` row that memo lists and memo loads read. Texts stay as stored; timestamps are not
 // parsed.
@@ -107,6 +110,12 @@ struct MemoRecord {
   bool operator==(const MemoRecord&) const = default;
 };
 
+// The memo with this id and its tags, categories and plans, or none when no row has it. The row's texts are read
+// with NULL source and processed texts as empty, NULL last_text_layer as "source" and NULL config_json as "{}";
+// a column that cannot be read as its type fails the load, and so does any failure of the three list readers
+// below (which are read for the id of the row). `document_revision` is left absent.
+core::Result<std::optional<MemoRecord>> load_memo_by_id(core::Connection& c, std::string_view memo_id);
+
 // "reminder" or "agent", exactly; anything else fails.
 core::Result<PlanKind> parse_plan_kind(std::string_view text);
 
@@ -137,5 +146,11 @@ class MemoRowsLoader {
   core::Connection& c_;
   std::unique_ptr<Statements> st_;
 };
+
+// The checksum of a copy of `document` without its volatile metadata: "settings_modified_at", "notifications",
+// "memo"."last_edited_at", "placement"."position" and, for a folder, "updated_at". A missing "memo" or
+// "placement" member is digested as null. Two projections of an unchanged memo give the same text; a memo's
+// revision is "doc:" followed by it.
+core::Result<std::string> document_stable_checksum(const Document& document);
 
 }  // namespace quillet::documents

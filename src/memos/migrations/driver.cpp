@@ -141,8 +141,8 @@ core::Error refusal(int stored_version, bool current) {
 }
 
 // The catch-up chain, then the version-39 tables completed.
-Result<void> run_tail(Connection& c, const MigrationServices& services) {
-  QUILLET_TRY(run_catch_up_steps(c, services));
+Result<void> run_tail(Connection& c) {
+  QUILLET_TRY(run_catch_up_steps(c));
   return ensure_legacy_schema(c);
 }
 
@@ -185,12 +185,12 @@ Result<void> ensure_is_pinned_column(Connection& c) {
   return c.execute("ALTER TABLE memos ADD COLUMN is_pinned INTEGER NOT NULL DEFAULT 0");
 }
 
-Result<void> run_catch_up_steps(Connection& c, const MigrationServices& services) {
+Result<void> run_catch_up_steps(Connection& c) {
   QUILLET_TRY(ensure_is_pinned_column(c));
   if (QUILLET_TRY(table_exists(c, "memo_links"))) QUILLET_TRY(c.execute(std::string(kLinkPreferences)));
   QUILLET_TRY(migrate_memo_links_to_groups(c));
   QUILLET_TRY(migrate_one_to_many_plans(c));
-  QUILLET_TRY(migrate_persistent_selections(c, services.move_selections_out_of_text));
+  QUILLET_TRY(migrate_persistent_selections(c));
   QUILLET_TRY(migrate_group_and_connection_tables(c));
   QUILLET_TRY(add_memo_custom_action_columns(c));
   QUILLET_TRY(migrate_plan_custom_action_text(c));
@@ -211,44 +211,43 @@ Result<void> migrate_schema(Connection& c, const MigrationServices& services) {
     QUILLET_TRY(c.execute(std::string(kLinkPreferences)));
   }
 
-  const auto selections = [&] { return migrate_persistent_selections(c, services.move_selections_out_of_text); };
   if (v >= 0 && v < 14) {
     if (QUILLET_TRY(table_exists(c, "notes"))) {
       // A database of the notes era first takes the current names, then goes the way of a version-14 database.
       QUILLET_TRY(migrate_legacy_notes_schema(c));
       QUILLET_TRY(run_early_steps(c, 14, services));
-      QUILLET_TRY(run_tail(c, services));
+      QUILLET_TRY(run_tail(c));
       print_progress("[Memos] Legacy migration complete");
       return {};
     }
   } else if (v == 14) {
     if (QUILLET_TRY(table_exists(c, "agent_reports"))) {
       QUILLET_TRY(run_early_steps(c, 14, services));
-      return run_tail(c, services);
+      return run_tail(c);
     }
   } else if (v >= 15 && v <= 29) {
     if (QUILLET_TRY(has_v14_baseline(c))) {
       QUILLET_TRY(run_early_steps(c, v, services));
-      return run_tail(c, services);
+      return run_tail(c);
     }
   } else if (v == 30 || v == 31) {
-    if (QUILLET_TRY(has_v14_baseline(c))) return run_tail(c, services);
+    if (QUILLET_TRY(has_v14_baseline(c))) return run_tail(c);
   } else if (v == 32) {
     QUILLET_TRY(migrate_memo_links_to_groups(c));
-    return run_tail(c, services);
+    return run_tail(c);
   } else if (v == 33) {
     if (QUILLET_TRY(has_v14_baseline(c))) {
       QUILLET_TRY(migrate_one_to_many_plans(c));
-      QUILLET_TRY(selections());
-      return run_tail(c, services);
+      QUILLET_TRY(migrate_persistent_selections(c));
+      return run_tail(c);
     }
   } else if (v == 34) {
     QUILLET_TRY(repair_partial_v34_instance_opens(c));
-    QUILLET_TRY(selections());
-    return run_tail(c, services);
+    QUILLET_TRY(migrate_persistent_selections(c));
+    return run_tail(c);
   } else if (v == 35 || v == 36) {
     QUILLET_TRY(repair_partial_v34_instance_opens(c));
-    return run_catch_up_steps(c, services);
+    return run_catch_up_steps(c);
   } else if (v == 37) {
     QUILLET_TRY(migrate_plan_custom_action_text(c));
     QUILLET_TRY(normalize_recurrence_end_dates(c));
@@ -267,7 +266,7 @@ Result<void> migrate_schema(Connection& c, const MigrationServices& services) {
   if (v == 0) {
     if (QUILLET_TRY(has_user_tables(c))) return core::fail(refusal(v, current));
     QUILLET_TRY(ensure_legacy_schema(c));
-    return run_catch_up_steps(c, services);
+    return run_catch_up_steps(c);
   }
   if (v == kLegacySchemaVersion && current) return ensure_legacy_schema(c);
   return core::fail(refusal(v, current));

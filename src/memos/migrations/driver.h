@@ -35,7 +35,7 @@ core::Result<void> bootstrap_schema(core::Connection& c, const MigrationServices
 core::Result<void> migrate_schema(core::Connection& c, const MigrationServices& services);
 
 // Runs every step from v32 on (each checks its own preconditions) and records version 39.
-core::Result<void> run_catch_up_steps(core::Connection& c, const MigrationServices& services);
+core::Result<void> run_catch_up_steps(core::Connection& c);
 
 // Adds memos.is_pinned when the table exists without it.
 core::Result<void> ensure_is_pinned_column(core::Connection& c);

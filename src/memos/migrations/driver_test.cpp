@@ -90,6 +90,39 @@ TEST(MigrationDriver, EveryVersionFrom14To39ReachesTheCurrentLegacyLayout) {
   }
 }
 
+// Every path that passes through version 35 moves the selections anchored in memo text into rows: the link
+// between two memos' selections becomes a connection, a selection plan is bound, and the texts lose their
+// legacy attributes.
+TEST(MigrationDriver, PathsThroughVersion35MoveSelectionsOutOfText) {
+  for (int v = 14; v <= 34; ++v) {
+    SCOPED_TRACE(fmt::format("stored version {}", v));
+    TempDir dir;
+    std::string sql = old_layout_sql(v) + R"sql(
+INSERT INTO memos (id, content, title, created_at) VALUES
+  ('m1', 'See [this]{#s1 .memo-annotation data-linked-memo="m2" data-linked-annotation="t1" data-comment="why"}', 'A', 't'),
+  ('m2', '[that]{#t1 .memo-annotation data-plan="p1"}', 'B', 't');
+)sql";
+    if (v == 34) sql += "INSERT INTO memo_plans VALUES ('p1', 'm2', 'selection', 'agent', NULL, '[that]', 't', 't');";
+    build_database(dir.db(), sql);
+    Connection c = open_app_connection(dir.db());
+
+    std::string printed = printed_by([&] { QT_OK(bootstrap_schema(c, test_services())); });
+    EXPECT_THAT(printed, HasSubstr("[Memos] Migrating schema v34\u2192v35: persistent memo selections\n"));
+    EXPECT_EQ(stored_version(c), "39");
+    EXPECT_EQ(rows(c, "SELECT id, memo_id, selected_text FROM memo_selections ORDER BY id"),
+              (std::vector<std::string>{"s1|m1|this", "t1|m2|that"}));
+    EXPECT_EQ(rows(c, "SELECT * FROM memo_selection_connections"), std::vector<std::string>{"s1|t1"});
+    EXPECT_EQ(rows(c, "SELECT content FROM memos ORDER BY id"),
+              (std::vector<std::string>{"See [this]{#s1 .memo-annotation data-comment=\"why\"}",
+                                        "[that]{#t1 .memo-annotation}"}));
+    if (v == 34) {
+      EXPECT_EQ(value(c, "SELECT selection_id FROM memo_plans WHERE id = 'p1'"), "t1");
+    }
+    EXPECT_EQ(value(c, "PRAGMA foreign_keys"), "1");
+    if (HasFailure()) return;
+  }
+}
+
 TEST(MigrationDriver, VersionsThirtySevenAndThirtyEightOnlyFinishTheirStepsAndRecordTheVersion) {
   for (int v : {37, 38}) {
     SCOPED_TRACE(v);
@@ -172,21 +205,6 @@ INSERT INTO panel_notifications VALUES ('x1', 'n1', 'r1', 't');
   EXPECT_EQ(value(c, "SELECT memo_id || ':' || plan_id FROM agent_reports"), "n1:plan_main_n1");
   EXPECT_EQ(value(c, "SELECT memo_id || ':' || report_id FROM panel_notifications"), "n1:r1");
   QT_OK(bootstrap_schema(c, test_services()));  // a later start accepts it
-}
-
-// The move of selections out of memo text is not built yet: every path through it stops there with its error
-// and the stored version unchanged, so the next start tries again.
-TEST(MigrationDriver, SelectionMoveIsNotAvailableYet) {
-  TempDir dir;
-  build_database(dir.db(), old_layout_sql(34) + sample_rows(34));
-  Connection c = open_app_connection(dir.db());
-  MigrationServices services = test_services();
-  services.move_selections_out_of_text = nullptr;
-  auto result = migrate_schema(c, services);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().message(), "Selection migration is not available");
-  EXPECT_EQ(stored_version(c), "34");
-  EXPECT_TRUE(has_column(c, "memo_plans", "target"));
 }
 
 struct RefusalCase {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "memos/migrations/checks.h"
-#include "memos/migrations/persistent_selections.h"
 #include "memos/migrations/test_fixture.h"
 
 namespace quillet::memos {
@@ -131,37 +130,6 @@ TEST(UserTables, OnlyTheVersionTableAndSqliteOwnDoNotCount) {
     auto found = has_user_tables(db.c);
     QT_OK(found);
     EXPECT_EQ(*found, c.expected);
-  }
-}
-
-TEST(PersistentSelections, DecidesFromThePlanTable) {
-  struct Case {
-    const char* name;
-    std::string sql;
-    const char* error;  // nullptr: success without change
-  };
-  const Case cases[] = {
-      {"already at v35", old_layout_sql(35), nullptr},
-      {"already at v39", old_layout_sql(39), nullptr},
-      {"canonical v34", old_layout_sql(34), "Selection migration is not available"},
-      {"plan table without target or selection",
-       old_layout_sql(39) + "DROP INDEX idx_memo_plans_selection; ALTER TABLE memo_plans DROP COLUMN selection_id;",
-       "cannot migrate memo selections: memo_plans is not canonical v34"},
-      {"no plan table", "CREATE TABLE memos (id TEXT PRIMARY KEY);",
-       "cannot migrate memo selections: memo_plans is not canonical v34"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Db db(c.sql);
-    const std::string before = value(db.c, "SELECT group_concat(sql, ';') FROM sqlite_master");
-    auto r = migrate_persistent_selections(db.c);
-    if (c.error == nullptr) {
-      QT_OK(r);
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error().message(), c.error);
-    }
-    EXPECT_EQ(value(db.c, "SELECT group_concat(sql, ';') FROM sqlite_master"), before);
   }
 }
 

@@ -8,10 +8,6 @@
 
 #include "core/error.h"
 
-namespace quillet::core {
-class Connection;
-}
-
 namespace quillet::memos {
 
 // The text a memo shows for its active text layer: (run by a whole-memo agent, content, source_text,
@@ -28,9 +24,6 @@ using RewriteAgentTaskContext = std::function<std::optional<core::Result<std::st
 struct MigrationServices {
   ContentForTextLayer content_for_text_layer;
   RewriteAgentTaskContext rewrite_agent_task_context;
-  // The data-moving part of the v34->v35 step, run once the step has found a version-34 plan table. When
-  // empty, migrate_v34_to_v35 runs.
-  std::function<core::Result<void>(core::Connection&)> move_selections_out_of_text;
 };
 
 }  // namespace quillet::memos

@@ -113,12 +113,7 @@ inline std::string stored_version(Connection& c) { return value(c, "SELECT MAX(v
 // appear and disappear at the versions at which the migration steps add and remove them.
 std::string old_layout_sql(int version);
 
-// Stands in for the data-moving part of the v34->v35 step: builds the v35 selection tables and the v35 plan
-// table, carrying the plans over without selections.
-core::Result<void> move_selections_stand_in(Connection& c);
-
-// Services for tests: the real text-layer rule, an agent context format that knows no current context, the
-// stand-in above.
+// Services for tests: the real text-layer rule and an agent context format that knows no current context.
 MigrationServices test_services();
 
 // Runs `fn` and returns what it printed on standard output.

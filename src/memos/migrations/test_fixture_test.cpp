@@ -167,39 +167,12 @@ CREATE TABLE memo_plan_instance_opens (plan_id TEXT NOT NULL REFERENCES memo_pla
   return sql;
 }
 
-core::Result<void> move_selections_stand_in(Connection& c) {
-  QUILLET_TRY(c.execute("PRAGMA foreign_keys = OFF"));
-  auto moved = c.execute(R"sql(
-BEGIN;
-CREATE TABLE memo_selections (id TEXT PRIMARY KEY, memo_id TEXT NOT NULL REFERENCES memos(id) ON DELETE CASCADE,
-  selected_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
-CREATE INDEX idx_memo_selections_memo ON memo_selections(memo_id);
-CREATE TABLE memo_selection_links (selection_a_id TEXT NOT NULL REFERENCES memo_selections(id) ON DELETE CASCADE,
-  selection_b_id TEXT NOT NULL REFERENCES memo_selections(id) ON DELETE CASCADE,
-  PRIMARY KEY (selection_a_id, selection_b_id), CHECK (selection_a_id < selection_b_id));
-CREATE INDEX idx_memo_selection_links_b ON memo_selection_links(selection_b_id);
-CREATE TABLE memo_plans_v35 (id TEXT PRIMARY KEY, owner_memo_id TEXT NOT NULL REFERENCES memos(id) ON DELETE CASCADE,
-  selection_id TEXT REFERENCES memo_selections(id) ON DELETE CASCADE,
-  kind TEXT NOT NULL CHECK (kind IN ('reminder', 'agent')), due_date TEXT,
-  created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
-INSERT INTO memo_plans_v35 SELECT id, owner_memo_id, NULL, kind, due_date, created_at, updated_at FROM memo_plans;
-DROP INDEX IF EXISTS idx_memo_plans_owner_target;
-DROP TABLE memo_plans;
-ALTER TABLE memo_plans_v35 RENAME TO memo_plans;
-COMMIT;
-)sql");
-  if (!moved) (void)c.execute("ROLLBACK");
-  QUILLET_TRY(c.execute("PRAGMA foreign_keys = ON"));
-  return moved;
-}
-
 MigrationServices test_services() {
   MigrationServices services;
   services.content_for_text_layer = &panel_notifications::content_for_text_layer;
   services.rewrite_agent_task_context = [](std::string_view) -> std::optional<core::Result<std::string>> {
     return std::nullopt;
   };
-  services.move_selections_out_of_text = &move_selections_stand_in;
   return services;
 }
 

@@ -11,7 +11,7 @@
 #include "core/time.h"
 #include "documents/paths.h"
 #include "documents/shared_folders/placement.h"
-#include "memos/due_window/due_window.h"
+#include "memos/storage/due_window.h"
 #include "memos/storage/memo_rows.h"
 
 namespace quillet::memos {
@@ -43,9 +43,14 @@ class Query {
  public:
   using Value = std::variant<std::string, std::int64_t>;
 
-  // Adds a value and returns its placeholder.
-  std::string bind(Value value) {
-    values_.push_back(std::move(value));
+  // Adds a value and returns its placeholder. The value is built in place: moving a whole variant here draws
+  // a false -Wmaybe-uninitialized from GCC 12 in optimised builds.
+  std::string bind(std::string value) {
+    values_.emplace_back(std::in_place_type<std::string>, std::move(value));
+    return fmt::format("?{}", values_.size());
+  }
+  std::string bind(std::int64_t value) {
+    values_.emplace_back(std::in_place_type<std::int64_t>, value);
     return fmt::format("?{}", values_.size());
   }
   // Joins that give at most one row per memo; the rows are therefore distinct without DISTINCT.

@@ -1,8 +1,8 @@
-#include "memos/due_window/due_window.h"
+#include "memos/storage/due_window.h"
 
 #include <gtest/gtest.h>
 
-#include "memos/plan_days.h"
+#include "memos/storage/plan_days.h"
 #include "memos/storage/search_test_fixture.h"
 
 namespace quillet::memos {

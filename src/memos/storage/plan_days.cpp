@@ -1,4 +1,4 @@
-#include "memos/plan_days.h"
+#include "memos/storage/plan_days.h"
 
 #include "core/time.h"
 #include "memos/recurrence.h"

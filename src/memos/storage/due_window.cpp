@@ -1,8 +1,8 @@
-#include "memos/due_window/due_window.h"
+#include "memos/storage/due_window.h"
 
 #include <chrono>
 
-#include "memos/plan_days.h"
+#include "memos/storage/plan_days.h"
 
 namespace quillet::memos {
 

@@ -1,0 +1,236 @@
+#include "app/entry.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_config.h"
+#include "app/test_support.h"
+#include "automation_ipc/endpoint.h"
+#include "core/files.h"
+#include "core/json/codec_io.h"
+#include "core/process.h"
+#include "platform/shell_headless.h"
+
+namespace quillet::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(CommandLine, ModeComesFromTheFirstArgumentOnly) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {{}, Mode::Desktop},
+      {{"--help"}, Mode::Desktop},
+      {{"/home/me/note.html"}, Mode::Desktop},
+      {{"--export-pdf=out.pdf"}, Mode::Desktop},
+      {{"--EXPORT-PDF", "out.pdf"}, Mode::Desktop},
+      {{"--export-pdf "}, Mode::Desktop},
+      {{"other", "--export-pdf", "out.pdf"}, Mode::Desktop},
+      {{"--export-pdf"}, Mode::ExportPdf},
+      {{"--export-pdf", "out.pdf"}, Mode::ExportPdf},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (auto a : c.args) shown += "[" + std::string(a) + "]";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(choose_mode(c.args), c.mode);
+  }
+}
+
+TEST(CommandLine, ExportPdfExitCodesAndMessages) {
+  struct Case {
+    std::vector<std::string_view> args;
+    core::Result<std::string> input;
+    core::Result<void> rendered;
+    int code;
+    std::vector<std::string> errors;  // written to standard error
+    std::vector<std::string> renders;  // destination and document handed to the renderer
+  };
+  const std::string_view invalid_utf8 = "\xC3\x28";
+  const Case cases[] = {
+      {{"--export-pdf"}, "x", {}, 2, {"--export-pdf needs one destination path"}, {}},
+      {{"--export-pdf", "a.pdf", ""}, "x", {}, 2, {"--export-pdf needs one destination path"}, {}},
+      {{"--export-pdf", "a.pdf", "b.pdf"}, "x", {}, 2, {"--export-pdf needs one destination path"}, {}},
+      {{"--export-pdf", invalid_utf8}, "x", {}, 2, {"The PDF destination must be a valid Unicode path"}, {}},
+      {{"--export-pdf", "a.pdf"}, core::fail(core::Error::os(5)), {}, 2,
+       {"Could not read the document: Input/output error (os error 5)"}, {}},
+      {{"--export-pdf", "a.pdf"}, std::string("<p>\xFF</p>"), {}, 2,
+       {"Could not read the document: stream did not contain valid UTF-8"}, {}},
+      {{"--export-pdf", "a.pdf"}, "<p>hi</p>", core::fail("Could not create the PDF at a.pdf"), 1,
+       {"Could not create the PDF at a.pdf"}, {"a.pdf|<p>hi</p>"}},
+      {{"--export-pdf", "a.pdf"}, "<p>hi</p>", {}, 0, {}, {"a.pdf|<p>hi</p>"}},
+      // Empty input and an empty or relative destination reach the renderer unchanged.
+      {{"--export-pdf", ""}, "", {}, 0, {}, {"|"}},
+      {{"--export-pdf", "../out/x.pdf"}, "", {}, 0, {}, {"../out/x.pdf|"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (auto a : c.args) shown += "[" + std::string(a) + "]";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> errors;
+    std::vector<std::string> renders;
+    const ExportPdfIo io{
+        .read_input = [&] { return c.input; },
+        .write_error =
+            [&](std::string_view message) {
+              errors.emplace_back(message);
+              return true;
+            },
+        .render =
+            [&](std::string_view destination, std::string_view html) {
+              renders.push_back(std::string(destination) + "|" + std::string(html));
+              return c.rendered;
+            },
+    };
+    EXPECT_EQ(run_export_pdf(c.args, io), c.code);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(renders, c.renders);
+  }
+}
+
+TEST(CommandLine, UnwritableMessageIsFatal) {
+  const ExportPdfIo io{
+      .read_input = [] { return core::Result<std::string>(""); },
+      .write_error = [](std::string_view) { return false; },
+      .render = [](std::string_view, std::string_view) -> core::Result<void> { return core::fail("broken"); },
+  };
+  const std::vector<std::string_view> args{"--export-pdf", "a.pdf"};
+  EXPECT_EQ(run_export_pdf(args, io), kExitFatal);
+}
+
+TEST(ShellPlugins, RegisteredInTheirFixedOrder) {
+  auto app = platform::HeadlessApp::create(application_config());
+  ASSERT_TRUE(app.has_value());
+  register_shell_plugins(**app);
+  using platform::Plugin;
+  EXPECT_EQ((*app)->plugins(), (std::vector<Plugin>{Plugin::GlobalShortcut, Plugin::Updater, Plugin::Shell,
+                                                    Plugin::Dialog, Plugin::FileSystem, Plugin::Notification}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The built program.
+
+// The program with the test folder's locations (from the environment a TestFolder set) and the default log
+// filter, without colour.
+core::ChildOptions program(std::vector<std::string> args = {}) {
+  core::ChildOptions options;
+  options.argv.push_back(QUILLET_PROGRAM_PATH);
+  for (auto& arg : args) options.argv.push_back(std::move(arg));
+  for (const char* name : {"QUILLET_DATA_DIR", "HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLET_MODELS_DIR",
+                           "ORT_DYLIB_PATH"}) {
+    const char* value = ::getenv(name);
+    options.env.emplace_back(name, value != nullptr ? value : "");
+  }
+  options.env.emplace_back("RUST_LOG", "quillet=info,warn");
+  options.env.emplace_back("NO_COLOR", "1");
+  options.stdin_mode = core::Stdio::pipe;
+  options.stdout_mode = core::Stdio::pipe;
+  options.stderr_mode = core::Stdio::pipe;
+  return options;
+}
+
+std::vector<std::string> read_all(core::ChildProcess& child, bool from_stderr) {
+  std::vector<std::string> lines;
+  for (;;) {
+    auto line = from_stderr ? child.read_stderr_line() : child.read_stdout_line();
+    if (!line || !*line) return lines;
+    lines.push_back(**line);
+  }
+}
+
+// The message part of a log line: "<timestamp> <level> <target>: <message>".
+std::string log_tail(const std::string& line) {
+  const auto space = line.find(' ');
+  return space == std::string::npos ? line : line.substr(space + 1);
+}
+
+TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
+  testing::TestFolder folder("pdf");
+  auto child = core::ChildProcess::spawn(program({"--export-pdf", (folder.root() / "out.pdf").string()}));
+  ASSERT_TRUE(child.has_value());
+  ASSERT_TRUE(child->write_stdin("<html><body><p>Note</p></body></html>").has_value());
+  child->close_stdin();
+  EXPECT_TRUE(read_all(*child, false).empty());
+  EXPECT_EQ(read_all(*child, true), std::vector<std::string>{"PDF export is not available in this version of Velmora"});
+  auto status = child->wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (core::ExitStatus{1, 0}));
+  EXPECT_FALSE(fs::exists(folder.root() / "out.pdf"));
+  EXPECT_FALSE(fs::exists(folder.data()));  // the headless mode never touches the data folder
+}
+
+TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
+  testing::TestFolder folder("pdf-usage");
+  auto child = core::ChildProcess::spawn(program({"--export-pdf"}));
+  ASSERT_TRUE(child.has_value());
+  child->close_stdin();
+  EXPECT_TRUE(read_all(*child, false).empty());
+  EXPECT_EQ(read_all(*child, true), std::vector<std::string>{"--export-pdf needs one destination path"});
+  EXPECT_EQ(child->wait().value_or(core::ExitStatus{}), (core::ExitStatus{2, 0}));
+}
+
+TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
+  testing::TestFolder folder("program");
+  auto first = core::ChildProcess::spawn(program());
+  ASSERT_TRUE(first.has_value());
+
+  // The first two log lines.
+  auto line1 = first->read_stdout_line();
+  auto line2 = first->read_stdout_line();
+  ASSERT_TRUE(line1 && *line1 && line2 && *line2);
+  EXPECT_EQ(log_tail(**line1), " INFO quillet::logging: Tracing initialized");
+  EXPECT_EQ(log_tail(**line2), " INFO quillet::app: Starting Velmora GUI...");
+
+  // The endpoint file appears once the setup step has run.
+  const fs::path endpoint_file = folder.data() / automation_ipc::kEndpointFileName;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!fs::exists(endpoint_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(fs::exists(endpoint_file));
+  std::this_thread::sleep_for(100ms);  // the file is renamed into place whole; give the server time to start
+  auto text = core::read_regular_file(endpoint_file);
+  ASSERT_TRUE(text.has_value());
+  auto endpoint = core::json::decode_text<automation_ipc::Endpoint>(*text);
+  ASSERT_TRUE(endpoint.has_value()) << *text;
+  EXPECT_EQ(endpoint->api_version, 2u);
+  struct stat st{};
+  ASSERT_EQ(::lstat(endpoint->address.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(fs::path(endpoint->address).parent_path().parent_path(), folder.run());
+
+  // A second instance on the same data folder is refused: a clear message, no recovery start.
+  auto second = core::ChildProcess::spawn(program());
+  ASSERT_TRUE(second.has_value());
+  second->close_stdin();
+  const std::vector<std::string> second_log = read_all(*second, false);
+  const std::vector<std::string> second_errors = read_all(*second, true);
+  auto second_status = second->wait_for(60s);
+  ASSERT_TRUE(second_status.has_value() && second_status->has_value());
+  EXPECT_EQ(**second_status, (core::ExitStatus{kExitDataFolderInUse, 0}));
+  const std::string message = "Another instance of Velmora is already using the data folder " + folder.data().string();
+  EXPECT_EQ(second_errors, std::vector<std::string>{message});
+  ASSERT_FALSE(second_log.empty());
+  EXPECT_EQ(log_tail(second_log.back()), "ERROR quillet::app: " + message);
+  for (const std::string& line : second_log) EXPECT_EQ(line.find("Storage initialization failed"), std::string::npos);
+
+  // The first instance is unaffected, and quits cleanly on SIGTERM.
+  EXPECT_EQ(first->try_wait().value_or(std::nullopt), std::nullopt);
+  ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
+  auto status = first->wait_for(60s);
+  ASSERT_TRUE(status.has_value() && status->has_value());
+  EXPECT_EQ(**status, (core::ExitStatus{0, 0}));
+}
+
+}  // namespace
+}  // namespace quillet::app

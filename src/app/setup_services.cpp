@@ -1,0 +1,218 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "agent_task/agent_runs.h"
+#include "agent_task/cloud_model_store.h"
+#include "app/app_config.h"
+#include "automation_ipc/endpoint.h"
+#include "app/change_hooks.h"
+#include "app/launch_threads.h"
+#include "app/setup_stages.h"
+#include "application_api/document_commit.h"
+#include "core/log.h"
+#include "core/sqlite.h"
+#include "core/text.h"
+#include "features/processing/session_memos.h"
+#include "mcp/tool_registry.h"
+#include "platform/notifications.h"
+#include "platform/shell.h"
+#include "platform/system_facts.h"
+#include "queue_manager/queue_state.h"
+#include "review_history/sessions.h"
+#include "semantic_index/model_status.h"
+#include "settings/cloud_models.h"
+#include "settings/settings_store.h"
+#include "shared/events.h"
+#include "shared/notifications.h"
+#include "slots/model_paths.h"
+#include "state/app_state.h"
+#include "transcription/audio_processor.h"
+
+namespace quillet::app::setup_detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "quillet::app";
+
+// True when the variable is set to valid UTF-8.
+bool env_is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && core::is_valid_utf8(value);
+}
+
+// "Path contains non-UTF8 characters: {}", the path shown with replacement characters.
+std::string non_utf8_path_error(const fs::path& path) {
+  return "Path contains non-UTF8 characters: " + automation_ipc::lossy_path_text(path);
+}
+
+void locate_model_files() {
+  if (!env_is_set("ORT_DYLIB_PATH")) {
+    if (auto library = slots::locate_onnx_runtime()) ::setenv("ORT_DYLIB_PATH", library->c_str(), 1);
+  }
+  if (!env_is_set("QUILLET_MODELS_DIR")) {
+    if (auto dir = slots::models_dir()) ::setenv("QUILLET_MODELS_DIR", dir->c_str(), 1);
+  }
+}
+
+// The speech processor, or none in setup mode.
+std::shared_ptr<transcription::AudioProcessor> create_processor() {
+  const semantic_index::ModelStatus status = semantic_index::collect_model_status();
+  if (!status.voice_available && !status.llm_available && !status.can_use_semantic_search) {
+    QUILLET_LOG_INFO(kTarget, "Voice model not found. App will start in setup mode.");
+    return nullptr;
+  }
+  const settings::VoiceVariant variant = status.active_voice_variant.value_or(settings::VoiceVariant::Int8);
+  const fs::path voice_dir = slots::voice_model_dir(slots::voice_variant_dir_name(variant)).value_or(fs::path());
+  std::optional<fs::path> llm_path;
+  if (status.llm_available) {
+    if (auto path = slots::model_file_path("llm.gguf")) llm_path = *path;
+  }
+  if (!core::is_valid_utf8(voice_dir.native())) {
+    QUILLET_LOG_ERROR(kTarget, "Failed to convert Parakeet path to UTF-8: {}", non_utf8_path_error(voice_dir));
+    QUILLET_LOG_INFO(kTarget, "Voice model path contains non-UTF8 characters. App will start in setup mode.");
+    return nullptr;
+  }
+  std::optional<std::string> llm_text;
+  if (llm_path) {
+    if (core::is_valid_utf8(llm_path->native())) {
+      llm_text = llm_path->string();
+    } else {
+      QUILLET_LOG_WARN(kTarget, "Warning: LLM path contains non-UTF8 characters: {}", non_utf8_path_error(*llm_path));
+    }
+  }
+  return transcription::new_audio_processor(voice_dir.string(), std::move(llm_text));
+}
+
+void connect_notifications(platform::App& app) {
+  if (auto registered = app.notifications().set_application(kBundleIdentifier); !registered) {
+    write_line(STDERR_FILENO, std::string("[notification] set_application(") + kBundleIdentifier + "): " +
+                                  registered.error().full_text() + " (clicks may not focus the app in dev)");
+  }
+  if (auto delivery = shared::init_notification_click_delivery(app); !delivery) {
+    write_line(STDERR_FILENO, "[notification] Could not initialize macOS click delivery: " + delivery.error());
+  }
+}
+
+// (free pages minus speculative pages, not below zero, plus purgeable and file-backed pages) × page size; empty
+// when the statistics cannot be read.
+std::string available_bytes() {
+  const auto stats = platform::system_facts()->vm_statistics();
+  if (!stats || stats->page_size == 0) return {};
+  const std::uint64_t free = stats->free_pages > stats->speculative_pages ? stats->free_pages - stats->speculative_pages : 0;
+  return std::to_string((free + stats->purgeable_pages + stats->file_backed_pages) * stats->page_size);
+}
+
+void clean_up_stale_sessions(SetupContext& ctx, state::AppState& state) {
+  QUILLET_LOG_INFO(kTarget, "Cleaning up stale tasks...");
+  std::vector<review_history::MemoSession> sessions;
+  {
+    std::lock_guard guard(*state.session_state_lock);
+    auto listed = review_history::list_memo_sessions(ctx.database, false, false, std::nullopt);
+    if (listed) sessions = std::move(*listed);
+  }
+  std::size_t cleaned = 0;
+  for (const review_history::MemoSession& session : sessions) {
+    const std::string source = session.source_type.value_or("");
+    if (session.is_fast_record && (source == "text" || source == "agent")) continue;
+    if (session.completed_at) continue;
+    core::Result<void> deleted;
+    {
+      std::lock_guard guard(*state.session_state_lock);
+      deleted = features::processing::delete_empty_session_memos(ctx.database, session.session_id);
+    }
+    if (!deleted) {
+      QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to mark transcription task {} as failed: {}", session.session_id,
+                        deleted.error().full_text());
+      continue;
+    }
+    ++cleaned;
+    nlohmann::json payload = nlohmann::json::object();
+    payload["sessionId"] = session.session_id;
+    payload["sessionType"] = "memo";
+    payload["state"] = "error";
+    (void)shared::emit_event_to_webviews(ctx.app, "state-changed", payload);
+  }
+  if (cleaned == 0) {
+    QUILLET_LOG_INFO(kTarget, "No stale tasks found");
+  } else {
+    QUILLET_LOG_INFO(kTarget, "Cleaned up {} stale tasks", cleaned);
+  }
+}
+
+void recover_interrupted_agent_runs(SetupContext& ctx, state::AppState& state) {
+  agent_task::AgentRuns& runs = *state.agent_runs;
+  core::Result<std::uint64_t> marked = [&]() -> core::Result<std::uint64_t> {
+    std::lock_guard guard(runs.report_store_lock);
+    if (!application_api::document_store_ready()) {
+      return core::fail("Document storage is not initialized; access is blocked to protect your data");
+    }
+    return ctx.database.with_connection([&](core::Connection& c) -> core::Result<std::uint64_t> {
+      QUILLET_TRY(application_api::replay_pending_document_commit(c));
+      auto count = agent_task::fail_interrupted_agent_runs(runs.report_store, c);
+      QUILLET_TRY(application_api::commit_document_changes(c));
+      return count;
+    });
+  }();
+  if (!marked) {
+    QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to recover interrupted agent reports: {}", marked.error().full_text());
+  } else if (*marked > 0) {
+    QUILLET_LOG_INFO(kTarget, "Recovered {} interrupted AgentTask agent run(s)", *marked);
+    if (platform::is_valid_event_name("agent-reports-changed")) {
+      (void)shared::emit_event_to_webviews(ctx.app, "agent-reports-changed");
+    }
+  }
+}
+
+}  // namespace
+
+core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& ctx) {
+  // 1. The cloud model table; a configuration that cannot be read is fatal.
+  QUILLET_TRY(agent_task::load_cloud_models(ctx.database, settings::cloud_model_list()));
+
+  // 2. and 3. ONNX Runtime and the model directory, for this process and the helpers it starts.
+  locate_model_files();
+
+  // 4. The speech processor, or setup mode.
+  std::shared_ptr<transcription::AudioProcessor> processor = create_processor();
+
+  // 5. The settings.
+  auto loaded = settings::load_app_settings(ctx.database);
+  const settings::AppSettings app_settings = loaded ? *loaded : settings::default_app_settings();
+
+  // 6. The application state.
+  std::shared_ptr<state::AppState> state =
+      state::build_app_state(app_settings, std::move(processor), mcp::build_mcp_tool_registry({}));
+  state::register_app_state(ctx.app, state);
+
+  // 7. Notifications.
+  connect_notifications(ctx.app);
+
+  // 8. Change hooks and the queue workers' application context.
+  install_change_hooks(ctx.app, state->agent_runs.get());
+  state->app_context->set(state::AppContext{ctx.app.weak_from_this(), state->sessions});
+  QUILLET_LOG_INFO(kTarget, "EventEmitter initialized");
+
+  // 9. Scheduler limits.
+  queue_manager::init_scheduler_limits(*state->core, ctx.database);
+  QUILLET_LOG_INFO(kTarget, "Scheduler limits initialized").field("available_bytes", available_bytes());
+
+  // 10. The slot reaper and the queue pump.
+  start_slot_reaper_and_queue_pump(ctx.app.shared_from_this());
+
+  // 11. and 12. What the last stop cut off.
+  clean_up_stale_sessions(ctx, *state);
+  recover_interrupted_agent_runs(ctx, *state);
+
+  // 13. The embedding warm-up and the LLM idle prefix preparation.
+  start_embedding_warmup_and_llm_idle_prefix(ctx.app.shared_from_this());
+  return state;
+}
+
+}  // namespace quillet::app::setup_detail

@@ -1,0 +1,104 @@
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "app/app_menu.h"
+#include "app/automation_endpoint.h"
+#include "app/menu_events.h"
+#include "app/page_load_log.h"
+#include "app/setup_stages.h"
+#include "app/tray.h"
+#include "application_api/app_handle.h"
+#include "automation_ipc/renderer_bridge.h"
+#include "core/log.h"
+#include "platform/shell.h"
+#include "shared/notifications.h"
+#include "ui/notch_overlay.h"
+
+namespace quillet::app::setup_detail {
+
+namespace {
+
+constexpr const char* kTarget = "quillet::app";
+
+platform::WindowOptions main_window_options() {
+  return platform::WindowOptions{
+      .label = "main",
+      .page = "index.html",
+      .title = kDisplayName,
+      .inner_size = platform::LogicalSize{908, 688},
+      .min_inner_size = platform::LogicalSize{320, 400},
+      .traffic_light_position = platform::LogicalPosition{16.5, 20.5},
+      .on_page_load = log_main_webview_page_load,
+  };
+}
+
+platform::WindowOptions renderer_window_options() {
+  return platform::WindowOptions{
+      .label = "automation-renderer",
+      .page = "index.html?automation-renderer=1",
+      .title = "Document validation",
+      .inner_size = platform::LogicalSize{1024, 768},
+      .visible = false,
+      .focused = false,
+  };
+}
+
+void start_reminder_thread(std::shared_ptr<platform::App> app) {
+  try {
+    std::thread(shared::run_due_alert_loop, std::move(app)).detach();
+  } catch (const std::system_error&) {
+    std::fputs("failed to spawn thread\n", stderr);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+core::Result<void> run_shell_stage(SetupContext& ctx) {
+  platform::App& app = ctx.app;
+
+  // 1. An ordinary application with its icon and menu bar.
+  (void)app.set_activation_policy(platform::ActivationPolicy::Regular);
+
+  // 2. and 3. The main window, focused.
+  auto main_window = app.build_window(main_window_options());
+  if (!main_window) {
+    QUILLET_LOG_ERROR(kTarget, "Failed to create the main window: {}", main_window.error().full_text())
+        .field("error_type", "platform::App::build_window");
+    return core::fail(std::move(main_window).error());
+  }
+  (void)(*main_window)->set_focus();
+
+  // 4. to 6. The tray with its menu, and the labels of its capture items.
+  QUILLET_TRY(build_tray(app));
+  refresh_tray_menu_labels(ctx.database);
+
+  // 7. and 8. The application menu and its listener.
+  if (auto menu = build_app_menu(app); !menu) {
+    QUILLET_LOG_WARN(kTarget, "Failed to install the application menu: {}", menu.error().full_text());
+  }
+  app.on_menu_event(handle_app_menu_event);
+
+  // 9. The reminder thread.
+  start_reminder_thread(app.shared_from_this());
+
+  // 10. The recording overlay, hidden.
+  (void)ui::ensure_notch_overlay_window(app);
+
+  // 11. The process-wide application handle.
+  application_api::set_global_app_handle(app.shared_from_this());
+
+  // 12. The automation socket and its endpoint file.
+  QUILLET_TRY(publish_automation_endpoint());
+
+  // 13. and 14. The renderer bridge and its hidden window.
+  automation_ipc::set_renderer_bridge_handle(app.shared_from_this());
+  automation_ipc::set_renderer_ready(false);
+  QUILLET_TRY(app.build_window(renderer_window_options()));
+  return {};
+}
+
+}  // namespace quillet::app::setup_detail

@@ -1,0 +1,36 @@
+// The three stages of the setup step (setup.h), shared by its source files.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "core/error.h"
+#include "db/db.h"
+
+namespace quillet::platform {
+class App;
+}
+namespace quillet::state {
+struct AppState;
+}
+
+namespace quillet::app::setup_detail {
+
+struct SetupContext {
+  platform::App& app;
+  db::AppDatabase& database;
+  std::function<core::Result<void>()> open_database;
+};
+
+// Writes `line` and a line feed to the descriptor in one write.
+void write_line(int fd, std::string_view line);
+
+// Storage: true when storage is open and the start goes on, false after a recovery start.
+core::Result<bool> run_storage_stage(SetupContext& ctx);
+// Models, settings and services: the registered application state.
+core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& ctx);
+// Windows, tray, menu and automation endpoint.
+core::Result<void> run_shell_stage(SetupContext& ctx);
+
+}  // namespace quillet::app::setup_detail

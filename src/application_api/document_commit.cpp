@@ -1,0 +1,56 @@
+#include "application_api/document_commit.h"
+
+#include <atomic>
+
+#include "core/paths.h"
+#include "documents/store.h"
+
+namespace quillet::application_api {
+
+namespace {
+
+std::atomic<bool> g_commit_pending{false};
+
+}  // namespace
+
+bool document_store_ready() {
+  const auto root = documents::opened_document_store_root();
+  return root && *root == core::app_data_dir() / "document-store";
+}
+
+void mark_document_commit_pending() { g_commit_pending.store(true); }
+
+bool document_commit_pending() { return g_commit_pending.load(); }
+
+core::Result<void> replay_pending_document_commit(core::Connection& c) {
+  if (!document_store_ready() || !g_commit_pending.load()) return {};
+  QUILLET_TRY(documents::publish_dirty_documents(c, {}));
+  g_commit_pending.store(false);
+  return {};
+}
+
+core::Result<void> commit_document_changes(core::Connection& c) {
+  if (!document_store_ready()) return {};
+  if (auto published = documents::publish_dirty_documents(c, {}); !published) {
+    mark_document_commit_pending();
+    (void)replay_pending_document_commit(c);
+    return published;
+  }
+  if (c.is_autocommit()) {
+    documents::cleanup_device_commits();
+    (void)c.execute(
+        "DELETE FROM analysis_computations WHERE report_id NOT IN "
+        "(SELECT id FROM agent_reports WHERE status!='completed')");
+  }
+  return {};
+}
+
+db::DocumentStoreHooks document_store_hooks() {
+  return db::DocumentStoreHooks{
+      .ready = document_store_ready,
+      .replay_pending_commit = replay_pending_document_commit,
+      .commit_changes = commit_document_changes,
+  };
+}
+
+}  // namespace quillet::application_api

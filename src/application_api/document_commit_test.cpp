@@ -1,0 +1,47 @@
+#include "application_api/document_commit.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "documents/store.h"
+
+namespace quillet::application_api {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DocumentCommit, StoreIsReadyOnlyForTheCurrentDataDirectoryAndReplaysAPendingCommit) {
+  std::string pattern = (fs::temp_directory_path() / "quillet-commit-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  ::setenv("QUILLET_DATA_DIR", (root / "a").c_str(), 1);
+  fs::create_directories(root / "a");
+  fs::create_directories(root / "b");
+  ASSERT_TRUE(documents::open_document_store().has_value());
+  EXPECT_TRUE(document_store_ready());
+
+  auto c = core::Connection::open(":memory:");
+  ASSERT_TRUE(c.has_value());
+  mark_document_commit_pending();
+  ASSERT_TRUE(replay_pending_document_commit(*c).has_value());
+  EXPECT_FALSE(document_commit_pending());
+  // Outside a transaction the commit also drops analysis results; a missing analysis cache is no error.
+  EXPECT_TRUE(commit_document_changes(*c).has_value());
+
+  // Another data directory: the opened store is not this one's, and the gate refuses storage.
+  ::setenv("QUILLET_DATA_DIR", (root / "b").c_str(), 1);
+  EXPECT_FALSE(document_store_ready());
+  mark_document_commit_pending();
+  ASSERT_TRUE(replay_pending_document_commit(*c).has_value());
+  EXPECT_TRUE(document_commit_pending());  // kept for when the store is ready
+  EXPECT_FALSE(document_store_hooks().ready());
+
+  ::unsetenv("QUILLET_DATA_DIR");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quillet::application_api

@@ -1,0 +1,57 @@
+#include "automation_ipc/endpoint.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/json/codec_io.h"
+
+namespace quillet::automation_ipc {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AutomationEndpoint, SerializesOneCompactObjectInFieldOrder) {
+  const Endpoint endpoint{2, "6f1c0b1e-2a55-4a8e-9f0d-3d1f6f2b9a10", std::string(64, 'a'), "/run/user/1000/qlt-1000-x/api.sock"};
+  auto bytes = serialize_automation_endpoint(endpoint);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, R"({"api_version":2,"instance_id":"6f1c0b1e-2a55-4a8e-9f0d-3d1f6f2b9a10","profile_id":")" +
+                        std::string(64, 'a') + R"(","address":"/run/user/1000/qlt-1000-x/api.sock"})");
+}
+
+TEST(AutomationEndpoint, EscapedAddressReadsBackUnchanged) {
+  const Endpoint endpoint{2, "id", "p", "/tmp/we\"ird\\dir/\n/api.sock"};
+  auto bytes = serialize_automation_endpoint(endpoint);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_NE(bytes->find(R"(we\"ird\\dir/\n/api.sock)"), std::string::npos) << *bytes;
+  EXPECT_EQ(bytes->find('\n'), std::string::npos);
+  auto back = core::json::decode_text<Endpoint>(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  EXPECT_EQ(*back, endpoint);
+}
+
+TEST(AutomationEndpoint, IdentityIsTheLastRecordedWhileTheDataDirectoryStaysTheSame) {
+  std::string pattern = (fs::temp_directory_path() / "quillet-endpoint-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = fs::canonical(pattern);
+  fs::create_directories(root / "a");
+  fs::create_directories(root / "b");
+  ::setenv("QUILLET_DATA_DIR", (root / "a").c_str(), 1);
+
+  record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "first", "p1", "/s1"});
+  record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "second", "p2", "/s2"});
+  auto identity = current_automation_endpoint_identity();
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(*identity, (EndpointIdentity{(root / "a").string(), "p2", "second", 2}));
+
+  ::setenv("QUILLET_DATA_DIR", (root / "b").c_str(), 1);
+  EXPECT_FALSE(current_automation_endpoint_identity().has_value());
+
+  ::unsetenv("QUILLET_DATA_DIR");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quillet::automation_ipc

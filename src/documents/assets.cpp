@@ -1,0 +1,206 @@
+#include "documents/assets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "core/crypto.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/sqlite.h"
+#include "core/text.h"
+#include "core/uuid.h"
+#include "documents/embedded.h"
+#include "documents/paths.h"
+
+namespace quillet::documents {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAssetsPrefix = "assets/";
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
+std::string nanoseconds_text(std::int64_t seconds, long nanoseconds) {
+  if (seconds == 0) return std::to_string(nanoseconds);
+  std::string fraction = std::to_string(nanoseconds);
+  return std::to_string(seconds) + std::string(9 - fraction.size(), '0') + fraction;
+}
+
+// The path as UTF-8 text, each byte that is not part of a well-formed sequence replaced by U+FFFD.
+std::string lossy_path_text(const fs::path& path) {
+  const std::string& raw = path.native();
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    if (std::optional<core::DecodedChar> c = core::decode_char(raw, i)) {
+      out.append(raw, i, c->length);
+      i += c->length;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The lower-case extension of an attachment's asset: the text after the last dot of the file name (not a leading
+// dot) when it is 1 to 16 ASCII letters or digits; otherwise "bin".
+std::string asset_extension(const fs::path& source) {
+  const std::string name = source.filename().string();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "bin";
+  std::string extension = name.substr(dot + 1);
+  if (extension.empty() || extension.size() > 16) return "bin";
+  for (char& c : extension) {
+    if (!is_ascii_alnum(c)) return "bin";
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+bool is_drawing_file(const fs::path& source) {
+  const std::string name = source.filename().string();
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "excalidraw") == 0;
+}
+
+// Removes a file when dropped, ignoring failures.
+class RemoveOnExit {
+ public:
+  explicit RemoveOnExit(fs::path path) : path_(std::move(path)) {}
+  ~RemoveOnExit() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+core::Result<fs::path> resolve_asset_path(std::string_view reference) {
+  if (reference.size() < kAssetsPrefix.size() || !reference.starts_with(kAssetsPrefix)) {
+    return core::fail("Invalid asset reference");
+  }
+  const std::string_view name = reference.substr(kAssetsPrefix.size());
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return core::fail("Invalid asset name");
+  const std::string_view digits = name.substr(0, dot);
+  const std::string_view extension = name.substr(dot + 1);
+  bool valid = dot == 64 && !extension.empty() && extension.size() <= 16;
+  for (char c : digits) valid = valid && is_hex(c);
+  for (char c : extension) valid = valid && is_ascii_alnum(c);
+  if (!valid) return core::fail("Invalid asset reference");
+  return document_store_dir() / "library" / fs::path(std::string(reference));
+}
+
+core::Result<FileFingerprint> file_fingerprint(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
+  if (!S_ISREG(st.st_mode)) return core::fail("Attachment is not a regular file");
+  if (st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999) return core::fail("invalid timestamp");
+  if (st.st_mtim.tv_sec < 0) return core::fail("modification time is before the Unix epoch");
+  return FileFingerprint{static_cast<std::int64_t>(st.st_size), nanoseconds_text(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+}
+
+core::Result<std::optional<std::string>> lookup_cached_asset(core::Connection& db, const fs::path& path) {
+  const FileFingerprint fingerprint = QUILLET_TRY(file_fingerprint(path));
+  core::Statement st =
+      QUILLET_TRY(db.prepare("SELECT asset FROM document_asset_cache WHERE path=?1 AND size=?2 AND modified=?3"));
+  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified));
+  return st.query_one([](const core::Statement& row) { return row.column_text(0); });
+}
+
+core::Result<void> record_cached_asset(core::Connection& db, const fs::path& path, std::string_view asset) {
+  const FileFingerprint fingerprint = QUILLET_TRY(file_fingerprint(path));
+  core::Statement st = QUILLET_TRY(db.prepare(
+      "INSERT INTO document_asset_cache(path,size,modified,asset) VALUES(?1,?2,?3,?4) ON CONFLICT(path) DO UPDATE SET "
+      "size=excluded.size,modified=excluded.modified,asset=excluded.asset"));
+  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified, asset));
+  QUILLET_TRY(st.step());
+  return {};
+}
+
+core::Result<std::string> copy_file_hashed(const fs::path& source, const fs::path& temp) {
+  const FileFingerprint before = QUILLET_TRY(file_fingerprint(source));
+  const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(source));
+  const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (raw < 0) return core::fail(core::Error::os(errno));
+  const core::UniqueFd out(raw);
+
+  core::Sha256 hash;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(core::Error::os(errno));
+    }
+    if (n == 0) break;
+    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    for (ssize_t written = 0; written < n;) {
+      const ssize_t w = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(n - written));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return core::fail(core::Error::os(errno));
+      }
+      written += w;
+    }
+  }
+  while (::fsync(out.get()) != 0) {
+    if (errno != EINTR) return core::fail(core::Error::os(errno));
+  }
+  const FileFingerprint after = QUILLET_TRY(file_fingerprint(source));
+  if (after != before) return core::fail("Attachment changed while being saved; retry");
+  return core::hex_lower(hash.finish());
+}
+
+core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_view extension) {
+  std::string reference = std::string(kAssetsPrefix) + core::sha256_hex(bytes) + "." + std::string(extension);
+  const fs::path path = QUILLET_TRY(resolve_asset_path(reference));
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) QUILLET_TRY(core::write_file_atomically(path, bytes));
+  return reference;
+}
+
+core::Result<std::string> capture_attachment(core::Connection& db, const fs::path& source,
+                                             bool convert_images) {
+  if (std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, source))) {
+    const fs::path library_file = QUILLET_TRY(resolve_asset_path(*cached));
+    std::error_code ec;
+    if (fs::is_regular_file(library_file, ec)) return *cached;
+  }
+
+  const fs::path assets_dir = document_store_dir() / "library" / "assets";
+  std::error_code ec;
+  fs::create_directories(assets_dir, ec);
+  if (ec) return core::fail(core::Error::os(ec.value()));
+  const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
+  const fs::path temp = assets_dir / (".qlt-" + id.to_string() + ".tmp");
+  const RemoveOnExit cleanup(temp);
+
+  std::string digest = QUILLET_TRY(copy_file_hashed(source, temp));
+  if (convert_images && is_drawing_file(source)) {
+    if (std::optional<std::string> rewritten = QUILLET_TRY(convert_drawing_images(temp))) digest = *rewritten;
+  }
+  std::string reference = std::string(kAssetsPrefix) + digest + "." + asset_extension(source);
+  const fs::path target = QUILLET_TRY(resolve_asset_path(reference));
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) return core::fail(core::Error::os(errno));
+  }
+  QUILLET_TRY(record_cached_asset(db, source, reference));
+  return reference;
+}
+
+}  // namespace quillet::documents

@@ -1,0 +1,60 @@
+// The document store's content-addressed asset library and the capture of attachment files into it.
+//
+// An asset reference is "assets/", the SHA-256 of the bytes as 64 hexadecimal digits, a dot and an extension of
+// 1 to 16 ASCII letters or digits; it names the file of that name inside the document store's "library". The
+// asset cache (table `document_asset_cache`) remembers which asset an outside file held while its size and
+// modification time stay the same, so an unchanged attachment is captured without reading it again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace quillet::core {
+class Connection;
+}
+
+namespace quillet::documents {
+
+// The data directory / "document-store" / "library" / reference, after checking the reference: "Invalid asset
+// reference" unless it begins "assets/" and has 64 hexadecimal digits (either case) before its first dot and
+// 1 to 16 ASCII letters or digits after it; "Invalid asset name" when no dot follows "assets/". Touches no file.
+core::Result<std::filesystem::path> resolve_asset_path(std::string_view reference);
+
+// One version of a file's content: its size and its modification time in nanoseconds since the Unix epoch.
+struct FileFingerprint {
+  std::int64_t size = 0;
+  std::string modified;
+  friend bool operator==(const FileFingerprint&, const FileFingerprint&) = default;
+};
+
+// The fingerprint of the file at `path`, which must be a regular file and not a symbolic link ("Attachment is
+// not a regular file").
+core::Result<FileFingerprint> file_fingerprint(const std::filesystem::path& path);
+
+// The asset that the asset cache records for the file at `path` with its current fingerprint, or none.
+core::Result<std::optional<std::string>> lookup_cached_asset(core::Connection& db, const std::filesystem::path& path);
+// Records that the file at `path`, with its current fingerprint, holds the bytes of `asset`.
+core::Result<void> record_cached_asset(core::Connection& db, const std::filesystem::path& path, std::string_view asset);
+
+// Copies `source` to `temp` (created or truncated), flushes it and returns the SHA-256 of the bytes in
+// lower-case hexadecimal. Fails with "Attachment changed while being saved; retry" when the source's fingerprint
+// changed during the copy. The temp file stays for the caller to rename or remove.
+core::Result<std::string> copy_file_hashed(const std::filesystem::path& source, const std::filesystem::path& temp);
+
+// Stores `bytes` as the asset "assets/" + sha256 + "." + extension, writing the file only when the library does
+// not hold it yet, and returns the reference.
+core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_view extension);
+
+// The asset reference of the attachment file `source`, copying its bytes into the library when neither the asset
+// cache nor the library already has them. With `convert_drawing_images`, a drawing (extension "excalidraw")
+// has its embedded images stored as assets of their own first. The extension of the reference is the source's,
+// in lower case, or "bin".
+core::Result<std::string> capture_attachment(core::Connection& db, const std::filesystem::path& source,
+                                             bool convert_drawing_images);
+
+}  // namespace quillet::documents

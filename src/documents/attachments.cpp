@@ -1,0 +1,140 @@
+#include "documents/attachments.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "core/api_error.h"
+#include "core/sqlite.h"
+#include "core/text.h"
+#include "core/time.h"
+#include "documents/assets.h"
+#include "documents/files.h"
+#include "documents/memo_loading.h"
+#include "documents/projection.h"
+#include "memo_files/attachment_references.h"
+
+namespace quillet::documents {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::chrono::seconds kReviewDraftLifetime{259200};  // 72 hours
+
+std::unexpected<core::Error> not_found(std::string message) {
+  return core::fail(core::into_error(core::ApiError::make(core::ErrorCode::NotFound, std::move(message), false)));
+}
+
+// The names that the string member `key` of the metadata's "memo" object references.
+void add_layer_names(const json& metadata, const char* key, std::set<std::string>& names) {
+  if (!metadata.is_object()) return;
+  const auto memo = metadata.find("memo");
+  if (memo == metadata.end() || !memo->is_object()) return;
+  const auto layer = memo->find(key);
+  if (layer == memo->end() || !layer->is_string()) return;
+  names.merge(memo_files::referenced_attachment_names(layer->get_ref<const std::string&>()));
+}
+
+}  // namespace
+
+const memo_files::AttachmentStorage& attachment_storage() {
+  static const memo_files::AttachmentStorage storage{&imported_file_name, &resolve_asset_path};
+  return storage;
+}
+
+core::Result<Document> project_live_memo_document(core::Connection& db, std::string_view memo_id) {
+  const std::optional<MemoRecord> record = QUILLET_TRY(load_memo_by_id(db, memo_id));
+  if (!record) return not_found("Live memo not found");
+  const MemoRow& memo = record->memo;
+  const bool review_draft = memo.is_fast_record && (!memo.memo_completed_at || core::is_blank(*memo.memo_completed_at));
+  if (review_draft) {
+    const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(memo.created_at));
+    if (core::utc_now() >= created + kReviewDraftLifetime) return not_found("Review draft expired");
+  }
+  std::optional<Document> document = QUILLET_TRY(project_document(db, "note", memo_id, true));
+  if (!document) return core::fail("Memo projection missing");
+  return std::move(*document);
+}
+
+core::Result<MemoAttachmentProjection> project_memo_attachments(core::Connection& db, std::string_view memo_id,
+                                                                const std::set<std::string>& extra_names) {
+  const Document document = QUILLET_TRY(project_live_memo_document(db, memo_id));
+  MemoAttachmentProjection projection;
+  projection.memo_id = std::string(memo_id);
+  projection.owner_revision = "doc:" + QUILLET_TRY(document_stable_checksum(document));
+
+  const json& metadata = document.metadata;
+  const auto files = metadata.is_object() ? metadata.find("files") : metadata.end();
+  if (!metadata.is_object() || files == metadata.end() || !files->is_array()) {
+    return core::fail("Invalid attachment projection");
+  }
+  std::set<std::string> known_ids;
+  for (const json& entry : *files) {
+    memo_files::AttachmentRecord record = QUILLET_TRY(
+        memo_files::read_attachment_entry(attachment_storage(), memo_id, projection.owner_revision, entry, memo_id));
+    known_ids.insert(record.attachment_id);
+    projection.attachments.push_back(std::move(record));
+  }
+
+  std::set<std::string> names = memo_files::referenced_attachment_names(document.body);
+  names.insert(extra_names.begin(), extra_names.end());
+  add_layer_names(metadata, "source_text", names);
+  add_layer_names(metadata, "processed_text", names);
+
+  if (!names.empty()) {
+    struct Row {
+      std::string id;
+      std::string memo_id;
+      std::string filename;
+    };
+    std::vector<Row> rows;
+    core::Statement st = QUILLET_TRY(db.prepare("SELECT id,memo_id,filename FROM memo_files WHERE memo_id<>?1 ORDER BY id"));
+    QUILLET_TRY(st.bind_all(memo_id));
+    QUILLET_TRY(st.for_each_row([&](const core::Statement& row) {
+      rows.push_back({row.column_text(0), row.column_text(1), row.column_text(2)});
+    }));
+
+    for (const Row& row : rows) {
+      if (!names.contains(row.filename)) continue;
+      if (!known_ids.insert(row.id).second) continue;
+      core::Result<Document> owner = project_live_memo_document(db, row.memo_id);
+      if (!owner) {
+        const core::ApiError* api = core::find_api_error(owner.error());
+        if (api != nullptr && api->code == core::ErrorCode::NotFound) continue;
+        return core::fail(std::move(owner).error());
+      }
+      const json& owner_metadata = owner->metadata;
+      const auto owner_files = owner_metadata.is_object() ? owner_metadata.find("files") : owner_metadata.end();
+      if (!owner_metadata.is_object() || owner_files == owner_metadata.end() || !owner_files->is_array()) continue;
+      const auto entry = std::find_if(owner_files->begin(), owner_files->end(), [&](const json& e) {
+        if (!e.is_object()) return false;
+        const auto id = e.find("id");
+        return id != e.end() && id->is_string() && id->get_ref<const std::string&>() == row.id;
+      });
+      if (entry == owner_files->end()) continue;
+      projection.attachments.push_back(QUILLET_TRY(memo_files::read_attachment_entry(
+          attachment_storage(), memo_id, projection.owner_revision, *entry, owner->id)));
+    }
+  }
+
+  std::stable_sort(projection.attachments.begin(), projection.attachments.end(),
+                   [](const memo_files::AttachmentRecord& a, const memo_files::AttachmentRecord& b) {
+                     return a.attachment_id < b.attachment_id;
+                   });
+  return projection;
+}
+
+core::Result<OwnAttachmentRecord> read_own_attachment_entry(std::string_view memo_id, std::string_view owner_revision,
+                                                            const json& entry) {
+  memo_files::AttachmentRecord record =
+      QUILLET_TRY(memo_files::read_attachment_entry(attachment_storage(), memo_id, owner_revision, entry, memo_id));
+  return OwnAttachmentRecord{std::move(record.attachment_id), std::move(record.filename),
+                             std::move(record.original_name), std::move(record.mime_type),
+                             std::move(record.created_at),    std::move(record.memo_id),
+                             std::move(record.owner_revision), record.shared,
+                             std::move(record.version),       std::move(record.content_digest)};
+}
+
+}  // namespace quillet::documents

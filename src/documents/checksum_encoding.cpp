@@ -1,0 +1,41 @@
+#include "documents/checksum_encoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/crypto.h"
+#include "core/json/write.h"
+
+namespace quillet::documents {
+
+namespace json = core::json;
+
+core::Result<std::string> compute_document_checksum(const Document& document) {
+  std::string out;
+  out.reserve(128);
+  out += "{\"body\":";
+  json::append_escaped(out, document.body);
+  out += ",\"format\":";
+  out += std::to_string(document.format);
+  out += ",\"id\":";
+  json::append_escaped(out, document.id);
+  out += ",\"kind\":";
+  json::append_escaped(out, document.kind);
+  out += ",\"metadata\":";
+  json::append_compact(out, document.metadata, json::FloatStyle::Document);
+  out += '}';
+  return core::sha256_hex(out);
+}
+
+core::Result<Document> make_checksummed_document(std::string_view kind, std::string_view id, nlohmann::json metadata,
+                                                 std::string body) {
+  Document document;
+  document.kind = std::string(kind);
+  document.id = std::string(id);
+  document.metadata = std::move(metadata);
+  document.body = std::move(body);
+  QUILLET_TRY(validate_document(document));
+  document.checksum = QUILLET_TRY(compute_document_checksum(document));
+  return document;
+}
+
+}  // namespace quillet::documents

@@ -1,0 +1,119 @@
+#include "documents/checksum_encoding.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/crypto.h"
+#include "core/json/parse.h"
+#include "core/json/write.h"
+#include "documents/memo_loading.h"
+
+namespace quillet::documents {
+namespace {
+
+using nlohmann::json;
+
+Document document(std::string kind, json metadata, std::string body = "", std::string id = "m1") {
+  Document d;
+  d.kind = std::move(kind);
+  d.id = std::move(id);
+  d.metadata = std::move(metadata);
+  d.body = std::move(body);
+  return d;
+}
+
+TEST(DocumentChecksum, WorkedExample) {
+  Document d = document("note", json{{"memo", {{"title", "Hi"}}}}, "Hello\n");
+  EXPECT_EQ(compute_document_checksum(d).value(), "bfb43009518b15add78b09f1f7896837379a6ccacac7630744c872ec59a09c4e");
+  d.checksum = "anything";
+  EXPECT_EQ(compute_document_checksum(d).value(), "bfb43009518b15add78b09f1f7896837379a6ccacac7630744c872ec59a09c4e");
+}
+
+TEST(DocumentChecksum, CanonicalEncoding) {
+  struct Case {
+    const char* metadata;
+    std::string encoded;  // the metadata part of the canonical text
+  };
+  const Case cases[] = {
+      {R"({"alpha":1,"Zeta":2,"\u00e9":3,"b":4})", "{\"Zeta\":2,\"alpha\":1,\"b\":4,\"\xC3\xA9\":3}"},
+      {R"({"f":[1e16,1e15,0.00001,0.000001,100.0,-0.0,0.0,-2]})",
+       R"({"f":[1e+16,1000000000000000.0,0.00001,1e-6,100.0,-0.0,0.0,-2]})"},
+      {R"({"s":"a\"b\\c\u0001\t\u007f/"})", "{\"s\":\"a\\\"b\\\\c\\u0001\\t\x7f/\"}"},
+      {R"({"n":null,"t":true,"o":{}})", R"({"n":null,"o":{},"t":true})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.metadata);
+    const Document d = document("note", *core::json::parse(c.metadata));
+    EXPECT_EQ(compute_document_checksum(d).value(),
+              core::sha256_hex(R"({"body":"","format":1,"id":"m1","kind":"note","metadata":)" + c.encoded + "}"));
+  }
+  // No validation: a format, kind and metadata that validation refuses still have a checksum.
+  Document odd = document("Note", json::array());
+  odd.format = 0;
+  EXPECT_EQ(compute_document_checksum(odd).value(),
+            core::sha256_hex(R"({"body":"","format":0,"id":"m1","kind":"Note","metadata":[]})"));
+}
+
+TEST(DocumentChecksum, ChecksummedDocuments) {
+  auto made = make_checksummed_document("note", "m1", json{{"memo", {{"title", "Hi"}}}}, "Hello\n");
+  ASSERT_TRUE(made.has_value()) << made.error().full_text();
+  EXPECT_EQ(made->format, 1u);
+  EXPECT_EQ(made->checksum, "bfb43009518b15add78b09f1f7896837379a6ccacac7630744c872ec59a09c4e");
+  EXPECT_EQ(make_checksummed_document("label", "x", json::object(), "body").error().full_text(),
+            "Unexpected Markdown body");
+  EXPECT_EQ(make_checksummed_document("note", "a/b", json::object(), "").error().full_text(),
+            "Invalid document identity");
+}
+
+TEST(StableChecksum, LeavesOutVolatileMetadata) {
+  const json base = *core::json::parse(R"({"memo":{"title":"T","last_edited_at":"1"},"placement":{"parent":"g","position":1},
+                                    "settings_modified_at":"s1","notifications":[1],"updated_at":"u1","tags":[]})");
+  const std::string note = document_stable_checksum(document("note", base)).value();
+  const std::string folder = document_stable_checksum(document("folder", base)).value();
+
+  struct Case {
+    const char* name;
+    const char* pointer;
+    json value;
+    bool note_changes;
+    bool folder_changes;
+  };
+  const Case cases[] = {
+      {"settings time", "/settings_modified_at", "s2", false, false},
+      {"notifications", "/notifications", json::array(), false, false},
+      {"last edit", "/memo/last_edited_at", "2", false, false},
+      {"position", "/placement/position", 7, false, false},
+      {"top-level updated_at", "/updated_at", "u2", true, false},
+      {"title", "/memo/title", "U", true, true},
+      {"parent", "/placement/parent", "h", true, true},
+      {"tags", "/tags", json::array({"x"}), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json changed = base;
+    changed[json::json_pointer(c.pointer)] = c.value;
+    EXPECT_EQ(document_stable_checksum(document("note", changed)).value() != note, c.note_changes);
+    EXPECT_EQ(document_stable_checksum(document("folder", changed)).value() != folder, c.folder_changes);
+  }
+
+  // The body, the id and the kind count; the given document stays as it was.
+  const Document original = document("note", base, "body");
+  const Document copy = original;
+  EXPECT_NE(document_stable_checksum(original).value(), note);
+  EXPECT_TRUE(core::json::json_equal(original.metadata, copy.metadata));
+  EXPECT_NE(document_stable_checksum(document("note", base, "", "m2")).value(), note);
+
+  // Missing "memo" and "placement" are digested as null, so the plain checksum differs.
+  const Document bare = document("note", json{{"tags", json::array()}});
+  const std::string stable = document_stable_checksum(bare).value();
+  EXPECT_NE(stable, compute_document_checksum(bare).value());
+  EXPECT_EQ(stable, compute_document_checksum(
+                        document("note", json{{"tags", json::array()}, {"memo", nullptr}, {"placement", nullptr}}))
+                        .value());
+  // A "memo" that is not an object is kept as it is.
+  EXPECT_NE(document_stable_checksum(document("note", json{{"memo", "a"}})).value(),
+            document_stable_checksum(document("note", json{{"memo", "b"}})).value());
+}
+
+}  // namespace
+}  // namespace quillet::documents

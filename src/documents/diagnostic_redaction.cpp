@@ -1,0 +1,77 @@
+#include "documents/diagnostic_redaction.h"
+
+#include <re2/re2.h>
+
+#include "core/text.h"
+
+namespace quillet::documents {
+
+namespace {
+
+// Unicode white space (the White_Space property), written for a character class.
+#define QUILLET_WS R"(\t\n\x{0B}\f\r \x{85}\x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000})"
+
+struct Rule {
+  RE2 pattern;
+  const char* rewrite;
+};
+
+const Rule (&rules())[5] {
+  static const Rule compiled[5] = {
+      {RE2("(?i)bearer[" QUILLET_WS "]+[^" QUILLET_WS "]+"), "Bearer [redacted]"},
+      {RE2("(?i)(authorization|api[_-]?key|access[_-]?token|refresh[_-]?token|password|secret)"
+           "[" QUILLET_WS "]*[:=][" QUILLET_WS "]*"
+           R"((?:"[^"]*"|'[^']*'|[^)" QUILLET_WS ",;]+)"),
+       R"(\1=[redacted])"},
+      {RE2("[a-zA-Z][a-zA-Z0-9+.-]*://[^" QUILLET_WS R"("'<>]+)"), "[provider URI]"},
+      {RE2(R"("(?:/|[A-Za-z]:\\)[^"]*"|'(?:/|[A-Za-z]:\\)[^']*')"), "[path]"},
+      {RE2(R"((?:/|[A-Za-z]:\\)[^)" QUILLET_WS R"("'<>]*)"), "[path]"},
+  };
+  return compiled;
+}
+
+#undef QUILLET_WS
+
+// `text` with every byte that does not start a well-formed UTF-8 sequence replaced by U+FFFD.
+std::string well_formed_utf8(std::string_view text) {
+  if (core::is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (auto c = core::decode_char(text, pos)) {
+      out.append(text.substr(pos, c->length));
+      pos += c->length;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++pos;
+    }
+  }
+  return out;
+}
+
+void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, from)) {
+    out.append(text, from, at - from);
+    out.append(replacement);
+    from = at + needle.size();
+  }
+  if (from == 0) return;
+  out.append(text, from);
+  text = std::move(out);
+}
+
+}  // namespace
+
+std::string redact_diagnostic_text(std::string_view text, std::string_view sync_folder) {
+  std::string redacted(text);
+  if (!sync_folder.empty()) replace_all(redacted, sync_folder, "[sync folder]");
+  redacted = well_formed_utf8(redacted);
+  for (const Rule& rule : rules()) RE2::GlobalReplace(&redacted, rule.pattern, rule.rewrite);
+  redacted.resize(core::cut_chars(redacted, kRedactedTextMaxChars).size());
+  return redacted;
+}
+
+}  // namespace quillet::documents

@@ -1,0 +1,80 @@
+#include "documents/duplicate/referenced_attachments.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/api_error.h"
+#include "core/files.h"
+#include "documents/assets.h"
+#include "documents/embedded.h"
+#include "documents/files.h"
+#include "documents/projection.h"
+#include "memo_files/attachment_references.h"
+
+namespace quillet::documents {
+
+using nlohmann::json;
+
+core::Result<void> add_referenced_attachments(core::Connection& db, json& metadata, const std::set<std::string>& names) {
+  const auto files = metadata.is_object() ? metadata.find("files") : metadata.end();
+  if (!metadata.is_object() || files == metadata.end() || !files->is_array()) return core::fail("Invalid attachments");
+
+  std::set<std::string> listed;
+  for (const json& entry : *files) {
+    if (!entry.is_object()) continue;
+    const auto filename = entry.find("filename");
+    if (filename != entry.end() && filename->is_string()) listed.insert(filename->get<std::string>());
+  }
+
+  for (const std::string& name : names) {
+    if (listed.contains(name)) continue;
+    std::vector<json> rows = QUILLET_TRY(sqlite_query_json_rows(
+        db,
+        "SELECT id,memo_id,filename,original_name,mime_type,created_at FROM memo_files WHERE filename=?1 ORDER BY id "
+        "LIMIT 1",
+        {name}));
+    if (rows.empty()) continue;
+    if (imported_file_name(name) != name) {
+      return core::fail(core::into_error(core::ApiError::make(
+          core::ErrorCode::ValidationFailed, "Repair the shared attachment name before copying", false)));
+    }
+    json row = std::move(rows.front());
+    // The name is a stored file name (no separators, not "." or ".."), so it stays inside the folder.
+    const std::filesystem::path path = memo_files_root() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      const std::string asset = QUILLET_TRY(capture_attachment(db, path, true));
+      if (name.size() > 10 && name.ends_with(".excalidraw")) {
+        const std::filesystem::path library_file = QUILLET_TRY(resolve_asset_path(asset));
+        const std::string drawing = QUILLET_TRY(core::read_regular_file(library_file));
+        row["dependencies"] = drawing_asset_references(drawing);
+      }
+      row["asset"] = asset;
+    } else {
+      row["asset"] = nullptr;
+      row["missing"] = true;
+    }
+    files->push_back(std::move(row));
+  }
+  return {};
+}
+
+core::Result<void> carry_referenced_attachments(core::Connection& db, json& memo, std::string_view text) {
+  std::set<std::string> names = memo_files::referenced_attachment_names(text);
+  if (memo.is_object()) {
+    const auto fields = memo.find("memo");
+    if (fields != memo.end() && fields->is_object()) {
+      for (const char* key : {"source_text", "processed_text"}) {
+        const auto layer = fields->find(key);
+        if (layer != fields->end() && layer->is_string()) {
+          names.merge(memo_files::referenced_attachment_names(layer->get_ref<const std::string&>()));
+        }
+      }
+    }
+  }
+  return add_referenced_attachments(db, memo, names);
+}
+
+}  // namespace quillet::documents

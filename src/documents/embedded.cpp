@@ -1,0 +1,102 @@
+#include "documents/embedded.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/crypto.h"
+#include "core/files.h"
+#include "core/json/parse.h"
+#include "core/json/write.h"
+#include "core/text.h"
+#include "documents/assets.h"
+
+namespace quillet::documents {
+
+namespace {
+
+constexpr std::string_view kAssetScheme = "qlt-asset:";
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+core::Result<std::string> image_extension_for(std::string_view media_type) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {"image/png", "png"},   {"image/jpeg", "jpg"}, {"image/jpg", "jpg"},     {"image/gif", "gif"},
+      {"image/webp", "webp"}, {"image/avif", "avif"}, {"image/svg+xml", "svg"}, {"image/bmp", "bmp"},
+  };
+  const std::string lowered = lower_ascii(media_type);
+  for (const auto& [type, extension] : kTypes) {
+    if (lowered == type) return std::string(extension);
+  }
+  return core::fail("Unsupported embedded image: " + std::string(media_type));
+}
+
+core::Result<DataUri> decode_data_uri(std::string_view uri) {
+  const std::size_t comma = uri.find(',');
+  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
+  const std::string_view header = uri.substr(0, comma);
+  if (header.size() <= 4 || !header.starts_with("data:")) return core::fail("Invalid image URI");
+  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
+  const std::string_view type_and_parameters = header.substr(5);
+  DataUri out;
+  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
+  out.extension = QUILLET_TRY(image_extension_for(out.media_type));
+  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  return out;
+}
+
+std::vector<std::string> drawing_asset_references(std::string_view drawing) {
+  std::vector<std::string> out;
+  auto parsed = core::json::parse(drawing);
+  if (!parsed || !parsed->is_object()) return out;
+  const auto files = parsed->find("files");
+  if (files == parsed->end() || !files->is_object()) return out;
+  for (const auto& [key, image] : files->items()) {
+    if (!image.is_object()) continue;
+    const auto url = image.find("dataURL");
+    if (url == image.end() || !url->is_string()) continue;
+    const std::string& text = url->get_ref<const std::string&>();
+    if (text.starts_with(kAssetScheme)) out.push_back(text.substr(kAssetScheme.size()));
+  }
+  return out;
+}
+
+core::Result<std::optional<std::string>> convert_drawing_images(const std::filesystem::path& path) {
+  const std::string text = QUILLET_TRY(core::read_regular_file(path));
+  if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
+  auto parsed = core::json::parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  nlohmann::json& drawing = *parsed;
+  const auto type = drawing.find("type");
+  if (type == drawing.end() || !type->is_string() || type->get_ref<const std::string&>() != "excalidraw") {
+    return std::nullopt;
+  }
+  const auto files = drawing.find("files");
+  if (files == drawing.end() || !files->is_object() || files->empty()) return std::nullopt;
+
+  bool converted = false;
+  for (auto& [key, image] : files->items()) {
+    if (!image.is_object()) continue;
+    const auto url = image.find("dataURL");
+    if (url == image.end() || !url->is_string()) continue;
+    const std::string& uri = url->get_ref<const std::string&>();
+    if (uri.size() < 11 || !uri.starts_with("data:image/")) continue;
+    const DataUri decoded = QUILLET_TRY(decode_data_uri(uri));
+    image["mimeType"] = decoded.media_type;
+    const std::string reference = QUILLET_TRY(store_asset_bytes(decoded.bytes, decoded.extension));
+    image["dataURL"] = std::string(kAssetScheme) + reference;
+    converted = true;
+  }
+  if (!converted) return std::nullopt;
+  const std::string rewritten = core::json::write_compact(drawing);
+  QUILLET_TRY(core::write_file_atomically(path, rewritten));
+  return core::sha256_hex(rewritten);
+}
+
+}  // namespace quillet::documents

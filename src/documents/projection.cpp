@@ -1,0 +1,248 @@
+#include "documents/projection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/files.h"
+#include "core/sqlite.h"
+#include "core/text.h"
+#include "core/uuid.h"
+#include "documents/assets.h"
+#include "documents/checksum_encoding.h"
+#include "documents/embedded.h"
+#include "documents/files.h"
+
+namespace quillet::documents {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kMemoColumns =
+    "id,title,created_at,is_fast_record,source_text,processed_text,last_text_layer,source_type,is_pinned,"
+    "custom_action_text,config_json,memo_completed_at,audio_duration_seconds,transcription_duration_ms,"
+    "llm_duration_ms,last_edited_at,external_memo,voice_source_memo_id";
+
+core::Result<std::vector<json>> rows(core::Connection& db, std::string_view sql, std::string_view id) {
+  return sqlite_query_json_rows(db, sql, {std::string(id)});
+}
+
+core::Result<json> plan_rows(core::Connection& db, std::string_view memo_id) {
+  json plans = json::array();
+  for (json& plan : QUILLET_TRY(rows(db,
+                                     "SELECT id,owner_memo_id,selection_id,kind,due_date,custom_action_text,created_at,"
+                                     "updated_at FROM memo_plans WHERE owner_memo_id=?1 ORDER BY id",
+                                     memo_id))) {
+    const auto id = plan.find("id");
+    if (id == plan.end() || !id->is_string()) return core::fail("Invalid plan ID");
+    const std::string plan_id = id->get<std::string>();
+    plan["alerts"] = QUILLET_TRY(
+        rows(db, "SELECT minutes_before FROM memo_plan_alerts WHERE plan_id=?1 ORDER BY minutes_before", plan_id));
+    std::vector<json> recurrence = QUILLET_TRY(rows(db,
+                                                    "SELECT recurrence_type,interval_value,custom_unit,end_date,"
+                                                    "max_occurrences FROM memo_plan_recurrence WHERE plan_id=?1",
+                                                    plan_id));
+    plan["recurrence"] = recurrence.empty() ? json(nullptr) : std::move(recurrence.front());
+    plan["completions"] = QUILLET_TRY(rows(
+        db, "SELECT instance_date,completed_at FROM memo_plan_completions WHERE plan_id=?1 ORDER BY instance_date",
+        plan_id));
+    plans.push_back(std::move(plan));
+  }
+  return plans;
+}
+
+core::Result<json> label_ids(core::Connection& db, std::string_view memo_id, std::string_view table,
+                             std::string_view column, std::string_view kind) {
+  std::vector<std::string> ids;
+  const std::string sql = fmt::format("SELECT {} AS id FROM {} WHERE memo_id=?1 ORDER BY {}", column, table, column);
+  for (const json& row : QUILLET_TRY(rows(db, sql, memo_id))) {
+    const json& id = row.at("id");
+    if (!id.is_number_integer() || (id.is_number_unsigned() && id.get<std::uint64_t>() > INT64_MAX)) {
+      return core::fail("Invalid label ID");
+    }
+    ids.push_back(QUILLET_TRY(portable_label_id(db, kind, id.get<std::int64_t>())));
+  }
+  std::sort(ids.begin(), ids.end());
+  return json(ids);
+}
+
+core::Result<json> attachment_entries(core::Connection& db, std::string_view memo_id, std::string& body, json& memo) {
+  json files = json::array();
+  for (json& entry : QUILLET_TRY(rows(db,
+                                      "SELECT id,memo_id,filename,original_name,mime_type,created_at FROM memo_files "
+                                      "WHERE memo_id=?1 ORDER BY id",
+                                      memo_id))) {
+    const auto filename = entry.find("filename");
+    if (filename == entry.end() || !filename->is_string()) return core::fail("Missing attachment filename");
+    const std::string name = filename->get<std::string>();
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+      return core::fail("Invalid attachment name");
+    }
+    const std::string stored = imported_file_name(name);
+    if (stored != name) {
+      body = replace_file_reference(body, name, stored);
+      for (const char* layer : {"source_text", "processed_text"}) {
+        auto text = memo.find(layer);
+        if (text != memo.end() && text->is_string()) *text = replace_file_reference(text->get<std::string>(), name, stored);
+      }
+      entry["filename"] = stored;
+    }
+
+    // The file lies in the memo files folder under the name the database holds.
+    const std::filesystem::path path = memo_files_root() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      core::Result<std::string> asset = capture_attachment(db, path, true);
+      if (!asset) return core::fail(std::move(asset).error().wrap("Cannot capture attachment " + name));
+      entry["asset"] = *asset;
+    } else {
+      entry["asset"] = nullptr;
+      entry["missing"] = true;
+    }
+
+    if (name.size() >= 11 && name.ends_with(".excalidraw") && entry["asset"].is_string()) {
+      const std::filesystem::path drawing = QUILLET_TRY(resolve_asset_path(entry["asset"].get<std::string>()));
+      const std::string text = QUILLET_TRY(core::read_regular_file(drawing));
+      entry["dependencies"] = drawing_asset_references(text);
+    }
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+}  // namespace
+
+core::Result<std::vector<json>> sqlite_query_json_rows(core::Connection& db, std::string_view sql,
+                                                       const std::vector<SqlValue>& parameters) {
+  core::Statement st = QUILLET_TRY(db.prepare(sql));
+  const int columns = st.column_count();
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(columns));
+  for (int i = 0; i < columns; ++i) names.push_back(st.column_name(i));
+  if (static_cast<std::size_t>(st.parameter_count()) != parameters.size()) {
+    return core::fail(fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", parameters.size(),
+                                  st.parameter_count()));
+  }
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    QUILLET_TRY(std::visit([&](const auto& value) { return st.bind(index, value); }, parameters[i]));
+  }
+
+  std::vector<json> out;
+  for (;;) {
+    if (QUILLET_TRY(st.step()) == core::Step::done) return out;
+    json row = json::object();
+    for (int i = 0; i < columns; ++i) {
+      json& value = row[names[static_cast<std::size_t>(i)]];
+      switch (st.column_type(i)) {
+        case core::ColumnType::null:
+          value = nullptr;
+          break;
+        case core::ColumnType::integer:
+          value = st.column_int64(i);
+          break;
+        case core::ColumnType::real: {
+          const double real = st.column_double(i);
+          value = std::isfinite(real) ? json(real) : json(nullptr);
+          break;
+        }
+        case core::ColumnType::text: {
+          std::string text = st.column_text(i);
+          if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
+          value = std::move(text);
+          break;
+        }
+        case core::ColumnType::blob:
+          return core::fail("Unexpected binary document metadata");
+      }
+    }
+    out.push_back(std::move(row));
+  }
+}
+
+core::Result<std::string> portable_label_id(core::Connection& db, std::string_view kind, std::int64_t local_id) {
+  core::Statement select =
+      QUILLET_TRY(db.prepare("SELECT portable_id FROM document_label_ids WHERE kind=?1 AND local_id=?2"));
+  QUILLET_TRY(select.bind_all(kind, local_id));
+  if (auto found = QUILLET_TRY(select.query_one([](const core::Statement& row) { return row.column_text(0); }))) {
+    return *found;
+  }
+  std::string portable = QUILLET_TRY(core::Uuid::new_v4()).to_string();
+  core::Statement insert =
+      QUILLET_TRY(db.prepare("INSERT INTO document_label_ids(kind,local_id,portable_id) VALUES(?1,?2,?3)"));
+  QUILLET_TRY(insert.bind_all(kind, local_id, portable));
+  QUILLET_TRY(insert.step());
+  return portable;
+}
+
+core::Result<Document> make_document(std::string_view kind, std::string_view id, json metadata, std::string body) {
+  Document document;
+  document.kind = std::string(kind);
+  document.id = std::string(id);
+  document.metadata = std::move(metadata);
+  document.body = std::move(body);
+  QUILLET_TRY(validate_document(document));
+  return document;
+}
+
+core::Result<json> memo_group_placement(core::Connection& db, std::string_view item_id) {
+  std::vector<json> placement = QUILLET_TRY(rows(db,
+                                                 "SELECT g.id AS parent, CAST(j.key AS INTEGER) AS position FROM "
+                                                 "memo_groups g,json_each(g.content) j WHERE j.value=?1 LIMIT 1",
+                                                 item_id));
+  if (!placement.empty()) return std::move(placement.front());
+  return json{{"parent", "group_root"}, {"position", 0}};
+}
+
+core::Result<std::optional<Document>> project_memo_document(core::Connection& db, std::string_view memo_id,
+                                                            bool with_checksum) {
+  std::vector<json> found =
+      QUILLET_TRY(rows(db, fmt::format("SELECT {},content FROM memos WHERE id=?1", kMemoColumns), memo_id));
+  if (found.empty()) return std::nullopt;
+  json memo = std::move(found.front());
+  const auto content = memo.find("content");
+  if (content == memo.end() || !content->is_string()) return core::fail("Missing memo text");
+  std::string body = content->get<std::string>();
+  memo.erase("content");
+
+  const auto config = memo.find("config_json");
+  if (config == memo.end() || !config->is_string() || config->get_ref<const std::string&>().empty()) {
+    memo["config_json"] = "{}";
+  }
+  json plans = QUILLET_TRY(plan_rows(db, memo_id));
+
+  json metadata = json::object();
+  metadata["placement"] = QUILLET_TRY(memo_group_placement(db, "memo_" + std::string(memo_id)));
+  metadata["plans"] = std::move(plans);
+  metadata["selections"] = QUILLET_TRY(rows(
+      db, "SELECT id,memo_id,selected_text,created_at,updated_at FROM memo_selections WHERE memo_id=?1 ORDER BY id",
+      memo_id));
+  metadata["links"] = QUILLET_TRY(
+      rows(db, "SELECT memo_b_id,created_at FROM memo_connections WHERE memo_a_id=?1 ORDER BY memo_b_id", memo_id));
+  metadata["selectionLinks"] = QUILLET_TRY(rows(db,
+                                                "SELECT c.selection_a_id,c.selection_b_id FROM memo_selection_connections "
+                                                "c JOIN memo_selections s ON s.id=c.selection_a_id WHERE s.memo_id=?1 "
+                                                "ORDER BY c.selection_a_id,c.selection_b_id",
+                                                memo_id));
+  metadata["audio"] = nullptr;
+  metadata["tags"] = QUILLET_TRY(label_ids(db, memo_id, "memo_tags", "tag_id", "tag"));
+  metadata["categories"] = QUILLET_TRY(label_ids(db, memo_id, "memo_categories", "category_id", "category"));
+  metadata["files"] = QUILLET_TRY(attachment_entries(db, memo_id, body, memo));
+  metadata["memo"] = std::move(memo);
+
+  if (with_checksum) return QUILLET_TRY(make_checksummed_document("note", memo_id, std::move(metadata), std::move(body)));
+  return QUILLET_TRY(make_document("note", memo_id, std::move(metadata), std::move(body)));
+}
+
+core::Result<std::optional<Document>> project_document(core::Connection& db, std::string_view kind,
+                                                       std::string_view id, bool with_checksum) {
+  if (kind == "note") return project_memo_document(db, id, with_checksum);
+  return core::fail("Unknown document projection");
+}
+
+}  // namespace quillet::documents

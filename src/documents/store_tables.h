@@ -1,0 +1,17 @@
+// The document store's own tables in the application database.
+#pragma once
+
+#include "core/error.h"
+
+namespace quillet::core {
+class Connection;
+}
+
+namespace quillet::documents {
+
+// Creates, when missing, the document index (`document_records`), the portable label ids, the asset cache, the
+// agent activity, the journal, the imported plans and the device commits, and the temporary `document_dirty`
+// queue. Existing tables and their rows stay.
+core::Result<void> create_document_store_tables(core::Connection& db);
+
+}  // namespace quillet::documents

@@ -1,0 +1,96 @@
+#include "documents/store.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/sqlite.h"
+#include "events/change_hooks.h"
+
+namespace quillet::documents {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillet-store-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    ::setenv("QUILLET_DATA_DIR", root_.c_str(), 1);
+    events::change_hooks().set_documents_saved([this] { ++saved_; });
+  }
+  void TearDown() override {
+    events::change_hooks().set_documents_saved({});
+    ::unsetenv("QUILLET_DATA_DIR");
+    fs::remove_all(root_);
+  }
+
+  fs::path root_;
+  int saved_ = 0;
+};
+
+TEST_F(DocumentStore, OpenCreatesAPrivateFolderAndRecordsIt) {
+  ASSERT_TRUE(open_document_store().has_value());
+  struct stat st{};
+  ASSERT_EQ(::stat((root_ / "document-store").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(opened_document_store_root(), root_ / "document-store");
+
+  fs::remove(root_ / "document-store");
+  std::ofstream(root_ / "document-store") << "x";
+  auto opened = open_document_store();
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error().message(), "The document store is not a folder");
+}
+
+TEST_F(DocumentStore, PublishWritesAndRemovesFilesAndAnnouncesOnlyWrites) {
+  ASSERT_TRUE(open_document_store().has_value());
+  auto c = core::Connection::open(":memory:");
+  ASSERT_TRUE(c.has_value());
+  const fs::path store = root_ / "document-store";
+
+  ASSERT_TRUE(publish_dirty_documents(*c, {{"notes/a.md", "body"}, {"labels/b.json", "{}"}}).has_value());
+  EXPECT_EQ(saved_, 1);
+  EXPECT_TRUE(fs::is_regular_file(store / "notes" / "a.md"));
+
+  ASSERT_TRUE(publish_dirty_documents(*c, {{"notes/a.md", std::nullopt}, {"notes/missing.md", std::nullopt}}).has_value());
+  EXPECT_FALSE(fs::exists(store / "notes" / "a.md"));
+  EXPECT_EQ(saved_, 1);  // removals only: no announcement
+
+  for (const char* bad : {"", "/etc/passwd", "../escape.md", "notes/../../escape.md", "notes/./a.md", "notes//a.md",
+                          "notes/"}) {
+    SCOPED_TRACE(bad);
+    auto published = publish_dirty_documents(*c, {{"labels/ok.json", "{}"}, {bad, "x"}});
+    ASSERT_FALSE(published.has_value());
+    EXPECT_EQ(published.error().message(), "Invalid document store path");
+    EXPECT_FALSE(fs::exists(store / "labels" / "ok.json"));  // nothing is written before the check
+  }
+  EXPECT_FALSE(fs::exists(root_ / "escape.md"));
+}
+
+TEST_F(DocumentStore, RetainedDocumentWalkRefusesLinksAndForeignFiles) {
+  const fs::path dir = root_ / "trash";
+  std::set<std::string> ids;
+  EXPECT_TRUE(collect_retained_job_ids(dir, 0, ids).has_value());  // missing: nothing
+  fs::create_directories(dir / "notes");
+  fs::create_symlink(root_, dir / "notes" / "link.md");
+  auto walked = collect_retained_job_ids(dir, 0, ids);
+  ASSERT_FALSE(walked.has_value());
+  EXPECT_EQ(walked.error().message(), "Retained document link; cleanup deferred");
+  fs::remove(dir / "notes" / "link.md");
+  std::ofstream(dir / "notes" / "a.md") << "not a document";
+  walked = collect_retained_job_ids(dir, 0, ids);
+  ASSERT_FALSE(walked.has_value());
+  EXPECT_EQ(walked.error().message(), "Unknown retained document layout; cleanup deferred");
+  EXPECT_TRUE(ids.empty());
+}
+
+}  // namespace
+}  // namespace quillet::documents

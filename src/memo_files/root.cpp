@@ -1,0 +1,49 @@
+#include "memo_files/root.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <system_error>
+#include <utility>
+
+#include "core/paths.h"
+
+namespace quillet::memo_files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_mutex g_mutex;
+std::optional<FileGeneration> g_generation;
+
+}  // namespace
+
+void install_file_generation(FileGeneration generation) {
+  std::optional<FileGeneration> previous;
+  {
+    std::unique_lock guard(g_mutex);
+    previous = std::exchange(g_generation, std::move(generation));
+  }
+}
+
+std::optional<FileGeneration> installed_file_generation() {
+  std::shared_lock guard(g_mutex);
+  return g_generation;
+}
+
+fs::path memo_files_root() {
+  const fs::path data_dir = core::app_data_dir();
+  if (auto generation = installed_file_generation(); generation && generation->data_dir == data_dir) {
+    return data_dir / "file-generations" / generation->generation;
+  }
+  if (auto over = core::data_dir_override()) return *over / "files";
+  if (auto home = core::home_dir()) {
+    fs::path documents = *home / "Documents" / "Quillet" / "files";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(documents, ec))) return documents;
+    if (fs::create_directories(documents, ec); !ec) return documents;
+  }
+  return data_dir / "memo_files";
+}
+
+}  // namespace quillet::memo_files

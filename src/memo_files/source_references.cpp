@@ -1,0 +1,320 @@
+#include "memo_files/source_references.h"
+
+#include <map>
+#include <set>
+
+#include "markdown/drawing_blocks.h"
+#include "memo_files/annotation_spans.h"
+
+namespace quillet::memo_files {
+namespace {
+
+using markdown::Range;
+
+bool is_protected(const std::vector<Range>& ranges, std::size_t p) {
+  for (const Range& r : ranges) {
+    if (r.start <= p && p < r.end) return true;
+  }
+  return false;
+}
+
+// The end of the protected range that holds `p` (the first one found), or npos.
+std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
+  for (const Range& r : ranges) {
+    if (r.start <= p && p < r.end) return r.end;
+  }
+  return std::string_view::npos;
+}
+
+bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
+bool equals_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Reads the srcset value at value_start..value_end and records each candidate URL.
+void read_srcset(std::string_view text, std::size_t value_start, std::size_t value_end, bool image,
+                 std::vector<SourceReference>* out) {
+  std::size_t p = value_start;
+  for (;;) {
+    while (p < value_end && (is_html_space(text[p]) || text[p] == ',')) ++p;
+    if (p >= value_end) return;
+    std::size_t url_start = p;
+    while (p < value_end && !is_html_space(text[p])) ++p;
+    std::size_t url_end = p;
+    bool dropped = false;
+    while (url_end > url_start && text[url_end - 1] == ',') {
+      --url_end;
+      dropped = true;
+    }
+    out->push_back({std::string(text.substr(url_start, url_end - url_start)), url_start, url_end, image});
+    if (dropped) {
+      p = url_end;
+      continue;
+    }
+    // Skip the descriptor up to the next comma outside parentheses.
+    int depth = 0;
+    std::size_t q = url_end;
+    bool found = false;
+    for (; q < value_end; ++q) {
+      char c = text[q];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth > 0) --depth;
+      } else if (c == ',' && depth == 0) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return;
+    p = q;
+  }
+}
+
+// Scans one run of raw HTML s..e for URL-bearing attributes.
+void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vector<SourceReference>* out) {
+  std::size_t pos = s;
+  while (pos < e) {
+    std::size_t i = text.find('<', pos);
+    if (i == std::string_view::npos || i >= e) return;
+    if (e - i >= 4 && text.substr(i, 4) == "<!--") {
+      std::size_t f = text.substr(0, e).find("-->", i + 4);
+      if (f == std::string_view::npos) return;
+      pos = f + 3;
+      continue;
+    }
+    if (!(i + 1 < e && is_ascii_letter(text[i + 1]))) {
+      pos = i + 1;
+      continue;
+    }
+    std::size_t n = i + 1;
+    while (n < e && (is_ascii_letter(text[n]) || is_ascii_digit(text[n]) || text[n] == ':' || text[n] == '-')) ++n;
+    std::string_view name = text.substr(i + 1, n - i - 1);
+    if (equals_ignore_case(name, "script") || equals_ignore_case(name, "style") || equals_ignore_case(name, "title") ||
+        equals_ignore_case(name, "textarea")) {
+      // The closing tag, compared without regard to ASCII case (searched in place: no copy of the run).
+      std::string pattern = "</" + lower_ascii(name);
+      std::size_t f = n;
+      while (f + pattern.size() <= e && !equals_ignore_case(text.substr(f, pattern.size()), pattern)) ++f;
+      if (f + pattern.size() > e) return;
+      pos = f + pattern.size();
+      continue;
+    }
+    bool is_img = equals_ignore_case(name, "img");
+    bool is_source = equals_ignore_case(name, "source");
+    std::size_t p = n;
+    bool tag_ended = false;
+    while (p < e) {
+      while (p < e && (is_html_space(text[p]) || text[p] == '/')) ++p;
+      if (p >= e) return;
+      if (text[p] == '>') {
+        pos = p + 1;
+        tag_ended = true;
+        break;
+      }
+      std::size_t name_start = p;
+      while (p < e && !is_html_space(text[p]) && text[p] != '"' && text[p] != '\'' && text[p] != '/' &&
+             text[p] != '=' && text[p] != '>') {
+        ++p;
+      }
+      if (p == name_start) {
+        ++p;  // a quote or an equals sign with no name before it
+        continue;
+      }
+      std::string_view attr = text.substr(name_start, p - name_start);
+      std::size_t q = p;
+      while (q < e && is_html_space(text[q])) ++q;
+      if (q >= e || text[q] != '=') {
+        p = q;
+        continue;
+      }
+      ++q;
+      while (q < e && is_html_space(text[q])) ++q;
+      std::size_t value_start;
+      std::size_t value_end;
+      if (q < e && (text[q] == '"' || text[q] == '\'')) {
+        char quote = text[q];
+        value_start = q + 1;
+        value_end = value_start;
+        while (value_end < e && text[value_end] != quote) ++value_end;
+        p = value_end < e ? value_end + 1 : e;
+      } else {
+        value_start = q;
+        value_end = q;
+        while (value_end < e && !is_html_space(text[value_end]) && text[value_end] != '>') ++value_end;
+        p = value_end;
+      }
+      bool src = equals_ignore_case(attr, "src");
+      bool poster = equals_ignore_case(attr, "poster");
+      if (src || poster || equals_ignore_case(attr, "href")) {
+        out->push_back({std::string(text.substr(value_start, value_end - value_start)), value_start, value_end,
+                        poster || (is_img && src)});
+      } else if (equals_ignore_case(attr, "srcset")) {
+        read_srcset(text, value_start, value_end, is_img || is_source, out);
+      }
+    }
+    if (!tag_ended) return;
+  }
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_label_close(std::string_view text, std::size_t from, std::size_t to,
+                                            const std::vector<Range>& protected_ranges) {
+  to = std::min(to, text.size());
+  std::size_t i = from;
+  if (from < to) {
+    std::size_t open = text.substr(0, to).find('[', from);
+    if (open == std::string_view::npos) return std::nullopt;
+    i = open;
+  }
+  long depth = 0;
+  while (i < to) {
+    std::size_t skip = protected_end(protected_ranges, i);
+    if (skip != std::string_view::npos) {
+      i = skip;
+      continue;
+    }
+    char c = text[i];
+    if (c == '\\') {
+      i += 2;
+    } else if (c == '[') {
+      ++depth;
+      ++i;
+    } else if (c == ']') {
+      --depth;
+      if (depth == 0) return i;
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Range> parse_link_destination(std::string_view text, std::size_t from, std::size_t to) {
+  to = std::min(to, text.size());
+  std::size_t p = from;
+  while (p < to && is_html_space(text[p])) ++p;
+  if (p >= to) return std::nullopt;
+  if (text[p] == '<') {
+    std::size_t q = p + 1;
+    while (q < to) {
+      if (text[q] == '>') return Range{p + 1, q};
+      q += text[q] == '\\' ? 2 : 1;
+    }
+    return std::nullopt;
+  }
+  std::size_t q = p;
+  int depth = 0;
+  while (q < to) {
+    char c = text[q];
+    if (c == '\\') {
+      q += 2;
+      continue;
+    }
+    if (is_html_space(c)) break;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    }
+    ++q;
+  }
+  q = std::min(q, to);
+  if (q == p) return std::nullopt;
+  return Range{p, q};
+}
+
+std::vector<SourceReference> collect_source_references(std::string_view text) {
+  if (text.empty()) return {};
+  // 1. Protected ranges: code, and the attribute block of every annotation span.
+  std::vector<Range> protected_ranges = protected_markdown_ranges(text, false);
+  for (const AnnotationSpan& span : parse_annotation_spans(text)) protected_ranges.push_back({span.close, span.end});
+
+  // 2. One parse serves both walks: the scan is deterministic, so a second parse would give the same events.
+  markdown::Document doc = markdown::parse(text, markdown::Options::all());
+
+  // 3. Definitions that images use.
+  std::set<std::size_t> image_definitions;
+  for (const markdown::Event& e : doc.events) {
+    if (e.type != markdown::EventType::start || e.element != markdown::Element::image) continue;
+    if (is_protected(protected_ranges, e.range.start)) continue;
+    const markdown::Link& link = doc.link(e);
+    if (link.label.empty()) continue;
+    if (const markdown::ReferenceDefinition* def = doc.find_definition(link.label)) {
+      image_definitions.insert(def->range.start);
+    }
+  }
+
+  // 4. Reference definitions.
+  std::vector<SourceReference> definitions;
+  for (const markdown::ReferenceDefinition& def : doc.definitions) {
+    auto close = find_label_close(text, def.range.start, def.range.end, protected_ranges);
+    if (!close || *close + 1 >= text.size() || text[*close + 1] != ':') continue;
+    auto range = parse_link_destination(text, *close + 2, def.range.end);
+    if (!range) continue;
+    definitions.push_back({def.destination, range->start, range->end, image_definitions.contains(def.range.start)});
+  }
+
+  // 5. Inline links and images, and runs of raw HTML.
+  std::vector<SourceReference> inline_refs;
+  std::vector<Range> html_runs;
+  for (const markdown::Event& e : doc.events) {
+    using markdown::EventType;
+    bool html = e.type == EventType::html || e.type == EventType::inline_html;
+    bool link = e.type == EventType::start && (e.element == markdown::Element::link || e.element == markdown::Element::image);
+    if (!html && !link) continue;
+    if (is_protected(protected_ranges, e.range.start)) continue;
+    if (html) {
+      if (!html_runs.empty() && html_runs.back().end == e.range.start) {
+        html_runs.back().end = e.range.end;
+      } else {
+        html_runs.push_back(e.range);
+      }
+      continue;
+    }
+    auto close = find_label_close(text, e.range.start, e.range.end, protected_ranges);
+    if (!close || *close + 1 >= text.size() || text[*close + 1] != '(') continue;
+    auto range = parse_link_destination(text, *close + 2, e.range.end);
+    if (!range) continue;
+    inline_refs.push_back({doc.link(e).destination, range->start, range->end, e.element == markdown::Element::image});
+  }
+
+  // 6. URL-bearing attributes of raw HTML.
+  std::vector<SourceReference> html_refs;
+  for (const Range& run : html_runs) scan_html_run(text, run.start, run.end, &html_refs);
+
+  // 7. Drawing blocks.
+  std::vector<SourceReference> drawing_refs;
+  for (const markdown::DrawingBlockReference& d : markdown::drawing_block_references(text)) {
+    drawing_refs.push_back({d.text, d.range.start, d.range.end, false});
+  }
+
+  // 8. One reference per start offset; later kinds replace earlier ones.
+  std::map<std::size_t, SourceReference> by_start;
+  for (auto* list : {&definitions, &inline_refs, &html_refs, &drawing_refs}) {
+    for (SourceReference& r : *list) by_start.insert_or_assign(r.start, std::move(r));
+  }
+  std::vector<SourceReference> out;
+  out.reserve(by_start.size());
+  for (auto& [start, ref] : by_start) out.push_back(std::move(ref));
+  return out;
+}
+
+}  // namespace quillet::memo_files
