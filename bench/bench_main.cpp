@@ -21,12 +21,15 @@ std::vector<Ratio>& ratios() {
   return all;
 }
 
-// Console output as usual, plus the time per iteration of every run by benchmark name.
+// Console output as usual, plus the time per iteration of every run by benchmark name; with repetitions, each
+// aggregate under its own name ("<name>/repeats:N_median").
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const bool timed = (run.run_type == Run::RT_Iteration && run.iterations > 0) ||
+                         (run.run_type == Run::RT_Aggregate && run.aggregate_unit == benchmark::kTime);
+      if (timed) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

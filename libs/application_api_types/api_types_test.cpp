@@ -55,5 +55,30 @@ TEST(ApiTypesDecode, DialectReport) {
                    .has_value());
 }
 
+TEST(ApiTypesMemoQueries, FiltersReadTheListFilters) {
+  auto filters = json::decode_text<MemoQueryFilters>(
+      R"({"created_after":"2024-05-01T00:00:00Z","created_before":null,"category_ids":["3","7"],"source":"manual",)"
+      R"("pinned":true,"kind":"agent"})");
+  ASSERT_TRUE(filters.has_value()) << filters.error().message;
+  EXPECT_EQ(filters->created_after, "2024-05-01T00:00:00Z");
+  EXPECT_EQ(filters->created_before, std::nullopt);
+  EXPECT_EQ(filters->category_ids, (std::vector<std::string>{"3", "7"}));
+  EXPECT_EQ(filters->source, "manual");
+  EXPECT_EQ(filters->pinned, true);
+  EXPECT_EQ(filters->kind, MemoQueryKind::Agent);
+
+  auto empty = json::decode_text<MemoQueryFilters>("{}");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->category_ids.empty());
+
+  // Closed: an unknown key and a null list are refused.
+  EXPECT_FALSE(json::decode_text<MemoQueryFilters>(R"({"pinned":true,"colour":"red"})").has_value());
+  EXPECT_FALSE(json::decode_text<MemoQueryFilters>(R"({"category_ids":null})").has_value());
+
+  const json::Json schema = json::root_schema<MemoQueryRequest>()["$defs"]["MemoQueryFilters"];
+  EXPECT_EQ(schema["properties"]["created_after"]["description"], "RFC3339 instant, inclusive.");
+  EXPECT_EQ(schema["additionalProperties"], false);
+}
+
 }  // namespace
 }  // namespace quillet::application_api_types

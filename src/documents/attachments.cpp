@@ -45,11 +45,12 @@ const memo_files::AttachmentStorage& attachment_storage() {
 }
 
 core::Result<Document> project_live_memo_document(core::Connection& db, std::string_view memo_id) {
-  const std::optional<MemoRecord> memo = QUILLET_TRY(load_memo_by_id(db, memo_id));
-  if (!memo) return not_found("Live memo not found");
-  const bool review_draft = memo->is_fast_record && (!memo->memo_completed_at || core::is_blank(*memo->memo_completed_at));
+  const std::optional<MemoRecord> record = QUILLET_TRY(load_memo_by_id(db, memo_id));
+  if (!record) return not_found("Live memo not found");
+  const MemoRow& memo = record->memo;
+  const bool review_draft = memo.is_fast_record && (!memo.memo_completed_at || core::is_blank(*memo.memo_completed_at));
   if (review_draft) {
-    const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(memo->created_at));
+    const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(memo.created_at));
     if (core::utc_now() >= created + kReviewDraftLifetime) return not_found("Review draft expired");
   }
   std::optional<Document> document = QUILLET_TRY(project_document(db, "note", memo_id, true));

@@ -1,14 +1,20 @@
-// Reading one memo row, and the stable checksum behind a memo's revision.
+// A saved memo as read from the application database, and the readers of the rows that hang on it: its tags,
+// its categories and its plans (each plan with its alerts and its recurrence). Also the stable checksum behind
+// a memo's document revision.
 //
-// So far the memo record holds the memo row's own columns; its tags, categories and plans are not loaded yet.
+// The readers borrow the caller's connection, take no lock and keep nothing between calls. `MemoRowsLoader`
+// keeps its prepared statements for the length of one pass over many memos (a memo list), so that each memo
+// costs three lookups instead of three statement compilations; the free functions read one memo.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
-#include "documents/codec/document.h"
 
 namespace quillet::core {
 class Connection;
@@ -16,15 +22,20 @@ class Connection;
 
 namespace quillet::documents {
 
-struct MemoRecord {
+struct Document;
+
+// The columns of one `memos` row that memo lists and memo loads read. Texts stay as stored; timestamps are not
+// parsed.
+struct MemoRow {
   std::string id;
-  std::string content;
+  std::string content;  // the whole text, or only its first characters when a list asked for a preview
   std::string title;
+  std::string custom_action_text;
   std::string created_at;
-  std::string source_text;           // empty when NULL
-  std::string processed_text;        // empty when NULL
-  std::string last_text_layer;       // "source" when NULL
-  std::string config_json;           // "{}" when NULL, kept unparsed
+  std::string source_text;
+  std::string processed_text;
+  std::string last_text_layer = "source";
+  std::string config_json = "{}";
   bool is_fast_record = false;
   std::optional<std::string> source_type;
   std::optional<std::string> pipeline_session_id;
@@ -33,13 +44,108 @@ struct MemoRecord {
   std::optional<std::string> audio_file_path;
   std::optional<std::string> memo_completed_at;
   std::optional<std::string> error_message;
-  std::string custom_action_text;
-  std::optional<std::string> document_revision;  // left absent by load_memo_by_id
+
+  bool operator==(const MemoRow&) const = default;
 };
 
-// The memo with this id, or none when no row has it. A column that cannot be read as its type fails the load
-// with the database's error.
-core::Result<std::optional<MemoRecord>> load_memo_by_id(core::Connection& db, std::string_view memo_id);
+// One tag or one category.
+struct MemoLabelRow {
+  std::int64_t id = 0;
+  std::string name;
+  std::optional<std::string> color;
+
+  bool operator==(const MemoLabelRow&) const = default;
+};
+
+struct PlanAlertRow {
+  std::int64_t id = 0;
+  std::string plan_id;
+  std::int32_t minutes_before = 0;
+
+  bool operator==(const PlanAlertRow&) const = default;
+};
+
+// A row of memo_plan_recurrence; the texts stay as stored (their validation belongs to the plan writers).
+struct PlanRecurrenceRow {
+  std::int64_t id = 0;
+  std::string plan_id;
+  std::string recurrence_type;
+  std::int32_t interval_value = 1;
+  std::optional<std::string> custom_unit;
+  std::optional<std::string> end_date;
+  std::optional<std::int32_t> max_occurrences;
+
+  bool operator==(const PlanRecurrenceRow&) const = default;
+};
+
+enum class PlanKind { Reminder, Agent };
+// What a plan is anchored to: the whole memo, or a selection inside it.
+enum class PlanTarget { Memo, Selection };
+
+struct MemoPlanRow {
+  std::string id;
+  std::string owner_memo_id;
+  std::optional<std::string> selection_id;
+  PlanTarget target = PlanTarget::Memo;  // Selection exactly when selection_id is present
+  PlanKind kind = PlanKind::Reminder;
+  std::optional<std::string> due_date;
+  std::optional<std::string> selected_text;  // the anchored selection's text; none when it has no selection row
+  std::string custom_action_text;
+  std::string created_at;
+  std::string updated_at;
+  std::vector<PlanAlertRow> alerts;  // by minutes_before, ascending
+  std::optional<PlanRecurrenceRow> recurrence;
+
+  bool operator==(const MemoPlanRow&) const = default;
+};
+
+// A memo with its labels and plans.
+struct MemoRecord {
+  MemoRow memo;
+  std::vector<MemoLabelRow> tags;                // by name
+  std::vector<MemoLabelRow> categories;          // by name
+  std::vector<MemoPlanRow> plans;                // by created_at, then id
+  std::optional<std::string> document_revision;  // "doc:" + checksum of the note document, when a reader sets it
+
+  bool operator==(const MemoRecord&) const = default;
+};
+
+// The memo with this id and its tags, categories and plans, or none when no row has it. The row's texts are read
+// with NULL source and processed texts as empty, NULL last_text_layer as "source" and NULL config_json as "{}";
+// a column that cannot be read as its type fails the load, and so does any failure of the three list readers
+// below (which are read for the id of the row). `document_revision` is left absent.
+core::Result<std::optional<MemoRecord>> load_memo_by_id(core::Connection& c, std::string_view memo_id);
+
+// "reminder" or "agent", exactly; anything else fails.
+core::Result<PlanKind> parse_plan_kind(std::string_view text);
+
+// The tags of a memo, by name. A row that cannot be read is left out and a failing step ends the list, both
+// silently; only a statement that cannot be prepared or bound fails.
+core::Result<std::vector<MemoLabelRow>> load_memo_tags(core::Connection& c, std::string_view memo_id);
+// The same for categories; a database without the category tables ("no such table") gives an empty list.
+core::Result<std::vector<MemoLabelRow>> load_memo_categories(core::Connection& c, std::string_view memo_id);
+// The plans of a memo by created_at, then id, each with its alerts and recurrence. Any failure, also of one
+// plan row (an unknown kind, unreadable alerts or recurrence), fails the whole list.
+core::Result<std::vector<MemoPlanRow>> load_memo_plans(core::Connection& c, std::string_view memo_id);
+
+// The three readers above with their statements prepared once, for reading the rows of many memos in turn. The
+// connection must outlive the loader; one memo is read at a time.
+class MemoRowsLoader {
+ public:
+  explicit MemoRowsLoader(core::Connection& c);
+  ~MemoRowsLoader();
+  MemoRowsLoader(const MemoRowsLoader&) = delete;
+  MemoRowsLoader& operator=(const MemoRowsLoader&) = delete;
+
+  core::Result<std::vector<MemoLabelRow>> tags(std::string_view memo_id);
+  core::Result<std::vector<MemoLabelRow>> categories(std::string_view memo_id);
+  core::Result<std::vector<MemoPlanRow>> plans(std::string_view memo_id);
+
+ private:
+  struct Statements;
+  core::Connection& c_;
+  std::unique_ptr<Statements> st_;
+};
 
 // The checksum of a copy of `document` without its volatile metadata: "settings_modified_at", "notifications",
 // "memo"."last_edited_at", "placement"."position" and, for a folder, "updated_at". A missing "memo" or

@@ -33,7 +33,10 @@ std::string document_file_stem(std::string_view identity) {
   bool plain = !identity.empty() && identity.size() <= 128 && !is_reserved_device_name(identity);
   for (std::size_t k = 0; plain && k < identity.size(); ++k) plain = is_plain_stem_char(identity[k]);
   if (plain) return std::string(identity);
-  return "~" + core::sha256_hex(identity);
+  // Appended rather than written as "~" + text: GCC 12 at -O3 reports a false overlap (-Wrestrict) for that form.
+  std::string stem = "~";
+  stem += core::sha256_hex(identity);
+  return stem;
 }
 
 std::string document_relative_path(std::string_view kind, std::string_view identity) {

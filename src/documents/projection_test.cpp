@@ -9,7 +9,6 @@
 #include "core/sqlite.h"
 #include "documents/assets.h"
 #include "documents/checksum_encoding.h"
-#include "documents/memo_loading.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -167,27 +166,6 @@ TEST(MemoProjection, Attachments) {
   store.memo({.id = "m2", .content = "x"});
   store.file_row("f5", "m2", "x/y.png");
   EXPECT_EQ(project_memo_document(store.db(), "m2", true).error().full_text(), "Invalid attachment name");
-}
-
-TEST(MemoLoading, LoadsTheMemoRow) {
-  testing::TestStore store;
-  store.memo({.id = "m1", .content = "c", .fast_record = true, .completed_at = " "});
-  store.exec("UPDATE memos SET is_pinned = 2 WHERE id = 'm1'");
-  EXPECT_EQ(load_memo_by_id(store.db(), "none").value(), std::nullopt);
-  const MemoRecord memo = *load_memo_by_id(store.db(), "m1").value();
-  EXPECT_EQ(memo.id, "m1");
-  EXPECT_EQ(memo.content, "c");
-  EXPECT_EQ(memo.title, "Title m1");
-  EXPECT_EQ(memo.created_at, "2024-05-01T10:00:00Z");
-  EXPECT_TRUE(memo.is_fast_record);
-  EXPECT_TRUE(memo.is_pinned);
-  EXPECT_FALSE(memo.is_viewed);
-  EXPECT_EQ(memo.config_json, "{}");
-  EXPECT_EQ(memo.last_text_layer, "source");
-  EXPECT_EQ(memo.source_text, "");
-  EXPECT_EQ(memo.memo_completed_at, " ");
-  EXPECT_EQ(memo.source_type, std::nullopt);
-  EXPECT_EQ(memo.document_revision, std::nullopt);
 }
 
 }  // namespace

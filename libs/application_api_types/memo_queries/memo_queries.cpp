@@ -20,7 +20,16 @@ const json::UnitEnumSpec& describe(const MemoQueryKind*) {
 const json::RecordSpec& describe(const MemoQueryFilters*) {
   static const auto spec = json::record<MemoQueryFilters>("MemoQueryFilters", json::closed)
                                .api_module(kModule)
-                               .field<&MemoQueryFilters::kind>("kind")
+                               .field<&MemoQueryFilters::created_after>("created_after",
+                                                                         json::doc("RFC3339 instant, inclusive."))
+                               .field<&MemoQueryFilters::created_before>("created_before",
+                                                                          json::doc("RFC3339 instant, exclusive."))
+                               .field<&MemoQueryFilters::category_ids>("category_ids", json::defaulted)
+                               .field<&MemoQueryFilters::kind>(
+                                   "kind", json::doc("Reminder and agent queries include notes with the "
+                                                     "corresponding plan."))
+                               .field<&MemoQueryFilters::source>("source")
+                               .field<&MemoQueryFilters::pinned>("pinned")
                                .field<&MemoQueryFilters::shared_folder_scope>("shared_folder_scope")
                                .build();
   return spec;

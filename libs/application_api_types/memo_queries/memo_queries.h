@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "application_api_types/shared_folders/shared_folder_scope.h"
 #include "core/json/codec.h"
@@ -13,8 +14,15 @@ namespace quillet::application_api_types {
 enum class MemoQueryKind { Memo, Reminder, Agent };
 const core::json::UnitEnumSpec& describe(const MemoQueryKind*);
 
+// The filters of the memo list, search and count operations. Date and day texts travel unchecked; the handlers
+// read them.
 struct MemoQueryFilters {
+  std::optional<std::string> created_after;   // RFC 3339 instant, inclusive
+  std::optional<std::string> created_before;  // RFC 3339 instant, exclusive
+  std::vector<std::string> category_ids;      // a memo must carry one of them when not empty
   std::optional<MemoQueryKind> kind;
+  std::optional<std::string> source;  // a memo without a source counts as "manual"
+  std::optional<bool> pinned;
   std::optional<SharedFolderScope> shared_folder_scope;
   bool operator==(const MemoQueryFilters&) const = default;
 };

@@ -1,0 +1,124 @@
+#include "documents/shared_folders/placement.h"
+
+#include <gtest/gtest.h>
+
+#include "core/sqlite.h"
+
+namespace quillet::documents {
+namespace {
+
+using Set = std::set<std::string>;
+
+core::Connection open_store() {
+  auto c = core::Connection::open(":memory:");
+  EXPECT_TRUE(c.has_value());
+  EXPECT_TRUE(c->execute("CREATE TABLE sync_local (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                         "CREATE TABLE document_origins (document_path TEXT PRIMARY KEY, origin_id TEXT NOT NULL);"
+                         "CREATE TABLE document_shared_folders (document_path TEXT NOT NULL, "
+                         "shared_folder_id TEXT NOT NULL, PRIMARY KEY (document_path, shared_folder_id));")
+                  .has_value());
+  return std::move(*c);
+}
+
+void store(core::Connection& c, const std::string& registry) {
+  auto st = c.prepare("INSERT OR REPLACE INTO sync_local (key, value) VALUES ('shared-folders', ?1)");
+  ASSERT_TRUE(st.has_value());
+  ASSERT_TRUE(st->bind_text(1, registry).has_value());
+  ASSERT_TRUE(st->step().has_value());
+}
+
+SharedFolder folder(std::string id, bool connected, bool sync_local = false) {
+  return SharedFolder{id, "F " + id, connected ? "/f/" + id : "", connected, false, sync_local, "ns-" + id};
+}
+
+TEST(SharedFolderRegistry, DefaultStoredAndFolded) {
+  core::Connection c = open_store();
+  auto none = load_shared_folder_registry(c);
+  ASSERT_TRUE(none.has_value()) << none.error().full_text();
+  EXPECT_EQ(*none, Registry{});
+
+  store(
+      c,
+      R"({"schema_version":1,"routing_revision":3,"interval_minutes":7,"auto_merge_simple":true,)"
+      R"("default_folder_id":"b","folders":[)"
+      R"({"id":"a","name":"A","location":"/a","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
+      R"({"id":"b","name":"B","location":"/b","connected":true,"paused":true,"sync_local":false,)"
+      R"("checkpoint_namespace":"n2"}],)"
+      R"("links":[["a","b"]],"excluded_paths":{"notes/x.md":["a"]}})");
+  auto loaded = load_shared_folder_registry(c);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
+  EXPECT_EQ(loaded->routing_revision, 3u);
+  EXPECT_EQ(loaded->interval_minutes, 7);
+  EXPECT_EQ(loaded->default_folder_id, std::nullopt);
+  ASSERT_EQ(loaded->folders.size(), 2u);
+  EXPECT_FALSE(loaded->folders[0].sync_local);
+  EXPECT_TRUE(loaded->folders[1].sync_local);  // the older default folder
+  EXPECT_EQ(loaded->links, (std::vector<SharedFolderLink>{{"a", "b"}}));
+  EXPECT_EQ(loaded->excluded_paths.at("notes/x.md"), std::vector<std::string>{"a"});
+
+  const char* const unreadable[] = {
+      // A required field missing, an unknown field, a number out of range, a link of one id, trailing text.
+      R"({"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[],"x":1})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":300,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[["a"]]})",
+      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
+      R"("folders":[],"links":[]} x)",
+  };
+  for (const char* bad : unreadable) {
+    SCOPED_TRACE(bad);
+    store(c, bad);
+    EXPECT_FALSE(load_shared_folder_registry(c).has_value());
+  }
+}
+
+TEST(SharedFolderPlacement, EffectiveFoldersOfADocument) {
+  SharedFolderPlacement p;
+  p.registry.folders = {folder("a", true), folder("b", true), folder("c", true), folder("off", false),
+                        folder("home", true, true)};
+  p.registry.links = {{"a", "b"}, {"b", "off"}, {"c", "off"}};
+  p.registry.excluded_paths = {{"notes/withdrawn.md", {"b"}}};
+  p.assignments = {
+      {"notes/n.md", {"a"}}, {"notes/withdrawn.md", {"a"}}, {"notes/dark.md", {"off"}}, {"notes/gone.md", {"nowhere"}}};
+
+  struct Case {
+    const char* path;
+    std::optional<std::string_view> origin;
+    Set folders;
+  };
+  const Case cases[] = {
+      {"notes/n.md", std::nullopt, {"a", "b"}},     // linked; the chain is cut at the disconnected folder
+      {"notes/withdrawn.md", std::nullopt, {"a"}},  // withdrawn from b
+      {"notes/dark.md", std::nullopt, {}},          // assigned to a disconnected folder
+      {"notes/gone.md", std::nullopt, {}},          // an id the registry lacks
+      {"notes/free.md", std::nullopt, {}},
+      {"notes/free.md", "local", {"home"}},  // made here: local sync
+      {"notes/n.md", "local", {"a", "b", "home"}},
+      {"labels/l.json", "local", {}},  // labels travel only as dependencies
+      {"notes/free.md", "a", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::string(c.origin.value_or("-")));
+    EXPECT_EQ(effective_document_shared_folders(p, c.path, c.origin), c.folders);
+  }
+  p.registry.folders[4].sync_local = false;
+  EXPECT_EQ(effective_document_shared_folders(p, "notes/free.md", "local"), Set{});
+}
+
+TEST(SharedFolderPlacement, LoadsOriginsAndAssignments) {
+  core::Connection c = open_store();
+  ASSERT_TRUE(c.execute("INSERT INTO document_origins VALUES ('notes/a.md', 'local');"
+                        "INSERT INTO document_shared_folders VALUES ('notes/a.md', 'f2'), ('notes/a.md', 'f1');")
+                  .has_value());
+  auto p = load_shared_folder_placement(c);
+  ASSERT_TRUE(p.has_value()) << p.error().full_text();
+  EXPECT_EQ(p->origins.at("notes/a.md"), "local");
+  EXPECT_EQ(p->assignments.at("notes/a.md"), (Set{"f1", "f2"}));
+  EXPECT_TRUE(p->registry.folders.empty());
+}
+
+}  // namespace
+}  // namespace quillet::documents
