@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 
 #include <sqlite3.h>
 
@@ -108,6 +109,8 @@ Result<Step> Statement::step() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
+void Statement::clear_bindings() { sqlite3_clear_bindings(stmt_); }
+
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
@@ -149,6 +152,44 @@ std::vector<std::byte> Statement::column_blob(int column) const {
   return std::vector<std::byte>(data, data + sqlite3_column_bytes(stmt_, column));
 }
 
+// ---- Statement cache ------------------------------------------------------------------------------------------
+
+// The idle statements of one connection, least recently handed back first.
+struct StatementCache {
+  struct Entry {
+    std::string sql;
+    Statement statement;
+  };
+  std::deque<Entry> entries;
+
+  std::optional<Statement> take(std::string_view sql) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (it->sql == sql) {
+        Statement statement = std::move(it->statement);
+        entries.erase(std::next(it).base());
+        return statement;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void give_back(std::string sql, Statement statement) {
+    // A second statement of the same text (lent while the first was out) is not kept twice.
+    for (const Entry& entry : entries) {
+      if (entry.sql == sql) return;
+    }
+    entries.push_back(Entry{std::move(sql), std::move(statement)});
+    if (entries.size() > Connection::kCachedStatements) entries.pop_front();
+  }
+};
+
+CachedStatement::~CachedStatement() {
+  if (!statement_) return;
+  statement_->reset();
+  statement_->clear_bindings();
+  if (auto cache = cache_.lock()) cache->give_back(std::move(sql_), std::move(*statement_));
+}
+
 // ---- Connection -----------------------------------------------------------------------------------------------
 
 Result<Connection> Connection::open(const std::string& path, OpenFlags flags) {
@@ -165,13 +206,18 @@ Result<Connection> Connection::open(const std::string& path, OpenFlags flags) {
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
+    cache_.reset();
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+  cache_.reset();  // its statements are finalised before the handle closes
+  sqlite3_close_v2(db_);
+}
 
 Error Connection::error(int rc) const { return connection_error(db_, rc); }
 
@@ -189,6 +235,16 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   if (stmt == nullptr) return fail("The SQL text holds no statement");
   return Statement(stmt);
 }
+
+Result<CachedStatement> Connection::prepare_cached(std::string_view sql) {
+  if (!cache_) cache_ = std::make_shared<StatementCache>();
+  if (std::optional<Statement> idle = cache_->take(sql))
+    return CachedStatement(cache_, std::string(sql), std::move(*idle));
+  Statement statement = QUILLET_TRY(prepare(sql));
+  return CachedStatement(cache_, std::string(sql), std::move(statement));
+}
+
+std::size_t Connection::cached_statement_count() const { return cache_ ? cache_->entries.size() : 0; }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 

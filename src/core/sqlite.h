@@ -1,7 +1,8 @@
 // A thin RAII wrapper over SQLite.
 //
-// `Connection` owns one database handle, `Statement` one prepared statement, `Transaction` and `Savepoint`
-// guard a transaction or a named savepoint and roll it back when dropped unfinished. Failures are values: an
+// `Connection` owns one database handle, `Statement` one prepared statement, `CachedStatement` one lent from the
+// connection's statement cache, `Transaction` and `Savepoint` guard a transaction or a named savepoint and roll
+// it back when dropped unfinished. Failures are values: an
 // `Error` whose message is SQLite's own text and whose payload is `SqliteError` with the result codes, so that
 // callers recognise a busy database or a constraint by type, never by text.
 //
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +98,8 @@ class Statement {
   // Makes the statement ready to run again. Bindings are kept; the outcome of the last run was already
   // reported by step().
   void reset();
+  // Sets every parameter back to NULL.
+  void clear_bindings();
 
   // Readers of the current row's columns, numbered from 0. A NULL column reads as 0, 0.0, "" or no bytes.
   ColumnType column_type(int column) const;
@@ -122,13 +126,41 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
+struct StatementCache;
+
+// A statement lent by `Connection::prepare_cached`. Dropping it hands it back to its connection's cache, reset
+// (so that it holds no lock) and with its bindings cleared; when the connection is gone by then, the statement
+// is simply finalised.
+class CachedStatement {
+ public:
+  CachedStatement(CachedStatement&& other) noexcept
+      : cache_(std::move(other.cache_)),
+        sql_(std::move(other.sql_)),
+        statement_(std::exchange(other.statement_, std::nullopt)) {}
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  ~CachedStatement();
+
+  Statement& operator*() { return *statement_; }
+  Statement* operator->() { return &*statement_; }
+
+ private:
+  friend class Connection;
+  CachedStatement(std::weak_ptr<StatementCache> cache, std::string sql, Statement statement)
+      : cache_(std::move(cache)), sql_(std::move(sql)), statement_(std::move(statement)) {}
+
+  std::weak_ptr<StatementCache> cache_;
+  std::string sql_;
+  std::optional<Statement> statement_;  // empty only once moved from
+};
+
 class Connection {
  public:
   // Opens (or with `create`, creates) the database `path`; with `uri`, "file:" names are understood.
   static Result<Connection> open(const std::string& path,
                                  OpenFlags flags = OpenFlags::read_write | OpenFlags::create | OpenFlags::uri);
 
-  Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Connection(Connection&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
   Connection& operator=(Connection&& other) noexcept;
   // Closes the handle; statements still alive keep it open until they are finalised.
   ~Connection();
@@ -138,6 +170,15 @@ class Connection {
 
   // Compiles the first statement of `sql`.
   Result<Statement> prepare(std::string_view sql);
+
+  // The statement of `sql` from this connection's cache, compiled on first use. The cache is keyed by the exact
+  // SQL text and keeps the kCachedStatements most recently handed back; a statement is out of the cache while
+  // it is lent, so asking for the same text again meanwhile compiles a second one. For SQL that a caller runs
+  // again and again; a failure to compile is returned and nothing is cached.
+  Result<CachedStatement> prepare_cached(std::string_view sql);
+  static constexpr std::size_t kCachedStatements = 32;
+  // The number of statements the cache holds (not counting those lent out).
+  std::size_t cached_statement_count() const;
 
   std::int64_t last_insert_rowid() const;
   // Rows changed by the most recent INSERT, UPDATE or DELETE, and by all of them since the connection opened.
@@ -158,6 +199,7 @@ class Connection {
   Error error(int rc) const;
 
   sqlite3* db_;
+  std::shared_ptr<StatementCache> cache_;  // made on first use; shared only with the statements it lends
 };
 
 enum class BeginMode { deferred, immediate, exclusive };

@@ -225,6 +225,83 @@ TEST_F(SqliteTest, ForEachRowStopsAtTheFirstError) {
   EXPECT_THAT(seen, ElementsAre(1, 2));
 }
 
+// ---- Statement cache ----------------------------------------------------------------------------------------------
+
+TEST_F(SqliteTest, CachedStatementComesBackResetAndUnbound) {
+  for (std::int64_t id : {1, 2, 3}) insert(db_, id);
+  const std::string sql = "SELECT id FROM t WHERE id >= ?1 ORDER BY id";
+  {
+    auto st = db_.prepare_cached(sql);
+    ASSERT_TRUE(st.has_value()) << st.error().full_text();
+    ASSERT_TRUE((*st)->bind_all(2).has_value());
+    ASSERT_EQ((*st)->step().value(), Step::row);  // left in the middle of its rows, holding a read lock
+    EXPECT_EQ(db_.cached_statement_count(), 0u);
+  }
+  EXPECT_EQ(db_.cached_statement_count(), 1u);
+
+  // The read lock is gone: another connection can write (in rollback-journal mode a reader blocks a commit).
+  Connection other = open_db();
+  ASSERT_TRUE(other.busy_timeout(0ms).has_value());
+  insert(other, 4);
+
+  auto again = std::move(*db_.prepare_cached(sql));
+  EXPECT_EQ(db_.cached_statement_count(), 0u);  // the same statement, lent again
+  EXPECT_EQ(again->step().value(), Step::done);  // ?1 is NULL again: no row passes "id >= NULL"
+  again->reset();
+  ASSERT_TRUE(again->bind_all(3).has_value());
+  std::vector<std::int64_t> seen;
+  ASSERT_TRUE(again->for_each_row([&](const Statement& row) { seen.push_back(row.column_int64(0)); }).has_value());
+  EXPECT_THAT(seen, ElementsAre(3, 4));
+}
+
+TEST_F(SqliteTest, CachedStatementsOfOneTextLentTwiceAreSeparate) {
+  for (std::int64_t id : {1, 2}) insert(db_, id);
+  const std::string sql = "SELECT name FROM t WHERE id = ?1";
+  auto name = [](const Statement& row) { return row.column_text(0); };
+  {
+    auto a = std::move(*db_.prepare_cached(sql));
+    auto b = std::move(*db_.prepare_cached(sql));
+    ASSERT_TRUE(a->bind_all(1).has_value());
+    ASSERT_TRUE(b->bind_all(2).has_value());
+    EXPECT_EQ(a->query_one(name).value(), std::optional<std::string>("row 1"));
+    EXPECT_EQ(b->query_one(name).value(), std::optional<std::string>("row 2"));
+  }
+  EXPECT_EQ(db_.cached_statement_count(), 1u);
+
+  auto failed = db_.prepare_cached("SELECT * FROM missing");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message(), "no such table: missing");
+  EXPECT_EQ(db_.cached_statement_count(), 1u);
+}
+
+TEST_F(SqliteTest, StatementCacheKeepsTheMostRecentlyUsed) {
+  auto text = [](std::size_t i) { return "SELECT " + std::to_string(i); };
+  const std::size_t capacity = Connection::kCachedStatements;
+  for (std::size_t i = 0; i <= capacity; ++i) ASSERT_TRUE(db_.prepare_cached(text(i)).has_value());
+  EXPECT_EQ(db_.cached_statement_count(), capacity);
+  {
+    auto evicted = db_.prepare_cached(text(0));  // compiled anew: the cache still holds as many
+    EXPECT_EQ(db_.cached_statement_count(), capacity);
+  }
+  {
+    auto kept = db_.prepare_cached(text(capacity));
+    EXPECT_EQ(db_.cached_statement_count(), capacity - 1);
+  }
+}
+
+TEST_F(SqliteTest, CachedStatementFollowsAMovedConnectionAndOutlivesAClosedOne) {
+  Connection first = open_db();
+  auto lent = std::move(*first.prepare_cached("SELECT count(*) FROM t"));
+  Connection second = std::move(first);
+  { auto handed_back = std::move(lent); }
+  EXPECT_EQ(second.cached_statement_count(), 1u);
+
+  auto last = std::move(*second.prepare_cached("SELECT count(*) FROM t"));
+  { Connection closed = std::move(second); }
+  EXPECT_EQ(last->step().value(), Step::row);  // the handle stays open until its last statement is finalised
+  EXPECT_EQ(last->column_int64(0), 0);
+}
+
 // ---- Errors -----------------------------------------------------------------------------------------------------
 
 // Runs `sql` through prepare and step, the path that every parameterised statement takes.

@@ -1,6 +1,8 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quillet::core {
 namespace {
@@ -74,6 +76,14 @@ bool is_blank(std::string_view text) { return trim_start(text).empty(); }
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of ASCII, the bulk of most texts, are passed over eight bytes at a time.
+    while (text.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      pos += 8;
+    }
+    if (pos >= text.size()) break;
     auto c = decode_char(text, pos);
     if (!c) return false;
     pos += c->length;

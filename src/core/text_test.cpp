@@ -95,6 +95,14 @@ TEST(Text, ValidationAndDecoding) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
   }
+  // Each case again at every offset inside longer ASCII text, which is read in eight-byte steps.
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      const std::string text = std::string(before, 'a') + std::string(c.bytes) + std::string(19 - before, 'b');
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(is_valid_utf8(text), c.valid);
+    }
+  }
 
   const char32_t values[] = {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'};
   const std::size_t lengths[] = {1, 2, 3, 4};

@@ -4,8 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "core/json/write.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "documents/checksum_encoding.h"
@@ -108,66 +113,221 @@ Result<MemoLabelRow> label_row(const Statement& st) {
   return row;
 }
 
-// Resets the statement when a read leaves it, so that it holds no read lock and can be bound again.
-struct ResetOnExit {
-  Statement& st;
-  ~ResetOnExit() { st.reset(); }
-};
+Result<PlanAlertRow> alert_row(const Statement& row) {
+  PlanAlertRow alert;
+  alert.id = QUILLET_TRY(int64_column(row, 0));
+  alert.plan_id = QUILLET_TRY(text_column(row, 1));
+  alert.minutes_before = QUILLET_TRY(int32_column(row, 2));
+  return alert;
+}
 
-Result<std::vector<MemoLabelRow>> read_labels(Statement& st, std::string_view memo_id) {
-  ResetOnExit reset{st};
-  QUILLET_TRY(st.bind_text(1, memo_id));
-  std::vector<MemoLabelRow> labels;
+Result<PlanRecurrenceRow> recurrence_row(const Statement& row) {
+  PlanRecurrenceRow r;
+  r.id = QUILLET_TRY(int64_column(row, 0));
+  r.plan_id = QUILLET_TRY(text_column(row, 1));
+  r.recurrence_type = QUILLET_TRY(text_column(row, 2));
+  r.interval_value = QUILLET_TRY(int32_column(row, 3));
+  r.custom_unit = QUILLET_TRY(optional_text_column(row, 4));
+  r.end_date = QUILLET_TRY(optional_text_column(row, 5));
+  r.max_occurrences = QUILLET_TRY(optional_int32_column(row, 6));
+  return r;
+}
+
+// Reads label rows until the end or a failing step, skipping rows that cannot be read; `add` takes each one.
+template <class Add>
+void read_label_rows(Statement& st, Add&& add) {
   for (;;) {
     auto step = st.step();
-    if (!step || *step == core::Step::done) break;  // a failing step ends the list silently
-    if (auto row = label_row(st)) labels.push_back(std::move(*row));
+    if (!step || *step == core::Step::done) return;  // a failing step ends the list silently
+    if (auto row = label_row(st)) add(st, std::move(*row));
   }
+}
+
+// The label statement `sql` from the statement cache; none when `tolerate_missing_tables` and a table is
+// missing.
+Result<std::optional<core::CachedStatement>> label_statement(Connection& c, std::string_view sql,
+                                                             bool tolerate_missing_tables) {
+  auto statement = c.prepare_cached(sql);
+  if (!statement) {
+    if (tolerate_missing_tables && statement.error().message().find("no such table") != std::string::npos)
+      return std::optional<core::CachedStatement>();
+    return core::fail(std::move(statement).error());
+  }
+  return std::optional<core::CachedStatement>(std::move(*statement));
+}
+
+Result<std::vector<MemoLabelRow>> load_labels(Connection& c, std::string_view sql, bool tolerate_missing_tables,
+                                              std::string_view memo_id) {
+  auto statement = QUILLET_TRY(label_statement(c, sql, tolerate_missing_tables));
+  if (!statement) return std::vector<MemoLabelRow>();
+  Statement& st = **statement;
+  QUILLET_TRY(st.bind_text(1, memo_id));
+  std::vector<MemoLabelRow> labels;
+  read_label_rows(st, [&](const Statement&, MemoLabelRow row) { labels.push_back(std::move(row)); });
   return labels;
 }
 
-// The statement kept in `slot`, prepared on first use.
-Result<Statement*> prepared(std::optional<Statement>& slot, Connection& c, std::string_view sql) {
-  if (!slot) slot = QUILLET_TRY(c.prepare(sql));
-  return &*slot;
+// A plan statement's row holds, in order: plan id, owner memo id, selection id, kind, due date, selected text,
+// custom action text, created at, updated at. A plan row is read in two parts with the plan's alerts and
+// recurrence between them, and the first fault in that order is the row's: its head (id, selection id, kind),
+// then its alerts and recurrence, then the rest.
+struct PlanRowHead {
+  std::string id;
+  std::optional<std::string> selection_id;
+  std::string kind;
+};
+
+Result<PlanRowHead> plan_row_head(const Statement& row) {
+  PlanRowHead head;
+  head.id = QUILLET_TRY(text_column(row, 0));
+  head.selection_id = QUILLET_TRY(optional_text_column(row, 2));
+  head.kind = QUILLET_TRY(text_column(row, 3));
+  return head;
 }
 
-Result<std::vector<PlanAlertRow>> read_alerts(std::optional<Statement>& slot, Connection& c, std::string_view plan_id) {
-  Statement& st = *QUILLET_TRY(prepared(slot, c, kAlertsSql));
-  ResetOnExit reset{st};
-  QUILLET_TRY(st.bind_text(1, plan_id));
+// The plan without its alerts and recurrence.
+Result<MemoPlanRow> plan_row_rest(const Statement& row, PlanRowHead head) {
+  MemoPlanRow plan;
+  plan.id = std::move(head.id);
+  plan.selection_id = std::move(head.selection_id);
+  plan.owner_memo_id = QUILLET_TRY(text_column(row, 1));
+  plan.target = plan.selection_id ? PlanTarget::Selection : PlanTarget::Memo;
+  plan.kind = QUILLET_TRY(parse_plan_kind(head.kind));
+  plan.due_date = QUILLET_TRY(optional_text_column(row, 4));
+  plan.selected_text = QUILLET_TRY(optional_text_column(row, 5));
+  plan.custom_action_text = QUILLET_TRY(text_column(row, 6));
+  plan.created_at = QUILLET_TRY(text_column(row, 7));
+  plan.updated_at = QUILLET_TRY(text_column(row, 8));
+  return plan;
+}
+
+// The alerts and the recurrence of one plan.
+struct PlanSideRows {
   std::vector<PlanAlertRow> alerts;
-  QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    PlanAlertRow alert;
-    alert.id = QUILLET_TRY(int64_column(row, 0));
-    alert.plan_id = QUILLET_TRY(text_column(row, 1));
-    alert.minutes_before = QUILLET_TRY(int32_column(row, 2));
-    alerts.push_back(std::move(alert));
-    return {};
-  }));
-  return alerts;
+  std::optional<PlanRecurrenceRow> recurrence;
+};
+
+Result<PlanSideRows> read_side_rows(Connection& c, const std::string& plan_id) {
+  PlanSideRows side;
+  {
+    auto alerts = QUILLET_TRY(c.prepare_cached(kAlertsSql));
+    QUILLET_TRY(alerts->bind_text(1, plan_id));
+    QUILLET_TRY(alerts->for_each_row([&](const Statement& row) -> Result<void> {
+      side.alerts.push_back(QUILLET_TRY(alert_row(row)));
+      return {};
+    }));
+  }
+  auto recurrence = QUILLET_TRY(c.prepare_cached(kRecurrenceSql));
+  QUILLET_TRY(recurrence->bind_text(1, plan_id));
+  auto first = QUILLET_TRY(recurrence->query_one(recurrence_row));
+  if (first) side.recurrence = QUILLET_TRY(std::move(*first));
+  return side;
 }
 
-Result<std::optional<PlanRecurrenceRow>> read_recurrence(std::optional<Statement>& slot, Connection& c,
-                                                         std::string_view plan_id) {
-  Statement& st = *QUILLET_TRY(prepared(slot, c, kRecurrenceSql));
-  ResetOnExit reset{st};
-  QUILLET_TRY(st.bind_text(1, plan_id));
-  auto first = QUILLET_TRY(st.query_one([](const Statement& row) -> Result<PlanRecurrenceRow> {
-    PlanRecurrenceRow r;
-    r.id = QUILLET_TRY(int64_column(row, 0));
-    r.plan_id = QUILLET_TRY(text_column(row, 1));
-    r.recurrence_type = QUILLET_TRY(text_column(row, 2));
-    r.interval_value = QUILLET_TRY(int32_column(row, 3));
-    r.custom_unit = QUILLET_TRY(optional_text_column(row, 4));
-    r.end_date = QUILLET_TRY(optional_text_column(row, 5));
-    r.max_occurrences = QUILLET_TRY(optional_int32_column(row, 6));
-    return r;
-  }));
-  if (!first) return std::optional<PlanRecurrenceRow>();
-  if (!*first) return core::fail(std::move(*first).error());
-  return std::optional<PlanRecurrenceRow>(std::move(**first));
+Result<MemoPlanRow> map_plan_row(Connection& c, const Statement& row) {
+  PlanRowHead head = QUILLET_TRY(plan_row_head(row));
+  auto side = read_side_rows(c, head.id);
+  if (!side) return core::fail(std::string(kInvalidPlanRow));  // the cause is not passed on
+  MemoPlanRow plan = QUILLET_TRY(plan_row_rest(row, std::move(head)));
+  plan.alerts = std::move(side->alerts);
+  plan.recurrence = std::move(side->recurrence);
+  return plan;
 }
+
+// ---- Many memos at once -----------------------------------------------------------------------------------------
+
+// The statements of the single-memo readers over all the memos (or plans) whose ids ?1 binds as a JSON array,
+// with the id each row belongs to as the last column. Labels come unordered and are put in name order per memo
+// (names are unique); plans come in their order; alerts of equal minutes in their id order.
+#define QUILLET_BOUND_IDS "(SELECT value FROM json_each(?1))"
+constexpr std::string_view kTagsOfSql =
+    "SELECT t.id, t.name, t.color, nt.memo_id FROM tags t JOIN memo_tags nt ON t.id = nt.tag_id "
+    "WHERE nt.memo_id IN " QUILLET_BOUND_IDS;
+constexpr std::string_view kCategoriesOfSql =
+    "SELECT c.id, c.name, c.color, nc.memo_id FROM categories c JOIN memo_categories nc ON c.id = nc.category_id "
+    "WHERE nc.memo_id IN " QUILLET_BOUND_IDS;
+constexpr std::string_view kPlansOfSql =
+    "SELECT p.id, p.owner_memo_id, p.selection_id, p.kind, p.due_date, s.selected_text, p.custom_action_text, "
+    "p.created_at, p.updated_at FROM memo_plans p LEFT JOIN memo_selections s ON s.id = p.selection_id "
+    "WHERE p.owner_memo_id IN " QUILLET_BOUND_IDS " ORDER BY p.created_at, p.id";
+constexpr std::string_view kAlertsOfSql =
+    "SELECT id, plan_id, minutes_before, plan_id FROM memo_plan_alerts WHERE plan_id IN " QUILLET_BOUND_IDS
+    " ORDER BY minutes_before, id";
+constexpr std::string_view kRecurrencesOfSql =
+    "SELECT id, plan_id, recurrence_type, interval_value, custom_unit, end_date, max_occurrences, plan_id "
+    "FROM memo_plan_recurrence WHERE plan_id IN " QUILLET_BOUND_IDS " ORDER BY id";
+#undef QUILLET_BOUND_IDS
+
+// A JSON array of texts.
+class JsonIds {
+ public:
+  void add(std::string_view id) {
+    text_ += text_.empty() ? '[' : ',';
+    core::json::append_escaped(text_, id);
+  }
+  bool empty() const { return text_.empty(); }
+  std::string text() const { return text_.empty() ? "[]" : text_ + ']'; }
+
+ private:
+  std::string text_;
+};
+
+// The alerts and recurrences of many plans, by plan id. A plan in `faulty` has a row that cannot be read; with
+// `all_faulty` (a statement that cannot be prepared, or a failing step) none can be read.
+struct ManyPlanSideRows {
+  std::unordered_map<std::string, PlanSideRows> by_plan;
+  std::unordered_set<std::string> faulty;
+  bool all_faulty = false;
+};
+
+// Runs `sql` with `ids` bound and hands each row with its plan id (column `plan_column`) to `on_row`, which
+// returns false for a row it cannot read.
+template <class OnRow>
+void read_many_side_rows(Connection& c, std::string_view sql, const std::string& ids, int plan_column,
+                         ManyPlanSideRows& side, OnRow&& on_row) {
+  auto statement = c.prepare_cached(sql);
+  if (!statement || !(*statement)->bind_text(1, ids)) {
+    side.all_faulty = true;
+    return;
+  }
+  Statement& st = **statement;
+  for (;;) {
+    auto step = st.step();
+    if (!step) {
+      side.all_faulty = true;
+      return;
+    }
+    if (*step == core::Step::done) return;
+    std::string plan_id = st.column_text(plan_column);
+    if (!on_row(st, side.by_plan[plan_id])) side.faulty.insert(std::move(plan_id));
+  }
+}
+
+ManyPlanSideRows load_many_side_rows(Connection& c, const std::string& plan_ids) {
+  ManyPlanSideRows side;
+  read_many_side_rows(c, kAlertsOfSql, plan_ids, 3, side, [](const Statement& row, PlanSideRows& rows) {
+    auto alert = alert_row(row);
+    if (alert) rows.alerts.push_back(std::move(*alert));
+    return alert.has_value();
+  });
+  if (side.all_faulty) return side;
+  read_many_side_rows(c, kRecurrencesOfSql, plan_ids, 7, side, [](const Statement& row, PlanSideRows& rows) {
+    if (rows.recurrence) return true;  // only a plan's first recurrence row counts
+    auto recurrence = recurrence_row(row);
+    if (recurrence) rows.recurrence = std::move(*recurrence);
+    return recurrence.has_value();
+  });
+  return side;
+}
+
+// A plan row read before the alerts and recurrences of all plans are known: the plan without them, or the
+// fault of its head (`head_read` clear) or of its rest.
+struct PendingPlan {
+  MemoRecord* record;
+  bool head_read;
+  std::string plan_id;
+  Result<MemoPlanRow> plan;
+};
 
 }  // namespace
 
@@ -177,76 +337,109 @@ Result<PlanKind> parse_plan_kind(std::string_view text) {
   return core::fail(std::string(kInvalidPlanRow));
 }
 
-struct MemoRowsLoader::Statements {
-  std::optional<Statement> tags, categories, plans, alerts, recurrence;
-  bool no_categories = false;  // the category tables do not exist
-};
-
-MemoRowsLoader::MemoRowsLoader(Connection& c) : c_(c), st_(std::make_unique<Statements>()) {}
-MemoRowsLoader::~MemoRowsLoader() = default;
-
-Result<std::vector<MemoLabelRow>> MemoRowsLoader::tags(std::string_view memo_id) {
-  if (!st_->tags) st_->tags = QUILLET_TRY(c_.prepare(kTagsSql));
-  return read_labels(*st_->tags, memo_id);
+Result<std::vector<MemoLabelRow>> load_memo_tags(Connection& c, std::string_view memo_id) {
+  return load_labels(c, kTagsSql, false, memo_id);
 }
 
-Result<std::vector<MemoLabelRow>> MemoRowsLoader::categories(std::string_view memo_id) {
-  if (st_->no_categories) return std::vector<MemoLabelRow>();
-  if (!st_->categories) {
-    auto prepared = c_.prepare(kCategoriesSql);
-    if (!prepared) {
-      if (prepared.error().message().find("no such table") != std::string::npos) {
-        st_->no_categories = true;
-        return std::vector<MemoLabelRow>();
-      }
-      return core::fail(std::move(prepared).error());
-    }
-    st_->categories = std::move(*prepared);
-  }
-  return read_labels(*st_->categories, memo_id);
+Result<std::vector<MemoLabelRow>> load_memo_categories(Connection& c, std::string_view memo_id) {
+  return load_labels(c, kCategoriesSql, true, memo_id);
 }
 
-Result<std::vector<MemoPlanRow>> MemoRowsLoader::plans(std::string_view memo_id) {
-  if (!st_->plans) st_->plans = QUILLET_TRY(c_.prepare(kPlansSql));
-  Statement& st = *st_->plans;
-  ResetOnExit reset{st};
-  QUILLET_TRY(st.bind_text(1, memo_id));
+Result<std::vector<MemoPlanRow>> load_memo_plans(Connection& c, std::string_view memo_id) {
+  auto statement = QUILLET_TRY(c.prepare_cached(kPlansSql));
+  QUILLET_TRY(statement->bind_text(1, memo_id));
   std::vector<MemoPlanRow> plans;
-  QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    MemoPlanRow plan;
-    plan.id = QUILLET_TRY(text_column(row, 0));
-    plan.selection_id = QUILLET_TRY(optional_text_column(row, 2));
-    const std::string kind = QUILLET_TRY(text_column(row, 3));
-    auto alerts = read_alerts(st_->alerts, c_, plan.id);
-    if (!alerts) return core::fail(std::string(kInvalidPlanRow));
-    plan.alerts = std::move(*alerts);
-    auto recurrence = read_recurrence(st_->recurrence, c_, plan.id);
-    if (!recurrence) return core::fail(std::string(kInvalidPlanRow));
-    plan.recurrence = std::move(*recurrence);
-    plan.owner_memo_id = QUILLET_TRY(text_column(row, 1));
-    plan.target = plan.selection_id ? PlanTarget::Selection : PlanTarget::Memo;
-    plan.kind = QUILLET_TRY(parse_plan_kind(kind));
-    plan.due_date = QUILLET_TRY(optional_text_column(row, 4));
-    plan.selected_text = QUILLET_TRY(optional_text_column(row, 5));
-    plan.custom_action_text = QUILLET_TRY(text_column(row, 6));
-    plan.created_at = QUILLET_TRY(text_column(row, 7));
-    plan.updated_at = QUILLET_TRY(text_column(row, 8));
-    plans.push_back(std::move(plan));
+  QUILLET_TRY(statement->for_each_row([&](const Statement& row) -> Result<void> {
+    plans.push_back(QUILLET_TRY(map_plan_row(c, row)));
     return {};
   }));
   return plans;
 }
 
-Result<std::vector<MemoLabelRow>> load_memo_tags(Connection& c, std::string_view memo_id) {
-  return MemoRowsLoader(c).tags(memo_id);
-}
+Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
+  if (records.empty()) return {};
+  for (MemoRecord& record : records) {
+    record.tags.clear();
+    record.categories.clear();
+    record.plans.clear();
+  }
+  // Each memo by its id; a record whose id came earlier is filled from the first one at the end.
+  std::unordered_map<std::string_view, std::size_t> index;
+  JsonIds memo_ids;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (index.emplace(records[i].memo.id, i).second) memo_ids.add(records[i].memo.id);
+  }
+  const std::string ids = memo_ids.text();
+  auto record_of = [&](const std::string& memo_id) -> MemoRecord* {
+    auto found = index.find(memo_id);
+    return found == index.end() ? nullptr : &records[found->second];
+  };
 
-Result<std::vector<MemoLabelRow>> load_memo_categories(Connection& c, std::string_view memo_id) {
-  return MemoRowsLoader(c).categories(memo_id);
-}
+  for (auto [sql, tolerate_missing_tables, list] : {std::tuple{kTagsOfSql, false, &MemoRecord::tags},
+                                                    std::tuple{kCategoriesOfSql, true, &MemoRecord::categories}}) {
+    auto statement = QUILLET_TRY(label_statement(c, sql, tolerate_missing_tables));
+    if (!statement) continue;
+    Statement& st = **statement;
+    QUILLET_TRY(st.bind_text(1, ids));
+    read_label_rows(st, [&](const Statement& row, MemoLabelRow label) {
+      if (MemoRecord* record = record_of(row.column_text(3))) (record->*list).push_back(std::move(label));
+    });
+    for (auto& [id, i] : index) {
+      std::sort((records[i].*list).begin(), (records[i].*list).end(),
+                [](const MemoLabelRow& a, const MemoLabelRow& b) { return a.name < b.name; });
+    }
+  }
 
-Result<std::vector<MemoPlanRow>> load_memo_plans(Connection& c, std::string_view memo_id) {
-  return MemoRowsLoader(c).plans(memo_id);
+  // The plans, read whole except for their alerts and recurrences, which are then read for all of them at once.
+  std::vector<PendingPlan> pending;
+  JsonIds plan_ids;
+  {
+    auto statement = QUILLET_TRY(c.prepare_cached(kPlansOfSql));
+    QUILLET_TRY(statement->bind_text(1, ids));
+    QUILLET_TRY(statement->for_each_row([&](const Statement& row) {
+      MemoRecord* record = record_of(row.column_text(1));
+      if (record == nullptr) return;
+      auto head = plan_row_head(row);
+      if (!head) {
+        pending.push_back(PendingPlan{record, false, {}, core::fail(std::move(head).error())});
+        return;
+      }
+      plan_ids.add(head->id);
+      std::string plan_id = head->id;
+      pending.push_back(PendingPlan{record, true, std::move(plan_id), plan_row_rest(row, std::move(*head))});
+    }));
+  }
+  ManyPlanSideRows side;
+  if (!plan_ids.empty()) side = load_many_side_rows(c, plan_ids.text());
+
+  // A memo's plans fail at the first faulty one, as reading them one by one would.
+  std::unordered_map<const MemoRecord*, core::Error> faults;
+  for (PendingPlan& plan : pending) {
+    if (faults.contains(plan.record)) continue;
+    if (plan.head_read && (side.all_faulty || side.faulty.contains(plan.plan_id))) {
+      faults.emplace(plan.record, core::Error(std::string(kInvalidPlanRow)));
+    } else if (!plan.plan) {
+      faults.emplace(plan.record, std::move(plan.plan).error());
+    } else {
+      if (auto found = side.by_plan.find(plan.plan_id); found != side.by_plan.end()) {
+        plan.plan->alerts = std::move(found->second.alerts);
+        plan.plan->recurrence = std::move(found->second.recurrence);
+      }
+      plan.record->plans.push_back(std::move(*plan.plan));
+    }
+  }
+  for (MemoRecord& record : records) {
+    if (auto fault = faults.find(&record); fault != faults.end()) return core::fail(std::move(fault->second));
+  }
+
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t first = index.at(records[i].memo.id);
+    if (first == i) continue;
+    records[i].tags = records[first].tags;
+    records[i].categories = records[first].categories;
+    records[i].plans = records[first].plans;
+  }
+  return {};
 }
 
 Result<std::optional<MemoRecord>> load_memo_by_id(Connection& c, std::string_view memo_id) {
@@ -257,10 +450,9 @@ Result<std::optional<MemoRecord>> load_memo_by_id(Connection& c, std::string_vie
     if (QUILLET_TRY(st.step()) == core::Step::done) return std::optional<MemoRecord>();
     record.memo = QUILLET_TRY(memo_row(st));
   }  // the memo statement is finished before the rows that hang on the memo are read
-  MemoRowsLoader loader(c);
-  record.tags = QUILLET_TRY(loader.tags(record.memo.id));
-  record.categories = QUILLET_TRY(loader.categories(record.memo.id));
-  record.plans = QUILLET_TRY(loader.plans(record.memo.id));
+  record.tags = QUILLET_TRY(load_memo_tags(c, record.memo.id));
+  record.categories = QUILLET_TRY(load_memo_categories(c, record.memo.id));
+  record.plans = QUILLET_TRY(load_memo_plans(c, record.memo.id));
   return std::optional<MemoRecord>(std::move(record));
 }
 

@@ -2,14 +2,13 @@
 // its categories and its plans (each plan with its alerts and its recurrence). Also the stable checksum behind
 // a memo's document revision.
 //
-// The readers borrow the caller's connection, take no lock and keep nothing between calls. `MemoRowsLoader`
-// keeps its prepared statements for the length of one pass over many memos (a memo list), so that each memo
-// costs three lookups instead of three statement compilations; the free functions read one memo.
+// The readers borrow the caller's connection and take no lock; the statements of the row readers come from the
+// connection's statement cache, so that reading many memos does not compile them again and again.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,24 +127,13 @@ core::Result<std::vector<MemoLabelRow>> load_memo_categories(core::Connection& c
 // plan row (an unknown kind, unreadable alerts or recurrence), fails the whole list.
 core::Result<std::vector<MemoPlanRow>> load_memo_plans(core::Connection& c, std::string_view memo_id);
 
-// The three readers above with their statements prepared once, for reading the rows of many memos in turn. The
-// connection must outlive the loader; one memo is read at a time.
-class MemoRowsLoader {
- public:
-  explicit MemoRowsLoader(core::Connection& c);
-  ~MemoRowsLoader();
-  MemoRowsLoader(const MemoRowsLoader&) = delete;
-  MemoRowsLoader& operator=(const MemoRowsLoader&) = delete;
-
-  core::Result<std::vector<MemoLabelRow>> tags(std::string_view memo_id);
-  core::Result<std::vector<MemoLabelRow>> categories(std::string_view memo_id);
-  core::Result<std::vector<MemoPlanRow>> plans(std::string_view memo_id);
-
- private:
-  struct Statements;
-  core::Connection& c_;
-  std::unique_ptr<Statements> st_;
-};
+// The tags, categories and plans of every record (of the memo named by `record.memo.id`), read with one
+// statement for each kind of row however many records there are, for the memo lists. Each record ends up with
+// the lists the three readers above give for its memo, and the call fails where reading the records one by one
+// in their order would have failed first, with the same error; only a storage fault in the middle of a read can
+// end it differently (a failing step ends every label list, not only one memo's, and fails every plan list). The
+// ids are UTF-8 text, as the memo readers give them. After a failure the lists are left partly read.
+core::Result<void> load_related_rows(core::Connection& c, std::span<MemoRecord> records);
 
 // The checksum of a copy of `document` without its volatile metadata: "settings_modified_at", "notifications",
 // "memo"."last_edited_at", "placement"."position" and, for a folder, "updated_at". A missing "memo" or

@@ -106,5 +106,126 @@ INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m1', 1), ('m1', 2);
   EXPECT_EQ(failed.error().full_text(), "Invalid plan row");
 }
 
+// The lists of each record as the single-memo readers give them, or the error of the first record that fails.
+core::Result<std::vector<MemoRecord>> one_by_one(core::Connection& db, std::vector<MemoRecord> records) {
+  for (MemoRecord& record : records) {
+    record.tags = QUILLET_TRY(load_memo_tags(db, record.memo.id));
+    record.categories = QUILLET_TRY(load_memo_categories(db, record.memo.id));
+    record.plans = QUILLET_TRY(load_memo_plans(db, record.memo.id));
+  }
+  return records;
+}
+
+std::vector<MemoRecord> records_of(std::initializer_list<const char*> ids) {
+  std::vector<MemoRecord> records;
+  for (const char* id : ids) records.emplace_back().memo.id = id;
+  return records;
+}
+
+class RelatedRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* id : {"m1", "m2", "m3", "m4"}) store_.memo({.id = id, .content = "c"});
+    store_.exec(R"sql(
+INSERT INTO tags (id, name, color) VALUES (1, 'zeta', '#fff'), (2, 'alpha', NULL), (3, 'mid', NULL),
+  (4, CAST(x'ff' AS TEXT), NULL);
+INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m1', 1), ('m1', 2), ('m1', 3), ('m1', 4), ('m3', 3), ('m4', 2);
+INSERT INTO categories (id, name) VALUES (7, 'work'), (8, 'home');
+INSERT INTO memo_categories (memo_id, category_id) VALUES ('m1', 7), ('m1', 8), ('m4', 8);
+INSERT INTO memo_selections (id, memo_id, selected_text, created_at, updated_at)
+  VALUES ('s1', 'm1', 'picked', 't', 't');
+INSERT INTO memo_plans (id, owner_memo_id, selection_id, kind, due_date, created_at, updated_at) VALUES
+  ('p3', 'm1', 's1', 'agent', NULL, '2024-01-02', '2024-01-03'),
+  ('p1', 'm1', NULL, 'reminder', '2024-06-01', '2024-01-02', '2024-01-02'),
+  ('p2', 'm3', NULL, 'agent', NULL, '2024-01-01', '2024-01-01'),
+  ('p4', 'm4', NULL, 'reminder', NULL, '2024-01-01', '2024-01-01');
+INSERT INTO memo_plan_alerts (id, plan_id, minutes_before) VALUES (10, 'p1', 30), (11, 'p1', 5), (12, 'p1', 30),
+  (13, 'p2', 60), (14, 'p4', 1);
+INSERT INTO memo_plan_recurrence (plan_id, recurrence_type, interval_value, end_date)
+  VALUES ('p1', 'weekly', 2, '2025-01-01'), ('p4', 'daily', 1, NULL);
+)sql");
+  }
+
+  testing::TestStore store_;
+};
+
+// Every record gets the lists the single-memo readers give, also for a memo named twice and one without rows;
+// the rows of memos that were not asked for stay out.
+TEST_F(RelatedRows, MatchTheSingleMemoReaders) {
+  std::vector<MemoRecord> records = records_of({"m3", "m1", "m2", "m1"});
+  records[0].tags.push_back(MemoLabelRow{99, "stale", std::nullopt});  // replaced, not added to
+  ASSERT_TRUE(load_related_rows(store_.db(), records).has_value());
+  const std::vector<MemoRecord> expected = one_by_one(store_.db(), records_of({"m3", "m1", "m2", "m1"})).value();
+  EXPECT_EQ(records, expected);
+
+  // The readers' own answers, so that the comparison is not between two empty sets.
+  ASSERT_EQ(records[1].tags.size(), 3u);
+  EXPECT_EQ(records[1].tags[0].name, "alpha");
+  EXPECT_EQ(records[1].categories.size(), 2u);
+  ASSERT_EQ(records[1].plans.size(), 2u);
+  EXPECT_EQ(records[1].plans[0].id, "p1");
+  EXPECT_EQ(records[1].plans[0].alerts.size(), 3u);
+  EXPECT_TRUE(records[1].plans[0].recurrence.has_value());
+  EXPECT_EQ(records[1].plans[1].selected_text, "picked");
+  EXPECT_EQ(records[0].plans.size(), 1u);
+
+  std::vector<MemoRecord> none;
+  EXPECT_TRUE(load_related_rows(store_.db(), none).has_value());
+}
+
+TEST_F(RelatedRows, WithoutCategoryTables) {
+  store_.exec("PRAGMA foreign_keys = OFF; DROP TABLE memo_categories; DROP TABLE categories;");
+  std::vector<MemoRecord> records = records_of({"m1", "m4"});
+  ASSERT_TRUE(load_related_rows(store_.db(), records).has_value());
+  EXPECT_EQ(records, one_by_one(store_.db(), records_of({"m1", "m4"})).value());
+  EXPECT_TRUE(records[0].categories.empty());
+  EXPECT_EQ(records[0].tags.size(), 3u);
+}
+
+// A faulty plan fails the call with the error of the first record, in the records' order, whose plans fail, and
+// for that record with its first faulty plan's error (its head, then its alerts and recurrence, then the rest),
+// as reading them one by one gives.
+TEST_F(RelatedRows, FailLikeTheSingleMemoReaders) {
+  // m2: an unknown kind, then a plan whose id is not text; m3 (plans read after m2's): an unreadable alert.
+  store_.exec(R"sql(
+PRAGMA ignore_check_constraints = ON;
+INSERT INTO memo_plans (id, owner_memo_id, kind, created_at, updated_at) VALUES
+  ('q1', 'm2', 'Reminder', '2024-02-01', 't'),
+  (x'00', 'm2', 'agent', '2024-03-01', 't'),
+  ('q3', 'm3', 'agent', '2025-01-01', 't');
+INSERT INTO memo_plan_alerts (plan_id, minutes_before) VALUES ('q3', 'soon');
+PRAGMA ignore_check_constraints = OFF;
+)sql");
+  struct Case {
+    std::string repair;
+    std::initializer_list<const char*> order;
+    const char* error;  // none: no failure
+  };
+  const Case cases[] = {
+      {"", {"m1", "m2", "m3"}, "Invalid plan row"},
+      {"UPDATE memo_plans SET kind = 'reminder' WHERE id = 'q1'", {"m2", "m3"},
+       "Invalid column type at index 0: expected text"},
+      {"", {"m3", "m2"}, "Invalid plan row"},
+      {"DELETE FROM memo_plans WHERE owner_memo_id = 'm2' AND id != 'q1'", {"m2", "m3"}, "Invalid plan row"},
+      {"DELETE FROM memo_plan_alerts WHERE plan_id = 'q3'", {"m3", "m1", "m2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.repair + " / " + *c.order.begin());
+    if (!c.repair.empty()) store_.exec(c.repair);
+    std::vector<MemoRecord> records = records_of(c.order);
+    auto batch = load_related_rows(store_.db(), records);
+    auto single = one_by_one(store_.db(), records_of(c.order));
+    if (c.error == nullptr) {
+      ASSERT_TRUE(batch.has_value()) << batch.error().full_text();
+      EXPECT_EQ(records, single.value());
+      continue;
+    }
+    ASSERT_FALSE(batch.has_value());
+    ASSERT_FALSE(single.has_value());
+    EXPECT_EQ(batch.error().full_text(), c.error);
+    EXPECT_EQ(single.error().full_text(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace quillet::documents

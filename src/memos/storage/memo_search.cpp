@@ -292,20 +292,18 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
   add_kind(q, filter.kind);
   if (!flags.include_fast_records) q.where("COALESCE(n.is_fast_record, 0) = 0");
 
-  // The rows go straight into their records; labels and plans are read once the statement is done.
+  // The rows go straight into their records; the labels and plans of them all are read once the statement is
+  // done.
   std::vector<documents::MemoRecord> records;
   {
-    auto st = QUILLET_TRY(c.prepare(q.sql(flags.preview_content, flags.order_by_due_date)));
-    QUILLET_TRY(q.bind_all(st));
-    while (auto row = next_memo_row(st)) records.emplace_back().memo = std::move(*row);
+    auto st = QUILLET_TRY(c.prepare_cached(q.sql(flags.preview_content, flags.order_by_due_date)));
+    QUILLET_TRY(q.bind_all(*st));
+    while (auto row = next_memo_row(*st)) records.emplace_back().memo = std::move(*row);
   }
 
-  documents::MemoRowsLoader loader(c);
+  QUILLET_TRY(documents::load_related_rows(c, records));
   std::size_t kept = 0;
   for (documents::MemoRecord& record : records) {
-    record.tags = QUILLET_TRY(loader.tags(record.memo.id));
-    record.categories = QUILLET_TRY(loader.categories(record.memo.id));
-    record.plans = QUILLET_TRY(loader.plans(record.memo.id));
     if (window && !has_occurrence_in_window(record.plans, *window)) continue;
     if (&record != &records[kept]) records[kept] = std::move(record);
     ++kept;
