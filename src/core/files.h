@@ -6,6 +6,7 @@
 // on any thread; none keeps state except the process-wide counter of write_private_file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,31 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Reads up to `size` bytes at the descriptor's offset, repeating an interrupted read; 0 at the end of the file.
+Result<std::size_t> read_some(int fd, char* buffer, std::size_t size);
+
+// Reads from the descriptor's offset to the end of the file, handing every piece read (at most 64 KiB) to
+// `each`, a callable taking std::string_view and returning Result<void>, in order. The first failure, of a read
+// or returned by `each`, ends the reading and is returned.
+template <class Each>
+Result<void> read_to_end(int fd, Each&& each) {
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    const std::size_t n = QUILLET_TRY(read_some(fd, buffer.data(), buffer.size()));
+    if (n == 0) return {};
+    QUILLET_TRY(each(std::string_view(buffer.data(), n)));
+  }
+}
+// Everything from the descriptor's offset to the end of the file.
+Result<std::string> read_to_end(int fd);
+
+// Writes all of `bytes` at the descriptor's offset, repeating interrupted and partial writes. A write that makes
+// no progress fails with "Write made no progress".
+Result<void> write_all(int fd, std::string_view bytes);
+
+// Forces the file's data and metadata to stable storage, repeating an interrupted flush.
+Result<void> sync_fd(int fd);
 
 // Replaces the whole content of the file at `path` with `bytes`, creating the file and its missing parent
 // directories (0777 before the umask). The bytes go to ".qlt-<random uuid>.tmp" beside the target, which is

@@ -578,6 +578,31 @@ TEST(OpenNofollowRegular, ReadsRegularFilesOnly) {
   }
 }
 
+// ---- reads on a descriptor ----------------------------------------------------------------------------------
+
+TEST(ReadToEnd, ReadsFromTheOffsetInPiecesAndStopsAtTheFirstFailure) {
+  TempDir dir;
+  const std::string content = pattern_bytes(200000, 'd');
+  put(dir / "file", content);
+  const UniqueFd fd = open_nofollow_regular(dir / "file").value();
+  ASSERT_EQ(::lseek(fd.get(), 1000, SEEK_SET), 1000);
+  EXPECT_EQ(read_to_end(fd.get()).value(), content.substr(1000));
+
+  ASSERT_EQ(::lseek(fd.get(), 0, SEEK_SET), 0);
+  std::string seen;
+  int calls = 0;
+  Result<void> stopped = read_to_end(fd.get(), [&](std::string_view piece) -> Result<void> {
+    seen.append(piece);
+    if (++calls == 2) return fail("enough");
+    return {};
+  });
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().message(), "enough");
+  EXPECT_EQ(calls, 2);
+  EXPECT_LT(seen.size(), content.size());
+  EXPECT_EQ(seen, content.substr(0, seen.size()));
+}
+
 // ---- NamedTempFile ------------------------------------------------------------------------------------------
 
 TEST(NamedTempFile, IsPrivateAndRemovedWhenDropped) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "core/crypto.h"
 #include "core/files.h"
@@ -140,27 +139,11 @@ core::Result<std::string> copy_file_hashed(const fs::path& source, const fs::pat
   const core::UniqueFd out(raw);
 
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    for (ssize_t written = 0; written < n;) {
-      const ssize_t w = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(n - written));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return core::fail(core::Error::os(errno));
-      }
-      written += w;
-    }
-  }
-  while (::fsync(out.get()) != 0) {
-    if (errno != EINTR) return core::fail(core::Error::os(errno));
-  }
+  QUILLET_TRY(core::read_to_end(in.get(), [&](std::string_view piece) {
+    hash.update(piece);
+    return core::write_all(out.get(), piece);
+  }));
+  QUILLET_TRY(core::sync_fd(out.get()));
   const FileFingerprint after = QUILLET_TRY(file_fingerprint(source));
   if (after != before) return core::fail("Attachment changed while being saved; retry");
   return core::hex_lower(hash.finish());
@@ -208,16 +191,10 @@ core::Result<void> verify_asset_integrity(std::string_view reference, const fs::
   QUILLET_TRY(file_fingerprint(path));
   const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(path));
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
+  QUILLET_TRY(core::read_to_end(in.get(), [&hash](std::string_view piece) -> core::Result<void> {
+    hash.update(piece);
+    return {};
+  }));
   if (!reference.starts_with(std::string(kAssetsPrefix) + core::hex_lower(hash.finish()) + ".")) {
     return core::fail("Attachment integrity check failed");
   }

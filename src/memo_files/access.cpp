@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -145,18 +144,11 @@ core::Result<std::pair<std::string, std::string>> read_export_asset(const Attach
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(facts.size));
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+  QUILLET_TRY(core::read_to_end(fd.get(), [&](std::string_view piece) -> core::Result<void> {
     hash.update(piece);
     bytes.append(piece);
-  }
+    return {};
+  }));
 
   const AttachmentFileFacts after = QUILLET_TRY(read_attachment_file_facts(fd.get()));
   const std::string digest = core::hex_lower(hash.finish());
