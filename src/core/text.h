@@ -1,4 +1,5 @@
-// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, validation and decoding.
+// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, validation, decoding and
+// encoding.
 //
 // Positions and lengths are byte offsets into UTF-8 text. A "character" is one Unicode scalar value. Unless a
 // function says it validates, its input is assumed to be valid UTF-8.
@@ -6,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillet::core {
@@ -43,6 +45,9 @@ struct DecodedChar {
   char32_t value = 0;
   std::size_t length = 0;  // bytes the character takes, 1 to 4
 };
+
+// Appends the UTF-8 form of `c` (one to four bytes) to `out`. `c` is assumed to be a Unicode scalar value.
+void append_utf8(std::string& out, char32_t c);
 
 // Decodes the character that starts at byte `pos`. Validates: gives nothing when `pos` is at or past the end or
 // the bytes there are not one well-formed UTF-8 sequence.

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,24 @@ TEST(Text, ValidationAndDecoding) {
   }
   EXPECT_FALSE(decode_char(kMixed, pos).has_value());
   EXPECT_FALSE(decode_char(kMixed, 2).has_value());  // inside "é"
+}
+
+TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
+  const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+  const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(values[i]));
+    std::string out = "x";
+    append_utf8(out, values[i]);
+    ASSERT_EQ(out.size(), 1 + lengths[i]);
+    auto c = decode_char(out, 1);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->value, values[i]);
+    EXPECT_EQ(c->length, lengths[i]);
+  }
+  std::string euro;
+  append_utf8(euro, U'\u20AC');
+  EXPECT_EQ(euro, "\xE2\x82\xAC");
 }
 
 }  // namespace

@@ -39,24 +39,6 @@ CREATE TABLE IF NOT EXISTS groups (
 );
 )sql";
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The Unicode lower-case form of a title, used only to order group members: the C library's Unicode case
 // table (through the built-in C.UTF-8 locale), plus the one character whose lower-case form is two characters.
 // Bytes that are not UTF-8 are kept as they are.
@@ -77,7 +59,7 @@ std::string to_lowercase(std::string_view text) {
     } else if (c < 0x80) {
       out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     } else {
-      append_utf8(out, utf8 != nullptr ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c);
+      core::append_utf8(out, utf8 != nullptr ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c);
     }
   }
   return out;
