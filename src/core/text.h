@@ -1,5 +1,5 @@
-// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, validation, decoding and
-// encoding.
+// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, ASCII case, validation,
+// decoding and encoding.
 //
 // Positions and lengths are byte offsets into UTF-8 text. A "character" is one Unicode scalar value. Unless a
 // function says it validates, its input is assumed to be valid UTF-8.
@@ -36,6 +36,13 @@ std::string_view trim(std::string_view text);
 
 // True when `text` is empty after trimming.
 bool is_blank(std::string_view text);
+
+// `c` with the ASCII letters A-Z mapped to a-z; any other byte as it is.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// `text` with A-Z mapped to a-z; every other byte (those of UTF-8 sequences too) as it is.
+std::string ascii_lowercase(std::string_view text);
+// True when `a` and `b` are equal once A-Z are mapped to a-z.
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no cut
 // sequence).

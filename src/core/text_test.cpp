@@ -120,6 +120,16 @@ TEST(Text, ValidationAndDecoding) {
   EXPECT_FALSE(decode_char(kMixed, 2).has_value());  // inside "é"
 }
 
+TEST(Text, AsciiCaseLeavesEverythingButAToZ) {
+  // "@" and "[" lie just outside A-Z; "É" (two bytes) is not ASCII and keeps its case.
+  EXPECT_EQ(ascii_lowercase("AZ@[az`{\xC3\x89x"), "az@[az`{\xC3\x89x");
+  EXPECT_TRUE(equals_ignore_ascii_case("Text/HTML", "text/html"));
+  EXPECT_TRUE(equals_ignore_ascii_case("", ""));
+  EXPECT_FALSE(equals_ignore_ascii_case("@", "`"));  // 0x40 and 0x60 differ by the case bit but are not letters
+  EXPECT_FALSE(equals_ignore_ascii_case("\xC3\x89", "\xC3\xA9"));
+  EXPECT_FALSE(equals_ignore_ascii_case("abc", "ab"));
+}
+
 TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
   const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
   const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};

@@ -60,7 +60,7 @@ std::string asset_extension(const fs::path& source) {
   if (extension.empty() || extension.size() > 16) return "bin";
   for (char& c : extension) {
     if (!is_ascii_alnum(c)) return "bin";
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = core::ascii_lower(c);
   }
   return extension;
 }

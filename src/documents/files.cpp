@@ -29,18 +29,6 @@ std::optional<FileGeneration>& generation_slot() {
   return slot;
 }
 
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool is_reserved_device_name(std::string_view name) {
   static constexpr std::string_view kReserved[] = {
       "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
@@ -49,7 +37,7 @@ bool is_reserved_device_name(std::string_view name) {
   };
   const std::string_view stem = core::trim_end(name.substr(0, name.find('.')));
   for (std::string_view reserved : kReserved) {
-    if (equals_ignore_ascii_case(stem, reserved)) return true;
+    if (core::equals_ignore_ascii_case(stem, reserved)) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include "core/api_error.h"
 #include "core/crypto.h"
 #include "core/json/write.h"
+#include "core/text.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -26,14 +27,6 @@ const json* string_member(const json& object, std::string_view key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return nullptr;
   return &*it;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
@@ -88,7 +81,7 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
     const std::string& asset_name = asset->get_ref<const std::string&>();
     QUILLET_TRY(storage.resolve_asset_path(asset_name));
     const std::string_view digits = std::string_view(asset_name).substr(std::string_view("assets/").size());
-    record.content_digest = lower_ascii(digits.substr(0, digits.find('.')));
+    record.content_digest = core::ascii_lowercase(digits.substr(0, digits.find('.')));
     core::Result<core::UniqueFd> fd = open_attachment_file(storage, asset_name);
     if (fd) {
       record.file_facts = QUILLET_TRY(read_attachment_file_facts(fd->get()));

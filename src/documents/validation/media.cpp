@@ -19,15 +19,7 @@ using markdown::EventType;
 
 constexpr std::string_view kDrawingInfo = "excalidraw";
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
+using core::equals_ignore_ascii_case;
 
 // The info string up to its first Unicode white space.
 std::string_view first_word(std::string_view info) {

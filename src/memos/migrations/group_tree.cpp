@@ -57,7 +57,7 @@ std::string to_lowercase(std::string_view text) {
     if (c == U'\u0130') {
       out += "i\u0307";
     } else if (c < 0x80) {
-      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      out += core::ascii_lower(static_cast<char>(c));
     } else {
       core::append_utf8(out, utf8 != nullptr ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c);
     }
