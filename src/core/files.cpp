@@ -313,6 +313,15 @@ Result<UniqueFd> open_nofollow_regular(const fs::path& path) {
   return fd;
 }
 
+Result<std::string> epoch_nanoseconds_text(const struct timespec& time) {
+  if (time.tv_nsec < 0 || time.tv_nsec > 999'999'999) return fail("invalid timestamp");
+  if (time.tv_sec < 0) return fail("modification time is before the Unix epoch");
+  // seconds * 1e9 + nanoseconds, written without the product, which would overflow 64 bits in the far future.
+  if (time.tv_sec == 0) return std::to_string(time.tv_nsec);
+  const std::string fraction = std::to_string(time.tv_nsec);
+  return std::to_string(time.tv_sec) + std::string(9 - fraction.size(), '0') + fraction;
+}
+
 Result<std::string> read_regular_file(const fs::path& path) {
   const UniqueFd fd = QUILLET_TRY(open_nofollow_regular(path));
   return read_to_end(fd.get());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -93,6 +94,11 @@ Result<void> create_private_dir(const std::filesystem::path& dir);
 Result<void> check_private_dir(const std::filesystem::path& dir);
 // The same checks on an open file, which must be a regular file ("Not a regular file").
 Result<void> check_private_file(int fd);
+
+// A file time (such as stat's st_mtim) as decimal nanoseconds since the Unix epoch, exact however far in the
+// future. Fails with "invalid timestamp" when the nanoseconds lie outside 0-999999999 and with "modification time
+// is before the Unix epoch" for a time before 1970.
+Result<std::string> epoch_nanoseconds_text(const struct timespec& time);
 
 // Payload of the refusal "Not a regular file" of open_nofollow_regular and read_regular_file.
 struct NotRegularFile {};

@@ -603,6 +603,27 @@ TEST(ReadToEnd, ReadsFromTheOffsetInPiecesAndStopsAtTheFirstFailure) {
   EXPECT_EQ(seen, content.substr(0, seen.size()));
 }
 
+TEST(EpochNanosecondsText, ExactDecimalOrTheFault) {
+  struct Case {
+    struct timespec time;
+    const char* text;
+  } cases[] = {
+      {{0, 0}, "0"},
+      {{0, 5}, "5"},
+      {{1, 5}, "1000000005"},
+      {{1700000000, 123456789}, "1700000000123456789"},
+      {{10000000000, 999999999}, "10000000000999999999"},  // beyond 64 bits as one product
+      {{1, -1}, "invalid timestamp"},
+      {{1, 1000000000}, "invalid timestamp"},
+      {{-1, 0}, "modification time is before the Unix epoch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<std::string> text = epoch_nanoseconds_text(c.time);
+    EXPECT_EQ(text ? *text : text.error().message(), c.text);
+  }
+}
+
 // ---- NamedTempFile ------------------------------------------------------------------------------------------
 
 TEST(NamedTempFile, IsPrivateAndRemovedWhenDropped) {

@@ -26,13 +26,6 @@ constexpr std::string_view kAssetsPrefix = "assets/";
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
-std::string nanoseconds_text(std::int64_t seconds, long nanoseconds) {
-  if (seconds == 0) return std::to_string(nanoseconds);
-  std::string fraction = std::to_string(nanoseconds);
-  return std::to_string(seconds) + std::string(9 - fraction.size(), '0') + fraction;
-}
-
 // The path as UTF-8 text, each byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string lossy_path_text(const fs::path& path) {
   const std::string& raw = path.native();
@@ -108,9 +101,8 @@ core::Result<FileFingerprint> file_fingerprint(const fs::path& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Attachment is not a regular file");
-  if (st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999) return core::fail("invalid timestamp");
-  if (st.st_mtim.tv_sec < 0) return core::fail("modification time is before the Unix epoch");
-  return FileFingerprint{static_cast<std::int64_t>(st.st_size), nanoseconds_text(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+  std::string modified = QUILLET_TRY(core::epoch_nanoseconds_text(st.st_mtim));
+  return FileFingerprint{static_cast<std::int64_t>(st.st_size), std::move(modified)};
 }
 
 core::Result<std::optional<std::string>> lookup_cached_asset(core::Connection& db, const fs::path& path) {

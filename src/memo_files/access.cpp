@@ -29,13 +29,6 @@ const json* string_member(const json& object, std::string_view key) {
   return &*it;
 }
 
-// seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
-std::string nanoseconds_text(std::int64_t seconds, long nanoseconds) {
-  if (seconds == 0) return std::to_string(nanoseconds);
-  std::string fraction = std::to_string(nanoseconds);
-  return std::to_string(seconds) + std::string(9 - fraction.size(), '0') + fraction;
-}
-
 bool is_os_error(const core::Error& error, int code) {
   const core::OsError* os = error.find<core::OsError>();
   return os != nullptr && os->code == code;
@@ -57,10 +50,8 @@ core::Result<core::UniqueFd> open_attachment_file(const AttachmentStorage& stora
 core::Result<AttachmentFileFacts> read_attachment_file_facts(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0) return core::fail(core::Error::os(errno));
-  if (st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999) return core::fail("invalid timestamp");
-  if (st.st_mtim.tv_sec < 0) return core::fail("modification time is before the Unix epoch");
-  return AttachmentFileFacts{static_cast<std::uint64_t>(st.st_size),
-                             nanoseconds_text(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+  std::string modified = QUILLET_TRY(core::epoch_nanoseconds_text(st.st_mtim));
+  return AttachmentFileFacts{static_cast<std::uint64_t>(st.st_size), std::move(modified)};
 }
 
 core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& storage, std::string_view memo_id,
