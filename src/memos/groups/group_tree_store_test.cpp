@@ -103,6 +103,13 @@ TEST(ReconcileGroupContents, FailuresNameTheirCause) {
     ASSERT_FALSE(r.has_value());
     EXPECT_THAT(r.error().message(), StartsWith("Conversion error"));
   }
+  {
+    Db db({R"(group_root=[])"});
+    QT_OK(db.c.execute("UPDATE memo_groups SET show_as_single = 'x'"));
+    auto r = reconcile_group_contents(db.c);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "Invalid column type Text at index: 2, name: show_as_single");
+  }
 }
 
 TEST(AttachOrphanGroups, LastListedComesFirst) {

@@ -10,12 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "core/crypto.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
+#include "memos/column_errors.h"
 #include "memos/groups/group_tree_store.h"
 #include "memos/migrations/checks.h"
 
@@ -75,10 +74,6 @@ struct Member {
   std::string title_key;  // lower-case title
 };
 
-core::Error null_error(int column, std::string_view name) {
-  return core::Error(fmt::format("Invalid column type Null at index: {}, name: {}", column, name));
-}
-
 Result<std::vector<Member>> read_members(Connection& c, const std::vector<std::string>& ids, bool with_preferences) {
   std::string placeholders;
   for (std::size_t i = 0; i < ids.size(); ++i) placeholders += i == 0 ? "?" : ",?";
@@ -95,7 +90,7 @@ Result<std::vector<Member>> read_members(Connection& c, const std::vector<std::s
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
     constexpr std::string_view names[] = {"id", "title", "created_at"};
     for (int column = 0; column < 3; ++column) {
-      if (row.is_null(column)) return core::fail(null_error(column, names[column]));
+      if (row.is_null(column)) return core::fail(invalid_column_type(ColumnType::null, column, names[column]));
     }
     Member m;
     m.id = row.column_text(0);
@@ -142,8 +137,8 @@ Result<std::vector<std::vector<std::string>>> linked_sets(Connection& c) {
   };
   auto st = QUILLET_TRY(c.prepare("SELECT memo_a, memo_b FROM memo_links"));
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    if (row.is_null(0)) return core::fail(null_error(0, "memo_a"));
-    if (row.is_null(1)) return core::fail(null_error(1, "memo_b"));
+    if (row.is_null(0)) return core::fail(invalid_column_type(ColumnType::null, 0, "memo_a"));
+    if (row.is_null(1)) return core::fail(invalid_column_type(ColumnType::null, 1, "memo_b"));
     std::string a = row.column_text(0);
     std::string b = row.column_text(1);
     add(a, b);
