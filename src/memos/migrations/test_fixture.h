@@ -53,6 +53,14 @@ inline void build_database(const fs::path& path, const std::string& sql) {
   ASSERT_TRUE(made.has_value()) << made.error().full_text();
 }
 
+// A database built from SQL text in a temporary folder of its own, then opened the way the application opens it.
+struct BuiltDatabase {
+  TempDir dir;
+  Connection c;
+  explicit BuiltDatabase(const std::string& sql)
+      : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
+};
+
 inline std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
