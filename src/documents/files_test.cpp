@@ -90,11 +90,11 @@ TEST(MemoFilesRoot, Rules) {
   EXPECT_EQ(memo_files_root(), store.root() / "files");
 
   // A file generation counts only for the data directory it was installed for.
-  install_file_generation(store.root() / "elsewhere", "9b2f");
+  memo_files::install_file_generation({store.root() / "elsewhere", "9b2f"});
   EXPECT_EQ(memo_files_root(), store.root() / "files");
-  install_file_generation(store.root(), "9b2f");
+  memo_files::install_file_generation({store.root(), "9b2f"});
   EXPECT_EQ(memo_files_root(), store.root() / "file-generations" / "9b2f");
-  install_file_generation(store.root() / "gone", "x");
+  memo_files::install_file_generation({store.root() / "gone", "x"});
 
   // Without the override: the Documents folder of the home directory, made when missing.
   quillet::testing::EnvGuard env;
