@@ -47,9 +47,7 @@ core::Result<CaptureRecord> read_capture_record(std::string_view capture_id) {
 }
 
 core::Result<CaptureRecord> read_capture_record(const std::filesystem::path& store_dir, std::string_view capture_id) {
-  auto api_error = [](ErrorCode code, const char* message) {
-    return core::fail(core::into_error(ApiError::make(code, message, false)));
-  };
+  auto api_error = [](ErrorCode code, const char* message) { return core::api_failure(code, message); };
   if (!core::Uuid::parse_lenient(capture_id)) return api_error(ErrorCode::InvalidArgument, "Invalid capture ID");
 
   const auto path = store_dir / capture_record_path(capture_id);

@@ -19,9 +19,7 @@ using core::ApiError;
 using core::ErrorCode;
 using nlohmann::json;
 
-std::unexpected<core::Error> api_failure(ErrorCode code, std::string message) {
-  return core::fail(core::into_error(ApiError::make(code, std::move(message), false)));
-}
+using core::api_failure;
 
 const json* string_member(const json& object, std::string_view key) {
   const auto it = object.find(key);

@@ -36,9 +36,7 @@ std::string_view slice(std::string_view text, markdown::Range range) {
   return text.substr(range.start, range.end - range.start);
 }
 
-std::unexpected<core::Error> api_failure(core::ErrorCode code, std::string message, bool retryable = false) {
-  return core::fail(core::into_error(core::ApiError::make(code, std::move(message), retryable)));
-}
+using core::api_failure;
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
