@@ -48,6 +48,9 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 // sequence).
 bool is_valid_utf8(std::string_view text);
 
+// `bytes` as UTF-8 text: each byte that is not part of a well-formed sequence is replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 struct DecodedChar {
   char32_t value = 0;
   std::size_t length = 0;  // bytes the character takes, 1 to 4

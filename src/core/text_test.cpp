@@ -130,6 +130,14 @@ TEST(Text, AsciiCaseLeavesEverythingButAToZ) {
   EXPECT_FALSE(equals_ignore_ascii_case("abc", "ab"));
 }
 
+TEST(Text, LossyTextReplacesEachByteOutsideAWellFormedSequence) {
+  EXPECT_EQ(utf8_lossy(kMixed), kMixed);
+  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  // A cut three-byte sequence: each of its two bytes becomes one replacement character.
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80x"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");  // a surrogate
+}
+
 TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
   const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
   const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};

@@ -26,23 +26,6 @@ constexpr std::string_view kAssetsPrefix = "assets/";
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The path as UTF-8 text, each byte that is not part of a well-formed sequence replaced by U+FFFD.
-std::string lossy_path_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    if (std::optional<core::DecodedChar> c = core::decode_char(raw, i)) {
-      out.append(raw, i, c->length);
-      i += c->length;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
-
 // The lower-case extension of an attachment's asset: the text after the last dot of the file name (not a leading
 // dot) when it is 1 to 16 ASCII letters or digits; otherwise "bin".
 std::string asset_extension(const fs::path& source) {
@@ -109,7 +92,7 @@ core::Result<std::optional<std::string>> lookup_cached_asset(core::Connection& d
   const FileFingerprint fingerprint = QUILLET_TRY(file_fingerprint(path));
   core::Statement st =
       QUILLET_TRY(db.prepare("SELECT asset FROM document_asset_cache WHERE path=?1 AND size=?2 AND modified=?3"));
-  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified));
+  QUILLET_TRY(st.bind_all(core::utf8_lossy(path.native()), fingerprint.size, fingerprint.modified));
   return st.query_one([](const core::Statement& row) { return row.column_text(0); });
 }
 
@@ -118,7 +101,7 @@ core::Result<void> record_cached_asset(core::Connection& db, const fs::path& pat
   core::Statement st = QUILLET_TRY(db.prepare(
       "INSERT INTO document_asset_cache(path,size,modified,asset) VALUES(?1,?2,?3,?4) ON CONFLICT(path) DO UPDATE SET "
       "size=excluded.size,modified=excluded.modified,asset=excluded.asset"));
-  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified, asset));
+  QUILLET_TRY(st.bind_all(core::utf8_lossy(path.native()), fingerprint.size, fingerprint.modified, asset));
   QUILLET_TRY(st.step());
   return {};
 }
