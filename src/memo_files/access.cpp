@@ -9,6 +9,7 @@
 
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/text.h"
 
@@ -21,11 +22,7 @@ using nlohmann::json;
 
 using core::api_failure;
 
-const json* string_member(const json& object, std::string_view key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return nullptr;
-  return &*it;
-}
+using core::json::find_string_member;
 
 bool is_os_error(const core::Error& error, int code) {
   const core::OsError* os = error.find<core::OsError>();
@@ -56,18 +53,18 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
                                                      std::string_view owner_revision, const json& entry,
                                                      std::string_view owner_memo_id) {
   if (!entry.is_object() || entry.empty()) return core::fail("Invalid attachment identity");
-  const json* id = string_member(entry, "id");
+  const std::string* id = find_string_member(entry, "id");
   if (id == nullptr) return core::fail("Invalid attachment identity");
-  const json* filename = string_member(entry, "filename");
+  const std::string* filename = find_string_member(entry, "filename");
   if (filename == nullptr) return core::fail("Invalid attachment reference");
-  const std::string& name = filename->get_ref<const std::string&>();
+  const std::string& name = *filename;
   if (storage.imported_file_name(name) != name) {
     return api_failure(ErrorCode::ValidationFailed, "Repair the attachment reference before reading it");
   }
 
   AttachmentRecord record;
-  if (const json* asset = string_member(entry, "asset")) {
-    const std::string& asset_name = asset->get_ref<const std::string&>();
+  if (const std::string* asset = find_string_member(entry, "asset")) {
+    const std::string& asset_name = *asset;
     QUILLET_TRY(storage.resolve_asset_path(asset_name));
     const std::string_view digits = std::string_view(asset_name).substr(std::string_view("assets/").size());
     record.content_digest = core::ascii_lowercase(digits.substr(0, digits.find('.')));
@@ -95,18 +92,18 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
   }
   record.version = "attachment:" + core::sha256_hex(core::json::write_compact(token));
 
-  const json* original_name = string_member(entry, "original_name");
+  const std::string* original_name = find_string_member(entry, "original_name");
   if (original_name == nullptr) return core::fail("Invalid attachment name");
-  const json* mime_type = string_member(entry, "mime_type");
+  const std::string* mime_type = find_string_member(entry, "mime_type");
   if (mime_type == nullptr) return core::fail("Invalid attachment MIME type");
-  const json* created_at = string_member(entry, "created_at");
+  const std::string* created_at = find_string_member(entry, "created_at");
   if (created_at == nullptr) return core::fail("Invalid attachment date");
 
-  record.attachment_id = id->get<std::string>();
+  record.attachment_id = *id;
   record.filename = name;
-  record.original_name = original_name->get<std::string>();
-  record.mime_type = mime_type->get<std::string>();
-  record.created_at = created_at->get<std::string>();
+  record.original_name = *original_name;
+  record.mime_type = *mime_type;
+  record.created_at = *created_at;
   record.memo_id = std::string(memo_id);
   record.owner_revision = std::string(owner_revision);
   record.owner_memo_id = std::string(owner_memo_id);
