@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace quillet::core {
 namespace {
@@ -82,6 +83,19 @@ std::string ascii_lowercase(std::string_view text) {
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, from)) {
+    out.append(text, from, at - from);
+    out.append(replacement);
+    from = at + needle.size();
+  }
+  if (from == 0) return;
+  out.append(text, from);
+  text = std::move(out);
 }
 
 bool is_valid_utf8(std::string_view text) {

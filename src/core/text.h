@@ -44,6 +44,10 @@ std::string ascii_lowercase(std::string_view text);
 // True when `a` and `b` are equal once A-Z are mapped to a-z.
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
+// Replaces, from left to right, every occurrence of the non-empty `needle` in `text` by `replacement`; the text a
+// replacement puts in is not searched again.
+void replace_all(std::string& text, std::string_view needle, std::string_view replacement);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no cut
 // sequence).
 bool is_valid_utf8(std::string_view text);

@@ -138,6 +138,23 @@ TEST(Text, LossyTextReplacesEachByteOutsideAWellFormedSequence) {
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80x"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");  // a surrogate
 }
 
+TEST(Text, ReplaceAllGoesLeftToRightWithoutRescanningReplacements) {
+  struct Case {
+    std::string text, needle, replacement, result;
+  } cases[] = {
+      {"Control+Shift+K", "+", " ", "Control Shift K"},
+      {"aaa", "aa", "b", "ba"},       // non-overlapping, from the left
+      {"ab", "a", "aa", "aab"},       // the replacement is not searched again
+      {"none here", "x", "y", "none here"},
+      {"xx", "x", "", ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    replace_all(c.text, c.needle, c.replacement);
+    EXPECT_EQ(c.text, c.result);
+  }
+}
+
 TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
   const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
   const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};

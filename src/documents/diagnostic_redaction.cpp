@@ -32,18 +32,7 @@ const Rule (&rules())[5] {
 
 #undef QUILLET_WS
 
-void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, from)) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-    from = at + needle.size();
-  }
-  if (from == 0) return;
-  out.append(text, from);
-  text = std::move(out);
-}
+using core::replace_all;
 
 }  // namespace
 
