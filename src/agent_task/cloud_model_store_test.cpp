@@ -1,12 +1,11 @@
 #include "agent_task/cloud_model_store.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "cloud/cloud_model_config.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "settings/cloud_models.h"
 
@@ -21,13 +20,9 @@ core::Result<void> no_schema(core::Connection&) { return {}; }
 class CloudModelStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-cloud-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     ASSERT_TRUE(database.init(root_, &no_schema).has_value());
     database.set_document_store_hooks({[] { return true; }, {}, {}});
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void store(const char* kind, const std::string& config) {
     ASSERT_TRUE(database
@@ -45,7 +40,8 @@ class CloudModelStore : public ::testing::Test {
   settings::CloudModelList list;
 
  private:
-  fs::path root_;
+  quillet::testing::TempDir dir_{"cloud"};
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(CloudModelStore, StoredConfigurationsReplaceTheListAndMissingKindsTakeTheirDefault) {

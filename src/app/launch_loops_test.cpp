@@ -10,6 +10,8 @@
 
 #include "app/launch_threads.h"
 #include "audio/recording_state.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "llm_prefix_disk/prefix_store.h"
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
@@ -65,15 +67,8 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
 class LaunchLoops : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-launch-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* name : {"QUILLET_DATA_DIR", "QUILLET_MODELS_DIR"}) {
-      const char* old = ::getenv(name);
-      saved_env_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    }
-    ::setenv("QUILLET_DATA_DIR", (root_ / "data").c_str(), 1);
-    ::setenv("QUILLET_MODELS_DIR", (root_ / "models").c_str(), 1);
+    env_.set("QUILLET_DATA_DIR", (root_ / "data").string());
+    env_.set("QUILLET_MODELS_DIR", (root_ / "models").string());
 
     auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
     ASSERT_TRUE(created.has_value());
@@ -104,14 +99,6 @@ class LaunchLoops : public ::testing::Test {
   void TearDown() override {
     settings::cloud_model_list().replace({});
     semantic_index::set_memo_indexing_running(false);
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    fs::remove_all(root_);
   }
 
   void enable_cloud_embeddings() {
@@ -125,8 +112,9 @@ class LaunchLoops : public ::testing::Test {
     return slot;
   }
 
-  fs::path root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+  quillet::testing::TempDir dir_{"launch"};
+  const fs::path root_ = dir_.path();
+  quillet::testing::EnvGuard env_;
   TimePoint now = TimePoint{} + 1h;
   std::shared_ptr<HeadlessApp> app;
   std::shared_ptr<queue_manager::QueueManager> queue = std::make_shared<queue_manager::QueueManager>();

@@ -9,6 +9,8 @@
 #include "app/tray.h"
 #include "core/api_error.h"
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "platform/shell_headless.h"
 #include "queue_manager/manager.h"
@@ -29,28 +31,12 @@ constexpr const char* kSession = "5b1e2c3d-4a5b-4c6d-8e7f-901a2b3c4d5e";
 class LiveRecording : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-live-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    const char* old = ::getenv("QUILLET_DATA_DIR");
-    saved_data_dir_ = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("QUILLET_DATA_DIR", (root_ / "data").c_str(), 1);
-
     auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
     ASSERT_TRUE(created.has_value());
     app = std::move(*created);
     ASSERT_TRUE(build_tray(*app));
     TRAY_RECORDING.store(true);
   }
-  void TearDown() override {
-    if (saved_data_dir_) {
-      ::setenv("QUILLET_DATA_DIR", saved_data_dir_->c_str(), 1);
-    } else {
-      ::unsetenv("QUILLET_DATA_DIR");
-    }
-    fs::remove_all(root_);
-  }
-
   std::vector<std::string> sent(std::string_view name) const {
     std::vector<std::string> out;
     for (auto& event : app->emitted_events()) {
@@ -78,8 +64,9 @@ class LiveRecording : public ::testing::Test {
     return cell;
   }
 
-  fs::path root_;
-  std::optional<std::string> saved_data_dir_;
+  quillet::testing::TempDir dir_{"live"};
+  const fs::path root_ = dir_.path();
+  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
   std::shared_ptr<HeadlessApp> app;
   queue_manager::QueueManager queue;
   slots::SlotPool pool;

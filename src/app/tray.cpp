@@ -18,11 +18,7 @@ namespace {
 
 using LoadSettings = std::function<core::Result<settings::AppSettings>()>;
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
+using core::replace_all;
 
 void refresh_labels(const LoadSettings& load) {
   auto loaded = load();

@@ -1,7 +1,5 @@
 #include "app/tray.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +10,8 @@
 #include "app/menu_events.h"
 #include "app/tray_images.h"
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "platform/shell_headless.h"
 #include "settings/settings_store.h"
@@ -96,12 +96,6 @@ core::Result<void> create_settings_table(core::Connection& c) {
 class Tray : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-tray-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    const char* old = ::getenv("QUILLET_DATA_DIR");
-    saved_data_dir_ = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("QUILLET_DATA_DIR", (root_ / "data").c_str(), 1);
     ASSERT_TRUE(database.init(root_ / "db", &create_settings_table).has_value());
     database.set_document_store_hooks({[] { return true; }, {}, {}});
 
@@ -111,12 +105,6 @@ class Tray : public ::testing::Test {
     app = std::move(*created);
     ASSERT_TRUE(build_tray(*app));
   }
-  void TearDown() override {
-    if (saved_data_dir_) ::setenv("QUILLET_DATA_DIR", saved_data_dir_->c_str(), 1);
-    else ::unsetenv("QUILLET_DATA_DIR");
-    fs::remove_all(root_);
-  }
-
   void save(const settings::AppSettings& s) { ASSERT_TRUE(settings::save_app_settings(database, s).has_value()); }
 
   // The labels of the four capture items, in menu order.
@@ -134,8 +122,9 @@ class Tray : public ::testing::Test {
   std::shared_ptr<HeadlessApp> app;
 
  private:
-  fs::path root_;
-  std::optional<std::string> saved_data_dir_;
+  quillet::testing::TempDir dir_{"tray"};
+  const fs::path root_ = dir_.path();
+  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
 };
 
 TEST_F(Tray, BuiltWithItsIdentityImageAndFifteenEntries) {

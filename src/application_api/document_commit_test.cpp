@@ -1,11 +1,11 @@
 #include "application_api/document_commit.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "documents/store.h"
 
 namespace quillet::application_api {
@@ -14,10 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DocumentCommit, StoreIsReadyOnlyForTheCurrentDataDirectoryAndReplaysAPendingCommit) {
-  std::string pattern = (fs::temp_directory_path() / "quillet-commit-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  ::setenv("QUILLET_DATA_DIR", (root / "a").c_str(), 1);
+  const quillet::testing::TempDir temp("commit");
+  const fs::path& root = temp.path();
+  quillet::testing::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
   ASSERT_TRUE(documents::open_document_store().has_value());
@@ -32,15 +31,12 @@ TEST(DocumentCommit, StoreIsReadyOnlyForTheCurrentDataDirectoryAndReplaysAPendin
   EXPECT_TRUE(commit_document_changes(*c).has_value());
 
   // Another data directory: the opened store is not this one's, and the gate refuses storage.
-  ::setenv("QUILLET_DATA_DIR", (root / "b").c_str(), 1);
+  env.set("QUILLET_DATA_DIR", (root / "b").string());
   EXPECT_FALSE(document_store_ready());
   mark_document_commit_pending();
   ASSERT_TRUE(replay_pending_document_commit(*c).has_value());
   EXPECT_TRUE(document_commit_pending());  // kept for when the store is ready
   EXPECT_FALSE(document_store_hooks().ready());
-
-  ::unsetenv("QUILLET_DATA_DIR");
-  fs::remove_all(root);
 }
 
 }  // namespace

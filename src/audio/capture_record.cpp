@@ -47,9 +47,7 @@ core::Result<CaptureRecord> read_capture_record(std::string_view capture_id) {
 }
 
 core::Result<CaptureRecord> read_capture_record(const std::filesystem::path& store_dir, std::string_view capture_id) {
-  auto api_error = [](ErrorCode code, const char* message) {
-    return core::fail(core::into_error(ApiError::make(code, message, false)));
-  };
+  auto api_error = [](ErrorCode code, const char* message) { return core::api_failure(code, message); };
   if (!core::Uuid::parse_lenient(capture_id)) return api_error(ErrorCode::InvalidArgument, "Invalid capture ID");
 
   const auto path = store_dir / capture_record_path(capture_id);
@@ -59,17 +57,7 @@ core::Result<CaptureRecord> read_capture_record(const std::filesystem::path& sto
   if (::fstat(fd.get(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return api_error(ErrorCode::IoError, "Invalid capture record");
 
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string text = QUILLET_TRY(core::read_to_end(fd.get()));
   auto decoded = json::decode_text<CaptureRecord>(text);
   if (!decoded) return core::fail(std::move(decoded.error().message));
 

@@ -9,6 +9,7 @@
 
 #include "audio/recording_state.h"
 #include "core/api_error.h"
+#include "core/testing/temp_dir.h"
 #include "slots/pool.h"
 
 namespace quillet::audio {
@@ -21,13 +22,7 @@ constexpr const char* kSession = "5b1e2c3d-4a5b-4c6d-8e7f-901a2b3c4d5e";
 
 class CaptureRecords : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-captures-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "captures");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "captures"); }
 
   void write(const std::string& name, const std::string& text) {
     std::ofstream(root_ / "captures" / name, std::ios::binary) << text;
@@ -47,7 +42,8 @@ class CaptureRecords : public ::testing::Test {
     return "internal";
   }
 
-  fs::path root_;
+  quillet::testing::TempDir dir_{"captures"};
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(CaptureRecords, SerialisedWithAllSevenKeysAndReadBack) {

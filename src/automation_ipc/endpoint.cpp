@@ -33,21 +33,7 @@ const json::RecordSpec& describe(const Endpoint*) {
 
 core::Result<std::string> serialize_automation_endpoint(const Endpoint& endpoint) { return json::to_text(endpoint); }
 
-std::string lossy_path_text(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    if (auto c = core::decode_char(bytes, pos)) {
-      text.append(bytes, pos, c->length);
-      pos += c->length;
-    } else {
-      text += "\xEF\xBF\xBD";
-      ++pos;
-    }
-  }
-  return text;
-}
+std::string lossy_path_text(const std::filesystem::path& path) { return core::utf8_lossy(path.native()); }
 
 void record_automation_endpoint_identity(std::string data_dir, const Endpoint& endpoint) {
   EndpointIdentity identity{std::move(data_dir), endpoint.profile_id, endpoint.instance_id, endpoint.api_version};

@@ -1,12 +1,12 @@
 #include "automation_ipc/endpoint.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "core/json/codec_io.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 
 namespace quillet::automation_ipc {
 namespace {
@@ -33,12 +33,11 @@ TEST(AutomationEndpoint, EscapedAddressReadsBackUnchanged) {
 }
 
 TEST(AutomationEndpoint, IdentityIsTheLastRecordedWhileTheDataDirectoryStaysTheSame) {
-  std::string pattern = (fs::temp_directory_path() / "quillet-endpoint-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = fs::canonical(pattern);
+  const quillet::testing::TempDir temp("endpoint");
+  const fs::path& root = temp.path();
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
-  ::setenv("QUILLET_DATA_DIR", (root / "a").c_str(), 1);
+  quillet::testing::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
 
   record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "first", "p1", "/s1"});
   record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "second", "p2", "/s2"});
@@ -46,11 +45,8 @@ TEST(AutomationEndpoint, IdentityIsTheLastRecordedWhileTheDataDirectoryStaysTheS
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(*identity, (EndpointIdentity{(root / "a").string(), "p2", "second", 2}));
 
-  ::setenv("QUILLET_DATA_DIR", (root / "b").c_str(), 1);
+  env.set("QUILLET_DATA_DIR", (root / "b").string());
   EXPECT_FALSE(current_automation_endpoint_identity().has_value());
-
-  ::unsetenv("QUILLET_DATA_DIR");
-  fs::remove_all(root);
 }
 
 }  // namespace

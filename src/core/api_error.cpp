@@ -133,6 +133,10 @@ Error into_error(ApiError e) {
   return Error(std::move(text), std::move(e));
 }
 
+std::unexpected<Error> api_failure(ErrorCode code, std::string message, bool retryable) {
+  return fail(into_error(ApiError::make(code, std::move(message), retryable)));
+}
+
 const ApiError* find_api_error(const Error& e) { return e.find<ApiError>(); }
 
 ApiError argument_error(const json::DecodeError& e) {

@@ -76,6 +76,8 @@ std::string api_error_json_text(const ApiError& e);
 
 // Carries an ApiError in the general error value; its message is api_error_text.
 Error into_error(ApiError e);
+// A failure carrying ApiError::make(code, message, retryable), ready to return as any Result.
+std::unexpected<Error> api_failure(ErrorCode code, std::string message, bool retryable = false);
 const ApiError* find_api_error(const Error& e);
 
 // The refusal of arguments that do not decode: INVALID_ARGUMENT "Arguments do not match the operation schema",

@@ -73,6 +73,14 @@ TEST(ApiError, CarriedByTypeAndRendered) {
   EXPECT_EQ(api_error_debug(with_details),
             R"(ApiError { code: Busy, message: "x", retryable: true, details: Object {"l": Array [Bool(true), Null], "n": Number(1), "s": String("a\nb")} })");
   EXPECT_EQ(api_error_json_text(e), R"({"code":"IO_ERROR","message":"Disk \"full\"","retryable":false,"details":null})");
+
+  Result<int> failed = api_failure(ErrorCode::Busy, "Try later", true);
+  ASSERT_FALSE(failed.has_value());
+  ASSERT_NE(find_api_error(failed.error()), nullptr);
+  EXPECT_EQ(api_error_debug(*find_api_error(failed.error())),
+            R"(ApiError { code: Busy, message: "Try later", retryable: true, details: Null })");
+  EXPECT_EQ(failed.error().message(), "Busy: Try later");
+  EXPECT_FALSE(find_api_error(api_failure(ErrorCode::NotFound, "x").error())->retryable);
 }
 
 TEST(ApiError, Decoding) {

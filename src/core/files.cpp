@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -58,8 +57,6 @@ namespace {
 
 using internal::file_syscalls;
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
-
 std::unexpected<Error> os_failure() { return fail(Error::os(errno)); }
 
 // The directory that holds `path`; none for an empty path or a root. A bare relative name lives in ".".
@@ -82,41 +79,8 @@ void close_fd(int fd) { file_syscalls().close(fd); }
 // Removes a temporary name; a failure (usually: the name is already gone) is of no interest to the caller.
 void remove_path(const fs::path& path) { file_syscalls().unlink(path.c_str()); }
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = file_syscalls().write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_failure();
-    if (n == 0) return fail("Write made no progress");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-// Reads up to `size` bytes, repeating an interrupted read; 0 at end of file.
-Result<std::size_t> read_some(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = file_syscalls().read(fd, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return os_failure();
-  }
-}
-
 Result<void> copy_content(int from, int to) {
-  std::vector<char> buffer(kCopyChunk);
-  for (;;) {
-    const std::size_t n = QUILLET_TRY(read_some(from, buffer.data(), buffer.size()));
-    if (n == 0) return {};
-    QUILLET_TRY(write_all(to, std::string_view(buffer.data(), n)));
-  }
-}
-
-// Forces the file's data and metadata to stable storage.
-Result<void> sync_fd(int fd) {
-  while (file_syscalls().fsync(fd) != 0) {
-    if (errno != EINTR) return os_failure();
-  }
-  return {};
+  return read_to_end(from, [to](std::string_view piece) { return write_all(to, piece); });
 }
 
 // Forces a directory's entries (a rename into it) to stable storage.
@@ -198,6 +162,43 @@ Result<void> check_owner_only(const struct stat& st) {
 }
 
 }  // namespace
+
+// ---- reads and writes on a descriptor -----------------------------------------------------------------------
+
+Result<std::size_t> read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = file_syscalls().read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return os_failure();
+  }
+}
+
+Result<std::string> read_to_end(int fd) {
+  std::string content;
+  QUILLET_TRY(read_to_end(fd, [&content](std::string_view piece) -> Result<void> {
+    content.append(piece);
+    return {};
+  }));
+  return content;
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = file_syscalls().write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_failure();
+    if (n == 0) return fail("Write made no progress");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Result<void> sync_fd(int fd) {
+  while (file_syscalls().fsync(fd) != 0) {
+    if (errno != EINTR) return os_failure();
+  }
+  return {};
+}
 
 // ---- UniqueFd -----------------------------------------------------------------------------------------------
 
@@ -312,15 +313,18 @@ Result<UniqueFd> open_nofollow_regular(const fs::path& path) {
   return fd;
 }
 
+Result<std::string> epoch_nanoseconds_text(const struct timespec& time) {
+  if (time.tv_nsec < 0 || time.tv_nsec > 999'999'999) return fail("invalid timestamp");
+  if (time.tv_sec < 0) return fail("modification time is before the Unix epoch");
+  // seconds * 1e9 + nanoseconds, written without the product, which would overflow 64 bits in the far future.
+  if (time.tv_sec == 0) return std::to_string(time.tv_nsec);
+  const std::string fraction = std::to_string(time.tv_nsec);
+  return std::to_string(time.tv_sec) + std::string(9 - fraction.size(), '0') + fraction;
+}
+
 Result<std::string> read_regular_file(const fs::path& path) {
   const UniqueFd fd = QUILLET_TRY(open_nofollow_regular(path));
-  std::string content;
-  std::vector<char> buffer(kCopyChunk);
-  for (;;) {
-    const std::size_t n = QUILLET_TRY(read_some(fd.get(), buffer.data(), buffer.size()));
-    if (n == 0) return content;
-    content.append(buffer.data(), n);
-  }
+  return read_to_end(fd.get());
 }
 
 // ---- NamedTempFile ------------------------------------------------------------------------------------------

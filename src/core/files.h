@@ -6,6 +6,8 @@
 // on any thread; none keeps state except the process-wide counter of write_private_file.
 #pragma once
 
+#include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +34,31 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Reads up to `size` bytes at the descriptor's offset, repeating an interrupted read; 0 at the end of the file.
+Result<std::size_t> read_some(int fd, char* buffer, std::size_t size);
+
+// Reads from the descriptor's offset to the end of the file, handing every piece read (at most 64 KiB) to
+// `each`, a callable taking std::string_view and returning Result<void>, in order. The first failure, of a read
+// or returned by `each`, ends the reading and is returned.
+template <class Each>
+Result<void> read_to_end(int fd, Each&& each) {
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    const std::size_t n = QUILLET_TRY(read_some(fd, buffer.data(), buffer.size()));
+    if (n == 0) return {};
+    QUILLET_TRY(each(std::string_view(buffer.data(), n)));
+  }
+}
+// Everything from the descriptor's offset to the end of the file.
+Result<std::string> read_to_end(int fd);
+
+// Writes all of `bytes` at the descriptor's offset, repeating interrupted and partial writes. A write that makes
+// no progress fails with "Write made no progress".
+Result<void> write_all(int fd, std::string_view bytes);
+
+// Forces the file's data and metadata to stable storage, repeating an interrupted flush.
+Result<void> sync_fd(int fd);
 
 // Replaces the whole content of the file at `path` with `bytes`, creating the file and its missing parent
 // directories (0777 before the umask). The bytes go to ".qlt-<random uuid>.tmp" beside the target, which is
@@ -67,6 +94,11 @@ Result<void> create_private_dir(const std::filesystem::path& dir);
 Result<void> check_private_dir(const std::filesystem::path& dir);
 // The same checks on an open file, which must be a regular file ("Not a regular file").
 Result<void> check_private_file(int fd);
+
+// A file time (such as stat's st_mtim) as decimal nanoseconds since the Unix epoch, exact however far in the
+// future. Fails with "invalid timestamp" when the nanoseconds lie outside 0-999999999 and with "modification time
+// is before the Unix epoch" for a time before 1970.
+Result<std::string> epoch_nanoseconds_text(const struct timespec& time);
 
 // Payload of the refusal "Not a regular file" of open_nofollow_regular and read_regular_file.
 struct NotRegularFile {};

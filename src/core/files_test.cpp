@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "core/internal/file_syscalls.h"
+#include "core/testing/temp_dir.h"
 #include "core/uuid.h"
 
 namespace quillet::core {
@@ -34,25 +35,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A fresh directory under /tmp, removed with its content at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillet-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using quillet::testing::TempDir;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -592,6 +575,52 @@ TEST(OpenNofollowRegular, ReadsRegularFilesOnly) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().full_text(), c.message);
     EXPECT_EQ(r.error().find<NotRegularFile>() != nullptr, std::string_view(c.message) == "Not a regular file");
+  }
+}
+
+// ---- reads on a descriptor ----------------------------------------------------------------------------------
+
+TEST(ReadToEnd, ReadsFromTheOffsetInPiecesAndStopsAtTheFirstFailure) {
+  TempDir dir;
+  const std::string content = pattern_bytes(200000, 'd');
+  put(dir / "file", content);
+  const UniqueFd fd = open_nofollow_regular(dir / "file").value();
+  ASSERT_EQ(::lseek(fd.get(), 1000, SEEK_SET), 1000);
+  EXPECT_EQ(read_to_end(fd.get()).value(), content.substr(1000));
+
+  ASSERT_EQ(::lseek(fd.get(), 0, SEEK_SET), 0);
+  std::string seen;
+  int calls = 0;
+  Result<void> stopped = read_to_end(fd.get(), [&](std::string_view piece) -> Result<void> {
+    seen.append(piece);
+    if (++calls == 2) return fail("enough");
+    return {};
+  });
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().message(), "enough");
+  EXPECT_EQ(calls, 2);
+  EXPECT_LT(seen.size(), content.size());
+  EXPECT_EQ(seen, content.substr(0, seen.size()));
+}
+
+TEST(EpochNanosecondsText, ExactDecimalOrTheFault) {
+  struct Case {
+    struct timespec time;
+    const char* text;
+  } cases[] = {
+      {{0, 0}, "0"},
+      {{0, 5}, "5"},
+      {{1, 5}, "1000000005"},
+      {{1700000000, 123456789}, "1700000000123456789"},
+      {{10000000000, 999999999}, "10000000000999999999"},  // beyond 64 bits as one product
+      {{1, -1}, "invalid timestamp"},
+      {{1, 1000000000}, "invalid timestamp"},
+      {{-1, 0}, "modification time is before the Unix epoch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<std::string> text = epoch_nanoseconds_text(c.time);
+    EXPECT_EQ(text ? *text : text.error().message(), c.text);
   }
 }
 

@@ -36,13 +36,7 @@ std::string_view level_colour(Level level) {
 std::optional<int> parse_level(std::string_view text) {
   static constexpr std::string_view kNames[] = {"off", "error", "warn", "info", "debug", "trace"};
   for (int i = 0; i < 6; ++i) {
-    std::string_view name = kNames[i];
-    if (text.size() == name.size() &&
-        std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        })) {
-      return i;
-    }
+    if (equals_ignore_ascii_case(text, kNames[i])) return i;
   }
   return std::nullopt;
 }

@@ -6,28 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/env_guard.h"
+
 namespace quillet::core {
 namespace {
 
-// Sets environment variables for one test and restores them afterwards.
-class Env {
- public:
-  ~Env() {
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  void set(const char* name, std::optional<std::string> value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using Env = quillet::testing::EnvGuard;
 
 TEST(Paths, OverrideIsTrimmedAndTakenAsIs) {
   Env env;

@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 namespace quillet::core {
 namespace {
 
@@ -204,15 +206,14 @@ TEST(ChildProcess, InheritsOnlyTheStandardStreams) {
 }
 
 TEST(ChildProcess, EnvironmentAndWorkingFolder) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillet-process-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(pattern.data());
+  const quillet::testing::TempDir temp("process");
+  const std::filesystem::path& dir = temp.path();
   ChildOptions options = shell("echo \"$QUILLET_TEST_VALUE\"; pwd; echo \"$PATH\"");
   options.env = {{"QUILLET_TEST_VALUE", "a b=c"}, {"PATH", "/only/here"}};
   options.working_dir = dir.string();
   ChildProcess child = start(options);
   EXPECT_THAT(read_all_stdout(child), ElementsAre("a b=c", dir.string(), "/only/here"));
   EXPECT_TRUE(child.wait().value().success());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ChildProcess, StartFailuresAreErrors) {

@@ -107,6 +107,11 @@ class Statement {
   std::int64_t column_int64(int column) const;
   double column_double(int column) const;
   std::string column_text(int column) const;
+  // The text of the column, or none when it is NULL.
+  std::optional<std::string> column_optional_text(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return column_text(column);
+  }
   std::vector<std::byte> column_blob(int column) const;
 
   // Steps to the end and calls `on_row(const Statement&)` for each row. `on_row` returns void or

@@ -1,4 +1,5 @@
-// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, validation and decoding.
+// UTF-8 text helpers: character boundaries, cuts by characters, Unicode white space, ASCII case, validation,
+// decoding and encoding.
 //
 // Positions and lengths are byte offsets into UTF-8 text. A "character" is one Unicode scalar value. Unless a
 // function says it validates, its input is assumed to be valid UTF-8.
@@ -6,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillet::core {
@@ -35,14 +37,31 @@ std::string_view trim(std::string_view text);
 // True when `text` is empty after trimming.
 bool is_blank(std::string_view text);
 
+// `c` with the ASCII letters A-Z mapped to a-z; any other byte as it is.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// `text` with A-Z mapped to a-z; every other byte (those of UTF-8 sequences too) as it is.
+std::string ascii_lowercase(std::string_view text);
+// True when `a` and `b` are equal once A-Z are mapped to a-z.
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+
+// Replaces, from left to right, every occurrence of the non-empty `needle` in `text` by `replacement`; the text a
+// replacement puts in is not searched again.
+void replace_all(std::string& text, std::string_view needle, std::string_view replacement);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no cut
 // sequence).
 bool is_valid_utf8(std::string_view text);
+
+// `bytes` as UTF-8 text: each byte that is not part of a well-formed sequence is replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
 
 struct DecodedChar {
   char32_t value = 0;
   std::size_t length = 0;  // bytes the character takes, 1 to 4
 };
+
+// Appends the UTF-8 form of `c` (one to four bytes) to `out`. `c` is assumed to be a Unicode scalar value.
+void append_utf8(std::string& out, char32_t c);
 
 // Decodes the character that starts at byte `pos`. Validates: gives nothing when `pos` is at or past the end or
 // the bytes there are not one well-formed UTF-8 sequence.

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,59 @@ TEST(Text, ValidationAndDecoding) {
   }
   EXPECT_FALSE(decode_char(kMixed, pos).has_value());
   EXPECT_FALSE(decode_char(kMixed, 2).has_value());  // inside "é"
+}
+
+TEST(Text, AsciiCaseLeavesEverythingButAToZ) {
+  // "@" and "[" lie just outside A-Z; "É" (two bytes) is not ASCII and keeps its case.
+  EXPECT_EQ(ascii_lowercase("AZ@[az`{\xC3\x89x"), "az@[az`{\xC3\x89x");
+  EXPECT_TRUE(equals_ignore_ascii_case("Text/HTML", "text/html"));
+  EXPECT_TRUE(equals_ignore_ascii_case("", ""));
+  EXPECT_FALSE(equals_ignore_ascii_case("@", "`"));  // 0x40 and 0x60 differ by the case bit but are not letters
+  EXPECT_FALSE(equals_ignore_ascii_case("\xC3\x89", "\xC3\xA9"));
+  EXPECT_FALSE(equals_ignore_ascii_case("abc", "ab"));
+}
+
+TEST(Text, LossyTextReplacesEachByteOutsideAWellFormedSequence) {
+  EXPECT_EQ(utf8_lossy(kMixed), kMixed);
+  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  // A cut three-byte sequence: each of its two bytes becomes one replacement character.
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80x"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");  // a surrogate
+}
+
+TEST(Text, ReplaceAllGoesLeftToRightWithoutRescanningReplacements) {
+  struct Case {
+    std::string text, needle, replacement, result;
+  } cases[] = {
+      {"Control+Shift+K", "+", " ", "Control Shift K"},
+      {"aaa", "aa", "b", "ba"},       // non-overlapping, from the left
+      {"ab", "a", "aa", "aab"},       // the replacement is not searched again
+      {"none here", "x", "y", "none here"},
+      {"xx", "x", "", ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    replace_all(c.text, c.needle, c.replacement);
+    EXPECT_EQ(c.text, c.result);
+  }
+}
+
+TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
+  const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+  const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(values[i]));
+    std::string out = "x";
+    append_utf8(out, values[i]);
+    ASSERT_EQ(out.size(), 1 + lengths[i]);
+    auto c = decode_char(out, 1);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->value, values[i]);
+    EXPECT_EQ(c->length, lengths[i]);
+  }
+  std::string euro;
+  append_utf8(euro, U'\u20AC');
+  EXPECT_EQ(euro, "\xE2\x82\xAC");
 }
 
 }  // namespace

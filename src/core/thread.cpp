@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
+
 namespace quillet::core {
 
 namespace {
@@ -14,10 +16,7 @@ constexpr std::size_t kOsThreadNameBytes = 15;
 // The longest prefix of `name` that fits the operating system's limit without splitting a UTF-8 sequence.
 std::string os_thread_name(std::string_view name) {
   if (name.size() <= kOsThreadNameBytes) return std::string(name);
-  std::size_t cut = kOsThreadNameBytes;
-  // Step back over continuation bytes (10xxxxxx) to the first byte of the sequence that would be split.
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(name.substr(0, cut));
+  return std::string(name.substr(0, floor_char_boundary(name, kOsThreadNameBytes)));
 }
 
 struct ThreadStart {

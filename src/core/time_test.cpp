@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/testing/env_guard.h"
+
 namespace quillet::core {
 namespace {
 
@@ -22,22 +24,12 @@ LocalDateTime wall(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s 
 std::string text_or_none(const std::optional<UtcInstant>& t) { return t ? format_utc_millis(*t) : "none"; }
 
 // Sets TZ for the length of a test and restores the previous value.
-class TimeZoneTest : public testing::Test {
+class TimeZoneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-  }
-  static void set_tz(const char* value) { setenv("TZ", value, 1); }
+  void set_tz(const char* value) { tz_.set("TZ", value); }
 
  private:
-  std::optional<std::string> saved_;
+  quillet::testing::EnvGuard tz_;
 };
 
 TEST(TimeFormat, InstantForms) {

@@ -10,23 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 namespace quillet::db {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillet-db-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using quillet::testing::TempDir;
 
 int bootstrap_calls = 0;
 Result<void> create_notes(Connection& c) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "core/crypto.h"
 #include "core/files.h"
@@ -27,30 +26,6 @@ constexpr std::string_view kAssetsPrefix = "assets/";
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
-std::string nanoseconds_text(std::int64_t seconds, long nanoseconds) {
-  if (seconds == 0) return std::to_string(nanoseconds);
-  std::string fraction = std::to_string(nanoseconds);
-  return std::to_string(seconds) + std::string(9 - fraction.size(), '0') + fraction;
-}
-
-// The path as UTF-8 text, each byte that is not part of a well-formed sequence replaced by U+FFFD.
-std::string lossy_path_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    if (std::optional<core::DecodedChar> c = core::decode_char(raw, i)) {
-      out.append(raw, i, c->length);
-      i += c->length;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
-
 // The lower-case extension of an attachment's asset: the text after the last dot of the file name (not a leading
 // dot) when it is 1 to 16 ASCII letters or digits; otherwise "bin".
 std::string asset_extension(const fs::path& source) {
@@ -61,7 +36,7 @@ std::string asset_extension(const fs::path& source) {
   if (extension.empty() || extension.size() > 16) return "bin";
   for (char& c : extension) {
     if (!is_ascii_alnum(c)) return "bin";
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = core::ascii_lower(c);
   }
   return extension;
 }
@@ -109,16 +84,15 @@ core::Result<FileFingerprint> file_fingerprint(const fs::path& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Attachment is not a regular file");
-  if (st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999) return core::fail("invalid timestamp");
-  if (st.st_mtim.tv_sec < 0) return core::fail("modification time is before the Unix epoch");
-  return FileFingerprint{static_cast<std::int64_t>(st.st_size), nanoseconds_text(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+  std::string modified = QUILLET_TRY(core::epoch_nanoseconds_text(st.st_mtim));
+  return FileFingerprint{static_cast<std::int64_t>(st.st_size), std::move(modified)};
 }
 
 core::Result<std::optional<std::string>> lookup_cached_asset(core::Connection& db, const fs::path& path) {
   const FileFingerprint fingerprint = QUILLET_TRY(file_fingerprint(path));
   core::Statement st =
       QUILLET_TRY(db.prepare("SELECT asset FROM document_asset_cache WHERE path=?1 AND size=?2 AND modified=?3"));
-  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified));
+  QUILLET_TRY(st.bind_all(core::utf8_lossy(path.native()), fingerprint.size, fingerprint.modified));
   return st.query_one([](const core::Statement& row) { return row.column_text(0); });
 }
 
@@ -127,7 +101,7 @@ core::Result<void> record_cached_asset(core::Connection& db, const fs::path& pat
   core::Statement st = QUILLET_TRY(db.prepare(
       "INSERT INTO document_asset_cache(path,size,modified,asset) VALUES(?1,?2,?3,?4) ON CONFLICT(path) DO UPDATE SET "
       "size=excluded.size,modified=excluded.modified,asset=excluded.asset"));
-  QUILLET_TRY(st.bind_all(lossy_path_text(path), fingerprint.size, fingerprint.modified, asset));
+  QUILLET_TRY(st.bind_all(core::utf8_lossy(path.native()), fingerprint.size, fingerprint.modified, asset));
   QUILLET_TRY(st.step());
   return {};
 }
@@ -140,27 +114,11 @@ core::Result<std::string> copy_file_hashed(const fs::path& source, const fs::pat
   const core::UniqueFd out(raw);
 
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    for (ssize_t written = 0; written < n;) {
-      const ssize_t w = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(n - written));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return core::fail(core::Error::os(errno));
-      }
-      written += w;
-    }
-  }
-  while (::fsync(out.get()) != 0) {
-    if (errno != EINTR) return core::fail(core::Error::os(errno));
-  }
+  QUILLET_TRY(core::read_to_end(in.get(), [&](std::string_view piece) {
+    hash.update(piece);
+    return core::write_all(out.get(), piece);
+  }));
+  QUILLET_TRY(core::sync_fd(out.get()));
   const FileFingerprint after = QUILLET_TRY(file_fingerprint(source));
   if (after != before) return core::fail("Attachment changed while being saved; retry");
   return core::hex_lower(hash.finish());
@@ -208,16 +166,10 @@ core::Result<void> verify_asset_integrity(std::string_view reference, const fs::
   QUILLET_TRY(file_fingerprint(path));
   const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(path));
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
+  QUILLET_TRY(core::read_to_end(in.get(), [&hash](std::string_view piece) -> core::Result<void> {
+    hash.update(piece);
+    return {};
+  }));
   if (!reference.starts_with(std::string(kAssetsPrefix) + core::hex_lower(hash.finish()) + ".")) {
     return core::fail("Attachment integrity check failed");
   }

@@ -24,7 +24,7 @@ namespace {
 constexpr std::chrono::seconds kReviewDraftLifetime{259200};  // 72 hours
 
 std::unexpected<core::Error> not_found(std::string message) {
-  return core::fail(core::into_error(core::ApiError::make(core::ErrorCode::NotFound, std::move(message), false)));
+  return core::api_failure(core::ErrorCode::NotFound, std::move(message));
 }
 
 // The names that the string member `key` of the metadata's "memo" object references.

@@ -4,6 +4,7 @@
 
 #include "core/crypto.h"
 #include "core/json/write.h"
+#include "documents/projection.h"
 
 namespace quillet::documents {
 
@@ -28,12 +29,7 @@ core::Result<std::string> compute_document_checksum(const Document& document) {
 
 core::Result<Document> make_checksummed_document(std::string_view kind, std::string_view id, nlohmann::json metadata,
                                                  std::string body) {
-  Document document;
-  document.kind = std::string(kind);
-  document.id = std::string(id);
-  document.metadata = std::move(metadata);
-  document.body = std::move(body);
-  QUILLET_TRY(validate_document(document));
+  Document document = QUILLET_TRY(make_document(kind, id, std::move(metadata), std::move(body)));
   document.checksum = QUILLET_TRY(compute_document_checksum(document));
   return document;
 }

@@ -32,43 +32,14 @@ const Rule (&rules())[5] {
 
 #undef QUILLET_WS
 
-// `text` with every byte that does not start a well-formed UTF-8 sequence replaced by U+FFFD.
-std::string well_formed_utf8(std::string_view text) {
-  if (core::is_valid_utf8(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 16);
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (auto c = core::decode_char(text, pos)) {
-      out.append(text.substr(pos, c->length));
-      pos += c->length;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++pos;
-    }
-  }
-  return out;
-}
-
-void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, from)) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-    from = at + needle.size();
-  }
-  if (from == 0) return;
-  out.append(text, from);
-  text = std::move(out);
-}
+using core::replace_all;
 
 }  // namespace
 
 std::string redact_diagnostic_text(std::string_view text, std::string_view sync_folder) {
   std::string redacted(text);
   if (!sync_folder.empty()) replace_all(redacted, sync_folder, "[sync folder]");
-  redacted = well_formed_utf8(redacted);
+  redacted = core::utf8_lossy(redacted);
   for (const Rule& rule : rules()) RE2::GlobalReplace(&redacted, rule.pattern, rule.rewrite);
   redacted.resize(core::cut_chars(redacted, kRedactedTextMaxChars).size());
   return redacted;

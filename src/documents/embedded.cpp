@@ -15,14 +15,6 @@ namespace {
 
 constexpr std::string_view kAssetScheme = "qlt-asset:";
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 core::Result<std::string> image_extension_for(std::string_view media_type) {
@@ -30,7 +22,7 @@ core::Result<std::string> image_extension_for(std::string_view media_type) {
       {"image/png", "png"},   {"image/jpeg", "jpg"}, {"image/jpg", "jpg"},     {"image/gif", "gif"},
       {"image/webp", "webp"}, {"image/avif", "avif"}, {"image/svg+xml", "svg"}, {"image/bmp", "bmp"},
   };
-  const std::string lowered = lower_ascii(media_type);
+  const std::string lowered = core::ascii_lowercase(media_type);
   for (const auto& [type, extension] : kTypes) {
     if (lowered == type) return std::string(extension);
   }

@@ -1,45 +1,13 @@
 #include "documents/files.h"
 
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
-#include <system_error>
-#include <utility>
 
 #include "core/crypto.h"
-#include "core/paths.h"
 #include "core/text.h"
 
 namespace quillet::documents {
-namespace fs = std::filesystem;
 
 namespace {
-
-struct FileGeneration {
-  fs::path data_dir;
-  std::string generation;
-};
-
-std::shared_mutex& generation_lock() {
-  static std::shared_mutex lock;
-  return lock;
-}
-std::optional<FileGeneration>& generation_slot() {
-  static std::optional<FileGeneration> slot;
-  return slot;
-}
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool is_reserved_device_name(std::string_view name) {
   static constexpr std::string_view kReserved[] = {
@@ -49,7 +17,7 @@ bool is_reserved_device_name(std::string_view name) {
   };
   const std::string_view stem = core::trim_end(name.substr(0, name.find('.')));
   for (std::string_view reserved : kReserved) {
-    if (equals_ignore_ascii_case(stem, reserved)) return true;
+    if (core::equals_ignore_ascii_case(stem, reserved)) return true;
   }
   return false;
 }
@@ -89,32 +57,6 @@ std::string replace_reference_text(std::string_view text, std::string_view needl
 }
 
 }  // namespace
-
-void install_file_generation(fs::path data_dir, std::string generation) {
-  std::unique_lock guard(generation_lock());
-  generation_slot() = FileGeneration{std::move(data_dir), std::move(generation)};
-}
-
-fs::path memo_files_root() {
-  {
-    std::shared_lock guard(generation_lock());
-    if (const auto& slot = generation_slot(); slot && slot->data_dir == core::app_data_dir()) {
-      return slot->data_dir / "file-generations" / slot->generation;
-    }
-  }
-  if (std::optional<fs::path> dir = core::data_dir_override()) return *dir / "files";
-  if (std::optional<fs::path> home = core::home_dir()) {
-    fs::path documents = *home / "Documents/Quillet/files";
-    std::error_code ec;
-    const bool present = fs::exists(documents, ec);
-    if (!ec) {
-      if (present) return documents;
-      fs::create_directories(documents, ec);
-      if (!ec) return documents;
-    }
-  }
-  return core::app_data_dir() / "memo_files";
-}
 
 bool is_valid_stored_file_name(std::string_view name) {
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;

@@ -9,17 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "memo_files/root.h"
+
 namespace quillet::documents {
 
-// The memo files directory, decided afresh on every call: the installed file generation when it was installed for
-// the current data directory (data directory / "file-generations" / generation); else, with the data-directory
-// override set, override / "files"; else, with a home directory, home / "Documents/Quillet/files", created with
-// its parents when nothing is there (when that fails, the next rule applies); else the data directory /
-// "memo_files". Never fails.
-std::filesystem::path memo_files_root();
-
-// Installs the file generation that start-up read for the data directory `data_dir` (one process-wide slot).
-void install_file_generation(std::filesystem::path data_dir, std::string generation);
+// The memo files directory is the memo files module's: the one the installed file generation selects.
+using memo_files::memo_files_root;
 
 // True for 1 to 255 bytes of UTF-8, neither "." nor "..", no reserved device name (CON, PRN, AUX, NUL, COM1-9,
 // LPT1-9, COM/LPT with a superscript 1-3, CONIN$, CONOUT$, compared without ASCII case on the part before the

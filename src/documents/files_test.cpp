@@ -1,12 +1,11 @@
 #include "documents/files.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
+#include "core/testing/env_guard.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -85,56 +84,29 @@ TEST(StoredFileNames, ReferenceRewrites) {
   EXPECT_EQ(percent_encode_name("a b-c.d_e~f\xC3\xA9/"), "a%20b-c.d_e~f%C3%A9%2F");
 }
 
-// Sets environment variables for the lifetime of the object and puts the old values back.
-class ScopedEnv {
- public:
-  void set(const char* name, const char* value) {
-    if (!saved_.contains(name)) {
-      const char* old = ::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(MemoFilesRoot, Rules) {
   testing::TestStore store;  // QUILLET_DATA_DIR points at its folder
   EXPECT_EQ(memo_files_root(), store.root() / "files");
 
   // A file generation counts only for the data directory it was installed for.
-  install_file_generation(store.root() / "elsewhere", "9b2f");
+  memo_files::install_file_generation({store.root() / "elsewhere", "9b2f"});
   EXPECT_EQ(memo_files_root(), store.root() / "files");
-  install_file_generation(store.root(), "9b2f");
+  memo_files::install_file_generation({store.root(), "9b2f"});
   EXPECT_EQ(memo_files_root(), store.root() / "file-generations" / "9b2f");
-  install_file_generation(store.root() / "gone", "x");
+  memo_files::install_file_generation({store.root() / "gone", "x"});
 
   // Without the override: the Documents folder of the home directory, made when missing.
-  ScopedEnv env;
-  env.set("QUILLET_DATA_DIR", nullptr);
-  env.set("XDG_DATA_HOME", (store.root() / "xdg").c_str());
-  env.set("HOME", (store.root() / "home").c_str());
+  quillet::testing::EnvGuard env;
+  env.unset("QUILLET_DATA_DIR");
+  env.set("XDG_DATA_HOME", (store.root() / "xdg").string());
+  env.set("HOME", (store.root() / "home").string());
   EXPECT_EQ(memo_files_root(), store.root() / "home/Documents/Quillet/files");
   EXPECT_TRUE(fs::is_directory(store.root() / "home/Documents/Quillet/files"));
 
   // A Documents folder that cannot be made: the data directory's memo_files.
   std::ofstream(store.root() / "plain-file") << "x";
-  env.set("HOME", (store.root() / "plain-file").c_str());
+  env.set("HOME", (store.root() / "plain-file").string());
   EXPECT_EQ(memo_files_root(), store.root() / "xdg/quillet/memo_files");
 }
 

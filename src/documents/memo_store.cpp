@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/crypto.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/assets.h"
@@ -45,14 +46,10 @@ constexpr std::string_view kCompletionColumns = "plan_id,instance_date,completed
 constexpr std::string_view kFileColumns = "id,memo_id,filename,original_name,mime_type,created_at";
 
 // The string value of member `key`, or null when `value` is not an object or the member is not a string.
-const std::string* string_member(const json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found != value.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
+using core::json::find_string_member;
 
 bool is_string_equal(const json& value, std::string_view key, std::string_view expected) {
-  const std::string* text = string_member(value, key);
+  const std::string* text = find_string_member(value, key);
   return text != nullptr && *text == expected;
 }
 
@@ -141,7 +138,7 @@ core::Result<void> drop_stale_embeddings(core::Connection& db, std::string_view 
   core::Statement st = QUILLET_TRY(db.prepare("SELECT title,content FROM memos WHERE id=?1"));
   QUILLET_TRY(st.bind_all(memo_id));
   if (QUILLET_TRY(st.step()) == core::Step::done) return {};
-  const std::string* title = string_member(memo, "title");
+  const std::string* title = find_string_member(memo, "title");
   if (st.column_text(0) == (title != nullptr ? *title : std::string()) && st.column_text(1) == body) return {};
   // The chunks go with the meta row below in any case; a failure to remove them leaves only unused vectors.
   (void)delete_memo_vector_chunks(db, memo_id);
@@ -151,10 +148,10 @@ core::Result<void> drop_stale_embeddings(core::Connection& db, std::string_view 
 core::Result<void> store_plan(core::Connection& db, std::string_view memo_id, const json& plan,
                               const json& selections) {
   if (!is_string_equal(plan, "owner_memo_id", memo_id)) return core::fail("Plan has another owner");
-  const std::string* id = string_member(plan, "id");
+  const std::string* id = find_string_member(plan, "id");
   if (id == nullptr) return core::fail("Invalid plan ID");
   QUILLET_TRY(check_identity_owner(db, "memo_plans", "owner_memo_id", *id, memo_id));
-  if (const std::string* selection = string_member(plan, "selection_id")) {
+  if (const std::string* selection = find_string_member(plan, "selection_id")) {
     if (!find_object_by_id(selections, *selection)) return core::fail("Plan refers to a selection outside its memo");
   }
   QUILLET_TRY(upsert_document_row(db, "memo_plans", kPlanColumns, plan, "id"));
@@ -224,7 +221,7 @@ core::Result<void> store_label_links(core::Connection& db, std::string_view memo
 core::Result<void> store_attachment(core::Connection& db, std::string_view memo_id, const json& entry,
                                     bool verify_attachments) {
   if (!is_string_equal(entry, "memo_id", memo_id)) return core::fail("Attachment has another owner");
-  const std::string* filename = string_member(entry, "filename");
+  const std::string* filename = find_string_member(entry, "filename");
   if (filename == nullptr) return core::fail("Invalid attachment");
   if (imported_file_name(*filename) != *filename) return core::fail("Invalid attachment name");
   const std::filesystem::path path = memo_files_root() / *filename;
@@ -240,13 +237,13 @@ core::Result<void> store_attachment(core::Connection& db, std::string_view memo_
         return core::fail("Shared attachment changed; restore its other version separately");
       }
     }
-    const std::string* id = string_member(entry, "id");
+    const std::string* id = find_string_member(entry, "id");
     if (id == nullptr) return core::fail("Invalid attachment ID");
     const std::optional<std::string> owner = QUILLET_TRY(memo_file_owner(db, *id));
     if (owner && *owner != memo_id) row["id"] = core::sha256_hex(std::string(memo_id) + ":" + *filename);
   }
 
-  const std::string* id = string_member(row, "id");
+  const std::string* id = find_string_member(row, "id");
   if (id == nullptr) return core::fail("Invalid attachment ID");
   QUILLET_TRY(check_identity_owner(db, "memo_files", "memo_id", *id, memo_id));
 
@@ -290,7 +287,7 @@ core::Result<void> store_memo_document(core::Connection& db, const Document& doc
 
   for (const json& selection : selections) {
     if (!is_string_equal(selection, "memo_id", memo_id)) return core::fail("Selection has another owner");
-    const std::string* id = string_member(selection, "id");
+    const std::string* id = find_string_member(selection, "id");
     if (id == nullptr) return core::fail("Invalid selection");
     QUILLET_TRY(check_identity_owner(db, "memo_selections", "memo_id", *id, memo_id));
     QUILLET_TRY(upsert_document_row(db, "memo_selections", kSelectionColumns, selection, "id"));

@@ -10,11 +10,8 @@ std::filesystem::path document_store_dir() { return core::app_data_dir() / "docu
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool is_reserved_device_name(std::string_view identity) {
-  std::string lower;
-  for (char c : identity) lower.push_back(ascii_lower(c));
+  const std::string lower = core::ascii_lowercase(identity);
   if (lower.size() == 3) return lower == "con" || lower == "prn" || lower == "aux" || lower == "nul";
   if (lower.size() == 4) {
     const std::string_view head = std::string_view(lower).substr(0, 3);

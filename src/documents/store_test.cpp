@@ -1,6 +1,5 @@
 #include "documents/store.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "events/change_hooks.h"
 
 namespace quillet::documents {
@@ -19,20 +20,12 @@ namespace fs = std::filesystem;
 
 class DocumentStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-store-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ::setenv("QUILLET_DATA_DIR", root_.c_str(), 1);
-    events::change_hooks().set_documents_saved([this] { ++saved_; });
-  }
-  void TearDown() override {
-    events::change_hooks().set_documents_saved({});
-    ::unsetenv("QUILLET_DATA_DIR");
-    fs::remove_all(root_);
-  }
+  void SetUp() override { events::change_hooks().set_documents_saved([this] { ++saved_; }); }
+  void TearDown() override { events::change_hooks().set_documents_saved({}); }
 
-  fs::path root_;
+  quillet::testing::TempDir dir_{"store"};
+  const fs::path root_ = dir_.path();
+  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", root_.string()};
   int saved_ = 0;
 };
 

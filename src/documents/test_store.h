@@ -3,8 +3,6 @@
 // tables, and helpers that write memos, attachment rows and attachment files.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "documents/files.h"
 #include "documents/store_tables.h"
@@ -25,11 +25,7 @@ namespace fs = std::filesystem;
 class TestStore {
  public:
   TestStore() {
-    std::string pattern = (fs::temp_directory_path() / "quillet-documents-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    if (const char* old = ::getenv("QUILLET_DATA_DIR")) previous_ = old;
-    ::setenv("QUILLET_DATA_DIR", root_.c_str(), 1);
-    db_ = std::move(*core::Connection::open((root_ / "app.db").string()));
+    db_ = std::move(*core::Connection::open((root() / "app.db").string()));
     EXPECT_TRUE(db_->load_extension(db::vector_extension_path().string(), "sqlite3_vec_init").has_value());
     EXPECT_TRUE(db_->execute("PRAGMA foreign_keys = ON;").has_value());
     auto schema = memos::create_device_state_schema(*db_);
@@ -37,20 +33,11 @@ class TestStore {
     EXPECT_TRUE(create_document_store_tables(*db_).has_value());
     fs::create_directories(memo_files_root());
   }
-  ~TestStore() {
-    db_.reset();
-    if (previous_) {
-      ::setenv("QUILLET_DATA_DIR", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("QUILLET_DATA_DIR");
-    }
-    fs::remove_all(root_);
-  }
   TestStore(const TestStore&) = delete;
   TestStore& operator=(const TestStore&) = delete;
 
   core::Connection& db() { return *db_; }
-  const fs::path& root() const { return root_; }
+  const fs::path& root() const { return dir_.path(); }
 
   void exec(const std::string& sql) {
     auto done = db_->execute(sql);
@@ -96,8 +83,9 @@ class TestStore {
   }
 
  private:
-  fs::path root_;
-  std::optional<std::string> previous_;
+  // Dropped in reverse: the connection is closed, the variable put back, then the folder removed.
+  quillet::testing::TempDir dir_{"documents"};
+  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", dir_.path().string()};
   std::optional<core::Connection> db_;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/text.h"
 #include "markdown/internal.h"
 
 namespace quillet::markdown {
@@ -109,7 +110,7 @@ constexpr std::array<std::string_view, 62> kBlockTags = {
 bool contains_ignore_case(std::string_view hay, std::string_view needle) {
   if (needle.size() > hay.size()) return false;
   for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    if (equals_ignore_case(hay.substr(i, needle.size()), needle)) return true;
+    if (core::equals_ignore_ascii_case(hay.substr(i, needle.size()), needle)) return true;
   }
   return false;
 }
@@ -117,7 +118,7 @@ bool contains_ignore_case(std::string_view hay, std::string_view needle) {
 // The kind (1 to 7) of HTML block that `line` (starting with '<') opens, or 0.
 int html_block_start(std::string_view line, bool in_paragraph) {
   auto starts_ci = [&](std::string_view p) {
-    return line.size() >= p.size() && equals_ignore_case(line.substr(0, p.size()), p);
+    return line.size() >= p.size() && core::equals_ignore_ascii_case(line.substr(0, p.size()), p);
   };
   for (std::string_view tag : {"<script", "<pre", "<style", "<textarea"}) {
     if (starts_ci(tag)) {
@@ -135,7 +136,7 @@ int html_block_start(std::string_view line, bool in_paragraph) {
     std::string_view name = line.substr(p, q - p);
     bool known = false;
     for (std::string_view tag : kBlockTags) {
-      if (equals_ignore_case(name, tag)) {
+      if (core::equals_ignore_ascii_case(name, tag)) {
         known = true;
         break;
       }
@@ -159,7 +160,7 @@ int html_block_start(std::string_view line, bool in_paragraph) {
         while (e < line.size() && (is_ascii_alnum(line[e]) || line[e] == '-')) ++e;
         std::string_view name = line.substr(1, e - 1);
         for (std::string_view tag : {"script", "style", "pre", "textarea"}) {
-          if (equals_ignore_case(name, tag)) raw_text = true;
+          if (core::equals_ignore_ascii_case(name, tag)) raw_text = true;
         }
       }
       if (rest_blank && !raw_text) return 7;
@@ -1002,7 +1003,7 @@ std::uint32_t BlockParser::alert_kind(int quote) {
     static constexpr std::string_view kinds[] = {"note", "tip", "important", "warning", "caution"};
     for (std::size_t k = 0; k < 5; ++k) {
       if (first.size() == kinds[k].size() + 3 && first.starts_with("[!") && first.ends_with("]") &&
-          equals_ignore_case(first.substr(2, kinds[k].size()), kinds[k])) {
+          core::equals_ignore_ascii_case(first.substr(2, kinds[k].size()), kinds[k])) {
         alert_paragraphs_.push_back(child);
         return static_cast<std::uint32_t>(k + 1);
       }

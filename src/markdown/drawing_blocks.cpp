@@ -15,7 +15,7 @@ std::vector<DrawingBlockReference> drawing_block_references(std::string_view mar
       std::string_view info = block.info;
       std::size_t word_end = 0;
       while (word_end < info.size() && !detail::is_ws(info[word_end])) ++word_end;
-      in_drawing = block.fenced && detail::equals_ignore_case(info.substr(0, word_end), "excalidraw");
+      in_drawing = block.fenced && core::equals_ignore_ascii_case(info.substr(0, word_end), "excalidraw");
     } else if (e.type == EventType::end && e.element == Element::code_block) {
       in_drawing = false;
     } else if (in_drawing && e.type == EventType::text) {

@@ -20,9 +20,7 @@ inline bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_ascii_punctuation(char c);
-bool equals_ignore_case(std::string_view a, std::string_view b);
 
 // The inline content of one leaf block: its lines joined with '\n' into `buf`, with where each piece lies in the
 // source. Line endings of the source ("\n", "\r\n" or "\r") all become one '\n' in `buf`.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text.h"
 #include "markdown/internal.h"
 
 namespace quillet::markdown {
@@ -24,61 +25,6 @@ struct FoldEntry {
 constexpr FoldEntry kFolds[] = {
 #include "markdown/case_fold.inc"
 };
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Decodes one UTF-8 sequence at `pos` leniently: a byte that does not start a well-formed sequence is returned as
-// length 1 with `ok` false.
-struct Lenient {
-  char32_t value;
-  std::size_t length;
-  bool ok;
-};
-Lenient decode_lenient(std::string_view s, std::size_t pos) {
-  auto b = static_cast<unsigned char>(s[pos]);
-  if (b < 0x80) return {b, 1, true};
-  std::size_t len = 0;
-  char32_t v = 0;
-  if ((b & 0xE0) == 0xC0) {
-    len = 2;
-    v = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3;
-    v = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    len = 4;
-    v = b & 0x07;
-  } else {
-    return {b, 1, false};
-  }
-  if (pos + len > s.size()) return {b, 1, false};
-  for (std::size_t i = 1; i < len; ++i) {
-    auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return {b, 1, false};
-    v = (v << 6) | (c & 0x3F);
-  }
-  if ((len == 2 && v < 0x80) || (len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-      (v >= 0xD800 && v < 0xE000)) {
-    return {b, 1, false};
-  }
-  return {v, len, true};
-}
 
 }  // namespace
 
@@ -105,20 +51,20 @@ std::string normalize_label(std::string_view label) {
       out.push_back(' ');
       pending_space = false;
     }
-    Lenient d = decode_lenient(label, i);
-    if (!d.ok) {
+    const std::optional<core::DecodedChar> d = core::decode_char(label, i);
+    if (!d) {
       out.push_back(c);
       ++i;
       continue;
     }
-    auto it = std::lower_bound(std::begin(kFolds), std::end(kFolds), d.value,
+    auto it = std::lower_bound(std::begin(kFolds), std::end(kFolds), d->value,
                                [](const FoldEntry& e, char32_t v) { return e.code < v; });
-    if (it != std::end(kFolds) && it->code == d.value) {
+    if (it != std::end(kFolds) && it->code == d->value) {
       out += it->folded;
     } else {
-      out.append(label.substr(i, d.length));
+      out.append(label.substr(i, d->length));
     }
-    i += d.length;
+    i += d->length;
   }
   return out;
 }
@@ -158,14 +104,6 @@ namespace detail {
 
 bool is_ascii_punctuation(char c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-}
-
-bool equals_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 // ---- InlineText ----
@@ -260,7 +198,7 @@ std::size_t scan_entity(std::string_view s, std::size_t pos, std::string* out) {
     if (count == 0 || count > max_digits || p >= n || s[p] != ';') return 0;
     if (out) {
       if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) value = 0xFFFD;
-      append_utf8(*out, value);
+      core::append_utf8(*out, value);
     }
     return p + 1 - pos;
   }

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
+#include "core/text.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -19,30 +20,9 @@ using core::ApiError;
 using core::ErrorCode;
 using nlohmann::json;
 
-std::unexpected<core::Error> api_failure(ErrorCode code, std::string message) {
-  return core::fail(core::into_error(ApiError::make(code, std::move(message), false)));
-}
+using core::api_failure;
 
-const json* string_member(const json& object, std::string_view key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return nullptr;
-  return &*it;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-// seconds * 1e9 + nanoseconds in decimal, without the 64-bit overflow of the product in the far future.
-std::string nanoseconds_text(std::int64_t seconds, long nanoseconds) {
-  if (seconds == 0) return std::to_string(nanoseconds);
-  std::string fraction = std::to_string(nanoseconds);
-  return std::to_string(seconds) + std::string(9 - fraction.size(), '0') + fraction;
-}
+using core::json::find_string_member;
 
 bool is_os_error(const core::Error& error, int code) {
   const core::OsError* os = error.find<core::OsError>();
@@ -65,31 +45,29 @@ core::Result<core::UniqueFd> open_attachment_file(const AttachmentStorage& stora
 core::Result<AttachmentFileFacts> read_attachment_file_facts(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0) return core::fail(core::Error::os(errno));
-  if (st.st_mtim.tv_nsec < 0 || st.st_mtim.tv_nsec > 999'999'999) return core::fail("invalid timestamp");
-  if (st.st_mtim.tv_sec < 0) return core::fail("modification time is before the Unix epoch");
-  return AttachmentFileFacts{static_cast<std::uint64_t>(st.st_size),
-                             nanoseconds_text(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+  std::string modified = QUILLET_TRY(core::epoch_nanoseconds_text(st.st_mtim));
+  return AttachmentFileFacts{static_cast<std::uint64_t>(st.st_size), std::move(modified)};
 }
 
 core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& storage, std::string_view memo_id,
                                                      std::string_view owner_revision, const json& entry,
                                                      std::string_view owner_memo_id) {
   if (!entry.is_object() || entry.empty()) return core::fail("Invalid attachment identity");
-  const json* id = string_member(entry, "id");
+  const std::string* id = find_string_member(entry, "id");
   if (id == nullptr) return core::fail("Invalid attachment identity");
-  const json* filename = string_member(entry, "filename");
+  const std::string* filename = find_string_member(entry, "filename");
   if (filename == nullptr) return core::fail("Invalid attachment reference");
-  const std::string& name = filename->get_ref<const std::string&>();
+  const std::string& name = *filename;
   if (storage.imported_file_name(name) != name) {
     return api_failure(ErrorCode::ValidationFailed, "Repair the attachment reference before reading it");
   }
 
   AttachmentRecord record;
-  if (const json* asset = string_member(entry, "asset")) {
-    const std::string& asset_name = asset->get_ref<const std::string&>();
+  if (const std::string* asset = find_string_member(entry, "asset")) {
+    const std::string& asset_name = *asset;
     QUILLET_TRY(storage.resolve_asset_path(asset_name));
     const std::string_view digits = std::string_view(asset_name).substr(std::string_view("assets/").size());
-    record.content_digest = lower_ascii(digits.substr(0, digits.find('.')));
+    record.content_digest = core::ascii_lowercase(digits.substr(0, digits.find('.')));
     core::Result<core::UniqueFd> fd = open_attachment_file(storage, asset_name);
     if (fd) {
       record.file_facts = QUILLET_TRY(read_attachment_file_facts(fd->get()));
@@ -114,18 +92,18 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
   }
   record.version = "attachment:" + core::sha256_hex(core::json::write_compact(token));
 
-  const json* original_name = string_member(entry, "original_name");
+  const std::string* original_name = find_string_member(entry, "original_name");
   if (original_name == nullptr) return core::fail("Invalid attachment name");
-  const json* mime_type = string_member(entry, "mime_type");
+  const std::string* mime_type = find_string_member(entry, "mime_type");
   if (mime_type == nullptr) return core::fail("Invalid attachment MIME type");
-  const json* created_at = string_member(entry, "created_at");
+  const std::string* created_at = find_string_member(entry, "created_at");
   if (created_at == nullptr) return core::fail("Invalid attachment date");
 
-  record.attachment_id = id->get<std::string>();
+  record.attachment_id = *id;
   record.filename = name;
-  record.original_name = original_name->get<std::string>();
-  record.mime_type = mime_type->get<std::string>();
-  record.created_at = created_at->get<std::string>();
+  record.original_name = *original_name;
+  record.mime_type = *mime_type;
+  record.created_at = *created_at;
   record.memo_id = std::string(memo_id);
   record.owner_revision = std::string(owner_revision);
   record.owner_memo_id = std::string(owner_memo_id);
@@ -145,18 +123,11 @@ core::Result<std::pair<std::string, std::string>> read_export_asset(const Attach
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(facts.size));
   core::Sha256 hash;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) break;
-    const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+  QUILLET_TRY(core::read_to_end(fd.get(), [&](std::string_view piece) -> core::Result<void> {
     hash.update(piece);
     bytes.append(piece);
-  }
+    return {};
+  }));
 
   const AttachmentFileFacts after = QUILLET_TRY(read_attachment_file_facts(fd.get()));
   const std::string digest = core::hex_lower(hash.finish());

@@ -1,7 +1,6 @@
 #include "memo_files/access.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/testing/temp_dir.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -25,8 +25,6 @@ const std::string kDigits = core::sha256_hex("hello");  // the name of the asset
 class AttachmentAccess : public ::testing::Test {
  protected:
   AttachmentAccess() {
-    std::string pattern = (fs::temp_directory_path() / "quillet-access-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     fs::create_directories(root_ / "assets");
     storage_.imported_file_name = [](std::string_view name) {
       return name.find('/') == std::string_view::npos ? std::string(name) : "import-" + core::sha256_hex(name);
@@ -36,7 +34,6 @@ class AttachmentAccess : public ::testing::Test {
       return root_ / asset;
     };
   }
-  ~AttachmentAccess() override { fs::remove_all(root_); }
 
   // Writes an asset file and sets its modification time.
   fs::path write_asset(const std::string& asset, const std::string& bytes, long seconds = 1700000000,
@@ -57,7 +54,8 @@ class AttachmentAccess : public ::testing::Test {
     return read_attachment_entry(storage_, memo, "doc:rev", e, owner);
   }
 
-  fs::path root_;
+  quillet::testing::TempDir dir_{"access"};
+  const fs::path root_ = dir_.path();
   AttachmentStorage storage_;
 };
 

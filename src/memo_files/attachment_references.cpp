@@ -143,9 +143,8 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
   // 5. A reference in a form removed by none of the steps above stays: refuse rather than leave it dangling.
   for (const std::string& name : referenced_attachment_names(result)) {
     if (names.contains(name)) {
-      return core::fail(core::into_error(core::ApiError::make(
-          core::ErrorCode::CapabilityUnavailable,
-          "Remove unsupported HTML attachment references before deleting the attachment", true)));
+      return core::api_failure(core::ErrorCode::CapabilityUnavailable,
+                               "Remove unsupported HTML attachment references before deleting the attachment", true);
     }
   }
   return result;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/text.h"
 #include "markdown/drawing_blocks.h"
 #include "memo_files/annotation_spans.h"
 
@@ -29,21 +30,7 @@ std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool equals_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using core::equals_ignore_ascii_case;
 
 // Reads the srcset value at value_start..value_end and records each candidate URL.
 void read_srcset(std::string_view text, std::size_t value_start, std::size_t value_end, bool image,
@@ -104,18 +91,18 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
     std::size_t n = i + 1;
     while (n < e && (is_ascii_letter(text[n]) || is_ascii_digit(text[n]) || text[n] == ':' || text[n] == '-')) ++n;
     std::string_view name = text.substr(i + 1, n - i - 1);
-    if (equals_ignore_case(name, "script") || equals_ignore_case(name, "style") || equals_ignore_case(name, "title") ||
-        equals_ignore_case(name, "textarea")) {
+    if (equals_ignore_ascii_case(name, "script") || equals_ignore_ascii_case(name, "style") ||
+        equals_ignore_ascii_case(name, "title") || equals_ignore_ascii_case(name, "textarea")) {
       // The closing tag, compared without regard to ASCII case (searched in place: no copy of the run).
-      std::string pattern = "</" + lower_ascii(name);
+      std::string pattern = "</" + core::ascii_lowercase(name);
       std::size_t f = n;
-      while (f + pattern.size() <= e && !equals_ignore_case(text.substr(f, pattern.size()), pattern)) ++f;
+      while (f + pattern.size() <= e && !equals_ignore_ascii_case(text.substr(f, pattern.size()), pattern)) ++f;
       if (f + pattern.size() > e) return;
       pos = f + pattern.size();
       continue;
     }
-    bool is_img = equals_ignore_case(name, "img");
-    bool is_source = equals_ignore_case(name, "source");
+    bool is_img = equals_ignore_ascii_case(name, "img");
+    bool is_source = equals_ignore_ascii_case(name, "source");
     std::size_t p = n;
     bool tag_ended = false;
     while (p < e) {
@@ -158,12 +145,12 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
         while (value_end < e && !is_html_space(text[value_end]) && text[value_end] != '>') ++value_end;
         p = value_end;
       }
-      bool src = equals_ignore_case(attr, "src");
-      bool poster = equals_ignore_case(attr, "poster");
-      if (src || poster || equals_ignore_case(attr, "href")) {
+      bool src = equals_ignore_ascii_case(attr, "src");
+      bool poster = equals_ignore_ascii_case(attr, "poster");
+      if (src || poster || equals_ignore_ascii_case(attr, "href")) {
         out->push_back({std::string(text.substr(value_start, value_end - value_start)), value_start, value_end,
                         poster || (is_img && src)});
-      } else if (equals_ignore_case(attr, "srcset")) {
+      } else if (equals_ignore_ascii_case(attr, "srcset")) {
         read_srcset(text, value_start, value_end, is_img || is_source, out);
       }
     }

@@ -5,26 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/env_guard.h"
+
 namespace quillet::memos {
 namespace {
 
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
 
-// Sets TZ for one test.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-  }
-  ~ZoneGuard() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using quillet::testing::ZoneGuard;
 
 Recurrence every(std::string type, int interval, std::optional<std::string> unit = std::nullopt) {
   Recurrence r;

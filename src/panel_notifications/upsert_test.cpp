@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 
 namespace quillet::panel_notifications {
@@ -40,12 +41,9 @@ struct Stored {
 class PanelNotificationUpsert : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-inbox-XXXXXX").string();
-    data_ = ::mkdtemp(pattern.data());
     ASSERT_TRUE(database_.init(data_, &create_inbox).has_value());
     install_hooks(database_);
   }
-  void TearDown() override { fs::remove_all(data_); }
 
   void install_hooks(db::AppDatabase& database) {
     database.set_document_store_hooks(db::DocumentStoreHooks{
@@ -95,7 +93,8 @@ class PanelNotificationUpsert : public ::testing::Test {
     });
   }
 
-  fs::path data_;
+  quillet::testing::TempDir dir_{"inbox"};
+  const fs::path data_ = dir_.path();
   db::AppDatabase database_;
   bool ready_ = true;
   bool replay_fails_ = false;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/testing/temp_dir.h"
+
 namespace quillet::platform {
 namespace {
 
@@ -105,20 +107,13 @@ TEST(LinuxSystemFacts, ReadsTheMachinesOwnFiles) {
 
 class FixtureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("quillet-system-facts-" + std::to_string(::getpid()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   std::filesystem::path write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return dir / name;
   }
 
-  std::filesystem::path dir;
+  quillet::testing::TempDir temp{"system-facts"};
+  const std::filesystem::path dir = temp.path();
 };
 
 TEST_F(FixtureFiles, LinuxSourceReadsTheFilesItIsGiven) {

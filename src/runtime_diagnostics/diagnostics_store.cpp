@@ -54,10 +54,7 @@ bool contains(std::string_view text, std::string_view word) { return text.find(w
 }  // namespace
 
 std::string_view classify_operation_outcome(std::string_view error_message) {
-  std::string lower(error_message);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = core::ascii_lowercase(error_message);
   if (contains(lower, "abort") || contains(lower, "cancel")) return "cancelled";
   if (contains(lower, "busy")) return "model_busy";
   if (contains(lower, "free") && contains(lower, "slot")) return "model_busy";

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,15 +38,9 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   if (!fd.valid()) return std::nullopt;
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
+  core::Result<std::string> content = core::read_to_end(fd.get());
+  if (!content) return std::nullopt;
+  return std::move(*content);
 }
 
 // The settings of an earlier installation's file; every problem with the file gives the default record.

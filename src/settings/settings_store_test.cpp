@@ -1,10 +1,7 @@
 #include "settings/settings_store.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 
 namespace quillet::settings {
@@ -23,27 +22,7 @@ core::Result<void> create_settings_table(core::Connection& c) {
   return c.execute("CREATE TABLE app_settings (id TEXT PRIMARY KEY, settings_json TEXT NOT NULL)");
 }
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class EnvGuard {
- public:
-  void set(const char* name, const std::optional<std::string>& value) {
-    if (!saved_.contains(name)) {
-      const char* old = ::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using quillet::testing::EnvGuard;
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -64,16 +43,12 @@ db::DocumentStoreHooks ready_store() { return {[] { return true; }, {}, {}}; }
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     env_.set("HOME", (root_ / "home").string());
     env_.set("XDG_DATA_HOME", (root_ / "xdg").string());
     env_.set("QUILLET_DATA_DIR", std::nullopt);
     ASSERT_TRUE(database_.init(root_ / "db", &create_settings_table).has_value());
     database_.set_document_store_hooks(ready_store());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path default_file() const { return root_ / "xdg" / "quillet" / "settings.json"; }
 
@@ -97,8 +72,9 @@ class SettingsStoreTest : public ::testing::Test {
     ASSERT_TRUE(done.has_value());
   }
 
+  quillet::testing::TempDir dir_{"settings"};
+  const fs::path root_ = dir_.path();
   EnvGuard env_;
-  fs::path root_;
   db::AppDatabase database_;
 };
 

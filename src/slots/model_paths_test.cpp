@@ -1,12 +1,14 @@
 #include "slots/model_paths.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 
 namespace quillet::slots {
 namespace {
@@ -23,19 +25,12 @@ void sized_file(const fs::path& path, off_t size) {
   ::close(fd);
 }
 
+// The models folder override points into a temporary folder, with white space around it.
 class ModelPaths : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-models-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
-    ::setenv("QUILLET_MODELS_DIR", ("  " + (root_ / "models").string() + "\t").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("QUILLET_MODELS_DIR");
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  quillet::testing::TempDir dir_{"models"};
+  const fs::path root_ = dir_.path();
+  quillet::testing::EnvGuard env_{"QUILLET_MODELS_DIR", "  " + (root_ / "models").string() + "\t"};
 };
 
 TEST_F(ModelPaths, OverrideIsTrimmedCreatedAndNamesWithSeparatorsAreRefused) {
@@ -48,7 +43,7 @@ TEST_F(ModelPaths, OverrideIsTrimmedCreatedAndNamesWithSeparatorsAreRefused) {
     EXPECT_FALSE(voice_model_dir(name).has_value());
     EXPECT_FALSE(model_file_path(name).has_value());
   }
-  ::setenv("QUILLET_MODELS_DIR", "   ", 1);
+  env_.set("QUILLET_MODELS_DIR", "   ");
   EXPECT_FALSE(models_dir_override().has_value());
 }
 

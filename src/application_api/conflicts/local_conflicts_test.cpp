@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
@@ -33,9 +34,6 @@ std::string previous_token(std::string_view json) { return "previous:" + core::b
 class LocalConflicts : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-conflicts-XXXXXX").string();
-    data_ = ::mkdtemp(pattern.data());
-    store_ = data_ / "document-store";
     fs::create_directories(store_);
     ASSERT_TRUE(database_.init(data_, [](core::Connection&) -> core::Result<void> { return {}; }).has_value());
     database_.set_document_store_hooks(db::DocumentStoreHooks{
@@ -49,7 +47,6 @@ class LocalConflicts : public ::testing::Test {
           return {};
         }});
   }
-  void TearDown() override { fs::remove_all(data_); }
 
   void write(const std::string& relative, const std::string& content) {
     fs::create_directories((store_ / relative).parent_path());
@@ -68,8 +65,9 @@ class LocalConflicts : public ::testing::Test {
     return e != nullptr ? *e : core::ApiError{};
   }
 
-  fs::path data_;
-  fs::path store_;
+  quillet::testing::TempDir dir_{"conflicts"};
+  const fs::path data_ = dir_.path();
+  const fs::path store_ = data_ / "document-store";
   db::AppDatabase database_;
   bool ready_ = true;
   std::string trace_;

@@ -4,51 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace quillet::core::json {
 
 namespace {
-
-// Length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
-int utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether bytes [p, p+len) form a valid UTF-8 sequence (no overlong forms, no surrogates, <= U+10FFFF).
-bool valid_utf8_sequence(const unsigned char* p, int len) {
-  for (int k = 1; k < len; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return false;
-  }
-  if (len == 3) {
-    if (p[0] == 0xE0 && p[1] < 0xA0) return false;  // overlong
-    if (p[0] == 0xED && p[1] >= 0xA0) return false;  // surrogate
-  } else if (len == 4) {
-    if (p[0] == 0xF0 && p[1] < 0x90) return false;  // overlong
-    if (p[0] == 0xF4 && p[1] >= 0x90) return false;  // above U+10FFFF
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // Power of ten of the first significant digit of a well-formed number text (0 for a zero value).
 long decimal_exponent(const char* p, const char* end) {
@@ -162,7 +122,7 @@ bool TextReader::read_escape(std::string& out) {
     if (low < 0xDC00 || low > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(out, cp);
+  append_utf8(out, static_cast<char32_t>(cp));
   return true;
 }
 
@@ -193,13 +153,10 @@ bool TextReader::read_string(std::string& out) {
       ++p_;
       return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
     }
-    int len = utf8_length(c);
-    if (len == 0 || end_ - p_ < len ||
-        !valid_utf8_sequence(reinterpret_cast<const unsigned char*>(p_), len)) {
-      return fail_at_next("invalid unicode code point");
-    }
-    out.append(p_, static_cast<std::size_t>(len));
-    p_ += len;
+    const std::optional<DecodedChar> decoded = decode_char(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+    if (!decoded) return fail_at_next("invalid unicode code point");
+    out.append(p_, decoded->length);
+    p_ += decoded->length;
   }
 }
 

@@ -84,18 +84,7 @@ core::Result<std::string> read_document_file(const std::filesystem::path& path) 
   const core::UniqueFd fd(raw);
   if (::fstat(fd.get(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Invalid document file");
-  std::string content;
-  content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (n == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
+  return core::read_to_end(fd.get());
 }
 
 }  // namespace quillet::documents

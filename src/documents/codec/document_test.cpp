@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 namespace quillet::documents {
 namespace {
 
@@ -79,8 +81,8 @@ TEST(DocumentCodec, Refusals) {
 }
 
 TEST(DocumentCodec, ReadsOnlyRegularFiles) {
-  std::string pattern = (fs::temp_directory_path() / "quillet-doc-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(pattern.data());
+  const quillet::testing::TempDir temp("doc");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "file.json") << "{}";
   fs::create_symlink(dir / "file.json", dir / "link.json");
   fs::create_directory(dir / "sub");
@@ -96,7 +98,6 @@ TEST(DocumentCodec, ReadsOnlyRegularFiles) {
   ASSERT_FALSE(missing.has_value());
   ASSERT_NE(missing.error().find<core::OsError>(), nullptr);
   EXPECT_EQ(missing.error().find<core::OsError>()->code, ENOENT);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/crypto.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "documents/duplicate/referenced_attachments.h"
 #include "documents/files.h"
@@ -22,17 +23,8 @@ using nlohmann::json;
 
 constexpr const char* kTextLayers[] = {"source_text", "processed_text"};
 
-// The member `key` of an object, or null when the value is not an object or lacks it.
-const json* member(const json& value, const char* key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
-const std::string* string_member(const json& value, const char* key) {
-  const json* found = member(value, key);
-  return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
+using core::json::find_member;
+using core::json::find_string_member;
 
 // The metadata's `memo` object, created when it is missing or null. Any other value cannot take memo fields.
 core::Result<json*> memo_fields(json& metadata) {
@@ -58,9 +50,9 @@ std::optional<std::string_view> file_extension(std::string_view name) {
 core::Result<std::map<std::string, std::string>> build_attachment_renames(const json& files, std::string_view seed) {
   std::map<std::string, std::string> renames;
   for (const json& entry : files) {
-    const std::string* filename = string_member(entry, "filename");
+    const std::string* filename = find_string_member(entry, "filename");
     if (filename == nullptr) return core::fail("Invalid filename");
-    const std::string* id = string_member(entry, "id");
+    const std::string* id = find_string_member(entry, "id");
     if (id == nullptr) return core::fail("Invalid attachment ID");
     std::string new_name = copy_identity(seed, "attachment", *id);
     if (const auto extension = file_extension(*filename)) {
@@ -75,7 +67,7 @@ core::Result<std::map<std::string, std::string>> build_attachment_renames(const 
 core::Result<memos::IdMap> build_plan_id_map(const json& plans, std::string_view seed) {
   memos::IdMap map;
   for (const json& entry : plans) {
-    const std::string* id = string_member(entry, "id");
+    const std::string* id = find_string_member(entry, "id");
     if (id == nullptr) return core::fail("Invalid plan");
     map[*id] = copy_identity(seed, "plan", *id);
   }
@@ -96,8 +88,8 @@ std::string copy_identity(std::string_view seed, std::string_view kind, std::str
 }
 
 std::string copy_title(const json& source_metadata) {
-  const json* memo = member(source_metadata, "memo");
-  const std::string* title = memo != nullptr ? string_member(*memo, "title") : nullptr;
+  const json* memo = find_member(source_metadata, "memo");
+  const std::string* title = memo != nullptr ? find_string_member(*memo, "title") : nullptr;
   return (title != nullptr ? *title : std::string()) + " (copy)";
 }
 
@@ -110,19 +102,19 @@ core::Result<PreparedMemoCopy> prepare_memo_copy(core::Connection& db, Document 
   const std::string title = options.title ? std::string(*options.title) : copy_title(metadata);
   std::optional<std::string> destination_folder_id;
   if (!options.as_draft) {
-    if (const json* placement = member(metadata, "placement")) {
-      if (const std::string* parent = string_member(*placement, "parent")) destination_folder_id = *parent;
+    if (const json* placement = find_member(metadata, "placement")) {
+      if (const std::string* parent = find_string_member(*placement, "parent")) destination_folder_id = *parent;
     }
   }
 
   if (options.as_draft && metadata.is_object()) metadata["plans"] = json::array();
 
   memos::CopiedSelectionMaps maps;
-  const json* selections = member(metadata, "selections");
+  const json* selections = find_member(metadata, "selections");
   if (selections == nullptr || !selections->is_array()) return core::fail("Invalid selections");
   std::set<std::string> known_selections;
   for (const json& entry : *selections) {
-    const std::string* id = string_member(entry, "id");
+    const std::string* id = find_string_member(entry, "id");
     if (id == nullptr) return core::fail("Invalid selection");
     maps.selection_id_map[*id] = copy_identity(seed, "selection", *id);
     known_selections.insert(*id);
@@ -131,9 +123,9 @@ core::Result<PreparedMemoCopy> prepare_memo_copy(core::Connection& db, Document 
   // The text layers, body first; their old texts are kept for the rewrite pairs.
   std::vector<std::string> texts{std::move(source.body)};
   std::vector<const char*> layers{nullptr};
-  if (const json* memo = member(metadata, "memo")) {
+  if (const json* memo = find_member(metadata, "memo")) {
     for (const char* layer : kTextLayers) {
-      if (const std::string* text = string_member(*memo, layer)) {
+      if (const std::string* text = find_string_member(*memo, layer)) {
         texts.push_back(*text);
         layers.push_back(layer);
       }
@@ -161,11 +153,11 @@ core::Result<PreparedMemoCopy> prepare_memo_copy(core::Connection& db, Document 
     }
   }
 
-  const json* plans = member(metadata, "plans");
+  const json* plans = find_member(metadata, "plans");
   if (plans == nullptr || !plans->is_array()) return core::fail("Invalid plans");
   maps.plan_id_map = QUILLET_TRY(build_plan_id_map(*plans, seed));
 
-  const json* files = member(metadata, "files");
+  const json* files = find_member(metadata, "files");
   if (files == nullptr || !files->is_array()) return core::fail("Invalid attachments");
   maps.attachment_renames = QUILLET_TRY(build_attachment_renames(*files, seed));
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
+#include "core/json/members.h"
 #include "core/sqlite.h"
 #include "documents/assets.h"
 #include "documents/files.h"
@@ -27,19 +28,11 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
-const std::string* string_member(const json& value, std::string_view key) {
-  const json* found = member(value, key);
-  return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
+using core::json::find_member;
+using core::json::find_string_member;
 
 bool is_empty_array_member(const json& value, std::string_view key) {
-  const json* found = member(value, key);
+  const json* found = find_member(value, key);
   return found != nullptr && found->is_array() && found->empty();
 }
 
@@ -61,7 +54,7 @@ core::Result<void> validate_without_allowances(core::Connection& db, std::string
 
 // The copy's `key` list with every object element's memo_id set to `memo_id`.
 core::Result<json> reowned_list(const json& copy_metadata, std::string_view key, const std::string& memo_id) {
-  const json* list = member(copy_metadata, key);
+  const json* list = find_member(copy_metadata, key);
   if (list == nullptr || !list->is_array()) return core::fail("Prepared copied content");
   json out = *list;
   for (json& element : out) {
@@ -79,9 +72,9 @@ core::Result<bool> retained_attachments_intact(core::Connection& db, const std::
   if (referenced.empty()) return true;
 
   for (const json& entry : retained) {
-    const std::string* filename = string_member(entry, "filename");
+    const std::string* filename = find_string_member(entry, "filename");
     if (filename == nullptr || !referenced.contains(*filename)) continue;
-    const std::string* asset = string_member(entry, "asset");
+    const std::string* asset = find_string_member(entry, "asset");
     if (asset == nullptr) continue;
     if (imported_file_name(*filename) != *filename) return core::fail("Invalid retained attachment name");
 
@@ -102,13 +95,13 @@ core::Result<void> validate_output_for_owner(core::Connection& db, std::string_v
                                              const DialectReports& reports, const std::optional<Document>& owner) {
   QUILLET_TRY(validate_without_allowances(db, owner_memo_id, owner_content, new_content, reports));
   if (!owner) return {};
-  const json* owner_memo = member(owner->metadata, "memo");
-  if (owner_memo == nullptr || !is_integer_one(member(*owner_memo, "is_fast_record"))) return {};
+  const json* owner_memo = find_member(owner->metadata, "memo");
+  if (owner_memo == nullptr || !is_integer_one(find_member(*owner_memo, "is_fast_record"))) return {};
 
   std::string_view baseline_source = owner_content;
   if (baseline) {
-    const json* baseline_memo = member(*baseline, "memo");
-    if (const std::string* source = baseline_memo != nullptr ? string_member(*baseline_memo, "source_text") : nullptr)
+    const json* baseline_memo = find_member(*baseline, "memo");
+    if (const std::string* source = baseline_memo != nullptr ? find_string_member(*baseline_memo, "source_text") : nullptr)
       baseline_source = *source;
   }
   return validate_without_allowances(db, owner_memo_id, baseline_source, new_source_text, reports);
@@ -126,10 +119,10 @@ core::Result<void> validate_prepared_copy(core::Connection& db, const PreparedMe
     for (const memo_files::AnnotationSpan& span : memo_files::parse_annotation_spans(rewrite.old_text)) {
       allowances.removed_selection_ids.emplace(span.id);
     }
-    const json* plans = member(copy.document.metadata, "plans");
+    const json* plans = find_member(copy.document.metadata, "plans");
     if (plans == nullptr || !plans->is_array()) return core::fail("Invalid copied plans");
     for (const json& plan : *plans) {
-      if (const std::string* selection = string_member(plan, "selection_id"))
+      if (const std::string* selection = find_string_member(plan, "selection_id"))
         allowances.action_selection_ids.insert(*selection);
     }
     for (AnnotationAttributeTriple& triple : collect_annotation_attribute_triples(rewrite.new_text)) {
@@ -168,9 +161,9 @@ core::Result<void> fill_empty_owner_from_copy(core::Connection& db, const Prepar
   if (memo.is_null()) memo = json::object();
   // A memo member of another kind stays as it is; storing the owner then refuses it.
   if (memo.is_object()) {
-    const json* copied_memo = member(copied, "memo");
+    const json* copied_memo = find_member(copied, "memo");
     for (const char* key : {"source_text", "processed_text", "last_text_layer"}) {
-      const json* value = copied_memo != nullptr ? member(*copied_memo, key) : nullptr;
+      const json* value = copied_memo != nullptr ? find_member(*copied_memo, key) : nullptr;
       memo[key] = value != nullptr ? *value : json(nullptr);
     }
   }

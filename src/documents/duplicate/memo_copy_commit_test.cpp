@@ -29,6 +29,7 @@ using application_api_types::DialectReport;
 using core::ErrorCode;
 using nlohmann::json;
 using ::testing::ElementsAre;
+using validation_testing::agreeing_report;
 using validation_testing::expect_api_error;
 
 constexpr std::string_view kSeed = "seed";
@@ -45,17 +46,6 @@ const core::ApiError kNewSelection = core::ApiError::make(
     "A new selection requires a plan, nonempty comment or link. Create its concrete action atomically", false);
 const core::ApiError kRemoved = core::ApiError::make(
     ErrorCode::RelatedDataLoss, "Replacement would remove a selection. Use the selection lifecycle operation", false);
-
-// What an installed editor that agrees with the back end reports on `text`.
-DialectReport agreeing_report(std::string_view text) {
-  DialectReport report;
-  report.content_digest = core::sha256_hex(text);
-  report.dialect_version = "1";
-  if (auto selections = memos::collect_logical_selections(text)) {
-    for (const auto& [id, comment] : *selections) report.selections.push_back({id, comment});
-  }
-  return report;
-}
 
 DialectReports reports_for(const std::vector<std::string>& texts) {
   DialectReports reports;

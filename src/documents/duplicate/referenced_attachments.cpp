@@ -37,8 +37,7 @@ core::Result<void> add_referenced_attachments(core::Connection& db, json& metada
         {name}));
     if (rows.empty()) continue;
     if (imported_file_name(name) != name) {
-      return core::fail(core::into_error(core::ApiError::make(
-          core::ErrorCode::ValidationFailed, "Repair the shared attachment name before copying", false)));
+      return core::api_failure(core::ErrorCode::ValidationFailed, "Repair the shared attachment name before copying");
     }
     json row = std::move(rows.front());
     // The name is a stored file name (no separators, not "." or ".."), so it stays inside the folder.

@@ -21,9 +21,7 @@ namespace {
 using application_api_types::DialectReport;
 using core::ErrorCode;
 
-std::unexpected<core::Error> api_failure(ErrorCode code, std::string message, bool retryable = false) {
-  return core::fail(core::into_error(core::ApiError::make(code, std::move(message), retryable)));
-}
+using core::api_failure;
 
 std::set<std::string> selection_ids(std::string_view text) {
   std::set<std::string> ids;

@@ -7,12 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
-#include "core/crypto.h"
 #include "core/sqlite.h"
 #include "documents/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"
-#include "memos/selection_source/logical_selections.h"
 
 namespace quillet::documents {
 namespace {
@@ -22,18 +20,8 @@ using application_api_types::RenderedSelection;
 using core::ErrorCode;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using validation_testing::agreeing_report;
 using validation_testing::expect_api_error;
-
-// What an installed editor that agrees with the back end reports on `text`.
-DialectReport agreeing_report(std::string_view text) {
-  DialectReport report;
-  report.content_digest = core::sha256_hex(text);
-  report.dialect_version = "1";
-  if (auto selections = memos::collect_logical_selections(text)) {
-    for (const auto& [id, comment] : *selections) report.selections.push_back({id, comment});
-  }
-  return report;
-}
 
 std::string span(std::string_view inner, std::string_view id, std::string_view attributes = "") {
   return "[" + std::string(inner) + "]{#" + std::string(id) + " .memo-annotation" + std::string(attributes) + "}";

@@ -19,15 +19,7 @@ using markdown::EventType;
 
 constexpr std::string_view kDrawingInfo = "excalidraw";
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
+using core::equals_ignore_ascii_case;
 
 // The info string up to its first Unicode white space.
 std::string_view first_word(std::string_view info) {
@@ -44,9 +36,7 @@ std::string_view slice(std::string_view text, markdown::Range range) {
   return text.substr(range.start, range.end - range.start);
 }
 
-std::unexpected<core::Error> api_failure(core::ErrorCode code, std::string message, bool retryable = false) {
-  return core::fail(core::into_error(core::ApiError::make(code, std::move(message), retryable)));
-}
+using core::api_failure;
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 

@@ -16,9 +16,7 @@ using nlohmann::json;
 
 constexpr std::string_view kDrawingSuffix = ".excalidraw";
 
-std::unexpected<core::Error> api_failure(core::ErrorCode code, std::string message) {
-  return core::fail(core::into_error(core::ApiError::make(code, std::move(message), false)));
-}
+using core::api_failure;
 
 // The first attachment of the memo's projection stored under `name`, or none.
 core::Result<std::optional<memo_files::AttachmentRecord>> find_live_attachment(core::Connection& db,

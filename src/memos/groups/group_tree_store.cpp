@@ -10,6 +10,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "core/time.h"
+#include "memos/column_errors.h"
 
 namespace quillet::memos {
 
@@ -20,20 +21,8 @@ using core::Connection;
 using core::Result;
 using core::Statement;
 
-std::string_view type_name(ColumnType type) {
-  switch (type) {
-    case ColumnType::integer: return "Integer";
-    case ColumnType::real: return "Real";
-    case ColumnType::text: return "Text";
-    case ColumnType::blob: return "Blob";
-    case ColumnType::null: return "Null";
-  }
-  return "Unknown";
-}
-
 core::Error type_error(const Statement& row, int column, std::string_view name) {
-  return core::Error(fmt::format("Invalid column type {} at index: {}, name: {}", type_name(row.column_type(column)),
-                                 column, name));
+  return invalid_column_type(row.column_type(column), column, name);
 }
 
 Result<std::string> required_text(const Statement& row, int column, std::string_view name) {

@@ -24,20 +24,17 @@ CREATE TABLE memo_groups (id TEXT PRIMARY KEY, name TEXT, show_as_single INTEGER
 INSERT INTO memos VALUES ('m1', 0), ('m2', NULL), ('fast', 1);
 )sql";
 
-struct Db {
-  TempDir dir;
-  Connection c;
+struct Db : BuiltDatabase {
   // `groups`: "id=content" pairs inserted with updated_at 'before'.
-  explicit Db(const std::vector<std::string>& groups) : c(make(groups)) {}
-  Connection make(const std::vector<std::string>& groups) {
+  explicit Db(const std::vector<std::string>& groups) : BuiltDatabase(sql(groups)) {}
+  static std::string sql(const std::vector<std::string>& groups) {
     std::string sql = kTables;
     for (const auto& g : groups) {
       auto eq = g.find('=');
       sql += "INSERT INTO memo_groups (id, content, created_at, updated_at) VALUES ('" + g.substr(0, eq) + "', '" +
              g.substr(eq + 1) + "', 't', 'before');";
     }
-    build_database(dir.db(), sql);
-    return open_app_connection(dir.db());
+    return sql;
   }
   std::string content(const std::string& id) {
     return value(c, "SELECT content FROM memo_groups WHERE id = '" + id + "'");
@@ -102,6 +99,13 @@ TEST(ReconcileGroupContents, FailuresNameTheirCause) {
     auto r = reconcile_group_contents(db.c);
     ASSERT_FALSE(r.has_value());
     EXPECT_THAT(r.error().message(), StartsWith("Conversion error"));
+  }
+  {
+    Db db({R"(group_root=[])"});
+    QT_OK(db.c.execute("UPDATE memo_groups SET show_as_single = 'x'"));
+    auto r = reconcile_group_contents(db.c);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "Invalid column type Text at index: 2, name: show_as_single");
   }
 }
 

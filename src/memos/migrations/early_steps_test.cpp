@@ -17,11 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A connection to a fresh database built from `sql`; progress lines are swallowed.
-struct Db {
-  TempDir dir;
-  Connection c;
-  explicit Db(const std::string& sql) : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
-};
+using Db = BuiltDatabase;
 
 template <class F>
 void quietly(F&& fn) {

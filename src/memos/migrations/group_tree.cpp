@@ -10,12 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "core/crypto.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
+#include "memos/column_errors.h"
 #include "memos/groups/group_tree_store.h"
 #include "memos/migrations/checks.h"
 
@@ -39,24 +38,6 @@ CREATE TABLE IF NOT EXISTS groups (
 );
 )sql";
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The Unicode lower-case form of a title, used only to order group members: the C library's Unicode case
 // table (through the built-in C.UTF-8 locale), plus the one character whose lower-case form is two characters.
 // Bytes that are not UTF-8 are kept as they are.
@@ -75,9 +56,9 @@ std::string to_lowercase(std::string_view text) {
     if (c == U'\u0130') {
       out += "i\u0307";
     } else if (c < 0x80) {
-      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      out += core::ascii_lower(static_cast<char>(c));
     } else {
-      append_utf8(out, utf8 != nullptr ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c);
+      core::append_utf8(out, utf8 != nullptr ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c);
     }
   }
   return out;
@@ -92,10 +73,6 @@ struct Member {
   std::optional<std::int64_t> sort_position;
   std::string title_key;  // lower-case title
 };
-
-core::Error null_error(int column, std::string_view name) {
-  return core::Error(fmt::format("Invalid column type Null at index: {}, name: {}", column, name));
-}
 
 Result<std::vector<Member>> read_members(Connection& c, const std::vector<std::string>& ids, bool with_preferences) {
   std::string placeholders;
@@ -113,7 +90,7 @@ Result<std::vector<Member>> read_members(Connection& c, const std::vector<std::s
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
     constexpr std::string_view names[] = {"id", "title", "created_at"};
     for (int column = 0; column < 3; ++column) {
-      if (row.is_null(column)) return core::fail(null_error(column, names[column]));
+      if (row.is_null(column)) return core::fail(invalid_column_type(ColumnType::null, column, names[column]));
     }
     Member m;
     m.id = row.column_text(0);
@@ -160,8 +137,8 @@ Result<std::vector<std::vector<std::string>>> linked_sets(Connection& c) {
   };
   auto st = QUILLET_TRY(c.prepare("SELECT memo_a, memo_b FROM memo_links"));
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    if (row.is_null(0)) return core::fail(null_error(0, "memo_a"));
-    if (row.is_null(1)) return core::fail(null_error(1, "memo_b"));
+    if (row.is_null(0)) return core::fail(invalid_column_type(ColumnType::null, 0, "memo_a"));
+    if (row.is_null(1)) return core::fail(invalid_column_type(ColumnType::null, 1, "memo_b"));
     std::string a = row.column_text(0);
     std::string b = row.column_text(1);
     add(a, b);

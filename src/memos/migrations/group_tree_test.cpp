@@ -33,10 +33,8 @@ std::string group_of(std::vector<std::string> ids) {
   return "group_" + core::sha256_hex(joined);
 }
 
-struct Db {
-  TempDir dir;
-  Connection c;
-  explicit Db(const std::string& sql) : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
+struct Db : BuiltDatabase {
+  using BuiltDatabase::BuiltDatabase;
   std::string migrate() {
     return printed_by([&] { QT_OK(migrate_memo_links_to_groups(c)); });
   }

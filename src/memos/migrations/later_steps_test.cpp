@@ -14,11 +14,7 @@ namespace {
 using namespace fixture;  // NOLINT
 using ::testing::ElementsAre;
 
-struct Db {
-  TempDir dir;
-  Connection c;
-  explicit Db(const std::string& sql) : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
-};
+using Db = BuiltDatabase;
 
 TEST(GroupAndConnectionTables, RenamesCreatesAndReconciles) {
   Db db(old_layout_sql(35) + R"sql(

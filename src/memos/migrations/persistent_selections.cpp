@@ -74,11 +74,6 @@ Result<bool> already_migrated(Connection& c) {
          !QUILLET_TRY(column_exists(c, "memo_plans", "sub_memo_markdown"));
 }
 
-std::optional<std::string> optional_text(const Statement& row, int column) {
-  if (row.is_null(column)) return std::nullopt;
-  return row.column_text(column);
-}
-
 struct MemoTexts {
   std::string id;
   std::array<std::string, 3> layers;  // content, source_text, processed_text
@@ -146,8 +141,9 @@ Result<void> move_selections(Connection& c) {
     auto st = QUILLET_TRY(
         c.prepare("SELECT id, owner_memo_id, target, kind, due_date, created_at, updated_at FROM memo_plans"));
     QUILLET_TRY(st.for_each_row([&](const Statement& row) {
-      plans.push_back({optional_text(row, 0), optional_text(row, 1), optional_text(row, 2), optional_text(row, 3),
-                       optional_text(row, 4), optional_text(row, 5), optional_text(row, 6)});
+      plans.push_back({row.column_optional_text(0), row.column_optional_text(1), row.column_optional_text(2),
+                       row.column_optional_text(3), row.column_optional_text(4), row.column_optional_text(5),
+                       row.column_optional_text(6)});
     }));
   }
   auto insert_plan = QUILLET_TRY(c.prepare(

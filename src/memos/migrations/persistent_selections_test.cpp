@@ -16,11 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 using Strings = std::vector<std::string>;
 
-struct Db {
-  TempDir dir;
-  Connection c;
-  explicit Db(const std::string& sql) : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
-};
+using Db = BuiltDatabase;
 
 std::string schema_text(Connection& c) {
   return value(c, "SELECT group_concat(type || ':' || name || ':' || COALESCE(sql, ''), ';') FROM "

@@ -2,7 +2,6 @@
 // them, databases built from SQL in the test, old layouts by version, and small query helpers.
 #pragma once
 
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "memos/migrations/services.h"
 
@@ -23,20 +23,11 @@ namespace fs = std::filesystem;
 using core::Connection;
 using core::Statement;
 
-class TempDir {
+// A temporary folder with the place of the database file in it.
+class TempDir : public quillet::testing::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillet-memos-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path db() const { return path_ / "app.db"; }
-
- private:
-  fs::path path_;
+  TempDir() : quillet::testing::TempDir("memos") {}
+  fs::path db() const { return path() / "app.db"; }
 };
 
 #define QT_OK(expr)                                                              \
@@ -61,6 +52,14 @@ inline void build_database(const fs::path& path, const std::string& sql) {
   auto made = c.execute(sql);
   ASSERT_TRUE(made.has_value()) << made.error().full_text();
 }
+
+// A database built from SQL text in a temporary folder of its own, then opened the way the application opens it.
+struct BuiltDatabase {
+  TempDir dir;
+  Connection c;
+  explicit BuiltDatabase(const std::string& sql)
+      : c((build_database(dir.db(), sql), open_app_connection(dir.db()))) {}
+};
 
 inline std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -31,16 +31,11 @@ Result<bool> query_flag(Statement& st) {
   return row.value_or(false);
 }
 
-std::optional<std::string> optional_text(const Statement& row, int column) {
-  if (row.is_null(column)) return std::nullopt;
-  return row.column_text(column);
-}
-
 Result<MemoTextLayers> read_layers(Connection& c, std::string_view memo_id) {
   auto st = QUILLET_TRY(c.prepare("SELECT content, source_text, processed_text FROM memos WHERE id = ?1"));
   QUILLET_TRY(st.bind_all(memo_id));
   auto layers = QUILLET_TRY(st.query_one([](const Statement& row) {
-    return MemoTextLayers{row.column_text(0), optional_text(row, 1), optional_text(row, 2)};
+    return MemoTextLayers{row.column_text(0), row.column_optional_text(1), row.column_optional_text(2)};
   }));
   if (!layers) return core::fail("Query returned no rows");
   return std::move(*layers);

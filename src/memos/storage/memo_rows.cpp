@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
+#include "memos/column_errors.h"
 
 namespace quillet::memos {
 
@@ -24,22 +25,6 @@ constexpr const char* kColumnNames[] = {
     "source_type", "pipeline_session_id", "is_viewed", "is_pinned", "audio_file_path", "memo_completed_at",
     "error_message", "custom_action_text"};
 
-std::string_view type_name(core::ColumnType type) {
-  switch (type) {
-    case core::ColumnType::integer:
-      return "Integer";
-    case core::ColumnType::real:
-      return "Real";
-    case core::ColumnType::text:
-      return "Text";
-    case core::ColumnType::blob:
-      return "Blob";
-    case core::ColumnType::null:
-      return "Null";
-  }
-  return "Null";
-}
-
 core::Error column_error(int column, std::string_view what) {
   return core::Error(fmt::format("{} at index: {}, name: {}", what, column, kColumnNames[column]));
 }
@@ -47,7 +32,7 @@ core::Error column_error(int column, std::string_view what) {
 Result<std::string> text(const Statement& st, int column) {
   const core::ColumnType type = st.column_type(column);
   if (type != core::ColumnType::text)
-    return core::fail(column_error(column, fmt::format("Invalid column type {}", type_name(type))));
+    return core::fail(invalid_column_type(type, column, kColumnNames[column]));
   std::string value = st.column_text(column);
   if (!core::is_valid_utf8(value)) return core::fail(column_error(column, "Invalid UTF-8 text"));
   return value;
@@ -61,7 +46,7 @@ Result<std::optional<std::string>> optional_text(const Statement& st, int column
 Result<bool> flag(const Statement& st, int column) {
   const core::ColumnType type = st.column_type(column);
   if (type != core::ColumnType::integer)
-    return core::fail(column_error(column, fmt::format("Invalid column type {}", type_name(type))));
+    return core::fail(invalid_column_type(type, column, kColumnNames[column]));
   const std::int64_t value = st.column_int64(column);
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return core::fail(column_error(column, fmt::format("Integer {} out of range", value)));

@@ -214,15 +214,14 @@ Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection& c, c
   const auto* folders = std::get_if<types::FoldersScope>(&scope);
   if (folders != nullptr) {
     if (folders->folder_ids.empty())
-      return core::fail(core::into_error(core::ApiError::make(
-          core::ErrorCode::InvalidArgument, "Choose at least one Shared folder, or use the all/local scope", false)));
+      return core::api_failure(core::ErrorCode::InvalidArgument,
+                               "Choose at least one Shared folder, or use the all/local scope");
     const documents::Registry registry = QUILLET_TRY(documents::load_shared_folder_registry(c));
     for (const std::string& id : folders->folder_ids) {
       const bool known = std::any_of(registry.folders.begin(), registry.folders.end(),
                                      [&](const documents::SharedFolder& f) { return f.id == id; });
       if (!known)
-        return core::fail(core::into_error(core::ApiError::make(
-            core::ErrorCode::NotFound, "Shared folder not found; reread shared_folders.list", false)));
+        return core::api_failure(core::ErrorCode::NotFound, "Shared folder not found; reread shared_folders.list");
     }
   }
 

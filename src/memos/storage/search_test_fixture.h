@@ -3,16 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/sqlite.h"
+#include "core/testing/env_guard.h"
+#include "core/testing/temp_dir.h"
 #include "db/db.h"
 #include "documents/memo_loading.h"
 #include "memos/migrations/driver.h"
@@ -22,25 +22,7 @@ namespace quillet::memos::search_fixture {
 namespace fs = std::filesystem;
 using Opt = std::optional<std::string>;
 
-// Sets TZ for the life of the guard.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-  }
-  ~ZoneGuard() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-  }
-  ZoneGuard(const ZoneGuard&) = delete;
-  ZoneGuard& operator=(const ZoneGuard&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
+using quillet::testing::ZoneGuard;
 
 struct MemoSpec {
   std::string id;
@@ -55,13 +37,10 @@ struct MemoSpec {
 class SearchDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillet-search-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    auto opened = database_.init(dir_, &memos::bootstrap_schema);
+    auto opened = database_.init(dir_.path(), &memos::bootstrap_schema);
     ASSERT_TRUE(opened.has_value()) << opened.error().full_text();
     database_.set_document_store_hooks({[] { return true; }, {}, {}});
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs fn(Connection&) -> Result<T> through the storage gate.
   template <class F>
@@ -127,7 +106,7 @@ class SearchDatabase : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  quillet::testing::TempDir dir_{"search"};
   db::AppDatabase database_;
 };
 
