@@ -1,5 +1,7 @@
 #include "bench_main.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -49,6 +51,11 @@ void report_ratio(std::string name, std::string numerator, std::string baseline,
 
 int main(int argc, char** argv) {
   using namespace quillet::bench;
+  // glibc moves its thresholds for mapping and trimming memory as large blocks come and go, so that a run
+  // allocating large blocks would be slower or faster depending on which benchmarks ran before it. Fixed
+  // thresholds keep freed memory in the heap for the whole run, the same for every benchmark.
+  mallopt(M_MMAP_THRESHOLD, 512 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Reporter reporter;
