@@ -277,8 +277,20 @@ Result<void> Connection::busy_timeout(std::chrono::milliseconds timeout) {
 
 // ---- Transaction and Savepoint --------------------------------------------------------------------------------
 
+namespace {
+
+// Runs a statement that returns no rows through the connection's statement cache: transactions and savepoints
+// are begun and ended often, and compiling their few statements each time costs more than running them.
+Result<void> run_cached(Connection& db, std::string_view sql) {
+  auto st = QUILLET_TRY(db.prepare_cached(sql));
+  QUILLET_TRY(st->step());
+  return {};
+}
+
+}  // namespace
+
 Result<Transaction> Transaction::begin(Connection& db, BeginMode mode) {
-  QUILLET_TRY(db.execute(begin_statement(mode)));
+  QUILLET_TRY(run_cached(db, begin_statement(mode)));
   return Transaction(db);
 }
 
@@ -289,13 +301,13 @@ Transaction::~Transaction() {
 
 Result<void> Transaction::commit() {
   if (db_ == nullptr) return fail("The transaction is already finished");
-  QUILLET_TRY(db_->execute("COMMIT"));
+  QUILLET_TRY(run_cached(*db_, "COMMIT"));
   db_ = nullptr;
   return {};
 }
 
 Result<Savepoint> Savepoint::begin(Connection& db, std::string name) {
-  QUILLET_TRY(db.execute("SAVEPOINT " + quote_identifier(name)));
+  QUILLET_TRY(run_cached(db, "SAVEPOINT " + quote_identifier(name)));
   return Savepoint(db, std::move(name));
 }
 
@@ -308,7 +320,7 @@ Savepoint::~Savepoint() {
 
 Result<void> Savepoint::release() {
   if (db_ == nullptr) return fail("The savepoint is already released");
-  QUILLET_TRY(db_->execute("RELEASE " + quote_identifier(name_)));
+  QUILLET_TRY(run_cached(*db_, "RELEASE " + quote_identifier(name_)));
   db_ = nullptr;
   return {};
 }
