@@ -246,6 +246,9 @@ Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection& c, c
 
 Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection& c, const MemoSearchFilter& filter,
                                                                MemoSearchFlags flags) {
+  // One read transaction for the memo rows and everything read with them: they come from one snapshot, and the
+  // statements share one lock instead of taking their own.
+  auto snapshot = QUILLET_TRY(core::Savepoint::begin(c, "memo_search"));
   Query q;
 
   // Scope.
@@ -308,6 +311,7 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
     ++kept;
   }
   records.erase(records.begin() + static_cast<std::ptrdiff_t>(kept), records.end());
+  QUILLET_TRY(snapshot.release());
   return records;
 }
 
