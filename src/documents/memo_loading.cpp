@@ -8,7 +8,6 @@
 #include <limits>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/json/write.h"
 #include "core/sqlite.h"
@@ -237,26 +236,29 @@ Result<MemoPlanRow> map_plan_row(Connection& c, const Statement& row) {
 // ---- Many memos at once -----------------------------------------------------------------------------------------
 
 // The statements of the single-memo readers over all the memos (or plans) whose ids ?1 binds as a JSON array,
-// with the id each row belongs to as the last column. Labels come unordered and are put in name order per memo
-// (names are unique); plans come in their order; alerts of equal minutes in their id order.
-#define QUILLET_BOUND_IDS "(SELECT value FROM json_each(?1))"
+// with the position of the id each row belongs to as the last column. The array is walked in its order and each
+// id looked up in the index on its column, so no temporary index of the ids is built and rows find their memo
+// by position. Labels come unordered and are put in name order per memo (names are unique); plans come in their
+// order; alerts of equal minutes in their id order.
+#define QUILLET_EACH_ID "FROM json_each(?1) j CROSS JOIN "
 constexpr std::string_view kTagsOfSql =
-    "SELECT t.id, t.name, t.color, nt.memo_id FROM tags t JOIN memo_tags nt ON t.id = nt.tag_id "
-    "WHERE nt.memo_id IN " QUILLET_BOUND_IDS;
+    "SELECT t.id, t.name, t.color, j.key " QUILLET_EACH_ID
+    "memo_tags nt ON nt.memo_id = j.value JOIN tags t ON t.id = nt.tag_id";
 constexpr std::string_view kCategoriesOfSql =
-    "SELECT c.id, c.name, c.color, nc.memo_id FROM categories c JOIN memo_categories nc ON c.id = nc.category_id "
-    "WHERE nc.memo_id IN " QUILLET_BOUND_IDS;
+    "SELECT c.id, c.name, c.color, j.key " QUILLET_EACH_ID
+    "memo_categories nc ON nc.memo_id = j.value JOIN categories c ON c.id = nc.category_id";
 constexpr std::string_view kPlansOfSql =
     "SELECT p.id, p.owner_memo_id, p.selection_id, p.kind, p.due_date, s.selected_text, p.custom_action_text, "
-    "p.created_at, p.updated_at FROM memo_plans p LEFT JOIN memo_selections s ON s.id = p.selection_id "
-    "WHERE p.owner_memo_id IN " QUILLET_BOUND_IDS " ORDER BY p.created_at, p.id";
+    "p.created_at, p.updated_at, j.key " QUILLET_EACH_ID
+    "memo_plans p ON p.owner_memo_id = j.value LEFT JOIN memo_selections s ON s.id = p.selection_id "
+    "ORDER BY p.created_at, p.id";
 constexpr std::string_view kAlertsOfSql =
-    "SELECT id, plan_id, minutes_before, plan_id FROM memo_plan_alerts WHERE plan_id IN " QUILLET_BOUND_IDS
-    " ORDER BY minutes_before, id";
+    "SELECT a.id, a.plan_id, a.minutes_before, j.key " QUILLET_EACH_ID
+    "memo_plan_alerts a ON a.plan_id = j.value ORDER BY a.minutes_before, a.id";
 constexpr std::string_view kRecurrencesOfSql =
-    "SELECT id, plan_id, recurrence_type, interval_value, custom_unit, end_date, max_occurrences, plan_id "
-    "FROM memo_plan_recurrence WHERE plan_id IN " QUILLET_BOUND_IDS " ORDER BY id";
-#undef QUILLET_BOUND_IDS
+    "SELECT r.id, r.plan_id, r.recurrence_type, r.interval_value, r.custom_unit, r.end_date, r.max_occurrences, "
+    "j.key " QUILLET_EACH_ID "memo_plan_recurrence r ON r.plan_id = j.value ORDER BY r.id";
+#undef QUILLET_EACH_ID
 
 // A JSON array of texts.
 class JsonIds {
@@ -272,18 +274,27 @@ class JsonIds {
   std::string text_;
 };
 
-// The alerts and recurrences of many plans, by plan id. A plan in `faulty` has a row that cannot be read; with
-// `all_faulty` (a statement that cannot be prepared, or a failing step) none can be read.
+// The position in the bound array that a row of the statements above belongs to (its last column), or none
+// when it is out of `count`.
+std::optional<std::size_t> row_position(const Statement& row, int column, std::size_t count) {
+  const std::int64_t key = row.column_int64(column);
+  if (key < 0 || static_cast<std::uint64_t>(key) >= count) return std::nullopt;
+  return static_cast<std::size_t>(key);
+}
+
+// The alerts and recurrences of many plans, by the plan's position in the bound array. A plan marked in
+// `faulty` has a row that cannot be read; with `all_faulty` (a statement that cannot be prepared, or a failing
+// step) none can be read.
 struct ManyPlanSideRows {
-  std::unordered_map<std::string, PlanSideRows> by_plan;
-  std::unordered_set<std::string> faulty;
+  std::vector<PlanSideRows> rows;
+  std::vector<bool> faulty;
   bool all_faulty = false;
 };
 
-// Runs `sql` with `ids` bound and hands each row with its plan id (column `plan_column`) to `on_row`, which
-// returns false for a row it cannot read.
+// Runs `sql` with `ids` bound and hands each row with its plan's rows (position in column `position_column`) to
+// `on_row`, which returns false for a row it cannot read.
 template <class OnRow>
-void read_many_side_rows(Connection& c, std::string_view sql, const std::string& ids, int plan_column,
+void read_many_side_rows(Connection& c, std::string_view sql, const std::string& ids, int position_column,
                          ManyPlanSideRows& side, OnRow&& on_row) {
   auto statement = c.prepare_cached(sql);
   if (!statement || !(*statement)->bind_text(1, ids)) {
@@ -298,13 +309,15 @@ void read_many_side_rows(Connection& c, std::string_view sql, const std::string&
       return;
     }
     if (*step == core::Step::done) return;
-    std::string plan_id = st.column_text(plan_column);
-    if (!on_row(st, side.by_plan[plan_id])) side.faulty.insert(std::move(plan_id));
+    const auto at = row_position(st, position_column, side.rows.size());
+    if (at && !on_row(st, side.rows[*at])) side.faulty[*at] = true;
   }
 }
 
-ManyPlanSideRows load_many_side_rows(Connection& c, const std::string& plan_ids) {
+ManyPlanSideRows load_many_side_rows(Connection& c, const std::string& plan_ids, std::size_t plan_count) {
   ManyPlanSideRows side;
+  side.rows.resize(plan_count);
+  side.faulty.resize(plan_count);
   read_many_side_rows(c, kAlertsOfSql, plan_ids, 3, side, [](const Statement& row, PlanSideRows& rows) {
     auto alert = alert_row(row);
     if (alert) rows.alerts.push_back(std::move(*alert));
@@ -320,12 +333,11 @@ ManyPlanSideRows load_many_side_rows(Connection& c, const std::string& plan_ids)
   return side;
 }
 
-// A plan row read before the alerts and recurrences of all plans are known: the plan without them, or the
-// fault of its head (`head_read` clear) or of its rest.
+// A plan row read before the alerts and recurrences of all plans are known: the plan without them and its
+// position among the plan ids, or the fault of its head (no position) or of its rest.
 struct PendingPlan {
   MemoRecord* record;
-  bool head_read;
-  std::string plan_id;
+  std::optional<std::size_t> position;
   Result<MemoPlanRow> plan;
 };
 
@@ -363,16 +375,21 @@ Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
     record.categories.clear();
     record.plans.clear();
   }
-  // Each memo by its id; a record whose id came earlier is filled from the first one at the end.
-  std::unordered_map<std::string_view, std::size_t> index;
+  // Each memo id once, in the order of the records; a record whose id came earlier is filled from the first one
+  // at the end.
+  std::unordered_map<std::string_view, std::size_t> first_of;
+  std::vector<MemoRecord*> by_position;
   JsonIds memo_ids;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (index.emplace(records[i].memo.id, i).second) memo_ids.add(records[i].memo.id);
+  for (MemoRecord& record : records) {
+    if (first_of.emplace(record.memo.id, by_position.size()).second) {
+      memo_ids.add(record.memo.id);
+      by_position.push_back(&record);
+    }
   }
   const std::string ids = memo_ids.text();
-  auto record_of = [&](const std::string& memo_id) -> MemoRecord* {
-    auto found = index.find(memo_id);
-    return found == index.end() ? nullptr : &records[found->second];
+  auto record_at = [&](const Statement& row, int column) -> MemoRecord* {
+    const auto at = row_position(row, column, by_position.size());
+    return at ? by_position[*at] : nullptr;
   };
 
   for (auto [sql, tolerate_missing_tables, list] : {std::tuple{kTagsOfSql, false, &MemoRecord::tags},
@@ -382,10 +399,10 @@ Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
     Statement& st = **statement;
     QUILLET_TRY(st.bind_text(1, ids));
     read_label_rows(st, [&](const Statement& row, MemoLabelRow label) {
-      if (MemoRecord* record = record_of(row.column_text(3))) (record->*list).push_back(std::move(label));
+      if (MemoRecord* record = record_at(row, 3)) (record->*list).push_back(std::move(label));
     });
-    for (auto& [id, i] : index) {
-      std::sort((records[i].*list).begin(), (records[i].*list).end(),
+    for (MemoRecord* record : by_position) {
+      std::sort((record->*list).begin(), (record->*list).end(),
                 [](const MemoLabelRow& a, const MemoLabelRow& b) { return a.name < b.name; });
     }
   }
@@ -393,38 +410,37 @@ Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
   // The plans, read whole except for their alerts and recurrences, which are then read for all of them at once.
   std::vector<PendingPlan> pending;
   JsonIds plan_ids;
+  std::size_t plan_count = 0;
   {
     auto statement = QUILLET_TRY(c.prepare_cached(kPlansOfSql));
     QUILLET_TRY(statement->bind_text(1, ids));
     QUILLET_TRY(statement->for_each_row([&](const Statement& row) {
-      MemoRecord* record = record_of(row.column_text(1));
+      MemoRecord* record = record_at(row, 9);
       if (record == nullptr) return;
       auto head = plan_row_head(row);
       if (!head) {
-        pending.push_back(PendingPlan{record, false, {}, core::fail(std::move(head).error())});
+        pending.push_back(PendingPlan{record, std::nullopt, core::fail(std::move(head).error())});
         return;
       }
       plan_ids.add(head->id);
-      std::string plan_id = head->id;
-      pending.push_back(PendingPlan{record, true, std::move(plan_id), plan_row_rest(row, std::move(*head))});
+      pending.push_back(PendingPlan{record, plan_count++, plan_row_rest(row, std::move(*head))});
     }));
   }
   ManyPlanSideRows side;
-  if (!plan_ids.empty()) side = load_many_side_rows(c, plan_ids.text());
+  if (plan_count > 0) side = load_many_side_rows(c, plan_ids.text(), plan_count);
 
   // A memo's plans fail at the first faulty one, as reading them one by one would.
   std::unordered_map<const MemoRecord*, core::Error> faults;
   for (PendingPlan& plan : pending) {
     if (faults.contains(plan.record)) continue;
-    if (plan.head_read && (side.all_faulty || side.faulty.contains(plan.plan_id))) {
+    if (plan.position && (side.all_faulty || side.faulty[*plan.position])) {
       faults.emplace(plan.record, core::Error(std::string(kInvalidPlanRow)));
     } else if (!plan.plan) {
       faults.emplace(plan.record, std::move(plan.plan).error());
     } else {
-      if (auto found = side.by_plan.find(plan.plan_id); found != side.by_plan.end()) {
-        plan.plan->alerts = std::move(found->second.alerts);
-        plan.plan->recurrence = std::move(found->second.recurrence);
-      }
+      PlanSideRows& rows = side.rows[*plan.position];
+      plan.plan->alerts = std::move(rows.alerts);
+      plan.plan->recurrence = std::move(rows.recurrence);
       plan.record->plans.push_back(std::move(*plan.plan));
     }
   }
@@ -432,12 +448,12 @@ Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
     if (auto fault = faults.find(&record); fault != faults.end()) return core::fail(std::move(fault->second));
   }
 
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::size_t first = index.at(records[i].memo.id);
-    if (first == i) continue;
-    records[i].tags = records[first].tags;
-    records[i].categories = records[first].categories;
-    records[i].plans = records[first].plans;
+  for (MemoRecord& record : records) {
+    const MemoRecord* first = by_position[first_of.at(record.memo.id)];
+    if (first == &record) continue;
+    record.tags = first->tags;
+    record.categories = first->categories;
+    record.plans = first->plans;
   }
   return {};
 }
