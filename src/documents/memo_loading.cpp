@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 #include <unordered_map>
 
 #include "core/json/write.h"
@@ -235,18 +234,20 @@ Result<MemoPlanRow> map_plan_row(Connection& c, const Statement& row) {
 
 // ---- Many memos at once -----------------------------------------------------------------------------------------
 
-// The statements of the single-memo readers over all the memos (or plans) whose ids ?1 binds as a JSON array,
-// with the position of the id each row belongs to as the last column. The array is walked in its order and each
-// id looked up in the index on its column, so no temporary index of the ids is built and rows find their memo
-// by position. Labels come unordered and are put in name order per memo (names are unique); plans come in their
-// order; alerts of equal minutes in their id order.
+// The statements of the single-memo readers over all the memos (or plans) whose ids ?1 binds as a JSON array.
+// The array is walked in its order and each id looked up in the index on its column, so no temporary index of
+// the ids is built; a row names the position of its memo (or plan) in the array as its last column. A memo's
+// labels come in two steps: its links (label id, memo position), then each linked label once by its id, so that
+// a label shared by many memos is read once. Labels are put in name order per memo (names are unique); plans
+// come in their order; alerts of equal minutes in their id order.
 #define QUILLET_EACH_ID "FROM json_each(?1) j CROSS JOIN "
-constexpr std::string_view kTagsOfSql =
-    "SELECT t.id, t.name, t.color, j.key " QUILLET_EACH_ID
-    "memo_tags nt ON nt.memo_id = j.value JOIN tags t ON t.id = nt.tag_id";
-constexpr std::string_view kCategoriesOfSql =
-    "SELECT c.id, c.name, c.color, j.key " QUILLET_EACH_ID
-    "memo_categories nc ON nc.memo_id = j.value JOIN categories c ON c.id = nc.category_id";
+constexpr std::string_view kTagLinksOfSql =
+    "SELECT nt.tag_id, j.key " QUILLET_EACH_ID "memo_tags nt ON nt.memo_id = j.value";
+constexpr std::string_view kTagsByIdSql = "SELECT t.id, t.name, t.color " QUILLET_EACH_ID "tags t ON t.id = j.value";
+constexpr std::string_view kCategoryLinksOfSql =
+    "SELECT nc.category_id, j.key " QUILLET_EACH_ID "memo_categories nc ON nc.memo_id = j.value";
+constexpr std::string_view kCategoriesByIdSql =
+    "SELECT c.id, c.name, c.color " QUILLET_EACH_ID "categories c ON c.id = j.value";
 constexpr std::string_view kPlansOfSql =
     "SELECT p.id, p.owner_memo_id, p.selection_id, p.kind, p.due_date, s.selected_text, p.custom_action_text, "
     "p.created_at, p.updated_at, j.key " QUILLET_EACH_ID
@@ -280,6 +281,63 @@ std::optional<std::size_t> row_position(const Statement& row, int column, std::s
   const std::int64_t key = row.column_int64(column);
   if (key < 0 || static_cast<std::uint64_t>(key) >= count) return std::nullopt;
   return static_cast<std::size_t>(key);
+}
+
+// Fills `list` of the memos at the positions of the bound `ids` with their labels: the links from
+// `links_sql`, then each linked label once from `labels_sql`. Like the single-memo reader, a label row that
+// cannot be read is left out and a failing step ends the reading silently.
+Result<void> load_labels_of(Connection& c, std::string_view links_sql, std::string_view labels_sql,
+                            bool tolerate_missing_tables, const std::string& ids,
+                            std::span<MemoRecord* const> by_position, std::vector<MemoLabelRow> MemoRecord::*list) {
+  struct Link {
+    std::size_t position;
+    std::int64_t label_id;
+  };
+  std::vector<Link> links;
+  std::unordered_map<std::int64_t, std::optional<MemoLabelRow>> labels;  // each linked id; empty until read
+  {
+    auto statement = QUILLET_TRY(label_statement(c, links_sql, tolerate_missing_tables));
+    if (!statement) return {};
+    Statement& st = **statement;
+    QUILLET_TRY(st.bind_text(1, ids));
+    for (;;) {
+      auto step = st.step();
+      if (!step || *step == core::Step::done) break;
+      // A label id that is not an integer matches no label row, as in the single-memo reader's join.
+      if (st.column_type(0) != core::ColumnType::integer) continue;
+      if (auto at = row_position(st, 1, by_position.size())) {
+        links.push_back(Link{*at, st.column_int64(0)});
+        labels.try_emplace(links.back().label_id);
+      }
+    }
+  }
+  if (links.empty()) return {};
+
+  std::string label_ids = "[";
+  for (const auto& [id, label] : labels) {
+    if (label_ids.size() > 1) label_ids += ',';
+    label_ids += std::to_string(id);
+  }
+  label_ids += ']';
+  {
+    auto statement = QUILLET_TRY(label_statement(c, labels_sql, tolerate_missing_tables));
+    if (!statement) return {};
+    Statement& st = **statement;
+    QUILLET_TRY(st.bind_text(1, label_ids));
+    read_label_rows(st, [&](const Statement&, MemoLabelRow label) {
+      if (auto found = labels.find(label.id); found != labels.end()) found->second = std::move(label);
+    });
+  }
+
+  for (const Link& link : links) {
+    const std::optional<MemoLabelRow>& label = labels.at(link.label_id);
+    if (label) (by_position[link.position]->*list).push_back(*label);
+  }
+  for (MemoRecord* record : by_position) {
+    std::sort((record->*list).begin(), (record->*list).end(),
+              [](const MemoLabelRow& a, const MemoLabelRow& b) { return a.name < b.name; });
+  }
+  return {};
 }
 
 // The alerts and recurrences of many plans, by the plan's position in the bound array. A plan marked in
@@ -392,20 +450,9 @@ Result<void> load_related_rows(Connection& c, std::span<MemoRecord> records) {
     return at ? by_position[*at] : nullptr;
   };
 
-  for (auto [sql, tolerate_missing_tables, list] : {std::tuple{kTagsOfSql, false, &MemoRecord::tags},
-                                                    std::tuple{kCategoriesOfSql, true, &MemoRecord::categories}}) {
-    auto statement = QUILLET_TRY(label_statement(c, sql, tolerate_missing_tables));
-    if (!statement) continue;
-    Statement& st = **statement;
-    QUILLET_TRY(st.bind_text(1, ids));
-    read_label_rows(st, [&](const Statement& row, MemoLabelRow label) {
-      if (MemoRecord* record = record_at(row, 3)) (record->*list).push_back(std::move(label));
-    });
-    for (MemoRecord* record : by_position) {
-      std::sort((record->*list).begin(), (record->*list).end(),
-                [](const MemoLabelRow& a, const MemoLabelRow& b) { return a.name < b.name; });
-    }
-  }
+  QUILLET_TRY(load_labels_of(c, kTagLinksOfSql, kTagsByIdSql, false, ids, by_position, &MemoRecord::tags));
+  QUILLET_TRY(load_labels_of(c, kCategoryLinksOfSql, kCategoriesByIdSql, true, ids, by_position,
+                             &MemoRecord::categories));
 
   // The plans, read whole except for their alerts and recurrences, which are then read for all of them at once.
   std::vector<PendingPlan> pending;
