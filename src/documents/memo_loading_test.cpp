@@ -182,6 +182,24 @@ TEST_F(RelatedRows, WithoutCategoryTables) {
   EXPECT_EQ(records[0].tags.size(), 3u);
 }
 
+// Links to a label that is missing or whose id is not an integer match no label, in both readers.
+TEST_F(RelatedRows, LinksWithoutAReadableLabelAreLeftOut) {
+  store_.exec(R"sql(
+PRAGMA foreign_keys = OFF;
+INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m3', 'x'), ('m3', 999), ('m2', 2.5);
+INSERT INTO memo_categories (memo_id, category_id) VALUES ('m3', 'home'), ('m3', 998);
+PRAGMA foreign_keys = ON;
+)sql");
+  std::vector<MemoRecord> records = records_of({"m3", "m2", "m1"});
+  ASSERT_TRUE(load_related_rows(store_.db(), records).has_value());
+  EXPECT_EQ(records, one_by_one(store_.db(), records_of({"m3", "m2", "m1"})).value());
+  ASSERT_EQ(records[0].tags.size(), 1u);
+  EXPECT_EQ(records[0].tags[0].name, "mid");
+  EXPECT_TRUE(records[0].categories.empty());
+  EXPECT_TRUE(records[1].tags.empty());
+  EXPECT_EQ(records[2].tags.size(), 3u);
+}
+
 // A faulty plan fails the call with the error of the first record, in the records' order, whose plans fail, and
 // for that record with its first faulty plan's error (its head, then its alerts and recurrence, then the rest),
 // as reading them one by one gives.
