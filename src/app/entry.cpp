@@ -99,7 +99,7 @@ int run_desktop() {
   }
   std::shared_ptr<platform::App> app = std::move(*created);
   register_shell_plugins(*app);
-  memos::install_schema();
+  memos::install_schema(schema_migration_services());
   settings::install_voice_variant_check(slots::voice_variant_installed);
   install_quit_signals(*app);
 

@@ -8,6 +8,7 @@
 #include "app/app_config.h"
 #include "app/setup_stages.h"
 #include "app/startup_files.h"
+#include "agent_task/task_context.h"
 #include "application_api/document_commit.h"
 #include "core/files.h"
 #include "core/paths.h"
@@ -15,6 +16,7 @@
 #include "documents/paths.h"
 #include "documents/store.h"
 #include "memo_files/root.h"
+#include "panel_notifications/text_layers.h"
 #include "platform/shell.h"
 #include "startup_recovery/recovery_start.h"
 
@@ -106,6 +108,11 @@ core::Result<void> run_setup(setup_detail::SetupContext& ctx) {
 }
 
 }  // namespace
+
+memos::MigrationServices schema_migration_services() {
+  return {.content_for_text_layer = &panel_notifications::content_for_text_layer,
+          .rewrite_agent_task_context = &agent_task::rewrite_stored_agent_task_context};
+}
 
 core::Result<void> setup_application(platform::App& app) {
   setup_detail::SetupContext ctx{app, db::app_database(), [] { return db::init(); }};

@@ -18,6 +18,7 @@
 
 #include "core/error.h"
 #include "db/db.h"
+#include "memos/migrations/services.h"
 
 namespace quillet::platform {
 class App;
@@ -30,6 +31,10 @@ namespace quillet::app {
 struct DataFolderInUse {
   std::filesystem::path data_dir;
 };
+
+// What the schema migrations need of the modules above the memo database: the panel notifications' text-layer
+// rule and the agent task context's reader and writer. Start-up installs them with the schema bootstrap.
+memos::MigrationServices schema_migration_services();
 
 // The setup step over the process-wide database (opened with db::init(), whose schema bootstrap
 // memos::install_schema() registers beforehand).

@@ -25,6 +25,7 @@
 #include "core/sqlite.h"
 #include "memo_files/root.h"
 #include "memos/migrations/driver.h"
+#include "memos/migrations/early_steps.h"
 #include "platform/shell_headless.h"
 #include "startup_recovery/recovery_start.h"
 #include "state/app_state.h"
@@ -303,6 +304,37 @@ TEST_F(Setup, StaleSessionsAndInterruptedAgentRunsAreCleanedUp) {
                        "r1 failed The agent run was interrupted when the application stopped. Continue the report "
                        "to retry.",
                        "r2 completed "}));
+}
+
+}  // namespace
+}  // namespace quillet::app
+
+namespace quillet::app {
+namespace {
+
+// The services start-up hands to the schema migrations are present and do their work: a stored context of the
+// current format is written back by its writer (an unknown member goes), an older one is slimmed.
+TEST(SchemaMigrationServices, SlimStoredAgentContextsAndSyncTextLayers) {
+  const memos::MigrationServices services = schema_migration_services();
+  ASSERT_TRUE(services.content_for_text_layer);
+  ASSERT_TRUE(services.rewrite_agent_task_context);
+  EXPECT_EQ(services.content_for_text_layer(false, "old", "spoken", "", "source"), "spoken");
+
+  auto c = core::Connection::open(":memory:").value();
+  ASSERT_TRUE(c.execute(R"sql(
+CREATE TABLE agent_reports (id TEXT PRIMARY KEY, context_json TEXT);
+INSERT INTO agent_reports VALUES
+  ('r1', '{"report_id":"r1","session_id":"s1","user_request":"u","state":"completed","scope":{},"history":[],"old":1}'),
+  ('r2', '{"state":"done"}');
+)sql").has_value());
+  ASSERT_TRUE(memos::slim_agent_report_contexts(c, services.rewrite_agent_task_context).has_value());
+  auto st = c.prepare("SELECT context_json FROM agent_reports ORDER BY id").value();
+  std::vector<std::string> texts;
+  ASSERT_TRUE(st.for_each_row([&](const core::Statement& row) { texts.push_back(row.column_text(0)); }).has_value());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].find("\"old\""), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].rfind(R"({"completion_disputes":0,"report_id":"r1",)", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1].rfind(R"({"completed":[],"error":null,)", 0), 0u) << texts[1];
 }
 
 }  // namespace

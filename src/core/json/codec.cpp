@@ -293,6 +293,13 @@ bool decode_any(Decoder& d, Json& out) {
   return d.read_any(out);
 }
 
+bool decode_any_but_null(Decoder& d, Json& out, std::string_view expected) {
+  ValueKind kind;
+  if (!d.peek(kind)) return false;
+  if (kind == ValueKind::Null) return d.invalid_type(expected);
+  return d.read_any(out);
+}
+
 bool decode_null_if_next(Decoder& d, bool& is_null) {
   ValueKind kind;
   if (!d.peek(kind)) return false;

@@ -96,6 +96,8 @@ bool decode_unsigned(Decoder& d, std::uint64_t& out, std::uint64_t max, const ch
 bool decode_signed(Decoder& d, std::int64_t& out, std::int64_t min, std::int64_t max, const char* word);
 bool decode_float(Decoder& d, double& out);
 bool decode_any(Decoder& d, Json& out);
+// As decode_any, but a null fails as a wrong type ("invalid type: null, expected <expected>").
+bool decode_any_but_null(Decoder& d, Json& out, std::string_view expected);
 // Reads a null when one is next; `is_null` says whether it did.
 bool decode_null_if_next(Decoder& d, bool& is_null);
 
