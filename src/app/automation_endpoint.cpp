@@ -64,7 +64,13 @@ core::Result<PublishedEndpoint> publish_automation_endpoint() {
   const std::string profile_id = core::sha256_hex(data_dir_text);
 
   const fs::path runtime_dir = automation_runtime_base() / automation_runtime_dir_name(euid, profile_id);
-  if (::mkdir(runtime_dir.c_str(), 0700) != 0 && errno != EEXIST) return core::fail(core::Error::os(errno));
+  // Created private; a folder made now is set to 0700 explicitly, so that the process mask cannot leave it
+  // without the owner's write or search permission.
+  if (::mkdir(runtime_dir.c_str(), 0700) == 0) {
+    if (::chmod(runtime_dir.c_str(), 0700) != 0) return core::fail(core::Error::os(errno));
+  } else if (errno != EEXIST) {
+    return core::fail(core::Error::os(errno));
+  }
   QUILLET_TRY(require_private_runtime_dir(runtime_dir, euid));
 
   const fs::path socket_path = runtime_dir / "api.sock";

@@ -94,6 +94,19 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   EXPECT_TRUE(can_connect(second->endpoint.address));
 }
 
+// A process mask that takes the owner's write and search permissions does not leave the new runtime folder
+// unusable: it is made 0700 all the same.
+TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictMask) {
+  testing::TestFolder folder("endpoint-mask");
+  fs::create_directories(folder.data());
+  const mode_t previous = ::umask(0277);
+  auto published = publish_automation_endpoint();
+  ::umask(previous);
+  ASSERT_TRUE(published.has_value()) << published.error().full_text();
+  EXPECT_EQ(mode_of(published->runtime_dir), 0700u | S_IFDIR);
+  EXPECT_TRUE(can_connect(published->endpoint.address));
+}
+
 TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused) {
   testing::TestFolder folder("endpoint-refused");
   fs::create_directories(folder.data());
