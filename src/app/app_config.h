@@ -9,7 +9,7 @@ inline constexpr const char* kProductName = "Velmora";
 inline constexpr const char* kVersion = "0.6.1";
 inline constexpr const char* kBundleIdentifier = "com.quillet";
 
-// Product name, version and bundle identifier above; the program carries no window icon of its own.
+// Product name, version and bundle identifier above, and the idle tray image as the default window icon.
 platform::AppConfig application_config();
 
 }  // namespace quillet::app

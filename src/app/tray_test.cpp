@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_config.h"
 #include "app/image_decode.h"
 #include "app/menu_events.h"
 #include "app/tray_images.h"
@@ -282,6 +283,13 @@ TEST_F(Tray, TrayClicksReachTheTrayHandler) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "panel-bottom-tab");
   EXPECT_EQ(events[0].payload, R"("reminders")");
+}
+
+// The application always carries a default window icon (the tray's fallback and the About panel's picture).
+TEST(ApplicationConfig, CarriesTheIdleTrayImageAsItsWindowIcon) {
+  const auto icon = application_config().default_window_icon;
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon, tray_icon_image(false));
 }
 
 }  // namespace
