@@ -247,9 +247,10 @@ TEST(DrawingBlocks, TrimmedLinesOfExcalidrawBlocks) {
   std::vector<std::string> got;
   for (const DrawingBlockReference& r : drawing_block_references(text)) {
     EXPECT_EQ(text.substr(r.range.start, r.range.end - r.range.start), r.text);
-    got.push_back(r.text);
+    got.push_back(r.text + " | " + r.info);
   }
-  EXPECT_THAT(got, ElementsAre("first.excalidraw", "second.png", "quoted.png"));
+  EXPECT_THAT(got, ElementsAre("first.excalidraw | Excalidraw  extra", "second.png | Excalidraw  extra",
+                               "quoted.png | excalidraw"));
 }
 
 }  // namespace

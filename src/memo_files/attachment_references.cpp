@@ -32,6 +32,21 @@ bool names_one_of(std::string_view destination, const std::set<std::string>& nam
   return parsed && names.contains(parsed->file_name);
 }
 
+// A fenced block is a drawing whose lines reference attachments only when its info string, trimmed, is exactly
+// "excalidraw". The drawing reader is more lenient (first word, any letter case), so its other blocks are left out
+// here; the unlink step below uses the same rule, so every reference listed here is one it can remove.
+bool is_attachment_drawing_info(std::string_view info) { return core::trim(info) == "excalidraw"; }
+
+// The references of `text` that can name an attachment: every source reference except the lines of drawing blocks
+// that do not count as attachment drawings.
+std::vector<SourceReference> attachment_reference_candidates(std::string_view text) {
+  std::vector<SourceReference> references = collect_source_references(text);
+  std::erase_if(references, [](const SourceReference& r) {
+    return r.drawing_info && !is_attachment_drawing_info(*r.drawing_info);
+  });
+  return references;
+}
+
 }  // namespace
 
 std::string decode_link_destination(std::string_view destination) {
@@ -75,7 +90,7 @@ std::optional<AttachmentDestination> parse_attachment_destination(std::string_vi
 
 std::set<std::string> referenced_attachment_names(std::string_view text) {
   std::set<std::string> names;
-  for (const SourceReference& reference : collect_source_references(text)) {
+  for (const SourceReference& reference : attachment_reference_candidates(text)) {
     if (auto parsed = parse_attachment_destination(reference.target)) names.insert(std::move(parsed->file_name));
   }
   return names;
@@ -101,7 +116,7 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
     if (event.type != markdown::EventType::start) continue;
     if (event.element == markdown::Element::code_block) {
       const markdown::CodeBlock& block = doc.code_block(event);
-      if (!block.fenced || core::trim(block.info) != "excalidraw") continue;
+      if (!block.fenced || !is_attachment_drawing_info(block.info)) continue;
       if (!drawing_lines) drawing_lines = markdown::drawing_block_references(text);
       for (const markdown::DrawingBlockReference& line : *drawing_lines) {
         if (line.range.start < event.range.start || line.range.end > event.range.end) continue;
@@ -153,7 +168,7 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
 std::string rename_attachment_references(std::string_view text, const std::map<std::string, std::string>& renames) {
   std::string result(text);
   if (renames.empty()) return result;
-  const std::vector<SourceReference> references = collect_source_references(text);
+  const std::vector<SourceReference> references = attachment_reference_candidates(text);
   for (auto it = references.rbegin(); it != references.rend(); ++it) {
     std::optional<AttachmentDestination> parsed = parse_attachment_destination(it->target);
     if (!parsed) continue;

@@ -3,7 +3,9 @@
 //
 // A text names an attachment by its stored file name, written as a relative link destination: an inline link or
 // image, a link reference definition, a src, href, poster or srcset attribute of raw HTML, or a line of a drawing
-// block (`collect_source_references` finds them). A destination that holds a colon (a URL, an "attachment:"
+// block (`collect_source_references` finds them). Only a fenced block whose info string, trimmed, is exactly
+// "excalidraw" counts as a drawing here: the lines of "```Excalidraw" or "```excalidraw json" blocks are no
+// attachment references (nothing lists, unlinks or renames them). A destination that holds a colon (a URL, an "attachment:"
 // version token, a "doc:" revision), a slash or a backslash never names an attachment. Code blocks, inline code
 // and the attribute blocks of annotation spans are never searched and never changed.
 //

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/api_error.h"
+#include "memo_files/source_references.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -138,9 +139,6 @@ TEST(AttachmentReferences, UnlinkRefusesReferencesItCannotRemove) {
       "<p>\n<a href='./x.png#p'>x</a>\n</p>\n",
       R"(<video poster="x.png"></video>)",
       R"(<picture><source srcset="y.png 1x, x.png 2x"></picture>)",
-      // A drawing block whose info string is not exactly "excalidraw" is still read as a drawing when references are
-      // listed, but it is not removed.
-      "```Excalidraw\nx.png\n```\n",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -158,6 +156,41 @@ TEST(AttachmentReferences, UnlinkRefusesReferencesItCannotRemove) {
             R"(<img src="y.png"> a)");
   // Raw HTML inside inline code is code, not HTML.
   EXPECT_EQ(unlink_attachment_references("`<img src=\"x.png\">`", {"x.png"}).value(), "`<img src=\"x.png\">`");
+}
+
+TEST(AttachmentReferences, OnlyExactExcalidrawBlocksAreDrawingReferences) {
+  struct Case {
+    const char* fence;  // the opening fence line
+    bool reference;
+  };
+  const Case cases[] = {
+      {"```excalidraw", true},
+      {"```   excalidraw   ", true},
+      {"```Excalidraw", false},
+      {"```EXCALIDRAW", false},
+      {"```excalidraw json", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fence);
+    const std::string text = std::string("before\n\n") + c.fence + "\n  x.png  \n```\n\nafter\n";
+    // Every one of these blocks is still a drawing to the general reference scan.
+    bool scanned = false;
+    for (const SourceReference& r : collect_source_references(text)) {
+      if (r.target == "x.png") scanned = r.drawing_info.has_value();
+    }
+    EXPECT_TRUE(scanned);
+
+    EXPECT_EQ(referenced_attachment_names(text), c.reference ? std::set<std::string>{"x.png"} : std::set<std::string>{});
+    core::Result<std::string> unlinked = unlink_attachment_references(text, {"x.png"});
+    ASSERT_TRUE(unlinked.has_value()) << unlinked.error().full_text();
+    EXPECT_EQ(*unlinked, c.reference ? "before\n\n\nafter\n" : text);
+    const std::string renamed = rename_attachment_references(text, {{"x.png", "y.png"}});
+    EXPECT_EQ(renamed.find("y.png") != std::string::npos, c.reference);
+  }
+  // Both kinds in one text: the drawing goes, the other block stays, and nothing is refused.
+  EXPECT_EQ(unlink_attachment_references("```excalidraw json\nx.png\n```\n```excalidraw\nx.png\n```\n", {"x.png"})
+                .value(),
+            "```excalidraw json\nx.png\n```\n");
 }
 
 TEST(AttachmentReferences, Rename) {

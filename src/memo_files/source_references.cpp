@@ -47,7 +47,7 @@ void read_srcset(std::string_view text, std::size_t value_start, std::size_t val
       --url_end;
       dropped = true;
     }
-    out->push_back({std::string(text.substr(url_start, url_end - url_start)), url_start, url_end, image});
+    out->push_back({std::string(text.substr(url_start, url_end - url_start)), url_start, url_end, image, std::nullopt});
     if (dropped) {
       p = url_end;
       continue;
@@ -149,7 +149,7 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
       bool poster = equals_ignore_ascii_case(attr, "poster");
       if (src || poster || equals_ignore_ascii_case(attr, "href")) {
         out->push_back({std::string(text.substr(value_start, value_end - value_start)), value_start, value_end,
-                        poster || (is_img && src)});
+                        poster || (is_img && src), std::nullopt});
       } else if (equals_ignore_ascii_case(attr, "srcset")) {
         read_srcset(text, value_start, value_end, is_img || is_source, out);
       }
@@ -256,7 +256,8 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     if (!close || *close + 1 >= text.size() || text[*close + 1] != ':') continue;
     auto range = parse_link_destination(text, *close + 2, def.range.end);
     if (!range) continue;
-    definitions.push_back({def.destination, range->start, range->end, image_definitions.contains(def.range.start)});
+    definitions.push_back({def.destination, range->start, range->end, image_definitions.contains(def.range.start),
+                           std::nullopt});
   }
 
   // 5. Inline links and images, and runs of raw HTML.
@@ -280,7 +281,8 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     if (!close || *close + 1 >= text.size() || text[*close + 1] != '(') continue;
     auto range = parse_link_destination(text, *close + 2, e.range.end);
     if (!range) continue;
-    inline_refs.push_back({doc.link(e).destination, range->start, range->end, e.element == markdown::Element::image});
+    inline_refs.push_back({doc.link(e).destination, range->start, range->end, e.element == markdown::Element::image,
+                           std::nullopt});
   }
 
   // 6. URL-bearing attributes of raw HTML.
@@ -290,7 +292,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
   // 7. Drawing blocks.
   std::vector<SourceReference> drawing_refs;
   for (const markdown::DrawingBlockReference& d : markdown::drawing_block_references(text)) {
-    drawing_refs.push_back({d.text, d.range.start, d.range.end, false});
+    drawing_refs.push_back({d.text, d.range.start, d.range.end, false, d.info});
   }
 
   // 8. One reference per start offset; later kinds replace earlier ones.

@@ -20,6 +20,9 @@ struct SourceReference {
   std::size_t start = 0;  // the half-open byte range of the target as written in the text
   std::size_t end = 0;
   bool image = false;     // shown as an image (Markdown image, image-like HTML attribute, definition an image uses)
+  // For a line of a drawing block, the info string of that block (callers that count only some drawing blocks as
+  // references decide by it); none for every other kind of reference.
+  std::optional<std::string> drawing_info;
   friend bool operator==(const SourceReference&, const SourceReference&) = default;
 };
 

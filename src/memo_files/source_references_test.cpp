@@ -11,12 +11,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// "target @ start..end" plus " image" for images; each line also checks that the range holds the written target.
+// "target @ start..end" plus " image" for images and " drawing(info)" for drawing lines; each line also checks that
+// the range holds the written target.
 std::vector<std::string> describe(std::string_view text) {
   std::vector<std::string> out;
   for (const SourceReference& r : collect_source_references(text)) {
     out.push_back(r.target + " @ " + std::to_string(r.start) + ".." + std::to_string(r.end) + (r.image ? " image" : "") +
-                  " \"" + std::string(text.substr(r.start, r.end - r.start)) + "\"");
+                  (r.drawing_info ? " drawing(" + *r.drawing_info + ")" : "") + " \"" +
+                  std::string(text.substr(r.start, r.end - r.start)) + "\"");
   }
   return out;
 }
@@ -106,9 +108,11 @@ TEST(SourceReferences, HtmlAttributes) {
 }
 
 TEST(SourceReferences, DrawingBlocks) {
-  std::string text = "```excalidraw\n  drawing.excalidraw  \n```\n\n[a](x.png)\n\n[r]: y.png\n";
-  EXPECT_THAT(describe(text), ElementsAre(R"(drawing.excalidraw @ 16..34 "drawing.excalidraw")",
-                                          R"(x.png @ 46..51 "x.png")", R"(y.png @ 59..64 "y.png")"));
+  std::string text =
+      "```excalidraw\n  drawing.excalidraw  \n```\n\n[a](x.png)\n\n[r]: y.png\n\n```Excalidraw json\nz.png\n```\n";
+  EXPECT_THAT(describe(text), ElementsAre(R"(drawing.excalidraw @ 16..34 drawing(excalidraw) "drawing.excalidraw")",
+                                          R"(x.png @ 46..51 "x.png")", R"(y.png @ 59..64 "y.png")",
+                                          R"(z.png @ 85..90 drawing(Excalidraw json) "z.png")"));
 }
 
 TEST(FindLabelClose, Rules) {

@@ -1,7 +1,10 @@
 #include "documents/validation/media.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "core/api_error.h"
 #include "core/text.h"
@@ -48,6 +51,74 @@ bool is_forbidden_domain_byte(char c) {
 }
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The dot-separated labels of a host; a single empty label after a final dot is dropped (unless it is the only one).
+std::vector<std::string_view> host_labels(std::string_view host) {
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = host.find('.', start);
+    labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
+  return labels;
+}
+
+// The value of one label of a numeric host: "0x" or "0X" then hexadecimal digits (none means 0), "0" then octal
+// digits, or decimal digits; none when the label is empty or holds a digit its base does not have. Values above
+// 2^32 are held at 2^32, which is too large for any label.
+std::optional<std::uint64_t> ipv4_number(std::string_view label) {
+  if (label.empty()) return std::nullopt;
+  std::uint64_t base = 10;
+  if (label.size() >= 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+    label.remove_prefix(2);
+    base = 16;
+  } else if (label.size() >= 2 && label[0] == '0') {
+    label.remove_prefix(1);
+    base = 8;
+  }
+  constexpr std::uint64_t kTooLarge = std::uint64_t{1} << 32;
+  std::uint64_t value = 0;
+  for (char c : label) {
+    std::uint64_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint64_t>(c - '0');
+    } else if (base == 16 && is_hex_digit(c)) {
+      digit = static_cast<std::uint64_t>((c | 0x20) - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    if (digit >= base) return std::nullopt;
+    value = std::min(value * base + digit, kTooLarge);
+  }
+  return value;
+}
+
+// True when the last label of a host is all decimal digits or a hexadecimal number: such a host must be an IPv4
+// address and is never read as a domain name.
+bool ends_in_a_number(std::string_view host) {
+  const std::vector<std::string_view> labels = host_labels(host);
+  const std::string_view last = labels.back();
+  if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
+  return ipv4_number(last).has_value();
+}
+
+// True when a host is an IPv4 address in one of the forms browsers accept: one to four numeric labels, every label
+// but the last at most 255, the last filling the remaining bytes (below 256 to the power of 5 minus the labels).
+bool is_ipv4_host(std::string_view host) {
+  const std::vector<std::string_view> labels = host_labels(host);
+  if (labels.size() > 4) return false;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::optional<std::uint64_t> value = ipv4_number(labels[i]);
+    if (!value) return false;
+    if (i + 1 < labels.size() ? *value > 255 : *value >= std::uint64_t{1} << (8 * (5 - labels.size()))) return false;
+  }
+  return true;
+}
 
 // A local attachment name as the medium writes it, or the refusal of a name that cannot be one.
 core::Result<std::string> local_attachment_name(std::string_view text) {
@@ -183,6 +254,7 @@ bool is_web_address_with_host(std::string_view text) {
     for (char c : domain) {
       if (is_forbidden_domain_byte(c)) return false;
     }
+    if (ends_in_a_number(domain) && !is_ipv4_host(domain)) return false;
   }
 
   if (port) {

@@ -41,7 +41,11 @@ bool is_line_break_tag(std::string_view fragment);
 // breaks are ignored, slashes and backslashes after the scheme are skipped, user information before an "@" is
 // dropped, the port must be decimal and at most 65535, and the host, its percent-escapes decoded, must be
 // non-empty and free of the characters forbidden in a domain (a bracketed IPv6 host may only hold hexadecimal
-// digits, ":" and "."). Internationalised names and numeric IPv4 forms are not checked further.
+// digits, ":" and "."). A host whose last label (a trailing dot aside) is all decimal digits or "0x" followed by
+// hexadecimal digits must be an IPv4 address: one to four labels, each decimal, "0x" hexadecimal or "0"-led octal,
+// every label but the last at most 255 and the last below 256 to the power of 5 minus the number of labels (so
+// "127.1" and "4294967295" pass, "1.2.3.4.5", "999.1.1.1" and "1.2.3.09" do not). Internationalised names are not
+// checked further.
 bool is_web_address_with_host(std::string_view text);
 
 // Decides whether a local attachment name (percent-decoded, without "./") may stand as a medium of this kind

@@ -84,6 +84,46 @@ TEST(DocumentMedia, WebAddressesWithAHost) {
   }
 }
 
+TEST(DocumentMedia, NumericHostsMustBeIpv4Addresses) {
+  struct Case {
+    const char* host;
+    bool web;
+  };
+  const Case cases[] = {
+      {"1.2.3.4", true},
+      {"0x7f.1", true},
+      {"127.1", true},
+      {"4294967295", true},
+      {"0xffffffff", true},
+      {"0300.0250.1.1", true},  // octal
+      {"1.2.3.4.", true},       // one trailing dot is ignored
+      {"1.2.3.4..", true},      // with two, the last label is empty: a domain name, not a number
+      {"0x", true},             // "0x" alone is the number 0
+      {"255.255.65535", true},
+      {"example.com", true},
+      {"0x1g", true},    // not a number, so a domain name
+      {"1.2.3.4a", true},
+      {"09.example", true},
+      {"1.2.3.4.5", false},
+      {"999.1.1.1", false},
+      {"4294967296", false},
+      {"0x100000000", false},
+      {"99999999999999999999999", false},
+      {"1.2.3.09", false},  // 9 is no octal digit
+      {"1.2.3.0x", true},
+      {"1.256.3.4", false},
+      {"1.2.65536", false},
+      {"1..2", false},
+      {"example.0x1", false},
+      {"example.123", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(is_web_address_with_host(std::string("http://") + c.host + "/x.png"), c.web);
+    EXPECT_EQ(is_web_address_with_host(std::string("https://user@") + c.host + ":8080"), c.web);
+  }
+}
+
 // A resolver that records what it is asked and refuses the names it is told to.
 struct RecordingResolver {
   std::vector<MediaEntry> asked;
