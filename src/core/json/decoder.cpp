@@ -198,37 +198,37 @@ class ValueDecoder final : public Decoder {
     }
     return true;
   }
-  bool read_null() override { return consumed(); }
+  bool read_null() override { return true; }
   bool read_bool(bool& out) override {
     out = next_->get<bool>();
-    return consumed();
+    return true;
   }
   bool read_number(Number& out) override {
     out = number_of(*next_);
-    return consumed();
+    return true;
   }
   bool read_string(std::string& out) override {
     out = next_->get_ref<const std::string&>();
-    return consumed();
+    return true;
   }
   bool read_any(Json& out) override {
     out = *next_;
-    return consumed();
+    return true;
   }
   bool read_content(Content& out) override {
     out = content_from_value(*next_);
-    return consumed();
+    return true;
   }
-  bool skip() override { return consumed(); }
+  bool skip() override { return true; }
   bool describe_next(std::string& found) override {
     found = describe_value(*next_);
-    return consumed();
+    return true;
   }
 
   bool begin_array(std::size_t& size_hint) override {
     size_hint = next_->size();
     stack_.push_back(Frame{next_, 0, {}});
-    return consumed();
+    return true;
   }
   bool next_element(bool& has) override {
     Frame& f = stack_.back();
@@ -251,7 +251,7 @@ class ValueDecoder final : public Decoder {
 
   bool begin_object() override {
     stack_.push_back(Frame{next_, 0, next_->get_ref<const Json::object_t&>().begin()});
-    return consumed();
+    return true;
   }
   bool next_key(std::string& key, bool& has) override {
     Frame& f = stack_.back();
@@ -317,8 +317,6 @@ class ValueDecoder final : public Decoder {
     std::size_t index;
     Json::object_t::const_iterator member;
   };
-
-  bool consumed() { return true; }
 
   const Json* next_;
   std::vector<Frame> stack_;
@@ -465,7 +463,7 @@ class ContentDecoder final : public Decoder {
 
 class TextDecoder final : public Decoder {
  public:
-  explicit TextDecoder(std::string_view text) : Decoder(Mode::Text), reader_(text), text_(text) {}
+  explicit TextDecoder(std::string_view text) : Decoder(Mode::Text), reader_(text) {}
 
   bool peek(ValueKind& kind) override {
     int c = reader_.peek_nonspace();
@@ -672,7 +670,6 @@ class TextDecoder final : public Decoder {
   }
 
   TextReader reader_;
-  std::string_view text_;
   // One flag per open array or object: whether its first element is still to come.
   std::vector<bool> firsts_;
 };
