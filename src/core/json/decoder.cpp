@@ -174,6 +174,8 @@ void content_to_value(const Content& c, Json& out) {
 
 namespace {
 
+const char* describe_bool(bool b) { return b ? "boolean `true`" : "boolean `false`"; }
+
 std::string expected_in_sequence(std::size_t n) {
   return n == 1 ? "1 element in sequence" : fmt::format("{} elements in sequence", n);
 }
@@ -300,7 +302,7 @@ class ValueDecoder final : public Decoder {
 
   static std::string describe_value(const Json& v) {
     switch (v.type()) {
-      case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+      case Json::value_t::boolean: return describe_bool(v.get<bool>());
       case Json::value_t::number_unsigned:
       case Json::value_t::number_integer:
       case Json::value_t::number_float: return describe_number(number_of(v));
@@ -367,7 +369,7 @@ class ContentDecoder final : public Decoder {
   bool describe_next(std::string& found) override {
     switch (next_->kind) {
       case Content::Kind::Null: found = "null"; break;
-      case Content::Kind::Bool: found = next_->b ? "boolean `true`" : "boolean `false`"; break;
+      case Content::Kind::Bool: found = describe_bool(next_->b); break;
       case Content::Kind::Unsigned:
       case Content::Kind::Signed:
       case Content::Kind::Float: found = describe_number(number_of(*next_)); break;
@@ -503,7 +505,7 @@ class TextDecoder final : public Decoder {
       case ValueKind::Bool: {
         bool b = false;
         if (!read_bool(b)) return false;
-        found = b ? "boolean `true`" : "boolean `false`";
+        found = describe_bool(b);
         return true;
       }
       case ValueKind::Number: {
