@@ -18,43 +18,22 @@ extern "C" {
 
 #include <fmt/format.h>
 
+#include "core/files.h"
+
 namespace quillet::core {
 
 namespace {
 
-// An owned file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 // Both ends are close-on-exec: the child gets its end through dup2, which clears the flag on the copy.
 Result<Pipe> make_pipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return fail(Error::os(errno, "Cannot create a pipe"));
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 Result<std::optional<Pipe>> pipe_if(Stdio mode) {
@@ -147,7 +126,7 @@ std::optional<ExitStatus> reap_blocking(pid_t pid) {
 
 // Writes all of `bytes`, with SIGPIPE blocked in this thread while it does: a reader that went away gives
 // EPIPE instead of the signal that would end the program. A SIGPIPE raised by the write is taken off again.
-int write_all(int fd, std::string_view bytes) {
+int write_to_child(int fd, std::string_view bytes) {
   sigset_t sigpipe;
   sigemptyset(&sigpipe);
   sigaddset(&sigpipe, SIGPIPE);
@@ -177,7 +156,7 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 struct LineReader {
-  Fd fd;
+  UniqueFd fd;
   std::string buffered;
   bool ended = false;
 
@@ -216,13 +195,13 @@ struct LineReader {
 
 struct ChildProcess::State {
   pid_t pid = -1;
-  Fd pidfd;  // refers to this very process even after its id is reused, so a signal can never go astray
+  UniqueFd pidfd;  // refers to this very process even after its id is reused, so a signal can never go astray
 
   mutable std::mutex reap_mutex;  // guards `status`; the child is reaped and signalled only under it
   std::optional<ExitStatus> status;
 
   std::mutex stdin_mutex;  // guards `stdin_fd`; held while writing
-  Fd stdin_fd;
+  UniqueFd stdin_fd;
 
   LineReader out;
   LineReader err;
@@ -265,7 +244,7 @@ Result<ChildProcess> ChildProcess::spawn(const ChildOptions& options) {
 
   auto state = std::make_unique<State>();
   state->pid = pid;
-  state->pidfd = Fd(pidfd_open(pid, 0));
+  state->pidfd = UniqueFd(pidfd_open(pid, 0));
   if (!state->pidfd.valid()) {
     // Not expected on the kernels we run on; the child is still ours to stop, by its id.
     const int error = errno;
@@ -284,14 +263,14 @@ pid_t ChildProcess::pid() const { return state_->pid; }
 Result<void> ChildProcess::write_stdin(std::string_view bytes) {
   std::lock_guard guard(state_->stdin_mutex);
   if (!state_->stdin_fd.valid()) return fail("The child's standard input is not open");
-  const int error = write_all(state_->stdin_fd.get(), bytes);
+  const int error = write_to_child(state_->stdin_fd.get(), bytes);
   if (error != 0) return fail(Error::os(error));
   return {};
 }
 
 void ChildProcess::close_stdin() {
   std::lock_guard guard(state_->stdin_mutex);
-  state_->stdin_fd.reset();
+  state_->stdin_fd = UniqueFd();
 }
 
 Result<std::optional<std::string>> ChildProcess::read_stdout_line() { return state_->out.next_line("output"); }

@@ -73,6 +73,15 @@ void append_fraction(std::string& out, std::uint32_t nanos, int digits) {
   fmt::format_to(std::back_inserter(out), ".{:0{}}", value, digits);
 }
 
+// The date and time of `c`, then "." and `digits` fraction digits unless `digits` is 0, then `zone`.
+std::string civil_text(const Civil& c, int digits, std::string_view zone) {
+  std::string out;
+  append_date_time(out, c);
+  if (digits != 0) append_fraction(out, c.nanos, digits);
+  out += zone;
+  return out;
+}
+
 // ---- Reading -------------------------------------------------------------------------------------------------
 
 // Reads the fixed text forms field by field; the first failure is kept as the error text.
@@ -238,49 +247,20 @@ UtcInstant utc_now() { return std::chrono::time_point_cast<nanoseconds>(std::chr
 
 std::string format_rfc3339(UtcInstant t) {
   Civil c = split(t);
-  std::string out;
-  append_date_time(out, c);
-  if (c.nanos != 0) {
-    int digits = c.nanos % 1'000'000 == 0 ? 3 : c.nanos % 1'000 == 0 ? 6 : 9;
-    append_fraction(out, c.nanos, digits);
-  }
-  out += "+00:00";
-  return out;
+  int digits = c.nanos == 0 ? 0 : c.nanos % 1'000'000 == 0 ? 3 : c.nanos % 1'000 == 0 ? 6 : 9;
+  return civil_text(c, digits, "+00:00");
 }
 
-std::string format_utc_seconds(UtcInstant t) {
-  std::string out;
-  append_date_time(out, split(t));
-  out += 'Z';
-  return out;
-}
+std::string format_utc_seconds(UtcInstant t) { return civil_text(split(t), 0, "Z"); }
 
-std::string format_utc_millis(UtcInstant t) {
-  Civil c = split(t);
-  std::string out;
-  append_date_time(out, c);
-  append_fraction(out, c.nanos, 3);
-  out += 'Z';
-  return out;
-}
+std::string format_utc_millis(UtcInstant t) { return civil_text(split(t), 3, "Z"); }
 
 std::string format_rfc3339_millis(UtcInstant t) {
   Civil c = split(t);
-  std::string out;
-  append_date_time(out, c);
-  if (c.nanos / 1'000'000 != 0) append_fraction(out, c.nanos, 3);
-  out += "+00:00";
-  return out;
+  return civil_text(c, c.nanos / 1'000'000 != 0 ? 3 : 0, "+00:00");
 }
 
-std::string format_utc_micros(UtcInstant t) {
-  Civil c = split(t);
-  std::string out;
-  append_date_time(out, c);
-  append_fraction(out, c.nanos, 6);
-  out += 'Z';
-  return out;
-}
+std::string format_utc_micros(UtcInstant t) { return civil_text(split(t), 6, "Z"); }
 
 std::string format_day(Day day) {
   std::string out;
@@ -288,11 +268,7 @@ std::string format_day(Day day) {
   return out;
 }
 
-std::string format_local_date_time(LocalDateTime t) {
-  std::string out;
-  append_date_time(out, split(t));
-  return out;
-}
+std::string format_local_date_time(LocalDateTime t) { return civil_text(split(t), 0, ""); }
 
 std::string format_long_date_time(LocalDateTime t) {
   Civil c = split(t);

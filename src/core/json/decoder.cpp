@@ -174,6 +174,8 @@ void content_to_value(const Content& c, Json& out) {
 
 namespace {
 
+const char* describe_bool(bool b) { return b ? "boolean `true`" : "boolean `false`"; }
+
 std::string expected_in_sequence(std::size_t n) {
   return n == 1 ? "1 element in sequence" : fmt::format("{} elements in sequence", n);
 }
@@ -198,37 +200,37 @@ class ValueDecoder final : public Decoder {
     }
     return true;
   }
-  bool read_null() override { return consumed(); }
+  bool read_null() override { return true; }
   bool read_bool(bool& out) override {
     out = next_->get<bool>();
-    return consumed();
+    return true;
   }
   bool read_number(Number& out) override {
     out = number_of(*next_);
-    return consumed();
+    return true;
   }
   bool read_string(std::string& out) override {
     out = next_->get_ref<const std::string&>();
-    return consumed();
+    return true;
   }
   bool read_any(Json& out) override {
     out = *next_;
-    return consumed();
+    return true;
   }
   bool read_content(Content& out) override {
     out = content_from_value(*next_);
-    return consumed();
+    return true;
   }
-  bool skip() override { return consumed(); }
+  bool skip() override { return true; }
   bool describe_next(std::string& found) override {
     found = describe_value(*next_);
-    return consumed();
+    return true;
   }
 
   bool begin_array(std::size_t& size_hint) override {
     size_hint = next_->size();
     stack_.push_back(Frame{next_, 0, {}});
-    return consumed();
+    return true;
   }
   bool next_element(bool& has) override {
     Frame& f = stack_.back();
@@ -251,7 +253,7 @@ class ValueDecoder final : public Decoder {
 
   bool begin_object() override {
     stack_.push_back(Frame{next_, 0, next_->get_ref<const Json::object_t&>().begin()});
-    return consumed();
+    return true;
   }
   bool next_key(std::string& key, bool& has) override {
     Frame& f = stack_.back();
@@ -300,7 +302,7 @@ class ValueDecoder final : public Decoder {
 
   static std::string describe_value(const Json& v) {
     switch (v.type()) {
-      case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+      case Json::value_t::boolean: return describe_bool(v.get<bool>());
       case Json::value_t::number_unsigned:
       case Json::value_t::number_integer:
       case Json::value_t::number_float: return describe_number(number_of(v));
@@ -317,8 +319,6 @@ class ValueDecoder final : public Decoder {
     std::size_t index;
     Json::object_t::const_iterator member;
   };
-
-  bool consumed() { return true; }
 
   const Json* next_;
   std::vector<Frame> stack_;
@@ -369,7 +369,7 @@ class ContentDecoder final : public Decoder {
   bool describe_next(std::string& found) override {
     switch (next_->kind) {
       case Content::Kind::Null: found = "null"; break;
-      case Content::Kind::Bool: found = next_->b ? "boolean `true`" : "boolean `false`"; break;
+      case Content::Kind::Bool: found = describe_bool(next_->b); break;
       case Content::Kind::Unsigned:
       case Content::Kind::Signed:
       case Content::Kind::Float: found = describe_number(number_of(*next_)); break;
@@ -465,7 +465,7 @@ class ContentDecoder final : public Decoder {
 
 class TextDecoder final : public Decoder {
  public:
-  explicit TextDecoder(std::string_view text) : Decoder(Mode::Text), reader_(text), text_(text) {}
+  explicit TextDecoder(std::string_view text) : Decoder(Mode::Text), reader_(text) {}
 
   bool peek(ValueKind& kind) override {
     int c = reader_.peek_nonspace();
@@ -505,7 +505,7 @@ class TextDecoder final : public Decoder {
       case ValueKind::Bool: {
         bool b = false;
         if (!read_bool(b)) return false;
-        found = b ? "boolean `true`" : "boolean `false`";
+        found = describe_bool(b);
         return true;
       }
       case ValueKind::Number: {
@@ -672,7 +672,6 @@ class TextDecoder final : public Decoder {
   }
 
   TextReader reader_;
-  std::string_view text_;
   // One flag per open array or object: whether its first element is still to come.
   std::vector<bool> firsts_;
 };
