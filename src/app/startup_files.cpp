@@ -203,10 +203,11 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
       QUILLET_TRY(services.collect_retained_job_ids(store_dir / folder, 0, retained));
     }
     std::vector<documents::DocumentFileChange> removals;
+    auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
     for (const Candidate& candidate : candidates) {
-      auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
       QUILLET_TRY(exists.bind_all(candidate.job_id));
       const auto report = QUILLET_TRY(exists.query_one([](const core::Statement& row) { return row.column_int64(0); }));
+      exists.reset();
       if (report.value_or(0) != 0 || retained.contains(candidate.job_id)) continue;
       for (const fs::path& file : candidate.files) {
         removals.push_back({file.lexically_relative(store_dir).generic_string(), std::nullopt});
