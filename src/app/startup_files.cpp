@@ -117,9 +117,7 @@ struct Candidate {
 
 // The part of `name` before `suffix`, when `name` ends with it.
 std::optional<std::string> strip_suffix(const std::string& name, std::string_view suffix) {
-  if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    return std::nullopt;
-  }
+  if (!name.ends_with(suffix)) return std::nullopt;
   return name.substr(0, name.size() - suffix.size());
 }
 
