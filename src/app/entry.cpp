@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "app/app_config.h"
 #include "app/setup.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "core/thread.h"
@@ -29,36 +29,11 @@ namespace {
 constexpr std::string_view kExportPdfFlag = "--export-pdf";
 constexpr std::size_t kContextThreadStack = std::size_t{8} << 20;  // 8 MiB
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-void write_stderr_line(std::string_view line) {
+// Writes `line` and a line feed to standard error; false when that fails.
+bool write_stderr_line(std::string_view line) {
   std::string text(line);
   text += '\n';
-  (void)write_all(STDERR_FILENO, text);
-}
-
-core::Result<std::string> read_standard_input() {
-  std::string input;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::Error::os(errno));
-    }
-    if (got == 0) return input;
-    input.append(buffer, static_cast<std::size_t>(got));
-  }
+  return core::write_all(STDERR_FILENO, text).has_value();
 }
 
 // The application being run, for the signal handlers: they only ask it to exit.
@@ -144,13 +119,8 @@ int run_export_pdf(std::span<const std::string_view> args, const ExportPdfIo& io
 
 ExportPdfIo standard_export_pdf_io() {
   return ExportPdfIo{
-      .read_input = read_standard_input,
-      .write_error =
-          [](std::string_view message) {
-            std::string line(message);
-            line += '\n';
-            return write_all(STDERR_FILENO, line);
-          },
+      .read_input = [] { return core::read_to_end(STDIN_FILENO); },
+      .write_error = write_stderr_line,
       .render = document_export::render_pdf_from_html,
   };
 }

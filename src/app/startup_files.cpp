@@ -117,9 +117,7 @@ struct Candidate {
 
 // The part of `name` before `suffix`, when `name` ends with it.
 std::optional<std::string> strip_suffix(const std::string& name, std::string_view suffix) {
-  if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-    return std::nullopt;
-  }
+  if (!name.ends_with(suffix)) return std::nullopt;
   return name.substr(0, name.size() - suffix.size());
 }
 
@@ -203,10 +201,11 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
       QUILLET_TRY(services.collect_retained_job_ids(store_dir / folder, 0, retained));
     }
     std::vector<documents::DocumentFileChange> removals;
+    auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
     for (const Candidate& candidate : candidates) {
-      auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
       QUILLET_TRY(exists.bind_all(candidate.job_id));
       const auto report = QUILLET_TRY(exists.query_one([](const core::Statement& row) { return row.column_int64(0); }));
+      exists.reset();
       if (report.value_or(0) != 0 || retained.contains(candidate.job_id)) continue;
       for (const fs::path& file : candidate.files) {
         removals.push_back({file.lexically_relative(store_dir).generic_string(), std::nullopt});

@@ -131,7 +131,13 @@ void refresh_tray_menu_labels() { refresh_labels(process_settings()); }
 void refresh_tray_menu_labels(db::AppDatabase& database) { refresh_labels(settings_of(database)); }
 
 std::optional<platform::Image> tray_icon_image(bool is_recording) {
-  return decode_png_rgba(is_recording ? recording_tray_png() : idle_tray_png());
+  // The images are compiled in: each is decoded once, on first use.
+  if (is_recording) {
+    static const std::optional<platform::Image> recording = decode_png_rgba(recording_tray_png());
+    return recording;
+  }
+  static const std::optional<platform::Image> idle = decode_png_rgba(idle_tray_png());
+  return idle;
 }
 
 std::string tray_label_with_hotkey(std::string_view label, bool enabled, std::string_view hotkey) {
