@@ -15,6 +15,23 @@ namespace {
 
 constexpr std::string_view kAssetScheme = "qlt-asset:";
 
+// The media type (before any parameter) and the base64 payload of "data:<type>[;params];base64,<payload>", with
+// the checks both decoders share: a comma, "data:" before it, ";base64" ending it.
+struct DataUriParts {
+  std::string_view media_type;
+  std::string_view payload;
+};
+
+core::Result<DataUriParts> split_data_uri(std::string_view uri) {
+  const std::size_t comma = uri.find(',');
+  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
+  const std::string_view header = uri.substr(0, comma);
+  if (!header.starts_with("data:")) return core::fail("Invalid image URI");
+  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
+  const std::string_view type_and_parameters = header.substr(5);
+  return DataUriParts{type_and_parameters.substr(0, type_and_parameters.find(';')), uri.substr(comma + 1)};
+}
+
 }  // namespace
 
 core::Result<std::string> image_extension_for(std::string_view media_type) {
@@ -30,29 +47,19 @@ core::Result<std::string> image_extension_for(std::string_view media_type) {
 }
 
 core::Result<DataUri> decode_data_uri(std::string_view uri) {
-  const std::size_t comma = uri.find(',');
-  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
-  const std::string_view header = uri.substr(0, comma);
-  if (header.size() <= 4 || !header.starts_with("data:")) return core::fail("Invalid image URI");
-  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
-  const std::string_view type_and_parameters = header.substr(5);
+  const DataUriParts parts = QUILLET_TRY(split_data_uri(uri));
   DataUri out;
-  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
+  out.media_type = std::string(parts.media_type);
   out.extension = QUILLET_TRY(image_extension_for(out.media_type));
-  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  out.bytes = QUILLET_TRY(core::base64_decode(parts.payload));
   return out;
 }
 
 core::Result<EmbeddedImage> decode_embedded_image(std::string_view uri) {
-  const std::size_t comma = uri.find(',');
-  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
-  const std::string_view header = uri.substr(0, comma);
-  if (!header.starts_with("data:")) return core::fail("Invalid image URI");
-  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
-  const std::string_view type_and_parameters = header.substr(5);
+  const DataUriParts parts = QUILLET_TRY(split_data_uri(uri));
   EmbeddedImage out;
-  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
-  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  out.media_type = std::string(parts.media_type);
+  out.bytes = QUILLET_TRY(core::base64_decode(parts.payload));
   return out;
 }
 
