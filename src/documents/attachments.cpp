@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
+#include "core/json/members.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
@@ -29,12 +30,15 @@ std::unexpected<core::Error> not_found(std::string message) {
 
 // The names that the string member `key` of the metadata's "memo" object references.
 void add_layer_names(const json& metadata, const char* key, std::set<std::string>& names) {
-  if (!metadata.is_object()) return;
-  const auto memo = metadata.find("memo");
-  if (memo == metadata.end() || !memo->is_object()) return;
-  const auto layer = memo->find(key);
-  if (layer == memo->end() || !layer->is_string()) return;
-  names.merge(memo_files::referenced_attachment_names(layer->get_ref<const std::string&>()));
+  const json* memo = core::json::find_member(metadata, "memo");
+  const std::string* layer = memo != nullptr ? core::json::find_string_member(*memo, key) : nullptr;
+  if (layer != nullptr) names.merge(memo_files::referenced_attachment_names(*layer));
+}
+
+// The metadata's "files" array, or null.
+const json* files_array(const json& metadata) {
+  const json* files = core::json::find_member(metadata, "files");
+  return files != nullptr && files->is_array() ? files : nullptr;
 }
 
 }  // namespace
@@ -66,10 +70,8 @@ core::Result<MemoAttachmentProjection> project_memo_attachments(core::Connection
   projection.owner_revision = "doc:" + QUILLET_TRY(document_stable_checksum(document));
 
   const json& metadata = document.metadata;
-  const auto files = metadata.is_object() ? metadata.find("files") : metadata.end();
-  if (!metadata.is_object() || files == metadata.end() || !files->is_array()) {
-    return core::fail("Invalid attachment projection");
-  }
+  const json* files = files_array(metadata);
+  if (files == nullptr) return core::fail("Invalid attachment projection");
   std::set<std::string> known_ids;
   for (const json& entry : *files) {
     memo_files::AttachmentRecord record = QUILLET_TRY(
@@ -105,13 +107,11 @@ core::Result<MemoAttachmentProjection> project_memo_attachments(core::Connection
         if (api != nullptr && api->code == core::ErrorCode::NotFound) continue;
         return core::fail(std::move(owner).error());
       }
-      const json& owner_metadata = owner->metadata;
-      const auto owner_files = owner_metadata.is_object() ? owner_metadata.find("files") : owner_metadata.end();
-      if (!owner_metadata.is_object() || owner_files == owner_metadata.end() || !owner_files->is_array()) continue;
+      const json* owner_files = files_array(owner->metadata);
+      if (owner_files == nullptr) continue;
       const auto entry = std::find_if(owner_files->begin(), owner_files->end(), [&](const json& e) {
-        if (!e.is_object()) return false;
-        const auto id = e.find("id");
-        return id != e.end() && id->is_string() && id->get_ref<const std::string&>() == row.id;
+        const std::string* id = core::json::find_string_member(e, "id");
+        return id != nullptr && *id == row.id;
       });
       if (entry == owner_files->end()) continue;
       projection.attachments.push_back(QUILLET_TRY(memo_files::read_attachment_entry(

@@ -4,6 +4,7 @@
 
 #include "core/crypto.h"
 #include "core/files.h"
+#include "core/json/members.h"
 #include "core/json/parse.h"
 #include "core/json/write.h"
 #include "core/text.h"
@@ -14,6 +15,23 @@ namespace quillet::documents {
 namespace {
 
 constexpr std::string_view kAssetScheme = "qlt-asset:";
+
+// The media type (before any parameter) and the base64 payload of "data:<type>[;params];base64,<payload>", with
+// the checks both decoders share: a comma, "data:" before it, ";base64" ending it.
+struct DataUriParts {
+  std::string_view media_type;
+  std::string_view payload;
+};
+
+core::Result<DataUriParts> split_data_uri(std::string_view uri) {
+  const std::size_t comma = uri.find(',');
+  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
+  const std::string_view header = uri.substr(0, comma);
+  if (!header.starts_with("data:")) return core::fail("Invalid image URI");
+  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
+  const std::string_view type_and_parameters = header.substr(5);
+  return DataUriParts{type_and_parameters.substr(0, type_and_parameters.find(';')), uri.substr(comma + 1)};
+}
 
 }  // namespace
 
@@ -30,44 +48,31 @@ core::Result<std::string> image_extension_for(std::string_view media_type) {
 }
 
 core::Result<DataUri> decode_data_uri(std::string_view uri) {
-  const std::size_t comma = uri.find(',');
-  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
-  const std::string_view header = uri.substr(0, comma);
-  if (header.size() <= 4 || !header.starts_with("data:")) return core::fail("Invalid image URI");
-  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
-  const std::string_view type_and_parameters = header.substr(5);
+  const DataUriParts parts = QUILLET_TRY(split_data_uri(uri));
   DataUri out;
-  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
+  out.media_type = std::string(parts.media_type);
   out.extension = QUILLET_TRY(image_extension_for(out.media_type));
-  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  out.bytes = QUILLET_TRY(core::base64_decode(parts.payload));
   return out;
 }
 
 core::Result<EmbeddedImage> decode_embedded_image(std::string_view uri) {
-  const std::size_t comma = uri.find(',');
-  if (comma == std::string_view::npos) return core::fail("Invalid embedded image");
-  const std::string_view header = uri.substr(0, comma);
-  if (!header.starts_with("data:")) return core::fail("Invalid image URI");
-  if (!header.ends_with(";base64")) return core::fail("Embedded images must be base64 encoded");
-  const std::string_view type_and_parameters = header.substr(5);
+  const DataUriParts parts = QUILLET_TRY(split_data_uri(uri));
   EmbeddedImage out;
-  out.media_type = std::string(type_and_parameters.substr(0, type_and_parameters.find(';')));
-  out.bytes = QUILLET_TRY(core::base64_decode(uri.substr(comma + 1)));
+  out.media_type = std::string(parts.media_type);
+  out.bytes = QUILLET_TRY(core::base64_decode(parts.payload));
   return out;
 }
 
 std::vector<std::string> drawing_asset_references(std::string_view drawing) {
   std::vector<std::string> out;
   auto parsed = core::json::parse(drawing);
-  if (!parsed || !parsed->is_object()) return out;
-  const auto files = parsed->find("files");
-  if (files == parsed->end() || !files->is_object()) return out;
+  if (!parsed) return out;
+  const nlohmann::json* files = core::json::find_member(*parsed, "files");
+  if (files == nullptr || !files->is_object()) return out;
   for (const auto& [key, image] : files->items()) {
-    if (!image.is_object()) continue;
-    const auto url = image.find("dataURL");
-    if (url == image.end() || !url->is_string()) continue;
-    const std::string& text = url->get_ref<const std::string&>();
-    if (text.starts_with(kAssetScheme)) out.push_back(text.substr(kAssetScheme.size()));
+    const std::string* url = core::json::find_string_member(image, "dataURL");
+    if (url != nullptr && url->starts_with(kAssetScheme)) out.push_back(url->substr(kAssetScheme.size()));
   }
   return out;
 }
@@ -76,23 +81,18 @@ core::Result<std::optional<std::string>> convert_drawing_images(const std::files
   const std::string text = QUILLET_TRY(core::read_regular_file(path));
   if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
   auto parsed = core::json::parse(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
+  if (!parsed) return std::nullopt;
   nlohmann::json& drawing = *parsed;
-  const auto type = drawing.find("type");
-  if (type == drawing.end() || !type->is_string() || type->get_ref<const std::string&>() != "excalidraw") {
-    return std::nullopt;
-  }
+  const std::string* type = core::json::find_string_member(drawing, "type");
+  if (type == nullptr || *type != "excalidraw") return std::nullopt;
   const auto files = drawing.find("files");
   if (files == drawing.end() || !files->is_object() || files->empty()) return std::nullopt;
 
   bool converted = false;
   for (auto& [key, image] : files->items()) {
-    if (!image.is_object()) continue;
-    const auto url = image.find("dataURL");
-    if (url == image.end() || !url->is_string()) continue;
-    const std::string& uri = url->get_ref<const std::string&>();
-    if (uri.size() < 11 || !uri.starts_with("data:image/")) continue;
-    const DataUri decoded = QUILLET_TRY(decode_data_uri(uri));
+    const std::string* uri = core::json::find_string_member(image, "dataURL");
+    if (uri == nullptr || !uri->starts_with("data:image/")) continue;
+    const DataUri decoded = QUILLET_TRY(decode_data_uri(*uri));
     image["mimeType"] = decoded.media_type;
     const std::string reference = QUILLET_TRY(store_asset_bytes(decoded.bytes, decoded.extension));
     image["dataURL"] = std::string(kAssetScheme) + reference;
@@ -105,26 +105,25 @@ core::Result<std::optional<std::string>> convert_drawing_images(const std::files
 }
 
 core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text) {
-  if (drawing_asset_references(text).empty()) return std::nullopt;
   auto parsed = core::json::parse(text);
-  if (!parsed) return core::fail(parsed.error().text());
+  if (!parsed) return std::nullopt;
   nlohmann::json& drawing = *parsed;
-  const auto files = drawing.find("files");
-  if (files == drawing.end() || !files->is_object()) return core::fail("Invalid drawing images");
+  const auto files = drawing.is_object() ? drawing.find("files") : drawing.end();
+  if (files == drawing.end() || !files->is_object()) return std::nullopt;
+  bool expanded = false;
   for (auto& [key, image] : files->items()) {
-    if (!image.is_object()) continue;
-    const auto url = image.find("dataURL");
-    if (url == image.end() || !url->is_string()) continue;
-    const std::string& value = url->get_ref<const std::string&>();
-    if (!value.starts_with(kAssetScheme)) continue;
-    const std::string reference = value.substr(kAssetScheme.size());
+    const std::string* url = core::json::find_string_member(image, "dataURL");
+    if (url == nullptr || !url->starts_with(kAssetScheme)) continue;
+    const std::string reference = url->substr(kAssetScheme.size());
     const std::filesystem::path path = QUILLET_TRY(resolve_asset_path(reference));
     QUILLET_TRY(verify_asset_integrity(reference, path));
     const std::string bytes = QUILLET_TRY(core::read_regular_file(path));
-    const auto type = image.find("mimeType");
-    if (type == image.end() || !type->is_string()) return core::fail("Missing drawing image type");
-    *url = "data:" + type->get<std::string>() + ";base64," + core::base64_encode(bytes);
+    const std::string* type = core::json::find_string_member(image, "mimeType");
+    if (type == nullptr) return core::fail("Missing drawing image type");
+    image["dataURL"] = "data:" + *type + ";base64," + core::base64_encode(bytes);
+    expanded = true;
   }
+  if (!expanded) return std::nullopt;
   return core::json::write_compact(drawing);
 }
 

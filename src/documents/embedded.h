@@ -46,10 +46,10 @@ core::Result<std::optional<std::string>> convert_drawing_images(const std::files
 
 // The drawing `text` with every image entry that points into the asset library ("dataURL" beginning "qlt-asset:")
 // given its image back as "data:" + its "mimeType" + ";base64," + the asset's bytes in padded base64, so the
-// drawing stands alone outside the library; rewritten as compact JSON with sorted member names. None when the
-// drawing uses no library image (the text stays as it is). Each asset is checked against its digest first. Fails
-// with the JSON reader's message, "Invalid drawing images" (no "files" object), the asset reference and integrity
-// errors, the file system's error for a missing asset, or "Missing drawing image type".
+// drawing stands alone outside the library; rewritten as compact JSON with sorted member names. None when
+// the text is not JSON, has no "files" object or uses no library image (the text stays as it is). Each asset is
+// checked against its digest first. Fails with the asset reference and integrity errors, the file system's error
+// for a missing asset, or "Missing drawing image type".
 core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text);
 
 }  // namespace quillet::documents

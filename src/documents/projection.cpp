@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files.h"
+#include "core/json/members.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/uuid.h"
@@ -38,9 +39,9 @@ core::Result<json> plan_rows(core::Connection& db, std::string_view memo_id) {
                                      "SELECT id,owner_memo_id,selection_id,kind,due_date,custom_action_text,created_at,"
                                      "updated_at FROM memo_plans WHERE owner_memo_id=?1 ORDER BY id",
                                      memo_id))) {
-    const auto id = plan.find("id");
-    if (id == plan.end() || !id->is_string()) return core::fail("Invalid plan ID");
-    const std::string plan_id = id->get<std::string>();
+    const std::string* id = core::json::find_string_member(plan, "id");
+    if (id == nullptr) return core::fail("Invalid plan ID");
+    const std::string plan_id = *id;
     plan["alerts"] = QUILLET_TRY(
         rows(db, "SELECT minutes_before FROM memo_plan_alerts WHERE plan_id=?1 ORDER BY minutes_before", plan_id));
     std::vector<json> recurrence = QUILLET_TRY(rows(db,
@@ -77,9 +78,9 @@ core::Result<json> attachment_entries(core::Connection& db, std::string_view mem
                                       "SELECT id,memo_id,filename,original_name,mime_type,created_at FROM memo_files "
                                       "WHERE memo_id=?1 ORDER BY id",
                                       memo_id))) {
-    const auto filename = entry.find("filename");
-    if (filename == entry.end() || !filename->is_string()) return core::fail("Missing attachment filename");
-    const std::string name = filename->get<std::string>();
+    const std::string* filename = core::json::find_string_member(entry, "filename");
+    if (filename == nullptr) return core::fail("Missing attachment filename");
+    const std::string name = *filename;
     if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
       return core::fail("Invalid attachment name");
     }
@@ -205,9 +206,9 @@ core::Result<std::optional<Document>> project_memo_document(core::Connection& db
       QUILLET_TRY(rows(db, fmt::format("SELECT {},content FROM memos WHERE id=?1", kMemoColumns), memo_id));
   if (found.empty()) return std::nullopt;
   json memo = std::move(found.front());
-  const auto content = memo.find("content");
-  if (content == memo.end() || !content->is_string()) return core::fail("Missing memo text");
-  std::string body = content->get<std::string>();
+  const std::string* content = core::json::find_string_member(memo, "content");
+  if (content == nullptr) return core::fail("Missing memo text");
+  std::string body = *content;
   memo.erase("content");
 
   const auto config = memo.find("config_json");

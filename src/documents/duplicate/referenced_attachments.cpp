@@ -7,6 +7,7 @@
 
 #include "core/api_error.h"
 #include "core/files.h"
+#include "core/json/members.h"
 #include "documents/assets.h"
 #include "documents/embedded.h"
 #include "documents/files.h"
@@ -23,9 +24,7 @@ core::Result<void> add_referenced_attachments(core::Connection& db, json& metada
 
   std::set<std::string> listed;
   for (const json& entry : *files) {
-    if (!entry.is_object()) continue;
-    const auto filename = entry.find("filename");
-    if (filename != entry.end() && filename->is_string()) listed.insert(filename->get<std::string>());
+    if (const std::string* filename = core::json::find_string_member(entry, "filename")) listed.insert(*filename);
   }
 
   for (const std::string& name : names) {
@@ -62,14 +61,10 @@ core::Result<void> add_referenced_attachments(core::Connection& db, json& metada
 
 core::Result<void> carry_referenced_attachments(core::Connection& db, json& memo, std::string_view text) {
   std::set<std::string> names = memo_files::referenced_attachment_names(text);
-  if (memo.is_object()) {
-    const auto fields = memo.find("memo");
-    if (fields != memo.end() && fields->is_object()) {
-      for (const char* key : {"source_text", "processed_text"}) {
-        const auto layer = fields->find(key);
-        if (layer != fields->end() && layer->is_string()) {
-          names.merge(memo_files::referenced_attachment_names(layer->get_ref<const std::string&>()));
-        }
+  if (const json* fields = core::json::find_member(memo, "memo")) {
+    for (const char* key : {"source_text", "processed_text"}) {
+      if (const std::string* layer = core::json::find_string_member(*fields, key)) {
+        names.merge(memo_files::referenced_attachment_names(*layer));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
+#include "core/json/members.h"
 #include "core/json/parse.h"
 #include "documents/assets.h"
 #include "documents/attachments.h"
@@ -31,16 +32,11 @@ core::Result<std::optional<memo_files::AttachmentRecord>> find_live_attachment(c
 
 // The first object of the reviewed document's `files` whose filename is `name`, or null.
 const json* find_reviewed_entry(const Document& reviewed, std::string_view name) {
-  const json& metadata = reviewed.metadata;
-  if (!metadata.is_object()) return nullptr;
-  const auto files = metadata.find("files");
-  if (files == metadata.end() || !files->is_array()) return nullptr;
+  const json* files = core::json::find_member(reviewed.metadata, "files");
+  if (files == nullptr || !files->is_array()) return nullptr;
   for (const json& entry : *files) {
-    if (!entry.is_object()) continue;
-    const auto filename = entry.find("filename");
-    if (filename != entry.end() && filename->is_string() && filename->get_ref<const std::string&>() == name) {
-      return &entry;
-    }
+    const std::string* filename = core::json::find_string_member(entry, "filename");
+    if (filename != nullptr && *filename == name) return &entry;
   }
   return nullptr;
 }
@@ -48,11 +44,9 @@ const json* find_reviewed_entry(const Document& reviewed, std::string_view name)
 core::Result<void> check_drawing_scene(std::string_view bytes) {
   auto scene = core::json::parse(bytes);
   if (!scene) return api_failure(core::ErrorCode::ValidationFailed, "Invalid drawing JSON");
-  const auto type = scene->is_object() ? scene->find("type") : scene->end();
-  const auto elements = scene->is_object() ? scene->find("elements") : scene->end();
-  const bool valid = scene->is_object() && type != scene->end() && type->is_string() &&
-                     type->get_ref<const std::string&>() == "excalidraw" && elements != scene->end() &&
-                     elements->is_array();
+  const std::string* type = core::json::find_string_member(*scene, "type");
+  const json* elements = core::json::find_member(*scene, "elements");
+  const bool valid = type != nullptr && *type == "excalidraw" && elements != nullptr && elements->is_array();
   if (!valid) return api_failure(core::ErrorCode::ValidationFailed, "Invalid drawing scene");
   return {};
 }
@@ -93,11 +87,9 @@ core::Result<void> resolve_candidate_attachment(core::Connection& db, std::strin
   }
   std::string bytes;
   if (reviewed_entry != nullptr) {
-    const auto asset = reviewed_entry->find("asset");
-    if (asset == reviewed_entry->end() || !asset->is_string()) {
-      return api_failure(core::ErrorCode::NotFound, "Reviewed drawing is unavailable");
-    }
-    const std::filesystem::path path = QUILLET_TRY(resolve_asset_path(asset->get_ref<const std::string&>()));
+    const std::string* asset = core::json::find_string_member(*reviewed_entry, "asset");
+    if (asset == nullptr) return api_failure(core::ErrorCode::NotFound, "Reviewed drawing is unavailable");
+    const std::filesystem::path path = QUILLET_TRY(resolve_asset_path(*asset));
     bytes = QUILLET_TRY(read_document_file(path));
   } else {
     std::optional<memo_files::AttachmentRecord> current = QUILLET_TRY(find_live_attachment(db, memo_id, name));
