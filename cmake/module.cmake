@@ -1,7 +1,8 @@
-# quillet_module(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# quillet_module(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...])
 #
 # Builds the module in the current folder as the static library quillet_<name> from every .cpp that is not a
-# test, and its tests (every *_test.cpp) as one executable <name>_test registered with CTest. A subfolder with a
+# test, and its tests (every *_test.cpp) as one executable <name>_test registered with CTest. DEPS are linked
+# publicly, PRIVATE_DEPS only into the library, TEST_DEPS only into the test executable. A subfolder with a
 # CMakeLists.txt of its own is a nested module: its sources are left out here.
 function(quillet_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})

@@ -49,6 +49,14 @@ std::string quote_identifier(std::string_view name) {
   return quoted;
 }
 
+// Runs a statement that returns no rows through the connection's statement cache: transactions and savepoints
+// are begun and ended often, and compiling their few statements each time costs more than running them.
+Result<void> run_cached(Connection& db, std::string_view sql) {
+  auto st = QUILLET_TRY(db.prepare_cached(sql));
+  QUILLET_TRY(st->step());
+  return {};
+}
+
 }  // namespace
 
 // ---- Statement ------------------------------------------------------------------------------------------------
@@ -276,18 +284,6 @@ Result<void> Connection::busy_timeout(std::chrono::milliseconds timeout) {
 }
 
 // ---- Transaction and Savepoint --------------------------------------------------------------------------------
-
-namespace {
-
-// Runs a statement that returns no rows through the connection's statement cache: transactions and savepoints
-// are begun and ended often, and compiling their few statements each time costs more than running them.
-Result<void> run_cached(Connection& db, std::string_view sql) {
-  auto st = QUILLET_TRY(db.prepare_cached(sql));
-  QUILLET_TRY(st->step());
-  return {};
-}
-
-}  // namespace
 
 Result<Transaction> Transaction::begin(Connection& db, BeginMode mode) {
   QUILLET_TRY(run_cached(db, begin_statement(mode)));
