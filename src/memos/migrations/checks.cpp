@@ -37,6 +37,11 @@ core::Result<bool> has_memo_local_state(core::Connection& c) {
   return ask_exists(c, "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name='memo_local_state')");
 }
 
+core::Result<bool> has_legacy_objects(core::Connection& c) {
+  return ask_exists(c,
+                    "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name IN ('memos','notes','schema_version'))");
+}
+
 core::Result<bool> has_v14_baseline(core::Connection& c) {
   for (std::string_view table : {"memos", "memo_due_alerts", "memo_recurrence", "memo_completions"}) {
     if (!QUILLET_TRY(table_exists(c, table))) return false;

@@ -23,6 +23,9 @@ core::Result<bool> column_exists(core::Connection& c, std::string_view table, st
 // Whether the database has the device-state layout (any object named memo_local_state).
 core::Result<bool> has_memo_local_state(core::Connection& c);
 
+// Whether the database holds an object of the legacy layout (any object named memos, notes or schema_version).
+core::Result<bool> has_legacy_objects(core::Connection& c);
+
 // Whether the database has the plan tables and memo columns of version 14: the tables memos,
 // memo_due_alerts, memo_recurrence and memo_completions, and the columns memos.due_date and
 // memos.assign_to_ai, asked in this order.
