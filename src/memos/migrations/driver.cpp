@@ -170,8 +170,8 @@ Result<void> bootstrap_schema(Connection& c, const MigrationServices& services) 
 }
 
 Result<void> ensure_is_pinned_column(Connection& c) {
-  if (!QUILLET_TRY(table_exists(c, "memos")) || QUILLET_TRY(column_exists(c, "memos", "is_pinned"))) return {};
-  return c.execute("ALTER TABLE memos ADD COLUMN is_pinned INTEGER NOT NULL DEFAULT 0");
+  if (!QUILLET_TRY(table_exists(c, "memos"))) return {};
+  return add_column_if_missing(c, "memos", "is_pinned", "INTEGER NOT NULL DEFAULT 0");
 }
 
 Result<void> run_catch_up_steps(Connection& c) {

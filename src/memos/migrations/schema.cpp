@@ -386,8 +386,7 @@ Result<void> seed_default_settings(Connection& c) {
 }  // namespace
 
 Result<void> ensure_notification_dismissed_at(Connection& c) {
-  if (QUILLET_TRY(column_exists(c, "panel_notifications", "dismissed_at"))) return {};
-  return c.execute("ALTER TABLE panel_notifications ADD COLUMN dismissed_at TEXT;");
+  return add_column_if_missing(c, "panel_notifications", "dismissed_at", "TEXT");
 }
 
 void create_analysis_cache(Connection& c) {
