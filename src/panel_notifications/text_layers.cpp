@@ -30,8 +30,9 @@ std::string source_layer_text(std::string_view content, std::string_view source_
 std::string content_for_text_layer(bool whole_memo_agent, std::string_view content, std::string_view source_text,
                                    std::string_view processed_text, std::string_view layer) {
   if (whole_memo_agent) return std::string(core::trim(content));
+  // A differing processed layer is never blank.
   if (processed_layer_differs(content, source_text, processed_text)) {
-    if (layer == "processed" && !core::is_blank(processed_text)) return std::string(core::trim(processed_text));
+    if (layer == "processed") return std::string(core::trim(processed_text));
     return source_layer_text(content, source_text, processed_text);
   }
   std::string source = source_layer_text(content, source_text, processed_text);

@@ -7,6 +7,24 @@
 
 namespace quillet::memos {
 
+namespace {
+
+// remove_items_from_other_groups over groups the caller loaded already.
+core::Result<void> remove_from_other_groups(core::Connection& c, const GroupMap& groups, std::string_view group_id,
+                                            const std::vector<std::string>& items) {
+  for (const auto& [id, group] : groups) {
+    if (id == group_id) continue;
+    std::vector<std::string> kept;
+    for (const std::string& entry : group.content) {
+      if (std::find(items.begin(), items.end(), entry) == items.end()) kept.push_back(entry);
+    }
+    if (kept.size() != group.content.size()) QUILLET_TRY(write_group_content(c, id, kept));
+  }
+  return {};
+}
+
+}  // namespace
+
 core::Result<void> validate_group_content(core::Connection& c, std::string_view group_id,
                                           const std::vector<std::string>& content, const GroupMap& groups) {
   std::set<std::string_view> seen;
@@ -30,16 +48,8 @@ core::Result<void> validate_group_content(core::Connection& c, std::string_view 
 
 core::Result<void> remove_items_from_other_groups(core::Connection& c, std::string_view group_id,
                                                   const std::vector<std::string>& items) {
-  GroupMap groups = QUILLET_TRY(load_memo_groups(c));
-  for (const auto& [id, group] : groups) {
-    if (id == group_id) continue;
-    std::vector<std::string> kept;
-    for (const std::string& entry : group.content) {
-      if (std::find(items.begin(), items.end(), entry) == items.end()) kept.push_back(entry);
-    }
-    if (kept.size() != group.content.size()) QUILLET_TRY(write_group_content(c, id, kept));
-  }
-  return {};
+  const GroupMap groups = QUILLET_TRY(load_memo_groups(c));
+  return remove_from_other_groups(c, groups, group_id, items);
 }
 
 core::Result<void> add_item_to_group(core::Connection& c, std::string_view group_id, std::string_view item,
@@ -52,7 +62,7 @@ core::Result<void> add_item_to_group(core::Connection& c, std::string_view group
   std::size_t at = position ? std::min(*position, content.size()) : 0;
   content.insert(content.begin() + static_cast<std::ptrdiff_t>(at), std::string(item));
   QUILLET_TRY(validate_group_content(c, group_id, content, groups));
-  QUILLET_TRY(remove_items_from_other_groups(c, group_id, {std::string(item)}));
+  QUILLET_TRY(remove_from_other_groups(c, groups, group_id, {std::string(item)}));
   return write_group_content(c, group_id, content);
 }
 

@@ -144,10 +144,12 @@ Result<void> reconcile_group_contents(Connection& c) {
   const GroupMap loaded = QUILLET_TRY(load_memo_groups(c));
   GroupMap working = loaded;
 
-  std::vector<std::string> order;
+  // Content writes below change no group's id, so the groups other than the root stay these.
+  std::vector<std::string> others;
   for (const auto& [id, group] : loaded) {
-    if (id != kRootGroupId) order.push_back(id);  // the map is ordered by bytes already
+    if (id != kRootGroupId) others.push_back(id);  // the map is ordered by bytes already
   }
+  std::vector<std::string> order = others;
   if (loaded.contains(kRootGroupId)) order.emplace_back(kRootGroupId);
 
   std::unordered_set<std::string> claimed;
@@ -175,11 +177,6 @@ Result<void> reconcile_group_contents(Connection& c) {
     if (cleaned != group->second.content) QUILLET_TRY(write_group_content(c, group->second.id, cleaned));
   }
 
-  GroupMap reloaded = QUILLET_TRY(load_memo_groups(c));
-  std::vector<std::string> others;
-  for (const auto& [id, group] : reloaded) {
-    if (id != kRootGroupId) others.push_back(id);
-  }
   return attach_orphan_groups_to_root(c, others);
 }
 

@@ -33,8 +33,19 @@ core::Result<bool> column_exists(core::Connection& c, std::string_view table, st
   return found;
 }
 
+core::Result<void> add_column_if_missing(core::Connection& c, std::string_view table, std::string_view column,
+                                         std::string_view definition) {
+  if (QUILLET_TRY(column_exists(c, table, column))) return {};
+  return c.execute(fmt::format("ALTER TABLE {} ADD COLUMN {} {}", table, column, definition));
+}
+
 core::Result<bool> has_memo_local_state(core::Connection& c) {
   return ask_exists(c, "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name='memo_local_state')");
+}
+
+core::Result<bool> has_legacy_objects(core::Connection& c) {
+  return ask_exists(c,
+                    "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name IN ('memos','notes','schema_version'))");
 }
 
 core::Result<bool> has_v14_baseline(core::Connection& c) {

@@ -124,9 +124,6 @@ Result<bool> schema_is_current(Connection& c) {
   for (const auto& [table, column] : retired) {
     if (QUILLET_TRY(column_exists(c, table, column))) return false;
   }
-  for (std::string_view table : {"memo_groups", "memo_connections", "memo_plans"}) {
-    if (!QUILLET_TRY(table_exists(c, table))) return false;
-  }
   for (std::string_view table : {"memo_links", "memo_link_preferences"}) {
     if (QUILLET_TRY(table_exists(c, table))) return false;
   }
@@ -144,14 +141,6 @@ core::Error refusal(int stored_version, bool current) {
 Result<void> run_tail(Connection& c) {
   QUILLET_TRY(run_catch_up_steps(c));
   return ensure_legacy_schema(c);
-}
-
-// Whether the database holds an object of the legacy layout.
-Result<bool> has_legacy_objects(Connection& c) {
-  auto st = QUILLET_TRY(c.prepare(
-      "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name IN ('memos','notes','schema_version'))"));
-  auto found = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.column_int64(0) != 0; }));
-  return found.value_or(false);
 }
 
 Result<void> finish_at_version_39(Connection& c) {
@@ -181,8 +170,8 @@ Result<void> bootstrap_schema(Connection& c, const MigrationServices& services) 
 }
 
 Result<void> ensure_is_pinned_column(Connection& c) {
-  if (!QUILLET_TRY(table_exists(c, "memos")) || QUILLET_TRY(column_exists(c, "memos", "is_pinned"))) return {};
-  return c.execute("ALTER TABLE memos ADD COLUMN is_pinned INTEGER NOT NULL DEFAULT 0");
+  if (!QUILLET_TRY(table_exists(c, "memos"))) return {};
+  return add_column_if_missing(c, "memos", "is_pinned", "INTEGER NOT NULL DEFAULT 0");
 }
 
 Result<void> run_catch_up_steps(Connection& c) {

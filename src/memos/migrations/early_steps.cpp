@@ -26,13 +26,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kVectorTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS vec_memo_chunks USING vec0(embedding float[1024] distance_metric=cosine);";
 
-// Runs `alter` when `table` lacks `column`.
-Result<void> add_column_if_missing(Connection& c, std::string_view table, std::string_view column,
-                                   const std::string& alter) {
-  if (QUILLET_TRY(column_exists(c, table, column))) return {};
-  return c.execute(alter);
-}
-
 // Renames `from` to `to` when `table` has the first and not the second.
 Result<void> rename_column_if_needed(Connection& c, std::string_view table, std::string_view from,
                                      std::string_view to) {
@@ -277,8 +270,7 @@ WHERE assign_to_ai = 0
 
 Result<void> add_last_text_layer(Connection& c) {
   print_progress("[Memos] Migrating schema \u2192v22: memos.last_text_layer");
-  return add_column_if_missing(c, "memos", "last_text_layer",
-                               "ALTER TABLE memos ADD COLUMN last_text_layer TEXT NOT NULL DEFAULT 'source'");
+  return add_column_if_missing(c, "memos", "last_text_layer", "TEXT NOT NULL DEFAULT 'source'");
 }
 
 Result<void> sync_content_to_active_layer(Connection& c, const ContentForTextLayer& content_for_layer) {
@@ -316,9 +308,8 @@ Result<void> sync_content_to_active_layer(Connection& c, const ContentForTextLay
 
 Result<void> add_last_opened_at(Connection& c) {
   print_progress("[Memos] Migrating schema v24\u2192v25: document last_opened_at");
-  QUILLET_TRY(add_column_if_missing(c, "memos", "last_opened_at", "ALTER TABLE memos ADD COLUMN last_opened_at TEXT"));
-  QUILLET_TRY(add_column_if_missing(c, "agent_reports", "last_opened_at",
-                                    "ALTER TABLE agent_reports ADD COLUMN last_opened_at TEXT"));
+  QUILLET_TRY(add_column_if_missing(c, "memos", "last_opened_at", "TEXT"));
+  QUILLET_TRY(add_column_if_missing(c, "agent_reports", "last_opened_at", "TEXT"));
   QUILLET_TRY(c.execute(R"sql(
 CREATE TABLE IF NOT EXISTS memo_instance_opens (
   memo_id TEXT NOT NULL REFERENCES memos(id) ON DELETE CASCADE,
@@ -353,8 +344,7 @@ WHERE processed_text <> '' AND NOT {}
 
 Result<void> add_fast_record_flag(Connection& c) {
   print_progress("[Memos] Migrating schema v26\u2192v27: is_fast_record column");
-  QUILLET_TRY(add_column_if_missing(c, "memos", "is_fast_record",
-                                    "ALTER TABLE memos ADD COLUMN is_fast_record INTEGER NOT NULL DEFAULT 0"));
+  QUILLET_TRY(add_column_if_missing(c, "memos", "is_fast_record", "INTEGER NOT NULL DEFAULT 0"));
   QUILLET_TRY(c.execute(fmt::format(
       "UPDATE memos SET is_fast_record = 1 WHERE {} AND COALESCE(is_fast_record, 0) = 0", kConfigMarksFastRecord)));
   return c.execute("DELETE FROM memos_fts WHERE rowid IN (SELECT rowid FROM memos WHERE is_fast_record = 1)");
@@ -377,13 +367,12 @@ Result<void> cleanup_dead_tables(Connection& c) {
 
 Result<void> add_last_edited_at(Connection& c) {
   print_progress("[Memos] Migrating schema v28\u2192v29: memos.last_edited_at");
-  return add_column_if_missing(c, "memos", "last_edited_at", "ALTER TABLE memos ADD COLUMN last_edited_at TEXT");
+  return add_column_if_missing(c, "memos", "last_edited_at", "TEXT");
 }
 
 Result<void> add_vector_chunk_text(Connection& c) {
   print_progress("[Memos] Migrating schema v29\u2192v30: memo_vec_chunk.text");
-  return add_column_if_missing(c, "memo_vec_chunk", "text",
-                               "ALTER TABLE memo_vec_chunk ADD COLUMN text TEXT NOT NULL DEFAULT ''");
+  return add_column_if_missing(c, "memo_vec_chunk", "text", "TEXT NOT NULL DEFAULT ''");
 }
 
 Result<void> run_early_steps(Connection& c, int from_version, const MigrationServices& services) {

@@ -37,16 +37,13 @@ CREATE INDEX IF NOT EXISTS idx_memo_selection_connections_b ON memo_selection_co
 
 Result<void> add_memo_custom_action_columns(Connection& c) {
   if (!QUILLET_TRY(table_exists(c, "memos"))) return {};
-  if (!QUILLET_TRY(column_exists(c, "memos", "custom_action_text")))
-    QUILLET_TRY(c.execute("ALTER TABLE memos ADD COLUMN custom_action_text TEXT NOT NULL DEFAULT ''"));
-  if (!QUILLET_TRY(column_exists(c, "memos", "use_custom_action_text")))
-    QUILLET_TRY(c.execute("ALTER TABLE memos ADD COLUMN use_custom_action_text INTEGER NOT NULL DEFAULT 0"));
-  return {};
+  QUILLET_TRY(add_column_if_missing(c, "memos", "custom_action_text", "TEXT NOT NULL DEFAULT ''"));
+  return add_column_if_missing(c, "memos", "use_custom_action_text", "INTEGER NOT NULL DEFAULT 0");
 }
 
 Result<void> migrate_plan_custom_action_text(Connection& c) {
-  if (QUILLET_TRY(table_exists(c, "memo_plans")) && !QUILLET_TRY(column_exists(c, "memo_plans", "custom_action_text")))
-    QUILLET_TRY(c.execute("ALTER TABLE memo_plans ADD COLUMN custom_action_text TEXT NOT NULL DEFAULT ''"));
+  if (QUILLET_TRY(table_exists(c, "memo_plans")))
+    QUILLET_TRY(add_column_if_missing(c, "memo_plans", "custom_action_text", "TEXT NOT NULL DEFAULT ''"));
   if (QUILLET_TRY(table_exists(c, "memos")) && QUILLET_TRY(column_exists(c, "memos", "use_custom_action_text")))
     QUILLET_TRY(c.execute("ALTER TABLE memos DROP COLUMN use_custom_action_text"));
   return {};

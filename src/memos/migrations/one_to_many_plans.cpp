@@ -125,16 +125,15 @@ Result<void> migrate_one_to_many_plans(Connection& c) {
   QUILLET_TRY(c.execute(std::string(kMakePlans)));
   QUILLET_TRY(c.execute(std::string(kCopySideTables)));
   if (QUILLET_TRY(table_exists(c, "agent_reports"))) {
-    if (!QUILLET_TRY(column_exists(c, "agent_reports", "plan_id")))
-      QUILLET_TRY(c.execute("ALTER TABLE agent_reports ADD COLUMN plan_id TEXT REFERENCES memo_plans_v34(id) ON DELETE SET NULL"));
+    QUILLET_TRY(add_column_if_missing(c, "agent_reports", "plan_id",
+                                      "TEXT REFERENCES memo_plans_v34(id) ON DELETE SET NULL"));
     QUILLET_TRY(c.execute(
         "UPDATE agent_reports SET plan_id = 'plan_main_' || memo_id WHERE memo_id IS NOT NULL AND EXISTS "
         "(SELECT 1 FROM memo_plans_v34 p WHERE p.id = 'plan_main_' || agent_reports.memo_id)"));
   }
   if (QUILLET_TRY(table_exists(c, "panel_notifications"))) {
-    if (!QUILLET_TRY(column_exists(c, "panel_notifications", "plan_id")))
-      QUILLET_TRY(c.execute(
-          "ALTER TABLE panel_notifications ADD COLUMN plan_id TEXT REFERENCES memo_plans_v34(id) ON DELETE CASCADE"));
+    QUILLET_TRY(add_column_if_missing(c, "panel_notifications", "plan_id",
+                                      "TEXT REFERENCES memo_plans_v34(id) ON DELETE CASCADE"));
     QUILLET_TRY(c.execute(
         "UPDATE panel_notifications SET plan_id = 'plan_main_' || memo_id WHERE EXISTS "
         "(SELECT 1 FROM memo_plans_v34 p WHERE p.id = 'plan_main_' || panel_notifications.memo_id)"));

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/sqlite.h"
+#include "core/text.h"
 #include "memos/migrations/checks.h"
 #include "settings/app_settings.h"
 
@@ -349,16 +350,10 @@ CREATE INDEX IF NOT EXISTS analysis_computations_lru ON analysis_computations(la
 constexpr std::string_view kVectorTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS vec_memo_chunks USING vec0(embedding float[1024] distance_metric=cosine);";
 
+// `sql` with every `placeholder` replaced by `value`.
 std::string fill(std::string_view sql, std::string_view placeholder, std::string_view value) {
-  std::string out;
-  out.reserve(sql.size());
-  std::size_t at = 0;
-  for (std::size_t found; (found = sql.find(placeholder, at)) != std::string_view::npos;) {
-    out.append(sql.substr(at, found - at));
-    out.append(value);
-    at = found + placeholder.size();
-  }
-  out.append(sql.substr(at));
+  std::string out(sql);
+  core::replace_all(out, placeholder, value);
   return out;
 }
 
@@ -391,8 +386,7 @@ Result<void> seed_default_settings(Connection& c) {
 }  // namespace
 
 Result<void> ensure_notification_dismissed_at(Connection& c) {
-  if (QUILLET_TRY(column_exists(c, "panel_notifications", "dismissed_at"))) return {};
-  return c.execute("ALTER TABLE panel_notifications ADD COLUMN dismissed_at TEXT;");
+  return add_column_if_missing(c, "panel_notifications", "dismissed_at", "TEXT");
 }
 
 void create_analysis_cache(Connection& c) {

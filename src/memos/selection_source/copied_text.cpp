@@ -9,7 +9,6 @@
 #include "core/text.h"
 #include "memo_files/annotation_spans.h"
 #include "memos/selection_source/annotation_markup.h"
-#include "memos/selection_source/legacy_anchors.h"
 #include "memos/selection_source/logical_selections.h"
 
 namespace quillet::memos {
@@ -90,7 +89,7 @@ core::Result<std::set<std::string>> plan_selection_ids(const Json& plans, const 
 std::set<std::string> anchored_selection_ids(const std::vector<std::string_view>& texts) {
   std::set<std::string> ids;
   for (std::string_view text : texts) {
-    for (auto& record : read_annotation_link_attributes(text)) ids.insert(std::move(record.id));
+    for (const auto& span : memo_files::parse_annotation_spans(text)) ids.emplace(span.id);
   }
   return ids;
 }

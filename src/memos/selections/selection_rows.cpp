@@ -15,16 +15,12 @@ using core::Connection;
 using core::Result;
 using core::Statement;
 
-constexpr std::string_view kConnectedByMemo =
+// The far ends of the connections of the local selections; the caller appends the condition on `local`.
+constexpr std::string_view kConnectedSelections =
     "SELECT DISTINCT remote.memo_id,remote.id FROM memo_selection_connections edge "
     "JOIN memo_selections local ON local.id=edge.selection_a_id OR local.id=edge.selection_b_id "
     "JOIN memo_selections remote ON remote.id=CASE WHEN local.id=edge.selection_a_id THEN edge.selection_b_id "
-    "ELSE edge.selection_a_id END WHERE local.memo_id=?1";
-constexpr std::string_view kConnectedBySelection =
-    "SELECT DISTINCT remote.memo_id,remote.id FROM memo_selection_connections edge "
-    "JOIN memo_selections local ON local.id=edge.selection_a_id OR local.id=edge.selection_b_id "
-    "JOIN memo_selections remote ON remote.id=CASE WHEN local.id=edge.selection_a_id THEN edge.selection_b_id "
-    "ELSE edge.selection_a_id END WHERE local.id=?1";
+    "ELSE edge.selection_a_id END WHERE ";
 
 Result<bool> query_flag(Statement& st) {
   auto row = QUILLET_TRY(st.query_one([](const Statement& r) { return r.column_int64(0) != 0; }));
@@ -50,7 +46,8 @@ Result<bool> has_comment(std::string_view text, std::string_view selection_id) {
 }  // namespace
 
 Result<SelectionKeys> connected_selections(Connection& c, const std::vector<std::string>& keys, ConnectedBy mode) {
-  auto st = QUILLET_TRY(c.prepare(mode == ConnectedBy::memo ? kConnectedByMemo : kConnectedBySelection));
+  auto st = QUILLET_TRY(c.prepare(std::string(kConnectedSelections) +
+                                  (mode == ConnectedBy::memo ? "local.memo_id=?1" : "local.id=?1")));
   SelectionKeys connected;
   for (const std::string& key : keys) {
     st.reset();

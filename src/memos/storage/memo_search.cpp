@@ -198,12 +198,9 @@ std::string build_fts_match(std::string_view query) {
     if (word.empty()) continue;
     if (!expression.empty()) expression += ' ';
     // A quoted string is one FTS5 term whatever it holds, so no word can read as an operator, a column filter
-    // or a syntax error; inside it a double quote would be written twice.
+    // or a syntax error; the word holds no double quote that could end it.
     expression += '"';
-    for (char ch : word) {
-      if (ch == '"') expression += '"';
-      expression += ch;
-    }
+    expression += word;
     expression += "\"*";
   }
   return expression;
@@ -304,13 +301,10 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
   }
 
   QUILLET_TRY(documents::load_related_rows(c, records));
-  std::size_t kept = 0;
-  for (documents::MemoRecord& record : records) {
-    if (window && !has_occurrence_in_window(record.plans, *window)) continue;
-    if (&record != &records[kept]) records[kept] = std::move(record);
-    ++kept;
+  if (window) {
+    std::erase_if(records,
+                  [&](const documents::MemoRecord& record) { return !has_occurrence_in_window(record.plans, *window); });
   }
-  records.erase(records.begin() + static_cast<std::ptrdiff_t>(kept), records.end());
   QUILLET_TRY(snapshot.release());
   return records;
 }
