@@ -117,19 +117,25 @@ Result<void> collapse_history_row_ids(Connection& c) {
   }));
   if (pairs.empty()) return {};
 
+  // Foreign keys stay off while ids move, and are switched on again whatever happens.
   QUILLET_TRY(c.execute("PRAGMA foreign_keys = OFF"));
-  std::vector<std::pair<std::string_view, std::string_view>> present;
-  for (const auto& [table, column] : kMemoIdColumns) {
-    if (QUILLET_TRY(table_exists(c, table))) present.emplace_back(table, column);
-  }
-  for (const auto& [old_id, new_id] : pairs) {
-    if (QUILLET_TRY(memo_exists(c, new_id))) continue;
-    QUILLET_TRY(execute_with(c, "UPDATE memos SET id = ?1 WHERE id = ?2", new_id, old_id));
-    for (const auto& [table, column] : present) {
-      QUILLET_TRY(execute_with(c, fmt::format("UPDATE {0} SET {1} = ?1 WHERE {1} = ?2", table, column), new_id, old_id));
+  Result<void> moved = [&]() -> Result<void> {
+    std::vector<std::pair<std::string_view, std::string_view>> present;
+    for (const auto& [table, column] : kMemoIdColumns) {
+      if (QUILLET_TRY(table_exists(c, table))) present.emplace_back(table, column);
     }
-  }
-  return c.execute("PRAGMA foreign_keys = ON");
+    for (const auto& [old_id, new_id] : pairs) {
+      if (QUILLET_TRY(memo_exists(c, new_id))) continue;
+      QUILLET_TRY(execute_with(c, "UPDATE memos SET id = ?1 WHERE id = ?2", new_id, old_id));
+      for (const auto& [table, column] : present) {
+        QUILLET_TRY(
+            execute_with(c, fmt::format("UPDATE {0} SET {1} = ?1 WHERE {1} = ?2", table, column), new_id, old_id));
+      }
+    }
+    return {};
+  }();
+  QUILLET_TRY(c.execute("PRAGMA foreign_keys = ON"));
+  return moved;
 }
 
 }  // namespace

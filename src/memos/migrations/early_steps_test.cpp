@@ -192,6 +192,16 @@ INSERT INTO memo_embedding_meta VALUES ('c', 'model', 'hash', 1, 't');
   EXPECT_EQ(value(db.c, "PRAGMA foreign_keys"), "1");
 }
 
+// A failing id move still switches foreign keys back on for the connection.
+TEST(CleanupDeadTables, FailingIdMoveLeavesForeignKeysOn) {
+  Db db(old_layout_sql(27) + R"sql(
+INSERT INTO memos (id, content, created_at, history_row_id) VALUES ('a', 'A', 't', 'h-a');
+CREATE TRIGGER refuse_id_move BEFORE UPDATE OF id ON memos BEGIN SELECT RAISE(ABORT, 'refused'); END;
+)sql");
+  quietly([&] { EXPECT_FALSE(cleanup_dead_tables(db.c).has_value()); });
+  EXPECT_EQ(value(db.c, "PRAGMA foreign_keys"), "1");
+}
+
 TEST(CleanupDeadTables, WithoutHistoryColumnOnlyDropsDeadObjects) {
   Db db(old_layout_sql(28) + "CREATE TABLE app_meta (k TEXT); INSERT INTO memos (id, content, created_at) VALUES "
                              "('a', 'A', 't');");
