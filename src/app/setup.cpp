@@ -33,10 +33,7 @@ void write_line(int fd, std::string_view line) {
 namespace {
 
 // The database opening failed because another process holds the data folder's ownership lock.
-bool ownership_lock_held(const core::Error& error) {
-  const core::OsError* os = error.find<core::OsError>();
-  return os != nullptr && os->code == EWOULDBLOCK;
-}
+bool ownership_lock_held(const core::Error& error) { return error.is_os_error(EWOULDBLOCK); }
 
 // The attachment file generation stored in `sync_local`, none when there is no row.
 core::Result<std::optional<std::string>> read_file_generation(db::AppDatabase& database) {

@@ -41,6 +41,12 @@ class Error {
   std::string full_text() const;
   const Error* cause() const noexcept { return cause_.get(); }
 
+  // True when this error or one of its causes came from the operating system with errno `code`.
+  bool is_os_error(int code) const noexcept {
+    const OsError* os = find<OsError>();
+    return os != nullptr && os->code == code;
+  }
+
   // The first payload of type P in this error or any of its causes, or null.
   template <class P>
   const P* find() const noexcept {

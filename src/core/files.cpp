@@ -262,7 +262,7 @@ Result<void> write_private_file(const fs::path& path, std::string_view bytes) {
     Result<int> opened = open_fd(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (opened) {
       fd = *opened;
-    } else if (const OsError* os = opened.error().find<OsError>(); os == nullptr || os->code != EEXIST) {
+    } else if (!opened.error().is_os_error(EEXIST)) {
       return fail(opened.error());
     }
   }

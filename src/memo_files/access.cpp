@@ -24,11 +24,6 @@ using core::api_failure;
 
 using core::json::find_string_member;
 
-bool is_os_error(const core::Error& error, int code) {
-  const core::OsError* os = error.find<core::OsError>();
-  return os != nullptr && os->code == code;
-}
-
 }  // namespace
 
 core::Result<core::UniqueFd> open_attachment_file(const AttachmentStorage& storage, std::string_view asset) {
@@ -36,7 +31,7 @@ core::Result<core::UniqueFd> open_attachment_file(const AttachmentStorage& stora
   core::Result<core::UniqueFd> opened = core::open_nofollow_regular(path);
   if (opened) return opened;
   // A symbolic link in place of an asset file is refused like a directory or a device: the library holds files.
-  if (opened.error().find<core::NotRegularFile>() != nullptr || is_os_error(opened.error(), ELOOP)) {
+  if (opened.error().find<core::NotRegularFile>() != nullptr || opened.error().is_os_error(ELOOP)) {
     return api_failure(ErrorCode::ValidationFailed, "Attachment is not a supported regular file");
   }
   return core::fail(std::move(opened).error());
@@ -71,7 +66,7 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
     core::Result<core::UniqueFd> fd = open_attachment_file(storage, asset_name);
     if (fd) {
       record.file_facts = QUILLET_TRY(read_attachment_file_facts(fd->get()));
-    } else if (!is_os_error(fd.error(), ENOENT)) {
+    } else if (!fd.error().is_os_error(ENOENT)) {
       return core::fail(std::move(fd).error());
     }
     record.asset = asset_name;

@@ -49,8 +49,7 @@ core::Result<LoadedConflict> load_editing_conflict(const fs::path& store_dir, st
   if (!identity) return api_failure(std::move(identity).error());
   auto retained = documents::load_retained_editing_conflict(store_dir, *identity);
   if (!retained) {
-    const auto* os = retained.error().find<core::OsError>();
-    if (os != nullptr && os->code == ENOENT) return api_failure(retained_copy_unavailable());
+    if (retained.error().is_os_error(ENOENT)) return api_failure(retained_copy_unavailable());
     return core::fail(std::move(retained).error());
   }
   return documents::build_editing_conflict(std::move(*retained));

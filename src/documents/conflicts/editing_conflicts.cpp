@@ -87,7 +87,7 @@ core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::
   auto current = read_document_file(store_dir / "library" / document_relative_path("note", identity.owner));
   if (current) {
     retained.current = QUILLET_TRY(decode_document(*current));
-  } else if (const auto* os = current.error().find<core::OsError>(); os == nullptr || os->code != ENOENT) {
+  } else if (!current.error().is_os_error(ENOENT)) {
     return core::fail(std::move(current).error());
   }
   return retained;
