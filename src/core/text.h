@@ -37,6 +37,14 @@ std::string_view trim(std::string_view text);
 // True when `text` is empty after trimming.
 bool is_blank(std::string_view text);
 
+// ASCII character classes of one byte; every byte of a UTF-8 sequence is outside them.
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
+constexpr bool is_ascii_hex_digit(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // `c` with the ASCII letters A-Z mapped to a-z; any other byte as it is.
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // `text` with A-Z mapped to a-z; every other byte (those of UTF-8 sequences too) as it is.

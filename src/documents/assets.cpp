@@ -23,8 +23,7 @@ namespace {
 
 constexpr std::string_view kAssetsPrefix = "assets/";
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using core::is_ascii_alnum;
 
 // The lower-case extension of an attachment's asset: the text after the last dot of the file name (not a leading
 // dot) when it is 1 to 16 ASCII letters or digits; otherwise "bin".
@@ -74,7 +73,7 @@ core::Result<fs::path> resolve_asset_path(std::string_view reference) {
   const std::string_view digits = name.substr(0, dot);
   const std::string_view extension = name.substr(dot + 1);
   bool valid = dot == 64 && !extension.empty() && extension.size() <= 16;
-  for (char c : digits) valid = valid && is_hex(c);
+  for (char c : digits) valid = valid && core::is_ascii_hex_digit(c);
   for (char c : extension) valid = valid && is_ascii_alnum(c);
   if (!valid) return core::fail("Invalid asset reference");
   return document_store_dir() / "library" / fs::path(std::string(reference));

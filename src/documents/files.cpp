@@ -22,7 +22,7 @@ bool is_reserved_device_name(std::string_view name) {
   return false;
 }
 
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using core::is_ascii_alnum;
 
 bool stands_after_link_opening(std::string_view text, std::size_t at) {
   if (at == 0) return false;

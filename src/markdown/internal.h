@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "markdown/markdown.h"
 
 namespace quillet::markdown::detail {
@@ -17,9 +18,9 @@ inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 inline bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 // CommonMark white space for inline purposes: space, tab, line feed, line tabulation, form feed, carriage return.
 inline bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
+using core::is_ascii_alnum;
+using core::is_ascii_alpha;
+using core::is_ascii_digit;
 bool is_ascii_punctuation(char c);
 
 // The inline content of one leaf block: its lines joined with '\n' into `buf`, with where each piece lies in the

@@ -29,7 +29,7 @@ std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
 
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using core::is_ascii_digit;
 using core::equals_ignore_ascii_case;
 
 // Reads the srcset value at value_start..value_end and records each candidate URL.

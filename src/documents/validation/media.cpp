@@ -50,7 +50,7 @@ bool is_forbidden_domain_byte(char c) {
   return std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using core::is_ascii_hex_digit;
 
 // The dot-separated labels of a host; a single empty label after a final dot is dropped (unless it is the only one).
 std::vector<std::string_view> host_labels(std::string_view host) {
@@ -85,7 +85,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view label) {
     std::uint64_t digit = 0;
     if (c >= '0' && c <= '9') {
       digit = static_cast<std::uint64_t>(c - '0');
-    } else if (base == 16 && is_hex_digit(c)) {
+    } else if (base == 16 && is_ascii_hex_digit(c)) {
       digit = static_cast<std::uint64_t>((c | 0x20) - 'a' + 10);
     } else {
       return std::nullopt;
@@ -242,7 +242,7 @@ bool is_web_address_with_host(std::string_view text) {
     const std::string_view address = host.substr(1, host.size() - 2);
     if (address.empty()) return false;
     for (char c : address) {
-      if (!is_hex_digit(c) && c != ':' && c != '.') return false;
+      if (!is_ascii_hex_digit(c) && c != ':' && c != '.') return false;
     }
   } else {
     if (const std::size_t port_colon = host.find(':'); port_colon != std::string_view::npos) {
