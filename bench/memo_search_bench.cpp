@@ -22,7 +22,7 @@
 #include "core/time.h"
 #include "db/db.h"
 #include "memos/migrations/driver.h"
-#include "memos/storage/memo_search.h"
+#include "memo_search/memo_search.h"
 
 namespace {
 

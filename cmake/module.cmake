@@ -2,23 +2,10 @@
 #
 # Builds the module in the current folder as the static library quillet_<name> from every .cpp that is not a
 # test, and its tests (every *_test.cpp) as one executable <name>_test registered with CTest. DEPS are linked
-# publicly, PRIVATE_DEPS only into the library, TEST_DEPS only into the test executable. A subfolder with a
-# CMakeLists.txt of its own is a nested module: its sources are left out here.
+# publicly, PRIVATE_DEPS only into the library, TEST_DEPS only into the test executable.
 function(quillet_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(nested_list ${nested_lists})
-    get_filename_component(nested_dir ${nested_list} DIRECTORY)
-    set(outside)
-    foreach(source ${sources})
-      string(FIND "${source}" "${nested_dir}/" at)
-      if(NOT at EQUAL 0)
-        list(APPEND outside ${source})
-      endif()
-    endforeach()
-    set(sources ${outside})
-  endforeach()
   set(lib_sources ${sources})
   list(FILTER lib_sources EXCLUDE REGEX "_test\\.cpp$")
   set(test_sources ${sources})

@@ -14,7 +14,7 @@
 #include "core/time.h"
 #include "documents/memo_loading.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 // An inclusive range of local calendar days; last_day is never before first_day.
 struct DueWindow {
@@ -60,4 +60,4 @@ std::vector<PlanOccurrence> plan_occurrences_in_window(const std::vector<documen
 // Whether plan_occurrences_in_window would give anything; stops at the first occurrence.
 bool has_occurrence_in_window(const std::vector<documents::MemoPlanRow>& plans, const DueWindow& window);
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

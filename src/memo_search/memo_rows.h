@@ -10,7 +10,7 @@ namespace quillet::core {
 class Statement;
 }
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 // The next row of a statement whose fourteen columns are, in order: id, content, title, created_at,
 // config_json, is_fast_record, source_type, pipeline_session_id, is_viewed, is_pinned, audio_file_path,
@@ -22,4 +22,4 @@ namespace quillet::memos {
 // step is logged the same way and ends the rows. None when there is no further row.
 std::optional<documents::MemoRow> next_memo_row(core::Statement& st);
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -1,4 +1,4 @@
-#include "memos/storage/memo_search.h"
+#include "memo_search/memo_search.h"
 
 #include <fmt/format.h>
 
@@ -11,10 +11,10 @@
 #include "core/time.h"
 #include "documents/paths.h"
 #include "documents/shared_folders/placement.h"
-#include "memos/storage/due_window.h"
-#include "memos/storage/memo_rows.h"
+#include "memo_search/due_window.h"
+#include "memo_search/memo_rows.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 namespace json = core::json;
 namespace types = application_api_types;
@@ -309,4 +309,4 @@ Result<std::vector<documents::MemoRecord>> search_memo_records(core::Connection&
   return records;
 }
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -1,11 +1,11 @@
-#include "memos/storage/due_window.h"
+#include "memo_search/due_window.h"
 
 #include <gtest/gtest.h>
 
-#include "memos/storage/plan_days.h"
-#include "memos/storage/search_test_fixture.h"
+#include "memo_search/plan_days.h"
+#include "memo_search/search_test_fixture.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 namespace {
 
 using search_fixture::ZoneGuard;
@@ -127,4 +127,4 @@ TEST(DueWindow, RepeatedLocalDueTimeKeepsItsDay) {
 }
 
 }  // namespace
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

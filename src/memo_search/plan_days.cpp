@@ -1,9 +1,9 @@
-#include "memos/storage/plan_days.h"
+#include "memo_search/plan_days.h"
 
 #include "core/time.h"
 #include "memos/recurrence.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 std::optional<std::string> plan_start_day(const documents::MemoPlanRow& plan) {
   if (!plan.due_date) return std::nullopt;
@@ -23,9 +23,9 @@ std::vector<std::string> plan_occurrence_days(const documents::MemoPlanRow& plan
     return {};
   }
   const documents::PlanRecurrenceRow& row = *plan.recurrence;
-  const Recurrence recurrence{row.recurrence_type, row.interval_value, row.custom_unit, row.end_date,
+  const memos::Recurrence recurrence{row.recurrence_type, row.interval_value, row.custom_unit, row.end_date,
                               row.max_occurrences};
-  return plan_occurrences(*start, first_day, last_day, std::nullopt, recurrence, limit);
+  return memos::plan_occurrences(*start, first_day, last_day, std::nullopt, recurrence, limit);
 }
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

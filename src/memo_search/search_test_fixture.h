@@ -17,7 +17,7 @@
 #include "documents/memo_loading.h"
 #include "memos/migrations/driver.h"
 
-namespace quillet::memos::search_fixture {
+namespace quillet::memo_search::search_fixture {
 
 namespace fs = std::filesystem;
 using Opt = std::optional<std::string>;
@@ -110,4 +110,4 @@ class SearchDatabase : public ::testing::Test {
   db::AppDatabase database_;
 };
 
-}  // namespace quillet::memos::search_fixture
+}  // namespace quillet::memo_search::search_fixture

@@ -1,8 +1,8 @@
-#include "memos/storage/memo_list_filter.h"
+#include "memo_search/memo_list_filter.h"
 
 #include <algorithm>
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::weak_ordering compare_memo_records(const documents::MemoRecord& a, const do
   return a.memo.id.compare(b.memo.id) <=> 0;
 }
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -9,7 +9,7 @@
 
 #include "documents/memo_loading.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 // The plan's own day: the local calendar day of its due date, or, when that text is no date or date-time that
 // denotes one local day (a time skipped by a clock change, for instance), its part before the first "T" read as
@@ -23,4 +23,4 @@ std::vector<std::string> plan_occurrence_days(const documents::MemoPlanRow& plan
                                               std::string_view last_day,
                                               std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

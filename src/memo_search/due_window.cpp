@@ -1,10 +1,10 @@
-#include "memos/storage/due_window.h"
+#include "memo_search/due_window.h"
 
 #include <chrono>
 
-#include "memos/storage/plan_days.h"
+#include "memo_search/plan_days.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool has_occurrence_in_window(const std::vector<documents::MemoPlanRow>& plans, 
   return false;
 }
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -1,4 +1,4 @@
-#include "memos/storage/memo_search.h"
+#include "memo_search/memo_search.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include "core/api_error.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "memos/storage/search_test_fixture.h"
+#include "memo_search/search_test_fixture.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 namespace {
 
 using search_fixture::MemoSpec;
@@ -505,4 +505,4 @@ TEST_F(MemoSearch, UnreadableRowIsLogged) {
 }
 
 }  // namespace
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -1,10 +1,10 @@
-#include "memos/storage/memo_list_filter.h"
+#include "memo_search/memo_list_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 namespace {
 
 using documents::MemoRecord;
@@ -107,4 +107,4 @@ TEST(MemoListFilter, OrderNewestFirstThenId) {
 }
 
 }  // namespace
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

@@ -12,7 +12,7 @@
 #include "core/time.h"
 #include "documents/memo_loading.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 struct MemoListFilter {
   // When not empty, a memo must carry a category with one of these ids.
@@ -38,4 +38,4 @@ bool memo_record_matches(const MemoListFilter& filter, const documents::MemoReco
 // created_at does not parse after those that do, then by id (bytes). Sort with a stable sort.
 std::weak_ordering compare_memo_records(const documents::MemoRecord& a, const documents::MemoRecord& b);
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

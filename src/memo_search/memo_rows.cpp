@@ -1,4 +1,4 @@
-#include "memos/storage/memo_rows.h"
+#include "memo_search/memo_rows.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "memos/column_errors.h"
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 namespace {
 
@@ -32,7 +32,7 @@ core::Error column_error(int column, std::string_view what) {
 Result<std::string> text(const Statement& st, int column) {
   const core::ColumnType type = st.column_type(column);
   if (type != core::ColumnType::text)
-    return core::fail(invalid_column_type(type, column, kColumnNames[column]));
+    return core::fail(memos::invalid_column_type(type, column, kColumnNames[column]));
   std::string value = st.column_text(column);
   if (!core::is_valid_utf8(value)) return core::fail(column_error(column, "Invalid UTF-8 text"));
   return value;
@@ -46,7 +46,7 @@ Result<std::optional<std::string>> optional_text(const Statement& st, int column
 Result<bool> flag(const Statement& st, int column) {
   const core::ColumnType type = st.column_type(column);
   if (type != core::ColumnType::integer)
-    return core::fail(invalid_column_type(type, column, kColumnNames[column]));
+    return core::fail(memos::invalid_column_type(type, column, kColumnNames[column]));
   const std::int64_t value = st.column_int64(column);
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return core::fail(column_error(column, fmt::format("Integer {} out of range", value)));
@@ -88,4 +88,4 @@ std::optional<documents::MemoRow> next_memo_row(Statement& st) {
   }
 }
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search

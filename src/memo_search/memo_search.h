@@ -24,7 +24,7 @@ namespace quillet::core {
 class Connection;
 }
 
-namespace quillet::memos {
+namespace quillet::memo_search {
 
 // Restriction by plan kind; the texts are those of the memo commands' `kind` argument.
 enum class MemoKindFilter {
@@ -85,4 +85,4 @@ core::Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection
 // left. Every result is a valid expression, whatever the words hold (AND, OR, NOT, NEAR, "-", "^", ":", ...).
 std::string build_fts_match(std::string_view query);
 
-}  // namespace quillet::memos
+}  // namespace quillet::memo_search
