@@ -303,7 +303,7 @@ TEST_F(HeadlessShell, MenuAndTrayClicksReachEveryListener) {
   app->on_menu_event([&](App&, const MenuEvent& e) { seen.push_back("app " + e.id); });
 
   Menu bar;
-  bar.entries.push_back(Submenu{"Capture", true, {item("menu-record")}});
+  bar.entries.emplace_back(Submenu{"Capture", true, {item("menu-record")}});
   ASSERT_TRUE(app->set_menu(bar));
 
   TrayOptions tray{.id = "main"};
@@ -336,8 +336,8 @@ TEST_F(HeadlessShell, DisabledItemsDeliverNothingUntilEnabledThroughAnyHolder) {
   auto save = item("menu-save-markdown", false);
   std::shared_ptr<MenuItem> slot = save;  // a second holder, as a process-wide slot would be
   Menu bar;
-  bar.entries.push_back(Submenu{"File", true, {save}});
-  bar.entries.push_back(Submenu{"Off", false, {item("inside-disabled-submenu")}});
+  bar.entries.emplace_back(Submenu{"File", true, {save}});
+  bar.entries.emplace_back(Submenu{"Off", false, {item("inside-disabled-submenu")}});
   ASSERT_TRUE(app->set_menu(bar));
 
   auto refused = app->click_menu_item("menu-save-markdown");
@@ -358,7 +358,7 @@ TEST_F(HeadlessShell, StandardItemsAreCarriedOutByThePlatform) {
   int clicks = 0;
   app->on_menu_event([&](App&, const MenuEvent&) { ++clicks; });
   Menu bar;
-  bar.entries.push_back(
+  bar.entries.emplace_back(
       Submenu{"Velmora",
               true,
               {StandardItem{StandardItemKind::About, "About Velmora", AboutMetadata{"Velmora", "0.6.1", std::nullopt}},
