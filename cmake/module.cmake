@@ -7,8 +7,11 @@
 # TEST_DEPS, and every module named there must be included: the test module_dependencies checks it.
 function(quillet_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY QUILLET_MODULES "${name}")
-  set_property(GLOBAL PROPERTY QUILLET_MODULE_DIR_${name} "${CMAKE_CURRENT_SOURCE_DIR}")
+  list(JOIN ARG_DEPS "," deps)
+  list(JOIN ARG_PRIVATE_DEPS "," private_deps)
+  list(JOIN ARG_TEST_DEPS "," test_deps)
+  set_property(GLOBAL APPEND PROPERTY QUILLET_DEPENDENCY_LINES
+               "module\t${name}\t${CMAKE_CURRENT_SOURCE_DIR}\t${deps},${private_deps}\t${test_deps}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${sources})
   list(FILTER lib_sources EXCLUDE REGEX "_test\\.cpp$")
@@ -29,42 +32,26 @@ function(quillet_module name)
   endif()
 endfunction()
 
-# quillet_check_program(<target>)
+# quillet_check_program(<name> SOURCES <files>... LINKS <targets>...)
 #
 # Puts a program (an executable that is not a module's tests) under the same check as the modules: its sources
-# may include only the headers of the modules it links, and must include each of them.
-function(quillet_check_program target)
-  set_property(GLOBAL APPEND PROPERTY QUILLET_PROGRAMS "${target}")
+# (relative to the current folder) may include only the headers of the modules it links, and must include each.
+function(quillet_check_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  list(JOIN ARG_LINKS "," links)
+  list(JOIN ARG_SOURCES "," sources)
+  set_property(GLOBAL APPEND PROPERTY QUILLET_DEPENDENCY_LINES
+               "program\t${name}\t${CMAKE_CURRENT_SOURCE_DIR}\t${links}\t${sources}")
 endfunction()
 
-# At the end of the configuration: writes module_dependencies.txt in the build folder (per module its folder, the
-# targets its library links and those its tests link besides; per program its folder, the targets it links and
-# its sources) and registers the test module_dependencies, which compares them with the include lines.
+# At the end of the configuration: writes what quillet_module and quillet_check_program recorded to
+# module_dependencies.txt in the build folder, one tab-separated line per module or program, and registers the
+# test module_dependencies, which compares it with the include lines.
 function(quillet_write_module_dependencies)
-  set(lines "")
-  get_property(modules GLOBAL PROPERTY QUILLET_MODULES)
-  foreach(name ${modules})
-    get_property(dir GLOBAL PROPERTY QUILLET_MODULE_DIR_${name})
-    get_target_property(deps quillet_${name} LINK_LIBRARIES)
-    set(test_deps "")
-    if(TARGET ${name}_test)
-      get_target_property(test_deps ${name}_test LINK_LIBRARIES)
-      list(REMOVE_ITEM test_deps quillet_${name})
-    endif()
-    if(NOT deps)
-      set(deps "")
-    endif()
-    string(APPEND lines "module\t${name}\t${dir}\t${deps}\t${test_deps}\n")
-  endforeach()
-  get_property(programs GLOBAL PROPERTY QUILLET_PROGRAMS)
-  foreach(target ${programs})
-    get_target_property(dir ${target} SOURCE_DIR)
-    get_target_property(deps ${target} LINK_LIBRARIES)
-    get_target_property(sources ${target} SOURCES)
-    string(APPEND lines "program\t${target}\t${dir}\t${deps}\t${sources}\n")
-  endforeach()
+  get_property(lines GLOBAL PROPERTY QUILLET_DEPENDENCY_LINES)
+  list(JOIN lines "\n" text)
   set(list_file ${PROJECT_BINARY_DIR}/module_dependencies.txt)
-  file(WRITE ${list_file} "${lines}")
+  file(WRITE ${list_file} "${text}\n")
 
   if(QUILLET_BUILD_TESTS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -4,9 +4,9 @@
 Usage: check_module_dependencies.py <module_dependencies.txt> <source folder>
 
 The list is written by cmake/module.cmake at configure time, one tab-separated line per module or program:
-  module   <name> <folder> <modules it links> <modules its tests link besides>
-  program  <name> <folder> <modules it links> <source files>
-Lists are separated by ";"; link entries that are not modules (quillet_<module>) are ignored.
+  module   <name> <folder> <DEPS and PRIVATE_DEPS> <TEST_DEPS>
+  program  <name> <folder> <what it links> <source files, relative to the folder>
+Lists are separated by ","; link entries that are not modules (quillet_<module>) are ignored.
 
 A module's library sources may include only its own headers and those of the modules it links (DEPS and
 PRIVATE_DEPS); its tests (*_test.cpp, and the module's headers that only tests include) also those of its
@@ -26,7 +26,7 @@ SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 def modules_of(entries, known):
     """The module names among link entries: quillet_<name> for a known module."""
     names = []
-    for entry in entries.split(";"):
+    for entry in entries.split(","):
         if entry.startswith("quillet_") and entry[len("quillet_"):] in known:
             names.append(entry[len("quillet_"):])
     return names
@@ -167,7 +167,7 @@ def main(argv):
                     faults.append(f'{rel(folder)}: module {name} declares module {dep} in TEST_DEPS, but none '
                                   f'of its tests includes "{dep}/..."')
         else:
-            sources = [os.path.normpath(os.path.join(folder, s)) for s in extra.split(";") if s]
+            sources = [os.path.normpath(os.path.join(folder, s)) for s in extra.split(",") if s]
             files = scanner.reachable(sources, None)
             used = check(files, None, set(deps), f"program {name} does not link")
             for dep in deps:

@@ -27,7 +27,7 @@ CLEAN = {
 CLEAN_LIST = [
     ("module", "low", "src/low", "", ""),
     ("module", "extra", "src/extra", "", ""),
-    ("module", "mid", "src/mid", "quillet_low;PkgConfig::RE2", "quillet_extra;GTest::gtest_main"),
+    ("module", "mid", "src/mid", "quillet_low,PkgConfig::RE2", "quillet_extra"),
     ("program", "tool", "apps/tool", "quillet_mid", "main.cpp"),
 ]
 
@@ -70,11 +70,11 @@ class CheckModuleDependencies(unittest.TestCase):
              ['src/low/low_test.cpp: includes "mid/mid.h" of module mid, which the tests of module low do not '
               "declare (TEST_DEPS)"]),
             ("declared dependency only the tests include",
-             CLEAN, with_row(CLEAN_LIST, "mid", linked="quillet_low;quillet_extra", extra=""),
+             CLEAN, with_row(CLEAN_LIST, "mid", linked="quillet_low,quillet_extra", extra=""),
              ['src/mid: module mid declares module extra, but none of its library sources includes "extra/..."; '
               "only its tests do (TEST_DEPS)"]),
             ("a dependency declared twice",
-             CLEAN, with_row(CLEAN_LIST, "mid", extra="quillet_extra;quillet_low"),
+             CLEAN, with_row(CLEAN_LIST, "mid", extra="quillet_extra,quillet_low"),
              ["src/mid: module mid declares module low twice (TEST_DEPS too)"]),
             ("cycle through the tests",
              {**CLEAN, "src/low/low_test.cpp": '#include "mid/mid.h"\n'},
