@@ -46,7 +46,8 @@ endfunction()
 
 # At the end of the configuration: writes what quillet_module and quillet_check_program recorded to
 # module_dependencies.txt in the build folder, one tab-separated line per module or program, and registers the
-# test module_dependencies, which compares it with the include lines.
+# test module_dependencies, which compares it with the include lines, and module_dependencies_check, the
+# checker's own cases.
 function(quillet_write_module_dependencies)
   get_property(lines GLOBAL PROPERTY QUILLET_DEPENDENCY_LINES)
   list(JOIN lines "\n" text)
