@@ -353,8 +353,9 @@ Result<void> add_fast_record_flag(Connection& c) {
   print_progress("[Memos] Migrating schema v26\u2192v27: is_fast_record column");
   QUILLET_TRY(add_column_if_missing(c, "memos", "is_fast_record", "INTEGER NOT NULL DEFAULT 0"));
   // The flag update fires the update trigger for every fast record, which deletes the record's entry from the
-  // full-text index before adding it again. An older form of the v25->v26 step took fast records out of the
-  // index, so the index is first rebuilt from the memos table; it then holds every memo, as its triggers expect.
+  // full-text index before adding it again. A database stored at version 26 lacks those entries (the v25->v26
+  // step of earlier releases took fast records out), so the index is first rebuilt from the memos table; it
+  // then holds every memo, as its triggers expect.
   QUILLET_TRY(c.execute("INSERT INTO memos_fts(memos_fts) VALUES('rebuild')"));
   return c.execute(fmt::format(
       "UPDATE memos SET is_fast_record = 1 WHERE {} AND COALESCE(is_fast_record, 0) = 0", kConfigMarksFastRecord));
