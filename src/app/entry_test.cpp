@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +19,8 @@
 #include "core/files.h"
 #include "core/json/codec_io.h"
 #include "core/process.h"
+#include "memos/migrations/driver.h"
+#include "memos/migrations/test_fixture.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -24,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using core::Connection;
 
 TEST(CommandLine, ModeComesFromTheFirstArgumentOnly) {
   struct Case {
@@ -230,6 +235,75 @@ TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
   auto status = first->wait_for(60s);
   ASSERT_TRUE(status.has_value() && status->has_value());
   EXPECT_EQ(**status, (core::ExitStatus{0, 0}));
+}
+
+// Reads the program's log until the setup step is past the storage stage: true when the services stage ran,
+// false when the program went into its storage recovery or ended. `log` collects the lines read.
+bool read_until_storage_is_open(core::ChildProcess& child, std::vector<std::string>& log) {
+  for (;;) {
+    auto line = child.read_stdout_line();
+    if (!line || !*line) return false;
+    log.push_back(**line);
+    if (log.back().find("Storage initialization failed") != std::string::npos) return false;
+    if (log.back().ends_with("INFO quillet::app: No stale tasks found")) return true;
+  }
+}
+
+// Ends the program with `signal` and expects the clean exit.
+void stop_with(core::ChildProcess& child, int signal) {
+  ASSERT_EQ(::kill(child.pid(), signal), 0);
+  auto status = child.wait_for(60s);
+  ASSERT_TRUE(status.has_value() && status->has_value());
+  EXPECT_EQ(**status, (core::ExitStatus{0, 0}));
+}
+
+// The names of the tables in a copy of app.db taken without its write-ahead log.
+std::vector<std::string> tables_in_database_file_alone(const fs::path& data, const fs::path& scratch) {
+  fs::copy_file(data / "app.db", scratch / "copy.db");
+  Connection copy = memos::fixture::open_app_connection(scratch / "copy.db");
+  return memos::fixture::rows(copy, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+}
+
+// A clean stop closes the database: app.db alone holds what the start created, and no log is left beside it.
+TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    testing::TestFolder folder("clean-stop");
+    auto child = core::ChildProcess::spawn(program());
+    ASSERT_TRUE(child.has_value());
+    std::vector<std::string> log;
+    ASSERT_TRUE(read_until_storage_is_open(*child, log));
+    stop_with(*child, signal);
+    EXPECT_FALSE(fs::exists(folder.data() / "app.db-wal"));
+    const std::vector<std::string> tables = tables_in_database_file_alone(folder.data(), folder.root());
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "memo_local_state"), tables.end());
+  }
+}
+
+// A new user's first start on a database of version 14 that holds a fast record: the migration reaches the
+// current legacy layout, and the full-text index holds every memo.
+TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
+  testing::TestFolder folder("version-14");
+  ASSERT_EQ(::mkdir(folder.data().c_str(), 0700), 0);
+  memos::fixture::build_database(
+      folder.data() / "app.db",
+      memos::fixture::old_layout_sql(14) +
+          "INSERT INTO memos (id, content, title, created_at, processed_text, config_json) VALUES "
+          "('fast', 'quick draft', 'Quick', '2024-01-02T00:00:00Z', 'processed', '{\"isFastRecord\":true}'), "
+          "('saved', 'slow note', 'Slow', '2024-01-01T00:00:00Z', '', '{}');");
+
+  auto child = core::ChildProcess::spawn(program());
+  ASSERT_TRUE(child.has_value());
+  std::vector<std::string> log;
+  const bool opened = read_until_storage_is_open(*child, log);
+  stop_with(*child, SIGTERM);
+  ASSERT_TRUE(opened) << (log.empty() ? std::string() : log.back());
+
+  Connection c = memos::fixture::open_app_connection(folder.data() / "app.db");
+  EXPECT_EQ(memos::fixture::stored_version(c), std::to_string(memos::kLegacySchemaVersion));
+  EXPECT_EQ(memos::fixture::rows(c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
+            (std::vector<std::string>{"fast|1", "saved|0"}));
+  memos::fixture::expect_search_index_in_step(c);
 }
 
 }  // namespace

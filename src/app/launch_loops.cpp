@@ -60,12 +60,16 @@ class TraceScope {
   FinishOperationTrace finish_;
 };
 
+// One warm-up call on `slot`, under its call lock (waited for): refused with the slot's busy error while another
+// call is in flight, and with its no-model error when it holds no helper. Afterwards the helper keeps running
+// for the first search, unless the slot is retiring or the helper's model route changed meanwhile.
 core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& pool) {
-  if (slot.in_flight() > 0 || !slot.try_lock_for_call()) return core::fail("Embedding slot is busy");
+  slot.lock_for_call();
   struct Unlock {
     slots::EmbeddingSlot& slot;
     ~Unlock() { slot.unlock_after_call(); }
   } unlock{slot};
+  if (slot.in_flight() > 0) return core::fail(slot.busy_error());
   QUILLET_TRY(slot.begin_call(std::nullopt));
   struct EndCall {
     slots::EmbeddingSlot& slot;
@@ -73,13 +77,13 @@ core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& poo
   } end_call{slot};
 
   auto helper = slot.helper();
-  if (!helper) return core::fail("No embedding slot available (limit reached)");
+  if (!helper) return core::fail(slot.no_model_error());
   auto outcome = [&]() -> core::Result<void> {
     QUILLET_TRY(semantic_index::start_embedding_helper(*helper));
     QUILLET_TRY(semantic_index::embed_text(*helper, kWarmupQuery));
     return {};
   }();
-  if (slot.retiring()) helper->stop();
+  if (slot.retiring() || helper->route_interrupted()) helper->stop();
   slot.record_use(pool.now());
   return outcome;
 }

@@ -87,9 +87,13 @@ void run_queue_pump(LaunchContext context, std::stop_token stop);
 
 // One warm-up embedding of kWarmupQuery on the first embedding slot (made when the pool has none and the slot
 // limit allows), holding the shared side of the model-selection lock throughout and traced as an "embedding"
-// operation. Fails with "Embedding model not installed" (no cloud embeddings, and the local model or the LLM
-// helper program missing), "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot
-// available (limit reached)", "Embedding slot is busy" (a call runs on the slot), or the helper's error.
+// operation. The call waits for the slot's call lock; the helper then keeps running for the first search,
+// unless the slot was marked for retirement or the helper's model route changed, which stop it. Fails with
+// "Embedding model not installed" (no cloud embeddings, and the local model or the LLM helper program missing),
+// "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot available (limit
+// reached)" (no slot and none can be made), the slot's busy error ("Embedding slot 0 is busy: another task is
+// using this model", a call is in flight once the lock is obtained), its no-model error ("Embedding slot 0 has
+// no loaded model", the slot holds no helper), "Model slot is retiring", or the helper's error.
 core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& core, const LaunchContext& context);
 // The body of "embedding-warmup": ends silently when embeddings are not usable; otherwise warms up and logs the
 // outcome.

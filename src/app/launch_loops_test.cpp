@@ -43,6 +43,7 @@ class FakeBackend final : public llm_provider::LlmBackend {
 class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
  public:
   bool is_running() const override { return running; }
+  bool route_interrupted() const override { return interrupted; }
   core::Result<void> start() override {
     ++starts;
     running = true;
@@ -56,6 +57,7 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   }
   void stop() override { running = false; }
   bool running = false;
+  bool interrupted = false;
   int starts = 0;
   std::atomic<int> embeds{0};
   std::vector<std::string> texts;
@@ -250,12 +252,18 @@ TEST_F(LaunchLoops, WarmUpFailures) {
          pool->set_embedding_helper_factory([helper] { return helper; });
        },
        "No embedding slot available (limit reached)"},
+      {"the slot holds no helper",
+       [&] {
+         enable_cloud_embeddings();
+         (void)pool->add_embedding_slot(nullptr);
+       },
+       "Embedding slot 0 has no loaded model"},
       {"a call runs on the slot",
        [&] {
          enable_cloud_embeddings();
-         (void)pool->add_embedding_slot(helper)->begin_call("search");
+         (void)pool->embedding_slots().at(0)->begin_call("search");
        },
-       "Embedding slot is busy"},
+       "Embedding slot 0 is busy: another task is using this model"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +278,52 @@ TEST_F(LaunchLoops, WarmUpFailures) {
     slot_settings = {};
   }
   EXPECT_EQ(helper->embeds, 0);
+}
+
+// While another call holds the slot's call lock, the warm-up waits for it instead of giving up.
+TEST_F(LaunchLoops, WarmUpWaitsForTheSlotsCallLock) {
+  enable_cloud_embeddings();
+  auto helper = std::make_shared<FakeEmbeddingHelper>();
+  auto slot = pool->add_embedding_slot(helper);
+  ASSERT_TRUE(slot->try_lock_for_call());
+  core::Result<void> warmed = core::fail("not run");
+  std::atomic<bool> ended{false};
+  std::thread warm_up([&] {
+    warmed = warm_embedding_engine(*core_component, context);
+    ended = true;
+  });
+  while (slot->call_lock_waiters() == 0 && !ended) std::this_thread::yield();
+  const bool waited = !ended;
+  EXPECT_EQ(helper->embeds, 0);
+  slot->unlock_after_call();
+  warm_up.join();
+  EXPECT_TRUE(waited) << "the warm-up ended without waiting for the call lock";
+  ASSERT_TRUE(warmed.has_value()) << warmed.error().full_text();
+  EXPECT_EQ(helper->texts, std::vector<std::string>{"query: warmup"});
+  EXPECT_FALSE(slot->locked_for_call());
+}
+
+// A helper whose slot was marked for retirement, or whose model route changed, during the warm-up is stopped
+// afterwards instead of being kept for the first search.
+TEST_F(LaunchLoops, WarmUpStopsTheHelperOfARetiringSlotOrAChangedRoute) {
+  enable_cloud_embeddings();
+  struct Case {
+    const char* name;
+    std::function<void(slots::EmbeddingSlot&, FakeEmbeddingHelper&)> during_embed;
+  } cases[] = {
+      {"slot marked for retirement", [](slots::EmbeddingSlot& slot, FakeEmbeddingHelper&) { slot.mark_retiring(); }},
+      {"model route changed", [](slots::EmbeddingSlot&, FakeEmbeddingHelper& helper) { helper.interrupted = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    queue_manager::CoreComponent state(queue, std::make_shared<slots::SlotPool>([this] { return now; }));
+    auto helper = std::make_shared<FakeEmbeddingHelper>();
+    auto slot = state.slots->add_embedding_slot(helper);
+    helper->during_embed = [&] { c.during_embed(*slot, *helper); };
+    ASSERT_TRUE(warm_embedding_engine(state, context).has_value());
+    EXPECT_EQ(helper->embeds, 1);
+    EXPECT_FALSE(helper->running);
+  }
 }
 
 TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {

@@ -59,8 +59,8 @@ std::size_t migrate_memo_files(const fs::path& old_dir, const fs::path& new_dir)
     const fs::path destination = new_dir / entry.path().filename();
     if (exists_no_follow(destination)) continue;
     if (!new_dir_ready) {
-      std::error_code made;
-      fs::create_directories(new_dir, made);
+      // The folder holds the memos' attachments: made for the owner only; an existing one is left as it is.
+      (void)core::create_private_dir(new_dir);
       new_dir_ready = true;
     }
     if (move_file(entry.path(), destination)) ++migrated;

@@ -34,6 +34,12 @@ std::string read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
 // The names in a folder, sorted.
 std::set<std::string> names(const fs::path& dir) {
   std::set<std::string> out;
@@ -52,8 +58,10 @@ TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
   write(folder.root() / "secret.txt", "secret");
   fs::create_symlink(folder.root() / "secret.txt", old_dir / "link.txt");
   fs::create_directory(old_dir / "sub");
+  fs::permissions(new_dir, fs::perms(0750));
 
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 1u);
+  EXPECT_EQ(mode_of(new_dir), 0750u);  // an existing folder keeps its mode
   EXPECT_EQ(read(new_dir / "a.png"), "a");
   EXPECT_EQ(read(new_dir / "b.png"), "new b");  // the file of the same name stays where it is
   EXPECT_FALSE(fs::exists(fs::symlink_status(new_dir / "link.txt")));
@@ -68,6 +76,9 @@ TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 1u);
   EXPECT_FALSE(fs::exists(old_dir));
   EXPECT_EQ(read(new_dir / "a.png"), "a");
+  // The new folder and its missing parent are the owner's only: they hold the memos' attachments.
+  EXPECT_EQ(mode_of(new_dir), 0700u);
+  EXPECT_EQ(mode_of(new_dir.parent_path()), 0700u);
   // Nothing to do: a missing old folder, a symbolic link in its place, the same folder on both sides.
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 0u);
   fs::create_directory_symlink(new_dir, old_dir);

@@ -113,6 +113,14 @@ bool AppDatabase::is_open() {
   return connection_.has_value();
 }
 
+Result<void> AppDatabase::close() {
+  std::lock_guard guard(mutex_);
+  if (!connection_) return {};
+  Result<void> checkpoint = connection_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  connection_.reset();
+  return checkpoint;
+}
+
 void AppDatabase::set_document_store_hooks(DocumentStoreHooks hooks) {
   std::lock_guard guard(hooks_mutex_);
   hooks_ = std::move(hooks);

@@ -56,6 +56,13 @@ class AppDatabase {
 
   bool is_open();
 
+  // Ends this process's use of the database on a clean stop: a checkpoint copies everything the write-ahead
+  // log holds into app.db and empties the log, then the connection closes (which removes the log). Waits for
+  // the lock. Afterwards every access fails with kNotInitialized; the ownership lock stays held until the object
+  // is dropped, so the database is not opened again meanwhile. A failed checkpoint is returned; the connection
+  // is closed all the same. Nothing happens when the database is not open.
+  Result<void> close();
+
   // Runs `fn(Connection&)`, which returns a Result, under the lock.
   template <class F>
   auto with_connection(F&& fn) -> std::invoke_result_t<F, Connection&> {

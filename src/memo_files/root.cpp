@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/files.h"
 #include "core/paths.h"
 
 namespace quillet::memo_files {
@@ -41,7 +42,8 @@ fs::path memo_files_root() {
     fs::path documents = *home / "Documents" / "Quillet" / "files";
     std::error_code ec;
     if (fs::exists(fs::symlink_status(documents, ec))) return documents;
-    if (fs::create_directories(documents, ec); !ec) return documents;
+    // The folder holds the memos' attachments: it and its missing parents are made for the owner only.
+    if (core::create_private_dir(documents)) return documents;
   }
   return data_dir / "memo_files";
 }

@@ -26,8 +26,8 @@ std::optional<FileGeneration> installed_file_generation();
 //  1. an installed generation whose data directory equals the current one (component by component): the data
 //     directory joined with "file-generations" and the generation text;
 //  2. with the data-directory override set: the override joined with "files";
-//  3. with a known home folder: "Documents/Quillet/files" under it, created with its missing parents when
-//     nothing is there yet; when that creation fails, rule 4;
+//  3. with a known home folder: "Documents/Quillet/files" under it, created with its missing parents (each
+//     0700) when nothing is there yet; an existing folder is taken as it is; when that creation fails, rule 4;
 //  4. "memo_files" under the data directory.
 // Only rule 3 creates anything. Never fails; callable from any thread.
 std::filesystem::path memo_files_root();
