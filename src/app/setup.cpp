@@ -55,10 +55,9 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
   // 1. The application database, under the data folder's ownership lock.
   if (auto opened = ctx.open_database(); !opened) {
     if (ownership_lock_held(opened.error())) {
-      const std::filesystem::path data_dir = core::app_data_dir();
       return core::fail(core::Error(std::string("Another instance of ") + kProductName +
-                                        " is already using the data folder " + data_dir.string(),
-                                    DataFolderInUse{data_dir}));
+                                        " is already using the data folder " + ctx.data_dir.string(),
+                                    DataFolderInUse{ctx.data_dir}));
     }
     return recovery(ctx, opened.error());
   }
@@ -68,11 +67,12 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
   if (!generation) return recovery(ctx, generation.error());
   if (*generation) {
     if (!core::Uuid::parse_lenient(**generation)) return recovery(ctx, core::Error("Invalid attachment generation"));
-    memo_files::install_file_generation({core::app_data_dir(), **generation});
+    memo_files::install_file_generation({ctx.data_dir, **generation});
   }
 
   // 3. Attachments left in the old memo files folder.
-  const std::size_t migrated = migrate_memo_files(core::app_data_dir() / "memo_files", memo_files::memo_files_root());
+  const std::size_t migrated =
+      migrate_memo_files(memo_files::data_dir_memo_files(ctx.data_dir), memo_files::memo_files_root());
   if (migrated > 0) {
     write_line(STDOUT_FILENO, "[MemoFiles] Migrated " + std::to_string(migrated) +
                                   " file(s) from Application Support to Documents");
@@ -112,14 +112,14 @@ memos::MigrationServices schema_migration_services() {
 }
 
 core::Result<void> setup_application(platform::App& app) {
-  setup_detail::SetupContext ctx{app, db::app_database(), [] { return db::init(); }};
+  setup_detail::SetupContext ctx{app, db::app_database(), core::app_data_dir(), [] { return db::init(); }};
   return run_setup(ctx);
 }
 
 core::Result<void> setup_application(platform::App& app, db::AppDatabase& database, db::SchemaBootstrap bootstrap) {
-  setup_detail::SetupContext ctx{app, database, [&database, bootstrap] {
-                                   return database.init(core::app_data_dir(), bootstrap);
-                                 }};
+  const std::filesystem::path data_dir = core::app_data_dir();
+  setup_detail::SetupContext ctx{app, database, data_dir,
+                                 [&database, data_dir, bootstrap] { return database.init(data_dir, bootstrap); }};
   return run_setup(ctx);
 }
 
