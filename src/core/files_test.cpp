@@ -719,6 +719,33 @@ TEST(FileLock, RefusesALockPathThatIsNotARegularFile) {
   EXPECT_FALSE(fs::exists(dir / "target"));
 }
 
+TEST(FileLock, EachFailureNamesItsStep) {
+  TempDir dir;
+  fs::create_directory(dir / "dir.lock");
+  FileLock held = FileLock::try_acquire(dir / "held.lock").value();
+  struct Case {
+    const char* name;
+    fs::path path;
+    LockStep step;
+    const char* message;
+    int os;
+  };
+  const Case cases[] = {
+      {"not a regular file", dir / "dir.lock", LockStep::Check, "Lock path is not a regular file", 0},
+      {"folder missing", dir / "missing" / "x.lock", LockStep::Open, "Cannot open the lock file", ENOENT},
+      {"held elsewhere", dir / "held.lock", LockStep::Lock, "Cannot take the lock", EWOULDBLOCK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<FileLock> r = FileLock::try_acquire(c.path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), c.message);
+    ASSERT_NE(r.error().find<LockStep>(), nullptr);
+    EXPECT_EQ(*r.error().find<LockStep>(), c.step);
+    EXPECT_EQ(os_code(r.error()), c.os);
+  }
+}
+
 TEST(FileLock, AChildProcessDoesNotKeepTheLock) {
   TempDir dir;
   const fs::path path = dir / "store.lock";

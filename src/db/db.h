@@ -91,7 +91,7 @@ class AppDatabase {
   std::mutex mutex_;  // the database lock: one holder at a time, not re-entrant
   std::optional<Connection> connection_;
   std::mutex repository_lock_mutex_;  // taken only inside init, after mutex_
-  core::UniqueFd repository_lock_;
+  std::optional<core::FileLock> repository_lock_;
   std::mutex hooks_mutex_;  // a leaf lock
   DocumentStoreHooks hooks_;
 };
