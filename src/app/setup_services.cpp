@@ -13,7 +13,6 @@
 #include "app/change_hooks.h"
 #include "app/launch_threads.h"
 #include "app/setup_stages.h"
-#include "application_api/document_commit.h"
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
@@ -150,15 +149,8 @@ void recover_interrupted_agent_runs(SetupContext& ctx, state::AppState& state) {
   agent_task::AgentRuns& runs = *state.agent_runs;
   core::Result<std::uint64_t> marked = [&]() -> core::Result<std::uint64_t> {
     std::lock_guard guard(runs.report_store_lock);
-    if (!application_api::document_store_ready()) {
-      return core::fail("Document storage is not initialized; access is blocked to protect your data");
-    }
-    return ctx.database.with_connection([&](core::Connection& c) -> core::Result<std::uint64_t> {
-      QUILLET_TRY(application_api::replay_pending_document_commit(c));
-      auto count = agent_task::fail_interrupted_agent_runs(runs.report_store, c);
-      QUILLET_TRY(application_api::commit_document_changes(c));
-      return count;
-    });
+    return ctx.database.with_storage(
+        [&](core::Connection& c) { return agent_task::fail_interrupted_agent_runs(runs.report_store, c); });
   }();
   if (!marked) {
     QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to recover interrupted agent reports: {}", marked.error().full_text());
