@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/uuid.h"
 #include "documents/paths.h"
+#include "documents/shared_folders/registry.h"
 #include "documents/store.h"
 #include "memo_files/root.h"
 #include "panel_notifications/text_layers.h"
@@ -38,7 +39,7 @@ bool ownership_lock_held(const core::Error& error) { return error.is_os_error(EW
 // The attachment file generation stored in `sync_local`, none when there is no row.
 core::Result<std::optional<std::string>> read_file_generation(db::AppDatabase& database) {
   return database.with_connection([](core::Connection& c) -> core::Result<std::optional<std::string>> {
-    QUILLET_TRY(c.execute("CREATE TABLE IF NOT EXISTS sync_local(key TEXT PRIMARY KEY,value TEXT NOT NULL)"));
+    QUILLET_TRY(documents::create_sync_local_table(c));
     auto select = QUILLET_TRY(c.prepare("SELECT value FROM sync_local WHERE key='fileGeneration'"));
     return select.query_one([](const core::Statement& row) { return row.column_text(0); });
   });
