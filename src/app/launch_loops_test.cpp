@@ -83,11 +83,13 @@ class LaunchLoops : public ::testing::Test {
       settings_reads.fetch_add(1);
       return slot_settings;
     };
-    context.coordinate_queue = [this](const queue_manager::CoreComponent& core) {
+    context.coordinate_queue = [this](platform::App&, const queue_manager::CoreComponent& core) {
       EXPECT_EQ(core.queue, queue);
       passes.fetch_add(1);
     };
-    context.emit_queue_updated = [this](const queue_manager::CoreComponent&) { snapshots.fetch_add(1); };
+    context.emit_queue_updated = [this](platform::App&, const queue_manager::CoreComponent&) {
+      snapshots.fetch_add(1);
+    };
     context.begin_operation_trace = [this](std::string_view kind) -> FinishOperationTrace {
       traces.push_back(std::string(kind));
       return [this](std::optional<std::string_view> error) {
@@ -192,10 +194,12 @@ TEST_F(LaunchLoops, PumpDispatchesOnlyWhenATaskWaits) {
 }
 
 TEST_F(LaunchLoops, PumpUsesTheQueueCoordinatorByDefault) {
-  context.coordinate_queue = nullptr;
+  LaunchContext plain;
+  plain.app = app;
+  plain.core = core_component;
   queue->add_task({"dead", true, false});  // active without a worker
   queue->add_task({"waiting", false, false});
-  EXPECT_TRUE(run_queue_pump_cycle(context));
+  EXPECT_TRUE(run_queue_pump_cycle(plain));
   EXPECT_FALSE(queue->has_active_task());
   int sent = 0;
   for (auto& event : app->emitted_events()) sent += event.name == "queue-updated";
@@ -279,7 +283,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
   // A local embedding model without the helper program does not count either.
   fs::create_directories(root_ / "models");
   std::ofstream(root_ / "models" / "embedding.gguf") << "x";
-  context.collect_model_status = nullptr;
+  context.collect_model_status = semantic_index::collect_model_status;
   EXPECT_FALSE(semantic_index::collect_model_status().can_use_semantic_search);
   warm_up_embedding_engine(context);
   EXPECT_TRUE(traces.empty());
@@ -291,7 +295,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
 }
 
 TEST_F(LaunchLoops, WarmUpIsTracedInTheDiagnosticsStoreByDefault) {
-  context.begin_operation_trace = nullptr;
+  context.begin_operation_trace = begin_runtime_operation_trace;
   enable_cloud_embeddings();
   semantic_index::set_memo_indexing_running(true);
   const auto before = runtime_diagnostics::diagnostics_store().recent_operations().size();
@@ -323,6 +327,8 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
   idle.activity = std::make_shared<llm_provider::LlmActivity>();
   idle.prefix_state = std::make_shared<llm_idle::IdlePrefixStateCell>();
   idle.guard = std::make_shared<llm_prefix_disk::PrefixPreparationGuard>();
+  idle.read_app_state = context.read_app_state;
+  idle.slot_settings = context.slot_settings;
 
   {
     state::LaunchThreads threads;

@@ -79,7 +79,7 @@ Result<void> configure(Connection& c) {
 
 }  // namespace
 
-AppDatabase::AppDatabase() = default;
+AppDatabase::AppDatabase() { set_document_store_hooks({}); }
 
 Result<void> AppDatabase::init(const std::filesystem::path& data_dir, SchemaBootstrap bootstrap) {
   std::lock_guard guard(mutex_);
@@ -110,13 +110,17 @@ bool AppDatabase::is_open() {
 }
 
 void AppDatabase::set_document_store_hooks(DocumentStoreHooks hooks) {
+  const auto nothing = [](Connection&) { return Result<void>{}; };
+  if (!hooks.ready) hooks.ready = [] { return false; };
+  if (!hooks.replay_pending_commit) hooks.replay_pending_commit = nothing;
+  if (!hooks.commit_changes) hooks.commit_changes = nothing;
   std::lock_guard guard(hooks_mutex_);
   hooks_ = std::move(hooks);
 }
 
 bool AppDatabase::hooks_ready() {
   std::lock_guard guard(hooks_mutex_);
-  return hooks_.ready && hooks_.ready();
+  return hooks_.ready();
 }
 
 Result<void> AppDatabase::replay_pending_commit(Connection& c) {
@@ -125,7 +129,7 @@ Result<void> AppDatabase::replay_pending_commit(Connection& c) {
     std::lock_guard guard(hooks_mutex_);
     replay = hooks_.replay_pending_commit;
   }
-  return replay ? replay(c) : Result<void>{};
+  return replay(c);
 }
 
 Result<void> AppDatabase::commit_changes(Connection& c) {
@@ -134,7 +138,7 @@ Result<void> AppDatabase::commit_changes(Connection& c) {
     std::lock_guard guard(hooks_mutex_);
     commit = hooks_.commit_changes;
   }
-  return commit ? commit(c) : Result<void>{};
+  return commit(c);
 }
 
 AppDatabase& app_database() {

@@ -36,7 +36,7 @@ inline constexpr const char* kStorageBlocked =
 using SchemaBootstrap = Result<void> (*)(Connection&);
 
 // What the document store does around every gated access. Until the document store installs its own, the
-// store counts as not ready and the replay and commit steps do nothing.
+// store counts as not ready and the replay and commit steps do nothing; so does a hook left empty.
 struct DocumentStoreHooks {
   std::function<bool()> ready;
   std::function<Result<void>(Connection&)> replay_pending_commit;

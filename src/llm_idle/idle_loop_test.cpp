@@ -174,7 +174,7 @@ TEST_F(IdlePrefix, UserLlmCallRestartsTheCycleAtTheFirstPrefix) {
 }
 
 TEST_F(IdlePrefix, MemoryPressureWarningOrCriticalStopsThePreparation) {
-  context.memory_pressure = nullptr;  // the platform's level
+  context.memory_pressure = system_memory_pressure;  // the platform's level
   struct Case {
     std::optional<std::uint32_t> level;
     bool prepares;
@@ -206,7 +206,7 @@ TEST_F(IdlePrefix, NoRequestWithoutStandbySlotsOrWithoutALocalLlm) {
   slot_settings.keep_standby_slots = true;
 
   // Every LLM purpose served by the cloud model: no local LLM is required.
-  context.local_llm_required = nullptr;
+  context.local_llm_required = settings::local_llm_required;
   cloud::CloudModelConfig llm = settings::default_cloud_model_config(cloud::CloudModelKind::Llm);
   llm.enabled = true;
   llm.usage = cloud::LlmUsage{true, true, true};
