@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -52,7 +52,7 @@ TEST(AutomationRuntimeBase, SessionRuntimeFolderFirstThenTheTemporaryFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(unset)") + " / " + (c.tmpdir ? c.tmpdir : "(unset)"));
-    testing::EnvGuard env;
+    quillet::testing::EnvGuard env;
     c.runtime ? env.set("XDG_RUNTIME_DIR", c.runtime) : env.unset("XDG_RUNTIME_DIR");
     c.tmpdir ? env.set("TMPDIR", c.tmpdir) : env.unset("TMPDIR");
     EXPECT_EQ(automation_runtime_base(), fs::path(c.base));
@@ -61,7 +61,7 @@ TEST(AutomationRuntimeBase, SessionRuntimeFolderFirstThenTheTemporaryFolder) {
 }
 
 TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstanceEachStart) {
-  testing::TestFolder folder("endpoint");
+  app_testing::TestFolder folder("endpoint");
   fs::create_directories(folder.data());
 
   auto first = publish_automation_endpoint(folder.data());
@@ -97,7 +97,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
 // A process mask that takes the owner's write and search permissions does not leave the new runtime folder
 // unusable: it is made 0700 all the same.
 TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictMask) {
-  testing::TestFolder folder("endpoint-mask");
+  app_testing::TestFolder folder("endpoint-mask");
   fs::create_directories(folder.data());
   const mode_t previous = ::umask(0277);
   auto published = publish_automation_endpoint(folder.data());
@@ -108,7 +108,7 @@ TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictM
 }
 
 TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused) {
-  testing::TestFolder folder("endpoint-refused");
+  app_testing::TestFolder folder("endpoint-refused");
   fs::create_directories(folder.data());
   const fs::path runtime =
       folder.run() / automation_runtime_dir_name(::geteuid(), core::sha256_hex(folder.data().string()));

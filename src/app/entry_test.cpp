@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_config.h"
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "automation_ipc/endpoint.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -157,7 +157,7 @@ std::string log_tail(const std::string& line) {
 }
 
 TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
-  testing::TestFolder folder("pdf");
+  app_testing::TestFolder folder("pdf");
   auto child = core::ChildProcess::spawn(program({"--export-pdf", (folder.root() / "out.pdf").string()}));
   ASSERT_TRUE(child.has_value());
   ASSERT_TRUE(child->write_stdin("<html><body><p>Note</p></body></html>").has_value());
@@ -172,7 +172,7 @@ TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
 }
 
 TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
-  testing::TestFolder folder("pdf-usage");
+  app_testing::TestFolder folder("pdf-usage");
   auto child = core::ChildProcess::spawn(program({"--export-pdf"}));
   ASSERT_TRUE(child.has_value());
   child->close_stdin();
@@ -182,7 +182,7 @@ TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
 }
 
 TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
-  testing::TestFolder folder("program");
+  app_testing::TestFolder folder("program");
   auto first = core::ChildProcess::spawn(program());
   ASSERT_TRUE(first.has_value());
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/launch_threads.h"
+#include "app_testing/headless_app.h"
 #include "audio/recording_state.h"
 #include "core/testing/env_guard.h"
 #include "core/testing/temp_dir.h"
@@ -70,9 +71,8 @@ class LaunchLoops : public ::testing::Test {
     env_.set("QUILLET_DATA_DIR", (root_ / "data").string());
     env_.set("QUILLET_MODELS_DIR", (root_ / "models").string());
 
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
     context.app = app;
     context.core = core_component;
     context.read_app_state = [this]() -> core::Result<std::shared_ptr<queue_manager::CoreComponent>> {
@@ -201,9 +201,7 @@ TEST_F(LaunchLoops, PumpUsesTheQueueCoordinatorByDefault) {
   queue->add_task({"waiting", false, false});
   EXPECT_TRUE(run_queue_pump_cycle(plain));
   EXPECT_FALSE(queue->has_active_task());
-  int sent = 0;
-  for (auto& event : app->emitted_events()) sent += event.name == "queue-updated";
-  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(app_testing::emitted_payloads(*app, "queue-updated").size(), 1u);
 }
 
 // --- embedding-warmup ---
