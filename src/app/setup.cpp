@@ -53,7 +53,7 @@ core::Result<bool> recovery(SetupContext& ctx, const core::Error& error) {
 }  // namespace
 
 core::Result<bool> run_storage_stage(SetupContext& ctx) {
-  // 1. The application database, under the data folder's ownership lock.
+  // The application database, under the data folder's ownership lock.
   if (auto opened = ctx.open_database(); !opened) {
     if (ownership_lock_held(opened.error())) {
       return core::fail(core::Error(std::string("Another instance of ") + kProductName +
@@ -63,7 +63,7 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
     return recovery(ctx, opened.error());
   }
 
-  // 2. The attachment file generation.
+  // The attachment file generation.
   auto generation = read_file_generation(ctx.database);
   if (!generation) return recovery(ctx, generation.error());
   if (*generation) {
@@ -71,7 +71,7 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
     memo_files::install_file_generation({ctx.data_dir, **generation});
   }
 
-  // 3. Attachments left in the old memo files folder.
+  // Attachments left in the old memo files folder.
   const std::size_t migrated =
       migrate_memo_files(memo_files::data_dir_memo_files(ctx.data_dir), memo_files::memo_files_root());
   if (migrated > 0) {
@@ -79,13 +79,13 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
                                   " file(s) from Application Support to Documents");
   }
 
-  // 4. The document store.
+  // The document store.
   if (auto opened = documents::open_document_store(); !opened) {
     return recovery(ctx, opened.error().wrap(
                              "Document storage could not be initialized; the original data is retained for recovery."));
   }
 
-  // 5. and 6. Orphaned analysis snapshots and captured task inputs.
+  // Orphaned analysis snapshots and captured task inputs.
   const std::filesystem::path store = documents::document_store_dir();
   if (auto swept = sweep_analysis_snapshots(store); !swept) return recovery(ctx, swept.error());
   if (!sweep_captured_inputs(ctx.database, store, default_captured_input_services())) {

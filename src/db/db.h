@@ -35,7 +35,7 @@ inline constexpr const char* kStorageBlocked =
 // Brings a freshly opened connection's schema to the current layout.
 using SchemaBootstrap = Result<void> (*)(Connection&);
 
-// What the document store does around every gated access. Until the document store installs its own, the
+// What the document store does around every gated access. Before the document store installs its own, the
 // store counts as not ready and the replay and commit steps do nothing; so does a hook left empty.
 struct DocumentStoreHooks {
   std::function<bool()> ready;

@@ -43,7 +43,9 @@ struct LockedTurn {
   bool reached_request = false;  // the outcome handling ran without a failure of the request
 };
 
-// Steps 4 to 15 of a turn: everything taken here is released when it returns.
+// The part of a turn that holds something: the preparation guard, the shared model-selection lock, the idle
+// turn, the preparation state and the slot's call, from the checks that the turn is wanted and idle to the
+// request and its outcome. Everything taken here is released when it returns.
 LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
   auto& guard = *context.guard;
   if (!guard.try_acquire()) return {IdleTurnEnd::GuardHeld};

@@ -1,8 +1,8 @@
 // The handles of the LLM helper program that the model slots hold: an LLM backend (the helper that answers
 // correction, translation and agent requests, or a cloud or outside-tool route) and the embedding helper.
 //
-// For now these are the interfaces only: the helper process, its start and its line exchange arrive with the
-// helper's own code, and tests implement them with fakes.
+// These are interfaces only: no implementation starts a helper process or exchanges lines with one; the tests
+// implement them with fakes.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The slot pool: the speech, LLM and embedding slots of the application, each class in its own list under its
 // own lock. Whoever holds more than one list lock takes them in the order speech, LLM, embedding.
 //
-// This first form keeps the lists and the slot limits that the scheduler sets, retires idle slots, answers the
-// busy questions of the background threads and makes embedding slots on request. Loading standby models is
-// delegated to the loader installed with set_standby_loader (the model loader installs it); until one is
-// installed there is nothing to load.
+// The pool keeps the lists and the slot limits that the scheduler sets, retires idle slots, answers the busy
+// questions of the background threads and makes embedding slots on request. Loading standby models is
+// delegated to the loader installed with set_standby_loader; without one, keeping standby models loads
+// nothing.
 #pragma once
 
 #include <chrono>

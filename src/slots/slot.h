@@ -3,8 +3,8 @@
 // need to know about it: whether a call runs in it, whether it is locked for a call, claimed by a session, held,
 // or retiring, and when it was last used.
 //
-// This is the first form of the slot pool: slots hold what a caller installs in them; loading models into
-// slots, claims at task activation and memory limits arrive with the model loader and the scheduler.
+// Slots hold what a caller installs in them: nothing here loads a model into a slot, claims slots when a task
+// is activated or checks memory limits.
 #pragma once
 
 #include <atomic>
