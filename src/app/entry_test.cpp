@@ -1,12 +1,15 @@
 #include "app/entry.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,35 @@ std::vector<std::string> read_all(core::ChildProcess& child, bool from_stderr) {
   }
 }
 
+// The deepest folder above `path` that exists.
+fs::path deepest_existing_folder(const fs::path& path) {
+  fs::path dir = path.parent_path();
+  while (!fs::exists(dir) && dir.has_relative_path()) dir = dir.parent_path();
+  return dir;
+}
+
+// Waits until `path` exists, woken by inotify whenever an entry appears in the deepest folder above it that
+// exists; false when `timeout` passes first.
+bool await_path(const fs::path& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  core::UniqueFd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!events.valid()) return false;
+  for (;;) {
+    if (fs::exists(path)) return true;
+    const fs::path dir = deepest_existing_folder(path);
+    if (::inotify_add_watch(events.get(), dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return false;
+    // What appeared between the look and the watch is seen by looking again.
+    if (fs::exists(path) || deepest_existing_folder(path) != dir) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd ready{events.get(), POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    char buffer[4096];
+    while (::read(events.get(), buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
 // The message part of a log line: "<timestamp> <level> <target>: <message>".
 std::string log_tail(const std::string& line) {
   const auto space = line.find(' ');
@@ -193,12 +225,9 @@ TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
   EXPECT_EQ(log_tail(**line1), " INFO quillet::logging: Tracing initialized");
   EXPECT_EQ(log_tail(**line2), " INFO quillet::app: Starting Velmora GUI...");
 
-  // The endpoint file appears once the setup step has run.
+  // The endpoint file appears once the setup step has run, renamed into place whole after the socket listens.
   const fs::path endpoint_file = folder.data() / automation_ipc::kEndpointFileName;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!fs::exists(endpoint_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(fs::exists(endpoint_file));
-  std::this_thread::sleep_for(100ms);  // the file is renamed into place whole; give the server time to start
+  ASSERT_TRUE(await_path(endpoint_file, 60s));
   auto text = core::read_regular_file(endpoint_file);
   ASSERT_TRUE(text.has_value());
   auto endpoint = core::json::decode_text<automation_ipc::Endpoint>(*text);

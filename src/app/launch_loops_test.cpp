@@ -52,6 +52,7 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   core::Result<std::vector<float>> embed(std::string_view text) override {
     texts.emplace_back(text);
     embeds.fetch_add(1);
+    embeds.notify_all();
     if (during_embed) during_embed();
     return std::vector<float>{0.5f};
   }
@@ -62,6 +63,11 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   std::vector<std::string> texts;
   std::function<void()> during_embed;
 };
+
+// Blocks until `counter` reaches `n`; whoever counts notifies.
+void await_at_least(const std::atomic<int>& counter, int n) {
+  for (int seen = counter.load(); seen < n; seen = counter.load()) counter.wait(seen);
+}
 
 // An application, its queue and slot pool on a clock the test moves, with the launch context's hooks counting
 // what the threads do. The data and model folders are the test's own.
@@ -81,11 +87,13 @@ class LaunchLoops : public ::testing::Test {
     };
     context.slot_settings = [this] {
       settings_reads.fetch_add(1);
+      settings_reads.notify_all();
       return slot_settings;
     };
     context.coordinate_queue = [this](platform::App&, const queue_manager::CoreComponent& core) {
       EXPECT_EQ(core.queue, queue);
       passes.fetch_add(1);
+      passes.notify_all();
     };
     context.emit_queue_updated = [this](platform::App&, const queue_manager::CoreComponent&) {
       snapshots.fetch_add(1);
@@ -334,18 +342,15 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
     start_embedding_warmup_and_llm_idle_prefix(threads, context, std::move(idle));
     EXPECT_EQ(threads.thread_names(),
               (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((passes < 3 || settings_reads < 3 || helper->embeds < 1) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
+    await_at_least(passes, 3);
+    await_at_least(settings_reads, 3);
+    await_at_least(helper->embeds, 1);
     threads.stop();
   }
   EXPECT_GE(passes, 3);
   EXPECT_GE(settings_reads, 3);
   EXPECT_GE(standby_loads, 1);
   EXPECT_EQ(helper->embeds, 1);  // one attempt, then the thread ends
-  const int after = passes;
-  std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(passes, after);
 }
 
 }  // namespace

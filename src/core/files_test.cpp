@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <map>
 #include <optional>
 #include <string>
@@ -696,11 +697,13 @@ TEST(FileLock, BlockingAcquireWaitsForTheHolder) {
   std::optional<FileLock> held(FileLock::acquire(path).value());
   std::atomic<bool> released{false};
   std::atomic<bool> acquired_after_release{false};
+  std::latch acquiring(1);
   std::thread waiter([&] {
+    acquiring.count_down();
     Result<FileLock> lock = FileLock::acquire(path);
     acquired_after_release = lock.has_value() && released.load();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the waiter block
+  acquiring.wait();  // the waiter is on its way into the lock; the check below holds whatever the timing
   released = true;
   held.reset();
   waiter.join();

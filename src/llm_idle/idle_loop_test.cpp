@@ -34,6 +34,7 @@ class FakeHelperBackend final : public llm_provider::LlmBackend {
   core::Result<std::string> exchange(std::string_view line) override {
     lines.emplace_back(line);
     exchanges.fetch_add(1);
+    exchanges.notify_all();
     if (during_exchange) during_exchange();
     if (!replies.empty()) {
       auto reply = std::move(replies.front());
@@ -454,7 +455,7 @@ TEST(IdlePrefixSpecs, AgentSideRequestCarriesTheCachedPayload) {
                                            R"({"user":"planner","cache":{"family":"agent","prefix_bytes":7}})"));
 }
 
-TEST(IdlePrefixSpecs, TheRunningProgramHasNoPrefixesYet) {
+TEST(IdlePrefixSpecs, TheRunningProgramHasNoPrefixes) {
   EXPECT_TRUE(idle_prefix_specs(default_prefix_sources()).empty());
 }
 
@@ -462,8 +463,7 @@ TEST_F(IdlePrefix, TheLoopRunsTurnsUntilStopped) {
   now += 3s;
   std::stop_source stop;
   std::thread loop([&, token = stop.get_token()] { run_llm_idle_prefix_loop(context, token, 1ms); });
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (backend->exchanges.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  for (int seen = backend->exchanges.load(); seen < 2; seen = backend->exchanges.load()) backend->exchanges.wait(seen);
   stop.request_stop();
   loop.join();
   EXPECT_GE(backend->lines.size(), 2u);
