@@ -81,6 +81,16 @@ class HandTimer final : public WatchdogTimer {
   std::vector<Armed> armed_;
 };
 
+// Waits for `child`, which a watchdog is to kill, and checks that standard error (captured by the caller) holds
+// exactly the watchdog's line: `said`, then the em dash and the child's process id.
+void expect_killed_by_watchdog(core::ChildProcess& child, const std::string& said) {
+  const auto status = child.wait_for(10s);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(status.has_value() && status->has_value()) << "the watchdog killed the child";
+  EXPECT_EQ(**status, (core::ExitStatus{-1, SIGKILL}));
+  EXPECT_EQ(written, said + " \u2014 killing subprocess " + std::to_string(child.pid()) + "\n");
+}
+
 TEST(ProcessWatchdog, KillsARunningChildOnceItsTimeoutHasPassed) {
   core::ChildProcess sleeper = start_sleeper();
   HandTimer timer;
@@ -90,12 +100,7 @@ TEST(ProcessWatchdog, KillsARunningChildOnceItsTimeoutHasPassed) {
   timer.advance(1);
   EXPECT_EQ(sleeper.try_wait().value(), std::nullopt) << "not before the time-out";
   timer.advance(1);
-  const auto status = sleeper.wait_for(10s);
-  const std::string written = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(status.has_value() && status->has_value()) << "the watchdog killed the child";
-  EXPECT_EQ(**status, (core::ExitStatus{-1, SIGKILL}));
-  EXPECT_EQ(written, "[LLM] llm command timed out after 2s \u2014 killing subprocess " +
-                         std::to_string(sleeper.pid()) + "\n");
+  expect_killed_by_watchdog(sleeper, "[LLM] llm command timed out after 2s");
 }
 
 TEST(ProcessWatchdog, TheSteadyTimerFiresAZeroTimeoutAtOnce) {
@@ -103,12 +108,7 @@ TEST(ProcessWatchdog, TheSteadyTimerFiresAZeroTimeoutAtOnce) {
   ::testing::internal::CaptureStderr();
   auto stop = start_process_watchdog(sleeper.kill_handle(), 0, "embed command");
   ASSERT_TRUE(stop.has_value());
-  const auto status = sleeper.wait_for(10s);
-  const std::string written = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(status.has_value() && status->has_value()) << "the watchdog killed the child";
-  EXPECT_EQ(**status, (core::ExitStatus{-1, SIGKILL}));
-  EXPECT_EQ(written, "[LLM] embed command timed out after 0s \u2014 killing subprocess " +
-                         std::to_string(sleeper.pid()) + "\n");
+  expect_killed_by_watchdog(sleeper, "[LLM] embed command timed out after 0s");
 }
 
 TEST(ProcessWatchdog, AStoppedWatchdogDoesNothing) {
