@@ -14,6 +14,7 @@
 #include "app/setup.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "core/thread.h"
 #include "db/db.h"
@@ -55,6 +56,8 @@ void install_quit_signals(platform::App& app) {
 }
 
 int run_desktop() {
+  // The data folder is resolved once, here: every per-user location of the process derives from this one.
+  core::hold_data_folder(core::DataFolder::from_environment());
   core::log::init_logging();
   QUILLET_LOG_INFO("quillet::app", "Starting {} GUI...", kProductName);
 

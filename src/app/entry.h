@@ -52,7 +52,7 @@ int run_export_pdf(std::span<const std::string_view> args, const ExportPdfIo& io
 // The headless mode's real input, standard error and renderer.
 ExportPdfIo standard_export_pdf_io();
 
-// Registers the shell's plug-ins in their fixed order: global shortcuts (no shortcut yet: the hotkeys are
+// Registers the shell's plug-ins in their fixed order: global shortcuts (with no shortcut: the hotkeys are
 // registered at run time), updater, shell (opening links and files), dialogs, file system, notifications.
 void register_shell_plugins(platform::App& app);
 

@@ -1,20 +1,23 @@
 #include "app/entry.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/app_config.h"
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "automation_ipc/endpoint.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -155,6 +158,35 @@ std::vector<std::string> read_all(core::ChildProcess& child, bool from_stderr) {
   }
 }
 
+// The deepest folder above `path` that exists.
+fs::path deepest_existing_folder(const fs::path& path) {
+  fs::path dir = path.parent_path();
+  while (!fs::exists(dir) && dir.has_relative_path()) dir = dir.parent_path();
+  return dir;
+}
+
+// Waits until `path` exists, woken by inotify whenever an entry appears in the deepest folder above it that
+// exists; false when `timeout` passes first.
+bool await_path(const fs::path& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  core::UniqueFd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!events.valid()) return false;
+  for (;;) {
+    if (fs::exists(path)) return true;
+    const fs::path dir = deepest_existing_folder(path);
+    if (::inotify_add_watch(events.get(), dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return false;
+    // What appeared between the look and the watch is seen by looking again.
+    if (fs::exists(path) || deepest_existing_folder(path) != dir) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd ready{events.get(), POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    char buffer[4096];
+    while (::read(events.get(), buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
 // The message part of a log line: "<timestamp> <level> <target>: <message>".
 std::string log_tail(const std::string& line) {
   const auto space = line.find(' ');
@@ -162,7 +194,7 @@ std::string log_tail(const std::string& line) {
 }
 
 TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
-  testing::TestFolder folder("pdf");
+  app_testing::TestFolder folder("pdf");
   auto child = core::ChildProcess::spawn(program({"--export-pdf", (folder.root() / "out.pdf").string()}));
   ASSERT_TRUE(child.has_value());
   ASSERT_TRUE(child->write_stdin("<html><body><p>Note</p></body></html>").has_value());
@@ -177,7 +209,7 @@ TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
 }
 
 TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
-  testing::TestFolder folder("pdf-usage");
+  app_testing::TestFolder folder("pdf-usage");
   auto child = core::ChildProcess::spawn(program({"--export-pdf"}));
   ASSERT_TRUE(child.has_value());
   child->close_stdin();
@@ -187,7 +219,7 @@ TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
 }
 
 TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
-  testing::TestFolder folder("program");
+  app_testing::TestFolder folder("program");
   auto first = core::ChildProcess::spawn(program());
   ASSERT_TRUE(first.has_value());
 
@@ -198,12 +230,9 @@ TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
   EXPECT_EQ(log_tail(**line1), " INFO quillet::logging: Tracing initialized");
   EXPECT_EQ(log_tail(**line2), " INFO quillet::app: Starting Velmora GUI...");
 
-  // The endpoint file appears once the setup step has run.
+  // The endpoint file appears once the setup step has run, renamed into place whole after the socket listens.
   const fs::path endpoint_file = folder.data() / automation_ipc::kEndpointFileName;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!fs::exists(endpoint_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(fs::exists(endpoint_file));
-  std::this_thread::sleep_for(100ms);  // the file is renamed into place whole; give the server time to start
+  ASSERT_TRUE(await_path(endpoint_file, 60s));
   auto text = core::read_regular_file(endpoint_file);
   ASSERT_TRUE(text.has_value());
   auto endpoint = core::json::decode_text<automation_ipc::Endpoint>(*text);
@@ -268,7 +297,7 @@ std::vector<std::string> tables_in_database_file_alone(const fs::path& data, con
 TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(::strsignal(signal));
-    testing::TestFolder folder("clean-stop");
+    app_testing::TestFolder folder("clean-stop");
     auto child = core::ChildProcess::spawn(program());
     ASSERT_TRUE(child.has_value());
     std::vector<std::string> log;
@@ -283,7 +312,7 @@ TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
 // A new user's first start on a database of version 14 that holds a fast record: the migration reaches the
 // current legacy layout, and the full-text index holds every memo.
 TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
-  testing::TestFolder folder("version-14");
+  app_testing::TestFolder folder("version-14");
   ASSERT_EQ(::mkdir(folder.data().c_str(), 0700), 0);
   memos::fixture::build_database(
       folder.data() / "app.db",

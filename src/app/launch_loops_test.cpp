@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/launch_threads.h"
+#include "app_testing/headless_app.h"
 #include "audio/recording_state.h"
 #include "core/testing/env_guard.h"
 #include "core/testing/temp_dir.h"
@@ -52,6 +53,7 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   core::Result<std::vector<float>> embed(std::string_view text) override {
     texts.emplace_back(text);
     embeds.fetch_add(1);
+    embeds.notify_all();
     if (during_embed) during_embed();
     return std::vector<float>{0.5f};
   }
@@ -64,6 +66,11 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   std::function<void()> during_embed;
 };
 
+// Blocks until `counter` reaches `n`; whoever counts notifies.
+void await_at_least(const std::atomic<int>& counter, int n) {
+  for (int seen = counter.load(); seen < n; seen = counter.load()) counter.wait(seen);
+}
+
 // An application, its queue and slot pool on a clock the test moves, with the launch context's hooks counting
 // what the threads do. The data and model folders are the test's own.
 class LaunchLoops : public ::testing::Test {
@@ -72,9 +79,8 @@ class LaunchLoops : public ::testing::Test {
     env_.set("QUILLET_DATA_DIR", (root_ / "data").string());
     env_.set("QUILLET_MODELS_DIR", (root_ / "models").string());
 
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
     context.app = app;
     context.core = core_component;
     context.read_app_state = [this]() -> core::Result<std::shared_ptr<queue_manager::CoreComponent>> {
@@ -83,13 +89,17 @@ class LaunchLoops : public ::testing::Test {
     };
     context.slot_settings = [this] {
       settings_reads.fetch_add(1);
+      settings_reads.notify_all();
       return slot_settings;
     };
-    context.coordinate_queue = [this](const queue_manager::CoreComponent& core) {
+    context.coordinate_queue = [this](platform::App&, const queue_manager::CoreComponent& core) {
       EXPECT_EQ(core.queue, queue);
       passes.fetch_add(1);
+      passes.notify_all();
     };
-    context.emit_queue_updated = [this](const queue_manager::CoreComponent&) { snapshots.fetch_add(1); };
+    context.emit_queue_updated = [this](platform::App&, const queue_manager::CoreComponent&) {
+      snapshots.fetch_add(1);
+    };
     context.begin_operation_trace = [this](std::string_view kind) -> FinishOperationTrace {
       traces.push_back(std::string(kind));
       return [this](std::optional<std::string_view> error) {
@@ -194,14 +204,14 @@ TEST_F(LaunchLoops, PumpDispatchesOnlyWhenATaskWaits) {
 }
 
 TEST_F(LaunchLoops, PumpUsesTheQueueCoordinatorByDefault) {
-  context.coordinate_queue = nullptr;
+  LaunchContext plain;
+  plain.app = app;
+  plain.core = core_component;
   queue->add_task({"dead", true, false});  // active without a worker
   queue->add_task({"waiting", false, false});
-  EXPECT_TRUE(run_queue_pump_cycle(context));
+  EXPECT_TRUE(run_queue_pump_cycle(plain));
   EXPECT_FALSE(queue->has_active_task());
-  int sent = 0;
-  for (auto& event : app->emitted_events()) sent += event.name == "queue-updated";
-  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(app_testing::emitted_payloads(*app, "queue-updated").size(), 1u);
 }
 
 // --- embedding-warmup ---
@@ -333,7 +343,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
   // A local embedding model without the helper program does not count either.
   fs::create_directories(root_ / "models");
   std::ofstream(root_ / "models" / "embedding.gguf") << "x";
-  context.collect_model_status = nullptr;
+  context.collect_model_status = semantic_index::collect_model_status;
   EXPECT_FALSE(semantic_index::collect_model_status().can_use_semantic_search);
   warm_up_embedding_engine(context);
   EXPECT_TRUE(traces.empty());
@@ -345,7 +355,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
 }
 
 TEST_F(LaunchLoops, WarmUpIsTracedInTheDiagnosticsStoreByDefault) {
-  context.begin_operation_trace = nullptr;
+  context.begin_operation_trace = begin_runtime_operation_trace;
   enable_cloud_embeddings();
   semantic_index::set_memo_indexing_running(true);
   const auto before = runtime_diagnostics::diagnostics_store().recent_operations().size();
@@ -377,6 +387,8 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
   idle.activity = std::make_shared<llm_provider::LlmActivity>();
   idle.prefix_state = std::make_shared<llm_idle::IdlePrefixStateCell>();
   idle.guard = std::make_shared<llm_prefix_disk::PrefixPreparationGuard>();
+  idle.read_app_state = context.read_app_state;
+  idle.slot_settings = context.slot_settings;
 
   {
     state::LaunchThreads threads;
@@ -384,18 +396,15 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
     start_embedding_warmup_and_llm_idle_prefix(threads, context, std::move(idle));
     EXPECT_EQ(threads.thread_names(),
               (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((passes < 3 || settings_reads < 3 || helper->embeds < 1) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
+    await_at_least(passes, 3);
+    await_at_least(settings_reads, 3);
+    await_at_least(helper->embeds, 1);
     threads.stop();
   }
   EXPECT_GE(passes, 3);
   EXPECT_GE(settings_reads, 3);
   EXPECT_GE(standby_loads, 1);
   EXPECT_EQ(helper->embeds, 1);  // one attempt, then the thread ends
-  const int after = passes;
-  std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(passes, after);
 }
 
 }  // namespace

@@ -192,8 +192,8 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
   if (candidates.empty()) return {};
 
   return database.with_connection([&](core::Connection& c) -> core::Result<void> {
-    if (!application_api::document_store_ready()) return core::fail("Document storage is not initialized");
-    QUILLET_TRY(application_api::replay_pending_document_commit(c));
+    if (!database.document_store_ready()) return core::fail("Document storage is not initialized");
+    QUILLET_TRY(database.replay_pending_document_commit(c));
     std::optional<core::Transaction> transaction(QUILLET_TRY(core::Transaction::begin(c)));
 
     std::set<std::string> retained;
@@ -217,7 +217,7 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
     if (!done) {
       transaction.reset();  // rolls back
       application_api::mark_document_commit_pending();
-      (void)application_api::replay_pending_document_commit(c);
+      (void)database.replay_pending_document_commit(c);
       return done;
     }
     transaction.reset();

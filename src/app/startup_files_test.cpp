@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "application_api/document_commit.h"
 #include "core/crypto.h"
 #include "db/db.h"
@@ -49,7 +49,7 @@ std::set<std::string> names(const fs::path& dir) {
 }
 
 TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
-  testing::TestFolder folder("migrate");
+  app_testing::TestFolder folder("migrate");
   const fs::path old_dir = folder.root() / "memo_files";
   const fs::path new_dir = folder.root() / "files";
   write(old_dir / "a.png", "a");
@@ -69,7 +69,7 @@ TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
 }
 
 TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
-  testing::TestFolder folder("migrate-empty");
+  app_testing::TestFolder folder("migrate-empty");
   const fs::path old_dir = folder.root() / "memo_files";
   const fs::path new_dir = folder.root() / "deep" / "files";
   write(old_dir / "a.png", "a");
@@ -89,7 +89,7 @@ TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
 }
 
 TEST(AnalysisSnapshotSweep, RemovesOnlySnapshotsOfMissingJobs) {
-  testing::TestFolder folder("snapshots");
+  app_testing::TestFolder folder("snapshots");
   const fs::path store = folder.root() / "document-store";
   const fs::path snapshots = store / "analysis-snapshots";
   const std::string orphan = "6f1c0b1e-2a55-4a8e-9f0d-3d1f6f2b9a10";
@@ -146,7 +146,7 @@ class CapturedInputSweep : public ::testing::Test {
     write(inputs / (id + ".md"), "task text");
   }
 
-  testing::TestFolder folder{"captured"};
+  app_testing::TestFolder folder{"captured"};
   db::AppDatabase database;
   fs::path store;
   fs::path inputs;

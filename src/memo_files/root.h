@@ -1,5 +1,5 @@
 // Where memo attachment files live: one flat directory, decided afresh on every call from the attachment file
-// generation that start-up installs, the data-directory override and the home folder.
+// generation that start-up installs and the data folder (core/paths.h).
 #pragma once
 
 #include <filesystem>
@@ -31,5 +31,8 @@ std::optional<FileGeneration> installed_file_generation();
 //  4. "memo_files" under the data directory.
 // Only rule 3 creates anything. Never fails; callable from any thread.
 std::filesystem::path memo_files_root();
+
+// "memo_files" under `data_dir`: rule 4 above, and the folder where older versions kept every attachment.
+std::filesystem::path data_dir_memo_files(const std::filesystem::path& data_dir);
 
 }  // namespace quillet::memo_files

@@ -2,10 +2,10 @@
 // updates), each active (it holds its model slots and has, or is getting, a worker) or waiting, and possibly
 // paused by the user. Worker threads register themselves under their session while they run.
 //
-// This is the queue's first form: it holds the tasks with their active and paused flags and the worker
-// registrations, gives the observed view of the queue, and its coordinator pass rescues active tasks that
-// nothing runs for. Submission with admission checks, task ordering by class, activation and worker start
-// arrive with the scheduler; until then no pass activates a task, and queue order is submission order.
+// The queue holds the tasks with their active and paused flags and the worker registrations, gives the
+// observed view of the queue, and its coordinator pass rescues active tasks that nothing runs for. It has no
+// admission checks, no ordering by task class, and no activation or worker start: no pass activates a task,
+// and queue order is submission order.
 //
 // The queue lives in the processing core of the application state beside the model slot pool, which the
 // coordinator pass and the queue snapshot also read; CoreComponent is the part of that core they work on. The
@@ -107,7 +107,7 @@ struct CoreComponent {
 
 // Sets the scheduler's limits once at start-up, after the application state is registered: the slot pool's
 // limits become the speech and LLM slot counts of the settings in `database` (the default settings when they
-// cannot be read). The pools are empty at start-up, so there is nothing to retire or recompute yet.
+// cannot be read). The pools are empty at start-up, so nothing is retired or recomputed.
 void init_scheduler_limits(CoreComponent& core, db::AppDatabase& database);
 
 // One coordinator pass. Rescues active tasks that have no worker: each is logged, deactivated and waits again.
