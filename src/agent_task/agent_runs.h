@@ -1,6 +1,5 @@
 // The agent runs component of the application state: the agent report store with its lock, a second handle to
-// the session-state lock, and the hook that renews a memo's embeddings. The agent runtime's other slots arrive
-// with the agent runtime.
+// the session-state lock, and the hook that renews a memo's embeddings.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
 // The manifest of a captured task input ("document-store/job-inputs/<job id>.json"): which job and report the
 // retained instruction text belongs to, and the digest that proves it unchanged.
 //
-// First form: reading a manifest is not available yet and fails, so that callers that must verify one defer
-// their work.
+// Reading a manifest always fails, so that callers that must verify one defer their work instead of guessing.
 #pragma once
 
 #include <optional>
@@ -21,8 +20,8 @@ struct Manifest {
   std::string revision;  // the digest the manifest records
 };
 
-// Reads and decodes the manifest of `job_id`. Not available yet: fails with "Captured task input is
-// unavailable".
+// The manifest of `job_id`: always fails with "Captured task input is unavailable", since nothing in the
+// program writes or decodes manifests.
 core::Result<Manifest> read_job_input_manifest(std::string_view job_id);
 
 // "task-input:" followed by sha256_hex of the manifest's canonical content.

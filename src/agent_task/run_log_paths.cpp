@@ -5,7 +5,7 @@
 namespace quillet::agent_task {
 
 core::Result<std::filesystem::path> agent_run_logs_dir() {
-  return core::user_data_subdir(std::filesystem::path("cache") / "agent_run_logs");
+  return core::data_folder().user_subdir(std::filesystem::path("cache") / "agent_run_logs");
 }
 
 }  // namespace quillet::agent_task

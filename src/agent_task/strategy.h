@@ -1,7 +1,7 @@
 // The agent strategy and the fixed texts of the agent planner, as the background prefix preparation needs them.
 //
-// This first form knows no agent strategy and no accepted core identity yet: get_agent_strategy() answers none
-// and planner_static_prefix() none. The strategies, the planner and its texts arrive with the agent runtime.
+// The program knows no agent strategy and accepts no core identity: get_agent_strategy() answers none and
+// planner_static_prefix() none.
 #pragma once
 
 #include <optional>

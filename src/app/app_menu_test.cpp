@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/menu_events.h"
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -65,9 +66,8 @@ class AppMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     for (auto* slot : {&SAVE_MARKDOWN_MENU_ITEM, &SAVE_PDF_MENU_ITEM, &SAVE_WORD_MENU_ITEM}) slot->store(nullptr);
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", kWindowIcon});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app(kWindowIcon);
+    ASSERT_NE(app, nullptr);
   }
 
   const platform::Submenu& submenu(std::size_t index) {

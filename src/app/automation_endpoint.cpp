@@ -14,7 +14,6 @@
 #include "automation_ipc/socket_server.h"
 #include "core/crypto.h"
 #include "core/files.h"
-#include "core/paths.h"
 #include "core/uuid.h"
 
 namespace quillet::app {
@@ -55,10 +54,10 @@ core::Result<void> remove_stale_socket(const fs::path& socket_path, uid_t euid) 
 
 }  // namespace
 
-core::Result<PublishedEndpoint> publish_automation_endpoint() {
+core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& folder) {
   const uid_t euid = ::geteuid();
   std::error_code ec;
-  const fs::path data_dir = fs::canonical(core::app_data_dir(), ec);
+  const fs::path data_dir = fs::canonical(folder, ec);
   if (ec) return core::fail(core::Error::os(ec.value()));
   const std::string data_dir_text = automation_ipc::lossy_path_text(data_dir);
   const std::string profile_id = core::sha256_hex(data_dir_text);

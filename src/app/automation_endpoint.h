@@ -30,13 +30,13 @@ struct PublishedEndpoint {
   std::filesystem::path runtime_dir;
 };
 
-// In order: canonicalises the data directory and computes the profile id; creates the runtime directory with
+// In order: canonicalises the data directory `data_dir` and computes the profile id; creates the runtime directory with
 // mode 0700 when missing (an existing one stays as it is); requires it to be a real directory of the effective
 // user without any group or other permission ("Runtime directory is not private"); removes a stale "api.sock"
 // only when it is a socket of the effective user ("Invalid stale socket" for anything else); binds and listens
 // on "api.sock" (non-blocking, mode 0600); writes the endpoint record with a new instance id (owner-only,
 // replacing the previous file); records the published identity; starts the automation server. Any failure is
 // returned, with the listener closed.
-core::Result<PublishedEndpoint> publish_automation_endpoint();
+core::Result<PublishedEndpoint> publish_automation_endpoint(const std::filesystem::path& data_dir);
 
 }  // namespace quillet::app

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -52,7 +52,7 @@ TEST(AutomationRuntimeBase, SessionRuntimeFolderFirstThenTheTemporaryFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(unset)") + " / " + (c.tmpdir ? c.tmpdir : "(unset)"));
-    testing::EnvGuard env;
+    quillet::testing::EnvGuard env;
     c.runtime ? env.set("XDG_RUNTIME_DIR", c.runtime) : env.unset("XDG_RUNTIME_DIR");
     c.tmpdir ? env.set("TMPDIR", c.tmpdir) : env.unset("TMPDIR");
     EXPECT_EQ(automation_runtime_base(), fs::path(c.base));
@@ -61,10 +61,10 @@ TEST(AutomationRuntimeBase, SessionRuntimeFolderFirstThenTheTemporaryFolder) {
 }
 
 TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstanceEachStart) {
-  testing::TestFolder folder("endpoint");
+  app_testing::TestFolder folder("endpoint");
   fs::create_directories(folder.data());
 
-  auto first = publish_automation_endpoint();
+  auto first = publish_automation_endpoint(folder.data());
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
   const std::string profile = core::sha256_hex(folder.data().string());
   EXPECT_EQ(first->data_dir, folder.data());
@@ -83,7 +83,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   EXPECT_EQ(identity->instance_id, first->endpoint.instance_id);
 
   // The next start replaces the stale socket of the same user and rewrites the file.
-  auto second = publish_automation_endpoint();
+  auto second = publish_automation_endpoint(folder.data());
   ASSERT_TRUE(second.has_value()) << second.error().full_text();
   EXPECT_NE(second->endpoint.instance_id, first->endpoint.instance_id);
   EXPECT_EQ(second->endpoint.profile_id, first->endpoint.profile_id);
@@ -97,10 +97,10 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
 // A process mask that takes the owner's write and search permissions does not leave the new runtime folder
 // unusable: it is made 0700 all the same.
 TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictMask) {
-  testing::TestFolder folder("endpoint-mask");
+  app_testing::TestFolder folder("endpoint-mask");
   fs::create_directories(folder.data());
   const mode_t previous = ::umask(0277);
-  auto published = publish_automation_endpoint();
+  auto published = publish_automation_endpoint(folder.data());
   ::umask(previous);
   ASSERT_TRUE(published.has_value()) << published.error().full_text();
   EXPECT_EQ(mode_of(published->runtime_dir), 0700u | S_IFDIR);
@@ -108,7 +108,7 @@ TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictM
 }
 
 TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused) {
-  testing::TestFolder folder("endpoint-refused");
+  app_testing::TestFolder folder("endpoint-refused");
   fs::create_directories(folder.data());
   const fs::path runtime =
       folder.run() / automation_runtime_dir_name(::geteuid(), core::sha256_hex(folder.data().string()));
@@ -117,7 +117,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   fs::create_directories(folder.root() / "elsewhere");
   ::chmod((folder.root() / "elsewhere").c_str(), 0700);
   fs::create_directory_symlink(folder.root() / "elsewhere", runtime);
-  auto refused = publish_automation_endpoint();
+  auto refused = publish_automation_endpoint(folder.data());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Runtime directory is not private");
   fs::remove(runtime);
@@ -125,7 +125,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   // A directory in the path's place is not a stale socket.
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
   fs::create_directory(runtime / "api.sock");
-  refused = publish_automation_endpoint();
+  refused = publish_automation_endpoint(folder.data());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Invalid stale socket");
   EXPECT_TRUE(fs::is_directory(runtime / "api.sock"));

@@ -7,6 +7,7 @@
 
 #include "agent_task/agent_runs.h"
 #include "app/app_config.h"
+#include "app_testing/headless_app.h"
 #include "events/change_hooks.h"
 #include "platform/shell_headless.h"
 #include "settings/app_settings.h"
@@ -15,11 +16,7 @@
 namespace quillet::app {
 namespace {
 
-std::vector<std::string> events_of(const platform::HeadlessApp& app) {
-  std::vector<std::string> out;
-  for (const auto& event : app.emitted_events()) out.push_back(event.name + " " + event.payload);
-  return out;
-}
+using app_testing::emitted_event_lines;
 
 TEST(ChangeHooks, SecondInstallationReplacesOnlyTheDocumentsSavedHook) {
   auto first = platform::HeadlessApp::create(application_config());
@@ -35,8 +32,8 @@ TEST(ChangeHooks, SecondInstallationReplacesOnlyTheDocumentsSavedHook) {
   hooks.notify_documents_saved();
   hooks.notify_memo_embedding("m1");  // finds the first application's state; indexes nothing yet
 
-  EXPECT_EQ(events_of(**first), std::vector<std::string>{"memos-changed null"});
-  EXPECT_EQ(events_of(**second), std::vector<std::string>{"documents-saved null"});
+  EXPECT_EQ(emitted_event_lines(**first), std::vector<std::string>{"memos-changed null"});
+  EXPECT_EQ(emitted_event_lines(**second), std::vector<std::string>{"documents-saved null"});
   ASSERT_NE(state->agent_runs->memo_embedding_hook.get(), nullptr);
   (*state->agent_runs->memo_embedding_hook.get())("m2");
 }

@@ -14,8 +14,10 @@
 #include "app/setup.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "core/thread.h"
+#include "db/db.h"
 #include "document_export/pdf_renderer.h"
 #include "memos/migrations/driver.h"
 #include "platform/shell.h"
@@ -54,6 +56,8 @@ void install_quit_signals(platform::App& app) {
 }
 
 int run_desktop() {
+  // The data folder is resolved once, here: every per-user location of the process derives from this one.
+  core::hold_data_folder(core::DataFolder::from_environment());
   core::log::init_logging();
   QUILLET_LOG_INFO("quillet::app", "Starting {} GUI...", kProductName);
 
@@ -79,6 +83,11 @@ int run_desktop() {
   install_quit_signals(*app);
 
   auto code = app->run([](platform::App& running) { return setup_application(running); });
+  // The event loop has ended (quit, SIGINT or SIGTERM): the database's write-ahead log goes into app.db and the
+  // database is closed, so that app.db alone holds every change.
+  if (auto closed = db::app_database().close(); !closed) {
+    QUILLET_LOG_WARN("quillet::db", "Could not checkpoint the application database: {}", closed.error().full_text());
+  }
   if (!code) {
     if (code.error().find<DataFolderInUse>() != nullptr) {
       QUILLET_LOG_ERROR("quillet::app", "{}", code.error().message());

@@ -52,12 +52,13 @@ int run_export_pdf(std::span<const std::string_view> args, const ExportPdfIo& io
 // The headless mode's real input, standard error and renderer.
 ExportPdfIo standard_export_pdf_io();
 
-// Registers the shell's plug-ins in their fixed order: global shortcuts (no shortcut yet: the hotkeys are
+// Registers the shell's plug-ins in their fixed order: global shortcuts (with no shortcut: the hotkeys are
 // registered at run time), updater, shell (opening links and files), dialogs, file system, notifications.
 void register_shell_plugins(platform::App& app);
 
-// Runs the process: the headless mode, or the desktop application on the headless shell until it quits.
-// Ends the process with the exit status.
+// Runs the process: the headless mode, or the desktop application on the headless shell until it quits; when
+// its event loop has ended, the application database is checkpointed into app.db and closed. Ends the process
+// with the exit status.
 [[noreturn]] void run_main(int argc, char** argv);
 
 }  // namespace quillet::app

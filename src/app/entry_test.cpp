@@ -1,22 +1,29 @@
 #include "app/entry.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/app_config.h"
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "automation_ipc/endpoint.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
 #include "core/process.h"
+#include "memos/migrations/driver.h"
+#include "memos/migrations/test_fixture.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -24,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using core::Connection;
 
 TEST(CommandLine, ModeComesFromTheFirstArgumentOnly) {
   struct Case {
@@ -150,6 +158,35 @@ std::vector<std::string> read_all(core::ChildProcess& child, bool from_stderr) {
   }
 }
 
+// The deepest folder above `path` that exists.
+fs::path deepest_existing_folder(const fs::path& path) {
+  fs::path dir = path.parent_path();
+  while (!fs::exists(dir) && dir.has_relative_path()) dir = dir.parent_path();
+  return dir;
+}
+
+// Waits until `path` exists, woken by inotify whenever an entry appears in the deepest folder above it that
+// exists; false when `timeout` passes first.
+bool await_path(const fs::path& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  core::UniqueFd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!events.valid()) return false;
+  for (;;) {
+    if (fs::exists(path)) return true;
+    const fs::path dir = deepest_existing_folder(path);
+    if (::inotify_add_watch(events.get(), dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return false;
+    // What appeared between the look and the watch is seen by looking again.
+    if (fs::exists(path) || deepest_existing_folder(path) != dir) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd ready{events.get(), POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    char buffer[4096];
+    while (::read(events.get(), buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
 // The message part of a log line: "<timestamp> <level> <target>: <message>".
 std::string log_tail(const std::string& line) {
   const auto space = line.find(' ');
@@ -157,7 +194,7 @@ std::string log_tail(const std::string& line) {
 }
 
 TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
-  testing::TestFolder folder("pdf");
+  app_testing::TestFolder folder("pdf");
   auto child = core::ChildProcess::spawn(program({"--export-pdf", (folder.root() / "out.pdf").string()}));
   ASSERT_TRUE(child.has_value());
   ASSERT_TRUE(child->write_stdin("<html><body><p>Note</p></body></html>").has_value());
@@ -172,7 +209,7 @@ TEST(Program, ExportPdfReportsTheMissingRendererOnStandardErrorOnly) {
 }
 
 TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
-  testing::TestFolder folder("pdf-usage");
+  app_testing::TestFolder folder("pdf-usage");
   auto child = core::ChildProcess::spawn(program({"--export-pdf"}));
   ASSERT_TRUE(child.has_value());
   child->close_stdin();
@@ -182,7 +219,7 @@ TEST(Program, ExportPdfWithoutDestinationIsAUsageError) {
 }
 
 TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
-  testing::TestFolder folder("program");
+  app_testing::TestFolder folder("program");
   auto first = core::ChildProcess::spawn(program());
   ASSERT_TRUE(first.has_value());
 
@@ -193,12 +230,9 @@ TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
   EXPECT_EQ(log_tail(**line1), " INFO quillet::logging: Tracing initialized");
   EXPECT_EQ(log_tail(**line2), " INFO quillet::app: Starting Velmora GUI...");
 
-  // The endpoint file appears once the setup step has run.
+  // The endpoint file appears once the setup step has run, renamed into place whole after the socket listens.
   const fs::path endpoint_file = folder.data() / automation_ipc::kEndpointFileName;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!fs::exists(endpoint_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(fs::exists(endpoint_file));
-  std::this_thread::sleep_for(100ms);  // the file is renamed into place whole; give the server time to start
+  ASSERT_TRUE(await_path(endpoint_file, 60s));
   auto text = core::read_regular_file(endpoint_file);
   ASSERT_TRUE(text.has_value());
   auto endpoint = core::json::decode_text<automation_ipc::Endpoint>(*text);
@@ -230,6 +264,75 @@ TEST(Program, ServesUntilTerminatedAndKeepsASecondInstanceOut) {
   auto status = first->wait_for(60s);
   ASSERT_TRUE(status.has_value() && status->has_value());
   EXPECT_EQ(**status, (core::ExitStatus{0, 0}));
+}
+
+// Reads the program's log until the setup step is past the storage stage: true when the services stage ran,
+// false when the program went into its storage recovery or ended. `log` collects the lines read.
+bool read_until_storage_is_open(core::ChildProcess& child, std::vector<std::string>& log) {
+  for (;;) {
+    auto line = child.read_stdout_line();
+    if (!line || !*line) return false;
+    log.push_back(**line);
+    if (log.back().find("Storage initialization failed") != std::string::npos) return false;
+    if (log.back().ends_with("INFO quillet::app: No stale tasks found")) return true;
+  }
+}
+
+// Ends the program with `signal` and expects the clean exit.
+void stop_with(core::ChildProcess& child, int signal) {
+  ASSERT_EQ(::kill(child.pid(), signal), 0);
+  auto status = child.wait_for(60s);
+  ASSERT_TRUE(status.has_value() && status->has_value());
+  EXPECT_EQ(**status, (core::ExitStatus{0, 0}));
+}
+
+// The names of the tables in a copy of app.db taken without its write-ahead log.
+std::vector<std::string> tables_in_database_file_alone(const fs::path& data, const fs::path& scratch) {
+  fs::copy_file(data / "app.db", scratch / "copy.db");
+  Connection copy = memos::fixture::open_app_connection(scratch / "copy.db");
+  return memos::fixture::rows(copy, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+}
+
+// A clean stop closes the database: app.db alone holds what the start created, and no log is left beside it.
+TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    app_testing::TestFolder folder("clean-stop");
+    auto child = core::ChildProcess::spawn(program());
+    ASSERT_TRUE(child.has_value());
+    std::vector<std::string> log;
+    ASSERT_TRUE(read_until_storage_is_open(*child, log));
+    stop_with(*child, signal);
+    EXPECT_FALSE(fs::exists(folder.data() / "app.db-wal"));
+    const std::vector<std::string> tables = tables_in_database_file_alone(folder.data(), folder.root());
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "memo_local_state"), tables.end());
+  }
+}
+
+// A new user's first start on a database of version 14 that holds a fast record: the migration reaches the
+// current legacy layout, and the full-text index holds every memo.
+TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
+  app_testing::TestFolder folder("version-14");
+  ASSERT_EQ(::mkdir(folder.data().c_str(), 0700), 0);
+  memos::fixture::build_database(
+      folder.data() / "app.db",
+      memos::fixture::old_layout_sql(14) +
+          "INSERT INTO memos (id, content, title, created_at, processed_text, config_json) VALUES "
+          "('fast', 'quick draft', 'Quick', '2024-01-02T00:00:00Z', 'processed', '{\"isFastRecord\":true}'), "
+          "('saved', 'slow note', 'Slow', '2024-01-01T00:00:00Z', '', '{}');");
+
+  auto child = core::ChildProcess::spawn(program());
+  ASSERT_TRUE(child.has_value());
+  std::vector<std::string> log;
+  const bool opened = read_until_storage_is_open(*child, log);
+  stop_with(*child, SIGTERM);
+  ASSERT_TRUE(opened) << (log.empty() ? std::string() : log.back());
+
+  Connection c = memos::fixture::open_app_connection(folder.data() / "app.db");
+  EXPECT_EQ(memos::fixture::stored_version(c), std::to_string(memos::kLegacySchemaVersion));
+  EXPECT_EQ(memos::fixture::rows(c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
+            (std::vector<std::string>{"fast|1", "saved|0"}));
+  memos::fixture::expect_search_index_in_step(c);
 }
 
 }  // namespace

@@ -31,20 +31,15 @@ bool sleep_or_stop(std::stop_token& stop, std::chrono::milliseconds interval) {
 
 // The processing core of the shared application state; an error (the cycle is skipped) when it is not there.
 core::Result<std::shared_ptr<queue_manager::CoreComponent>> read_state(const LaunchContext& context) {
-  auto shared = context.read_app_state ? context.read_app_state() : state::read_app_state_core();
+  auto shared = context.read_app_state();
   if (shared && !*shared) return core::fail("Application state is not available");
   return shared;
-}
-
-slots::SlotSettings slot_settings(const LaunchContext& context) {
-  return context.slot_settings ? context.slot_settings() : slots::cached_slot_settings();
 }
 
 // Ends a trace once, with the outcome of the warm-up.
 class TraceScope {
  public:
-  TraceScope(const BeginOperationTrace& begin, std::string_view kind)
-      : finish_(begin ? begin(kind) : begin_runtime_operation_trace(kind)) {}
+  TraceScope(const BeginOperationTrace& begin, std::string_view kind) : finish_(begin(kind)) {}
   void finish(const core::Result<void>& result) {
     if (!finish_) return;
     if (result) {
@@ -60,12 +55,16 @@ class TraceScope {
   FinishOperationTrace finish_;
 };
 
+// One warm-up call on `slot`, under its call lock (waited for): refused with the slot's busy error while another
+// call is in flight, and with its no-model error when it holds no helper. Afterwards the helper keeps running
+// for the first search, unless the slot is retiring or the helper's model route changed meanwhile.
 core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& pool) {
-  if (slot.in_flight() > 0 || !slot.try_lock_for_call()) return core::fail("Embedding slot is busy");
+  slot.lock_for_call();
   struct Unlock {
     slots::EmbeddingSlot& slot;
     ~Unlock() { slot.unlock_after_call(); }
   } unlock{slot};
+  if (slot.in_flight() > 0) return core::fail(slot.busy_error());
   QUILLET_TRY(slot.begin_call(std::nullopt));
   struct EndCall {
     slots::EmbeddingSlot& slot;
@@ -73,18 +72,28 @@ core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& poo
   } end_call{slot};
 
   auto helper = slot.helper();
-  if (!helper) return core::fail("No embedding slot available (limit reached)");
+  if (!helper) return core::fail(slot.no_model_error());
   auto outcome = [&]() -> core::Result<void> {
     QUILLET_TRY(semantic_index::start_embedding_helper(*helper));
     QUILLET_TRY(semantic_index::embed_text(*helper, kWarmupQuery));
     return {};
   }();
-  if (slot.retiring()) helper->stop();
+  if (slot.retiring() || helper->route_interrupted()) helper->stop();
   slot.record_use(pool.now());
   return outcome;
 }
 
 }  // namespace
+
+LaunchContext::LaunchContext()
+    : read_app_state(state::read_app_state_core),
+      slot_settings(slots::cached_slot_settings),
+      collect_model_status(semantic_index::collect_model_status),
+      coordinate_queue([](platform::App& app, const queue_manager::CoreComponent& core) {
+        queue_manager::coordinate_queue(app, core, std::nullopt);
+      }),
+      emit_queue_updated(queue_manager::emit_queue_updated),
+      begin_operation_trace(begin_runtime_operation_trace) {}
 
 FinishOperationTrace begin_runtime_operation_trace(std::string_view kind) {
   runtime_diagnostics::Json::object_t object;
@@ -107,18 +116,14 @@ std::size_t run_slot_reaper_cycle(LaunchContext& context) {
   if (!shared) return 0;
   const queue_manager::CoreComponent& state = **shared;
   auto& pool = *state.slots;
-  const auto settings = slot_settings(context);
+  const auto settings = context.slot_settings();
   std::size_t released = slots::retire_asr_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
   released += slots::retire_llm_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
   released += slots::retire_embedding_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
   slots::keep_standby_models(pool);
   if (released > 0) {
     QUILLET_LOG_INFO(kTarget, "Reaped idle model slots").field("released", released);
-    if (context.emit_queue_updated) {
-      context.emit_queue_updated(state);
-    } else if (auto app = context.app.lock()) {
-      queue_manager::emit_queue_updated(*app, state);
-    }
+    if (auto app = context.app.lock()) context.emit_queue_updated(*app, state);
   }
   return released;
 }
@@ -132,13 +137,9 @@ void reap_idle_model_slots(LaunchContext context, std::stop_token stop) {
 
 bool run_queue_pump_cycle(LaunchContext& context) {
   if (!context.core->queue->has_waiting_task()) return false;
-  if (context.coordinate_queue) {
-    context.coordinate_queue(*context.core);
-  } else if (auto app = context.app.lock()) {
-    queue_manager::coordinate_queue(*app, *context.core, std::nullopt);
-  } else {
-    return false;
-  }
+  auto app = context.app.lock();
+  if (!app) return false;
+  context.coordinate_queue(*app, *context.core);
   return true;
 }
 
@@ -157,7 +158,7 @@ core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& sta
       return core::fail("Embedding model not installed");
     if (semantic_index::memo_indexing_running())
       return core::fail("Embedding engine busy (memo indexing). Try again in a moment.");
-    auto slot = state.slots->first_or_new_embedding_slot(slot_settings(context).max_embedding_slots);
+    auto slot = state.slots->first_or_new_embedding_slot(context.slot_settings().max_embedding_slots);
     if (!slot) return core::fail("No embedding slot available (limit reached)");
     return warm_on_slot(*slot, *state.slots);
   }();
@@ -166,7 +167,7 @@ core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& sta
 }
 
 void warm_up_embedding_engine(LaunchContext& context) {
-  auto status = context.collect_model_status ? context.collect_model_status() : semantic_index::collect_model_status();
+  auto status = context.collect_model_status();
   if (!status.can_use_semantic_search) return;
   auto shared = read_state(context);
   if (!shared) {

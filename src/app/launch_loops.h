@@ -44,9 +44,11 @@ using BeginOperationTrace = std::function<FinishOperationTrace(std::string_view 
 FinishOperationTrace begin_runtime_operation_trace(std::string_view kind);
 
 // What the launch threads work on. `core` (the application state's processing core) is required. `app` is weak,
-// since the application owns the state that owns the threads: once it is gone, nothing is sent. A hook left
-// empty uses the service named beside it.
+// since the application owns the state that owns the threads: once it is gone, nothing is sent and no pass runs.
+// Each hook starts as the service named beside it; tests replace some.
 struct LaunchContext {
+  LaunchContext();
+
   std::weak_ptr<platform::App> app;
   std::shared_ptr<queue_manager::CoreComponent> core;
 
@@ -54,9 +56,10 @@ struct LaunchContext {
   std::function<slots::SlotSettings()> slot_settings;                 // slots::cached_slot_settings
   std::function<semantic_index::ModelStatus()> collect_model_status;  // semantic_index::collect_model_status
   // One coordinator pass with no triggering session.                   queue_manager::coordinate_queue
-  std::function<void(const queue_manager::CoreComponent&)> coordinate_queue;
-  std::function<void(const queue_manager::CoreComponent&)> emit_queue_updated;  // queue_manager::emit_queue_updated
-  BeginOperationTrace begin_operation_trace;                                    // begin_runtime_operation_trace
+  std::function<void(platform::App&, const queue_manager::CoreComponent&)> coordinate_queue;
+  // queue_manager::emit_queue_updated
+  std::function<void(platform::App&, const queue_manager::CoreComponent&)> emit_queue_updated;
+  BeginOperationTrace begin_operation_trace;  // begin_runtime_operation_trace
 
   std::chrono::milliseconds reaper_interval = kSlotReaperInterval;
   std::chrono::milliseconds pump_interval = kQueuePumpInterval;
@@ -77,8 +80,8 @@ void reap_idle_model_slots(LaunchContext context, std::stop_token stop);
 
 // --- queue-pump ---
 
-// One cycle: when a task of the application state's queue is neither active nor paused, one coordinator pass.
-// True when a pass ran.
+// One cycle: when a task of the application state's queue is neither active nor paused and the application
+// still runs, one coordinator pass. True when a pass ran.
 bool run_queue_pump_cycle(LaunchContext& context);
 // The body of "queue-pump".
 void run_queue_pump(LaunchContext context, std::stop_token stop);
@@ -87,9 +90,13 @@ void run_queue_pump(LaunchContext context, std::stop_token stop);
 
 // One warm-up embedding of kWarmupQuery on the first embedding slot (made when the pool has none and the slot
 // limit allows), holding the shared side of the model-selection lock throughout and traced as an "embedding"
-// operation. Fails with "Embedding model not installed" (no cloud embeddings, and the local model or the LLM
-// helper program missing), "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot
-// available (limit reached)", "Embedding slot is busy" (a call runs on the slot), or the helper's error.
+// operation. The call waits for the slot's call lock; the helper then keeps running for the first search,
+// unless the slot was marked for retirement or the helper's model route changed, which stop it. Fails with
+// "Embedding model not installed" (no cloud embeddings, and the local model or the LLM helper program missing),
+// "Embedding engine busy (memo indexing). Try again in a moment.", "No embedding slot available (limit
+// reached)" (no slot and none can be made), the slot's busy error ("Embedding slot 0 is busy: another task is
+// using this model", a call is in flight once the lock is obtained), its no-model error ("Embedding slot 0 has
+// no loaded model", the slot holds no helper), "Model slot is retiring", or the helper's error.
 core::Result<void> warm_embedding_engine(const queue_manager::CoreComponent& core, const LaunchContext& context);
 // The body of "embedding-warmup": ends silently when embeddings are not usable; otherwise warms up and logs the
 // outcome.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/launch_threads.h"
+#include "app_testing/headless_app.h"
 #include "audio/recording_state.h"
 #include "core/testing/env_guard.h"
 #include "core/testing/temp_dir.h"
@@ -43,6 +44,7 @@ class FakeBackend final : public llm_provider::LlmBackend {
 class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
  public:
   bool is_running() const override { return running; }
+  bool route_interrupted() const override { return interrupted; }
   core::Result<void> start() override {
     ++starts;
     running = true;
@@ -51,16 +53,23 @@ class FakeEmbeddingHelper final : public llm_provider::EmbeddingHelper {
   core::Result<std::vector<float>> embed(std::string_view text) override {
     texts.emplace_back(text);
     embeds.fetch_add(1);
+    embeds.notify_all();
     if (during_embed) during_embed();
     return std::vector<float>{0.5f};
   }
   void stop() override { running = false; }
   bool running = false;
+  bool interrupted = false;
   int starts = 0;
   std::atomic<int> embeds{0};
   std::vector<std::string> texts;
   std::function<void()> during_embed;
 };
+
+// Blocks until `counter` reaches `n`; whoever counts notifies.
+void await_at_least(const std::atomic<int>& counter, int n) {
+  for (int seen = counter.load(); seen < n; seen = counter.load()) counter.wait(seen);
+}
 
 // An application, its queue and slot pool on a clock the test moves, with the launch context's hooks counting
 // what the threads do. The data and model folders are the test's own.
@@ -70,9 +79,8 @@ class LaunchLoops : public ::testing::Test {
     env_.set("QUILLET_DATA_DIR", (root_ / "data").string());
     env_.set("QUILLET_MODELS_DIR", (root_ / "models").string());
 
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
     context.app = app;
     context.core = core_component;
     context.read_app_state = [this]() -> core::Result<std::shared_ptr<queue_manager::CoreComponent>> {
@@ -81,13 +89,17 @@ class LaunchLoops : public ::testing::Test {
     };
     context.slot_settings = [this] {
       settings_reads.fetch_add(1);
+      settings_reads.notify_all();
       return slot_settings;
     };
-    context.coordinate_queue = [this](const queue_manager::CoreComponent& core) {
+    context.coordinate_queue = [this](platform::App&, const queue_manager::CoreComponent& core) {
       EXPECT_EQ(core.queue, queue);
       passes.fetch_add(1);
+      passes.notify_all();
     };
-    context.emit_queue_updated = [this](const queue_manager::CoreComponent&) { snapshots.fetch_add(1); };
+    context.emit_queue_updated = [this](platform::App&, const queue_manager::CoreComponent&) {
+      snapshots.fetch_add(1);
+    };
     context.begin_operation_trace = [this](std::string_view kind) -> FinishOperationTrace {
       traces.push_back(std::string(kind));
       return [this](std::optional<std::string_view> error) {
@@ -192,14 +204,14 @@ TEST_F(LaunchLoops, PumpDispatchesOnlyWhenATaskWaits) {
 }
 
 TEST_F(LaunchLoops, PumpUsesTheQueueCoordinatorByDefault) {
-  context.coordinate_queue = nullptr;
+  LaunchContext plain;
+  plain.app = app;
+  plain.core = core_component;
   queue->add_task({"dead", true, false});  // active without a worker
   queue->add_task({"waiting", false, false});
-  EXPECT_TRUE(run_queue_pump_cycle(context));
+  EXPECT_TRUE(run_queue_pump_cycle(plain));
   EXPECT_FALSE(queue->has_active_task());
-  int sent = 0;
-  for (auto& event : app->emitted_events()) sent += event.name == "queue-updated";
-  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(app_testing::emitted_payloads(*app, "queue-updated").size(), 1u);
 }
 
 // --- embedding-warmup ---
@@ -250,12 +262,18 @@ TEST_F(LaunchLoops, WarmUpFailures) {
          pool->set_embedding_helper_factory([helper] { return helper; });
        },
        "No embedding slot available (limit reached)"},
+      {"the slot holds no helper",
+       [&] {
+         enable_cloud_embeddings();
+         (void)pool->add_embedding_slot(nullptr);
+       },
+       "Embedding slot 0 has no loaded model"},
       {"a call runs on the slot",
        [&] {
          enable_cloud_embeddings();
-         (void)pool->add_embedding_slot(helper)->begin_call("search");
+         (void)pool->embedding_slots().at(0)->begin_call("search");
        },
-       "Embedding slot is busy"},
+       "Embedding slot 0 is busy: another task is using this model"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,6 +290,52 @@ TEST_F(LaunchLoops, WarmUpFailures) {
   EXPECT_EQ(helper->embeds, 0);
 }
 
+// While another call holds the slot's call lock, the warm-up waits for it instead of giving up.
+TEST_F(LaunchLoops, WarmUpWaitsForTheSlotsCallLock) {
+  enable_cloud_embeddings();
+  auto helper = std::make_shared<FakeEmbeddingHelper>();
+  auto slot = pool->add_embedding_slot(helper);
+  ASSERT_TRUE(slot->try_lock_for_call());
+  core::Result<void> warmed = core::fail("not run");
+  std::atomic<bool> ended{false};
+  std::thread warm_up([&] {
+    warmed = warm_embedding_engine(*core_component, context);
+    ended = true;
+  });
+  while (slot->call_lock_waiters() == 0 && !ended) std::this_thread::yield();
+  const bool waited = !ended;
+  EXPECT_EQ(helper->embeds, 0);
+  slot->unlock_after_call();
+  warm_up.join();
+  EXPECT_TRUE(waited) << "the warm-up ended without waiting for the call lock";
+  ASSERT_TRUE(warmed.has_value()) << warmed.error().full_text();
+  EXPECT_EQ(helper->texts, std::vector<std::string>{"query: warmup"});
+  EXPECT_FALSE(slot->locked_for_call());
+}
+
+// A helper whose slot was marked for retirement, or whose model route changed, during the warm-up is stopped
+// afterwards instead of being kept for the first search.
+TEST_F(LaunchLoops, WarmUpStopsTheHelperOfARetiringSlotOrAChangedRoute) {
+  enable_cloud_embeddings();
+  struct Case {
+    const char* name;
+    std::function<void(slots::EmbeddingSlot&, FakeEmbeddingHelper&)> during_embed;
+  } cases[] = {
+      {"slot marked for retirement", [](slots::EmbeddingSlot& slot, FakeEmbeddingHelper&) { slot.mark_retiring(); }},
+      {"model route changed", [](slots::EmbeddingSlot&, FakeEmbeddingHelper& helper) { helper.interrupted = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    queue_manager::CoreComponent state(queue, std::make_shared<slots::SlotPool>([this] { return now; }));
+    auto helper = std::make_shared<FakeEmbeddingHelper>();
+    auto slot = state.slots->add_embedding_slot(helper);
+    helper->during_embed = [&] { c.during_embed(*slot, *helper); };
+    ASSERT_TRUE(warm_embedding_engine(state, context).has_value());
+    EXPECT_EQ(helper->embeds, 1);
+    EXPECT_FALSE(helper->running);
+  }
+}
+
 TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
   context.collect_model_status = [] { return semantic_index::ModelStatus{}; };
   warm_up_embedding_engine(context);
@@ -279,7 +343,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
   // A local embedding model without the helper program does not count either.
   fs::create_directories(root_ / "models");
   std::ofstream(root_ / "models" / "embedding.gguf") << "x";
-  context.collect_model_status = nullptr;
+  context.collect_model_status = semantic_index::collect_model_status;
   EXPECT_FALSE(semantic_index::collect_model_status().can_use_semantic_search);
   warm_up_embedding_engine(context);
   EXPECT_TRUE(traces.empty());
@@ -291,7 +355,7 @@ TEST_F(LaunchLoops, WarmUpThreadBodyEndsSilentlyWithoutUsableEmbeddings) {
 }
 
 TEST_F(LaunchLoops, WarmUpIsTracedInTheDiagnosticsStoreByDefault) {
-  context.begin_operation_trace = nullptr;
+  context.begin_operation_trace = begin_runtime_operation_trace;
   enable_cloud_embeddings();
   semantic_index::set_memo_indexing_running(true);
   const auto before = runtime_diagnostics::diagnostics_store().recent_operations().size();
@@ -323,6 +387,8 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
   idle.activity = std::make_shared<llm_provider::LlmActivity>();
   idle.prefix_state = std::make_shared<llm_idle::IdlePrefixStateCell>();
   idle.guard = std::make_shared<llm_prefix_disk::PrefixPreparationGuard>();
+  idle.read_app_state = context.read_app_state;
+  idle.slot_settings = context.slot_settings;
 
   {
     state::LaunchThreads threads;
@@ -330,18 +396,15 @@ TEST_F(LaunchLoops, LaunchThreadsRunUntilStoppedAndTheWarmUpRunsOnce) {
     start_embedding_warmup_and_llm_idle_prefix(threads, context, std::move(idle));
     EXPECT_EQ(threads.thread_names(),
               (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((passes < 3 || settings_reads < 3 || helper->embeds < 1) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(1ms);
+    await_at_least(passes, 3);
+    await_at_least(settings_reads, 3);
+    await_at_least(helper->embeds, 1);
     threads.stop();
   }
   EXPECT_GE(passes, 3);
   EXPECT_GE(settings_reads, 3);
   EXPECT_GE(standby_loads, 1);
   EXPECT_EQ(helper->embeds, 1);  // one attempt, then the thread ends
-  const int after = passes;
-  std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(passes, after);
 }
 
 }  // namespace

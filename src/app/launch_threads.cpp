@@ -15,13 +15,16 @@ LaunchContext launch_context(const std::shared_ptr<platform::App>& app, const st
   return context;
 }
 
-llm_idle::IdleLoopContext idle_loop_context(const state::AppState& state) {
+llm_idle::IdleLoopContext idle_loop_context(const state::AppState& state, const LaunchContext& context) {
   llm_idle::IdleLoopContext idle;
   idle.recording = state.recording;
   idle.queue = state.core->queue;
   idle.activity = state.core->llm_activity;
   idle.prefix_state = std::make_shared<llm_idle::IdlePrefixStateCell>();
   idle.guard = state.core->prefix_guard;
+  idle.coordinate_queue = [app = context.app, core = context.core, coordinate = context.coordinate_queue] {
+    if (auto running = app.lock()) coordinate(*running, *core);
+  };
   return idle;
 }
 
@@ -38,17 +41,6 @@ void start_embedding_warmup_and_llm_idle_prefix(state::LaunchThreads& threads, c
                                                 llm_idle::IdleLoopContext idle) {
   // The warm-up runs once and ends; it does not wait on the stop token.
   threads.start("embedding-warmup", [ctx = context](std::stop_token) mutable { warm_up_embedding_engine(ctx); });
-  if (!idle.coordinate_queue) {
-    idle.coordinate_queue = [app = context.app, core = context.core, coordinate = context.coordinate_queue] {
-      if (coordinate) {
-        coordinate(*core);
-      } else if (auto running = app.lock()) {
-        queue_manager::coordinate_queue(*running, *core, std::nullopt);
-      }
-    };
-  }
-  if (!idle.read_app_state && context.read_app_state) idle.read_app_state = context.read_app_state;
-  if (!idle.slot_settings && context.slot_settings) idle.slot_settings = context.slot_settings;
   threads.start("llm-idle-prefix",
                 [idle = std::move(idle), interval = context.idle_prefix_interval](std::stop_token stop) mutable {
                   llm_idle::run_llm_idle_prefix_loop(std::move(idle), std::move(stop), interval);
@@ -62,8 +54,9 @@ void start_slot_reaper_and_queue_pump(std::shared_ptr<platform::App> app) {
 
 void start_embedding_warmup_and_llm_idle_prefix(std::shared_ptr<platform::App> app) {
   auto registered = app->state<state::AppState>();
-  start_embedding_warmup_and_llm_idle_prefix(*registered->launch_threads, launch_context(app, *registered),
-                                             idle_loop_context(*registered));
+  const LaunchContext context = launch_context(app, *registered);
+  start_embedding_warmup_and_llm_idle_prefix(*registered->launch_threads, context,
+                                             idle_loop_context(*registered, context));
 }
 
 }  // namespace quillet::app

@@ -30,11 +30,10 @@ void start_embedding_warmup_and_llm_idle_prefix(std::shared_ptr<platform::App> a
 // What the launch threads of `state` work on: its processing core, with a weak handle of `app`.
 LaunchContext launch_context(const std::shared_ptr<platform::App>& app, const state::AppState& state);
 // What the idle prefix preparation of `state` works on: its recording state, queue, LLM activity record and
-// prefix-preparation guard, and a preparation state of its own.
-llm_idle::IdleLoopContext idle_loop_context(const state::AppState& state);
+// prefix-preparation guard, a preparation state of its own, and the queue coordination of `context`.
+llm_idle::IdleLoopContext idle_loop_context(const state::AppState& state, const LaunchContext& context);
 
-// The two steps over an explicit owner and contexts. When `idle` has no queue coordination of its own, it runs
-// the coordinator of `context`.
+// The two steps over an explicit owner and contexts.
 void start_slot_reaper_and_queue_pump(state::LaunchThreads& threads, const LaunchContext& context);
 void start_embedding_warmup_and_llm_idle_prefix(state::LaunchThreads& threads, const LaunchContext& context,
                                                 llm_idle::IdleLoopContext idle);

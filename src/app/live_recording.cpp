@@ -100,28 +100,22 @@ core::Result<void> mark_capture_failed(std::string_view capture_id, bool cancell
   return mark_capture_failed(db::app_database(), {}, capture_id, cancelled);
 }
 
+CaptureFailureSteps::CaptureFailureSteps()
+    : read_record([](std::string_view capture_id) { return audio::read_capture_record(capture_id); }),
+      publish([](core::Connection& c, const std::vector<documents::DocumentFileChange>& changes) {
+        return documents::publish_dirty_documents(c, changes);
+      }),
+      mark_commit_pending(application_api::mark_document_commit_pending),
+      cleanup_device_commits(documents::cleanup_device_commits) {}
+
 core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureFailureSteps& steps,
                                        std::string_view capture_id, bool cancelled) {
-  auto read_record = [&](std::string_view id) {
-    return steps.read_record ? steps.read_record(id) : audio::read_capture_record(id);
-  };
-  auto publish = [&](core::Connection& c, const std::vector<documents::DocumentFileChange>& changes) {
-    return steps.publish ? steps.publish(c, changes) : documents::publish_dirty_documents(c, changes);
-  };
-  auto mark_pending = [&] {
-    if (steps.mark_commit_pending) {
-      steps.mark_commit_pending();
-    } else {
-      application_api::mark_document_commit_pending();
-    }
-  };
-
   auto committed = database.with_connection([&](core::Connection& c) -> core::Result<void> {
     if (!database.document_store_ready()) return core::fail("Document storage is not initialized");
     QUILLET_TRY(database.replay_pending_document_commit(c));
     std::optional<core::Transaction> transaction = QUILLET_TRY(core::Transaction::begin(c));
 
-    auto record = read_record(capture_id);
+    auto record = steps.read_record(capture_id);
     if (!record) return core::fail(std::move(record).error());  // the transaction rolls back
     std::vector<documents::DocumentFileChange> changes;
     if (record->failure != audio::CaptureFailure::Cancelled) {
@@ -133,20 +127,16 @@ core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureF
     // document store and the database agree again.
     auto undo = [&](core::Error error) -> core::Result<void> {
       transaction.reset();
-      mark_pending();
+      steps.mark_commit_pending();
       (void)database.replay_pending_document_commit(c);
       return core::fail(std::move(error));
     };
-    if (auto published = publish(c, changes); !published) return undo(std::move(published).error());
+    if (auto published = steps.publish(c, changes); !published) return undo(std::move(published).error());
     if (auto done = transaction->commit(); !done) return undo(std::move(done).error());
     return {};
   });
   if (!committed) return committed;
-  if (steps.cleanup_device_commits) {
-    steps.cleanup_device_commits();
-  } else {
-    documents::cleanup_device_commits();
-  }
+  steps.cleanup_device_commits();
   return {};
 }
 

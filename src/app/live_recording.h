@@ -57,8 +57,11 @@ void stop_live_session(LiveSessionRegistry& live_sessions, std::string_view sess
 // on its speech and LLM slots. Nothing without an entry.
 void release_live_slot_claim(LiveSlotClaimRegistry& claims, std::string_view session_id);
 
-// The steps of mark_capture_failed that reach beyond the database; an empty one uses the service named.
+// The steps of mark_capture_failed that reach beyond the database; each starts as the service named above it,
+// and tests replace some.
 struct CaptureFailureSteps {
+  CaptureFailureSteps();
+
   // audio::read_capture_record
   std::function<core::Result<audio::CaptureRecord>(std::string_view capture_id)> read_record;
   // documents::publish_dirty_documents

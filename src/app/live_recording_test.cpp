@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "app/tray.h"
+#include "app_testing/headless_app.h"
 #include "core/api_error.h"
 #include "core/sqlite.h"
 #include "core/testing/env_guard.h"
@@ -31,19 +32,12 @@ constexpr const char* kSession = "5b1e2c3d-4a5b-4c6d-8e7f-901a2b3c4d5e";
 class LiveRecording : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
     ASSERT_TRUE(build_tray(*app));
     TRAY_RECORDING.store(true);
   }
-  std::vector<std::string> sent(std::string_view name) const {
-    std::vector<std::string> out;
-    for (auto& event : app->emitted_events()) {
-      if (event.name == name) out.push_back(event.payload);
-    }
-    return out;
-  }
+  std::vector<std::string> sent(std::string_view name) const { return app_testing::emitted_payloads(*app, name); }
 
   // Registers a live session with its work channel and a claim cell for `kSession`.
   incremental::LiveWorkReceiver register_live_session(std::shared_ptr<incremental::LiveSession>& session) {

@@ -8,6 +8,7 @@
 
 #include "app/app_menu.h"
 #include "app/tray.h"
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -28,9 +29,8 @@ std::ostream& operator<<(std::ostream& out, const Sent& sent) { return out << se
 class MenuEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
     ASSERT_TRUE(build_tray(*app));
     ASSERT_TRUE(build_app_menu(*app));
     app->on_menu_event(handle_app_menu_event);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app_testing/headless_app.h"
 #include "core/log.h"
 #include "platform/shell_headless.h"
 
@@ -15,9 +16,7 @@ namespace {
 struct MainWindow {
   explicit MainWindow(std::optional<std::string_view> rust_log)
       : logger(rust_log, "1", [this](std::string_view line) { lines.emplace_back(line); }) {
-    auto created = platform::HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    EXPECT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
     EXPECT_TRUE(app->build_window({.label = "main",
                                    .page = "index.html",
                                    .on_page_load = [this](platform::Window& webview, const platform::PageLoad& load) {
@@ -58,11 +57,10 @@ TEST(MainWebviewPageLoad, NothingAboveInfo) {
 TEST(MainWebviewPageLoad, WithoutInstalledLoggerNothingHappens) {
   // Before logging is installed the plain form has no logger to write to.
   ASSERT_EQ(core::log::installed_logger(), nullptr);
-  auto created = platform::HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  ASSERT_TRUE(created.has_value());
-  ASSERT_TRUE(
-      (*created)->build_window({.label = "main", .page = "index.html", .on_page_load = log_main_webview_page_load}));
-  EXPECT_TRUE((*created)->load_page("main"));
+  auto app = app_testing::new_headless_app();
+  ASSERT_NE(app, nullptr);
+  ASSERT_TRUE(app->build_window({.label = "main", .page = "index.html", .on_page_load = log_main_webview_page_load}));
+  EXPECT_TRUE(app->load_page("main"));
 }
 
 }  // namespace

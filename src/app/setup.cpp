@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/uuid.h"
 #include "documents/paths.h"
+#include "documents/shared_folders/registry.h"
 #include "documents/store.h"
 #include "memo_files/root.h"
 #include "panel_notifications/text_layers.h"
@@ -38,7 +39,7 @@ bool ownership_lock_held(const core::Error& error) { return error.is_os_error(EW
 // The attachment file generation stored in `sync_local`, none when there is no row.
 core::Result<std::optional<std::string>> read_file_generation(db::AppDatabase& database) {
   return database.with_connection([](core::Connection& c) -> core::Result<std::optional<std::string>> {
-    QUILLET_TRY(c.execute("CREATE TABLE IF NOT EXISTS sync_local(key TEXT PRIMARY KEY,value TEXT NOT NULL)"));
+    QUILLET_TRY(documents::create_sync_local_table(c));
     auto select = QUILLET_TRY(c.prepare("SELECT value FROM sync_local WHERE key='fileGeneration'"));
     return select.query_one([](const core::Statement& row) { return row.column_text(0); });
   });
@@ -52,39 +53,39 @@ core::Result<bool> recovery(SetupContext& ctx, const core::Error& error) {
 }  // namespace
 
 core::Result<bool> run_storage_stage(SetupContext& ctx) {
-  // 1. The application database, under the data folder's ownership lock.
+  // The application database, under the data folder's ownership lock.
   if (auto opened = ctx.open_database(); !opened) {
     if (ownership_lock_held(opened.error())) {
-      const std::filesystem::path data_dir = core::app_data_dir();
       return core::fail(core::Error(std::string("Another instance of ") + kProductName +
-                                        " is already using the data folder " + data_dir.string(),
-                                    DataFolderInUse{data_dir}));
+                                        " is already using the data folder " + ctx.data_dir.string(),
+                                    DataFolderInUse{ctx.data_dir}));
     }
     return recovery(ctx, opened.error());
   }
 
-  // 2. The attachment file generation.
+  // The attachment file generation.
   auto generation = read_file_generation(ctx.database);
   if (!generation) return recovery(ctx, generation.error());
   if (*generation) {
     if (!core::Uuid::parse_lenient(**generation)) return recovery(ctx, core::Error("Invalid attachment generation"));
-    memo_files::install_file_generation({core::app_data_dir(), **generation});
+    memo_files::install_file_generation({ctx.data_dir, **generation});
   }
 
-  // 3. Attachments left in the old memo files folder.
-  const std::size_t migrated = migrate_memo_files(core::app_data_dir() / "memo_files", memo_files::memo_files_root());
+  // Attachments left in the old memo files folder.
+  const std::size_t migrated =
+      migrate_memo_files(memo_files::data_dir_memo_files(ctx.data_dir), memo_files::memo_files_root());
   if (migrated > 0) {
     write_line(STDOUT_FILENO, "[MemoFiles] Migrated " + std::to_string(migrated) +
                                   " file(s) from Application Support to Documents");
   }
 
-  // 4. The document store.
+  // The document store.
   if (auto opened = documents::open_document_store(); !opened) {
     return recovery(ctx, opened.error().wrap(
                              "Document storage could not be initialized; the original data is retained for recovery."));
   }
 
-  // 5. and 6. Orphaned analysis snapshots and captured task inputs.
+  // Orphaned analysis snapshots and captured task inputs.
   const std::filesystem::path store = documents::document_store_dir();
   if (auto swept = sweep_analysis_snapshots(store); !swept) return recovery(ctx, swept.error());
   if (!sweep_captured_inputs(ctx.database, store, default_captured_input_services())) {
@@ -112,14 +113,14 @@ memos::MigrationServices schema_migration_services() {
 }
 
 core::Result<void> setup_application(platform::App& app) {
-  setup_detail::SetupContext ctx{app, db::app_database(), [] { return db::init(); }};
+  setup_detail::SetupContext ctx{app, db::app_database(), core::app_data_dir(), [] { return db::init(); }};
   return run_setup(ctx);
 }
 
 core::Result<void> setup_application(platform::App& app, db::AppDatabase& database, db::SchemaBootstrap bootstrap) {
-  setup_detail::SetupContext ctx{app, database, [&database, bootstrap] {
-                                   return database.init(core::app_data_dir(), bootstrap);
-                                 }};
+  const std::filesystem::path data_dir = core::app_data_dir();
+  setup_detail::SetupContext ctx{app, database, data_dir,
+                                 [&database, data_dir, bootstrap] { return database.init(data_dir, bootstrap); }};
   return run_setup(ctx);
 }
 

@@ -13,7 +13,6 @@
 #include "app/change_hooks.h"
 #include "app/launch_threads.h"
 #include "app/setup_stages.h"
-#include "application_api/document_commit.h"
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
@@ -150,15 +149,8 @@ void recover_interrupted_agent_runs(SetupContext& ctx, state::AppState& state) {
   agent_task::AgentRuns& runs = *state.agent_runs;
   core::Result<std::uint64_t> marked = [&]() -> core::Result<std::uint64_t> {
     std::lock_guard guard(runs.report_store_lock);
-    if (!application_api::document_store_ready()) {
-      return core::fail("Document storage is not initialized; access is blocked to protect your data");
-    }
-    return ctx.database.with_connection([&](core::Connection& c) -> core::Result<std::uint64_t> {
-      QUILLET_TRY(application_api::replay_pending_document_commit(c));
-      auto count = agent_task::fail_interrupted_agent_runs(runs.report_store, c);
-      QUILLET_TRY(application_api::commit_document_changes(c));
-      return count;
-    });
+    return ctx.database.with_storage(
+        [&](core::Connection& c) { return agent_task::fail_interrupted_agent_runs(runs.report_store, c); });
   }();
   if (!marked) {
     QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to recover interrupted agent reports: {}", marked.error().full_text());
@@ -173,44 +165,44 @@ void recover_interrupted_agent_runs(SetupContext& ctx, state::AppState& state) {
 }  // namespace
 
 core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& ctx) {
-  // 1. The cloud model table; a configuration that cannot be read is fatal.
+  // The cloud model table; a configuration that cannot be read is fatal.
   QUILLET_TRY(agent_task::load_cloud_models(ctx.database, settings::cloud_model_list()));
 
-  // 2. and 3. ONNX Runtime and the model directory, for this process and the helpers it starts.
+  // ONNX Runtime and the model directory, for this process and the helpers it starts.
   locate_model_files();
 
-  // 4. The speech processor, or setup mode.
+  // The speech processor, or setup mode.
   std::shared_ptr<transcription::AudioProcessor> processor = create_processor();
 
-  // 5. The settings.
+  // The settings.
   auto loaded = settings::load_app_settings(ctx.database);
   const settings::AppSettings app_settings = loaded ? *loaded : settings::default_app_settings();
 
-  // 6. The application state.
+  // The application state.
   std::shared_ptr<state::AppState> state =
       state::build_app_state(app_settings, std::move(processor), mcp::build_mcp_tool_registry({}));
   state::register_app_state(ctx.app, state);
 
-  // 7. Notifications.
+  // Notifications.
   connect_notifications(ctx.app);
 
-  // 8. Change hooks and the queue workers' application context.
+  // Change hooks and the queue workers' application context.
   install_change_hooks(ctx.app, state->agent_runs.get());
   state->app_context->set(state::AppContext{ctx.app.weak_from_this(), state->sessions});
   QUILLET_LOG_INFO(kTarget, "EventEmitter initialized");
 
-  // 9. Scheduler limits.
+  // Scheduler limits.
   queue_manager::init_scheduler_limits(*state->core, ctx.database);
   QUILLET_LOG_INFO(kTarget, "Scheduler limits initialized").field("available_bytes", available_bytes());
 
-  // 10. The slot reaper and the queue pump.
+  // The slot reaper and the queue pump.
   start_slot_reaper_and_queue_pump(ctx.app.shared_from_this());
 
-  // 11. and 12. What the last stop cut off.
+  // What the last stop cut off.
   clean_up_stale_sessions(ctx, *state);
   recover_interrupted_agent_runs(ctx, *state);
 
-  // 13. The embedding warm-up and the LLM idle prefix preparation.
+  // The embedding warm-up and the LLM idle prefix preparation.
   start_embedding_warmup_and_llm_idle_prefix(ctx.app.shared_from_this());
   return state;
 }

@@ -60,10 +60,10 @@ void start_reminder_thread(std::shared_ptr<platform::App> app) {
 core::Result<void> run_shell_stage(SetupContext& ctx) {
   platform::App& app = ctx.app;
 
-  // 1. An ordinary application with its icon and menu bar.
+  // An ordinary application with its icon and menu bar.
   (void)app.set_activation_policy(platform::ActivationPolicy::Regular);
 
-  // 2. and 3. The main window, focused.
+  // The main window, focused.
   auto main_window = app.build_window(main_window_options());
   if (!main_window) {
     QUILLET_LOG_ERROR(kTarget, "Failed to create the main window: {}", main_window.error().full_text())
@@ -72,29 +72,29 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   }
   (void)(*main_window)->set_focus();
 
-  // 4. to 6. The tray with its menu, and the labels of its capture items.
+  // The tray with its menu, and the labels of its capture items.
   QUILLET_TRY(build_tray(app));
   refresh_tray_menu_labels(ctx.database);
 
-  // 7. and 8. The application menu and its listener.
+  // The application menu and its listener.
   if (auto menu = build_app_menu(app); !menu) {
     QUILLET_LOG_WARN(kTarget, "Failed to install the application menu: {}", menu.error().full_text());
   }
   app.on_menu_event(handle_app_menu_event);
 
-  // 9. The reminder thread.
+  // The reminder thread.
   start_reminder_thread(app.shared_from_this());
 
-  // 10. The recording overlay, hidden.
+  // The recording overlay, hidden.
   (void)ui::ensure_notch_overlay_window(app);
 
-  // 11. The process-wide application handle.
+  // The process-wide application handle.
   application_api::set_global_app_handle(app.shared_from_this());
 
-  // 12. The automation socket and its endpoint file.
-  QUILLET_TRY(publish_automation_endpoint());
+  // The automation socket and its endpoint file.
+  QUILLET_TRY(publish_automation_endpoint(ctx.data_dir));
 
-  // 13. and 14. The renderer bridge and its hidden window.
+  // The renderer bridge and its hidden window.
   automation_ipc::set_renderer_bridge_handle(app.shared_from_this());
   automation_ipc::set_renderer_ready(false);
   QUILLET_TRY(app.build_window(renderer_window_options()));

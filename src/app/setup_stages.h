@@ -1,6 +1,7 @@
 // The three stages of the setup step (setup.h), shared by its source files.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace quillet::app::setup_detail {
 struct SetupContext {
   platform::App& app;
   db::AppDatabase& database;
+  std::filesystem::path data_dir;  // the application data directory, resolved once for the whole step
   std::function<core::Result<void>()> open_database;
 };
 

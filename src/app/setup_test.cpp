@@ -14,7 +14,8 @@
 
 #include "app/app_config.h"
 #include "app/automation_endpoint.h"
-#include "app/test_support.h"
+#include "app_testing/headless_app.h"
+#include "app_testing/test_folder.h"
 #include "application_api/app_handle.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
@@ -92,7 +93,7 @@ struct Start {
     EXPECT_FALSE(fs::exists(endpoint_file()));
   }
 
-  testing::TestFolder folder;
+  app_testing::TestFolder folder;
   db::AppDatabase database;
   std::shared_ptr<HeadlessApp> app;
 };
@@ -284,10 +285,9 @@ TEST_F(Setup, StaleSessionsAndInterruptedAgentRunsAreCleanedUp) {
 
   ASSERT_TRUE(run().has_value());
 
-  std::vector<std::string> events;
-  for (const auto& event : app->emitted_events()) events.push_back(event.name + " " + event.payload);
-  EXPECT_EQ(events, (std::vector<std::string>{R"(state-changed {"sessionId":"s1","sessionType":"memo","state":"error"})",
-                                              "agent-reports-changed null"}));
+  EXPECT_EQ(app_testing::emitted_event_lines(*app),
+            (std::vector<std::string>{R"(state-changed {"sessionId":"s1","sessionType":"memo","state":"error"})",
+                                      "agent-reports-changed null"}));
 
   auto rows = database.with_connection([](core::Connection& c) -> core::Result<std::vector<std::string>> {
     std::vector<std::string> out;

@@ -59,8 +59,8 @@ std::size_t migrate_memo_files(const fs::path& old_dir, const fs::path& new_dir)
     const fs::path destination = new_dir / entry.path().filename();
     if (exists_no_follow(destination)) continue;
     if (!new_dir_ready) {
-      std::error_code made;
-      fs::create_directories(new_dir, made);
+      // The folder holds the memos' attachments: made for the owner only; an existing one is left as it is.
+      (void)core::create_private_dir(new_dir);
       new_dir_ready = true;
     }
     if (move_file(entry.path(), destination)) ++migrated;
@@ -192,8 +192,8 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
   if (candidates.empty()) return {};
 
   return database.with_connection([&](core::Connection& c) -> core::Result<void> {
-    if (!application_api::document_store_ready()) return core::fail("Document storage is not initialized");
-    QUILLET_TRY(application_api::replay_pending_document_commit(c));
+    if (!database.document_store_ready()) return core::fail("Document storage is not initialized");
+    QUILLET_TRY(database.replay_pending_document_commit(c));
     std::optional<core::Transaction> transaction(QUILLET_TRY(core::Transaction::begin(c)));
 
     std::set<std::string> retained;
@@ -217,7 +217,7 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
     if (!done) {
       transaction.reset();  // rolls back
       application_api::mark_document_commit_pending();
-      (void)application_api::replay_pending_document_commit(c);
+      (void)database.replay_pending_document_commit(c);
       return done;
     }
     transaction.reset();

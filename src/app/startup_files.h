@@ -20,12 +20,12 @@ class AppDatabase;
 
 namespace quillet::app {
 
-// Moves the regular files of `old_dir` into `new_dir` (created when a file is to be moved there), by rename or,
-// across file systems, by a copy into place followed by removing the original. A file whose name already
-// exists in `new_dir` (in any form) stays where it is; symbolic links and anything else that is not a regular
-// file are never followed or moved. Then removes `old_dir` when it is empty. Nothing happens when `old_dir`
-// cannot be read or both are the same path. Every failure skips its file (or the whole step) silently. Returns
-// the number of files moved.
+// Moves the regular files of `old_dir` into `new_dir` (created 0700 with its missing parents when a file is to
+// be moved there; an existing folder keeps its mode), by rename or, across file systems, by a copy into place
+// followed by removing the original. A file whose name already exists in `new_dir` (in any form) stays where it
+// is; symbolic links and anything else that is not a regular file are never followed or moved. Then removes
+// `old_dir` when it is empty. Nothing happens when `old_dir` cannot be read or both are the same path. Every
+// failure skips its file (or the whole step) silently. Returns the number of files moved.
 std::size_t migrate_memo_files(const std::filesystem::path& old_dir, const std::filesystem::path& new_dir);
 
 // Removes each directory in "<store>/analysis-snapshots" that is named by a UUID in canonical lower-case form

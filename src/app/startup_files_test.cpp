@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
+#include "app_testing/test_folder.h"
 #include "application_api/document_commit.h"
 #include "core/crypto.h"
 #include "db/db.h"
@@ -34,6 +34,12 @@ std::string read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
 // The names in a folder, sorted.
 std::set<std::string> names(const fs::path& dir) {
   std::set<std::string> out;
@@ -43,7 +49,7 @@ std::set<std::string> names(const fs::path& dir) {
 }
 
 TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
-  testing::TestFolder folder("migrate");
+  app_testing::TestFolder folder("migrate");
   const fs::path old_dir = folder.root() / "memo_files";
   const fs::path new_dir = folder.root() / "files";
   write(old_dir / "a.png", "a");
@@ -52,8 +58,10 @@ TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
   write(folder.root() / "secret.txt", "secret");
   fs::create_symlink(folder.root() / "secret.txt", old_dir / "link.txt");
   fs::create_directory(old_dir / "sub");
+  fs::permissions(new_dir, fs::perms(0750));
 
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 1u);
+  EXPECT_EQ(mode_of(new_dir), 0750u);  // an existing folder keeps its mode
   EXPECT_EQ(read(new_dir / "a.png"), "a");
   EXPECT_EQ(read(new_dir / "b.png"), "new b");  // the file of the same name stays where it is
   EXPECT_FALSE(fs::exists(fs::symlink_status(new_dir / "link.txt")));
@@ -61,13 +69,16 @@ TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
 }
 
 TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
-  testing::TestFolder folder("migrate-empty");
+  app_testing::TestFolder folder("migrate-empty");
   const fs::path old_dir = folder.root() / "memo_files";
   const fs::path new_dir = folder.root() / "deep" / "files";
   write(old_dir / "a.png", "a");
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 1u);
   EXPECT_FALSE(fs::exists(old_dir));
   EXPECT_EQ(read(new_dir / "a.png"), "a");
+  // The new folder and its missing parent are the owner's only: they hold the memos' attachments.
+  EXPECT_EQ(mode_of(new_dir), 0700u);
+  EXPECT_EQ(mode_of(new_dir.parent_path()), 0700u);
   // Nothing to do: a missing old folder, a symbolic link in its place, the same folder on both sides.
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 0u);
   fs::create_directory_symlink(new_dir, old_dir);
@@ -78,7 +89,7 @@ TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
 }
 
 TEST(AnalysisSnapshotSweep, RemovesOnlySnapshotsOfMissingJobs) {
-  testing::TestFolder folder("snapshots");
+  app_testing::TestFolder folder("snapshots");
   const fs::path store = folder.root() / "document-store";
   const fs::path snapshots = store / "analysis-snapshots";
   const std::string orphan = "6f1c0b1e-2a55-4a8e-9f0d-3d1f6f2b9a10";
@@ -135,7 +146,7 @@ class CapturedInputSweep : public ::testing::Test {
     write(inputs / (id + ".md"), "task text");
   }
 
-  testing::TestFolder folder{"captured"};
+  app_testing::TestFolder folder{"captured"};
   db::AppDatabase database;
   fs::path store;
   fs::path inputs;

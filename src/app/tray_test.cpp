@@ -10,6 +10,7 @@
 #include "app/image_decode.h"
 #include "app/menu_events.h"
 #include "app/tray_images.h"
+#include "app_testing/headless_app.h"
 #include "core/sqlite.h"
 #include "core/testing/env_guard.h"
 #include "core/testing/temp_dir.h"
@@ -101,9 +102,8 @@ class Tray : public ::testing::Test {
     database.set_document_store_hooks({[] { return true; }, {}, {}});
 
     TRAY_RECORDING.store(false);
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", kWindowIcon});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app(kWindowIcon);
+    ASSERT_NE(app, nullptr);
     ASSERT_TRUE(build_tray(*app));
   }
   void save(const settings::AppSettings& s) { ASSERT_TRUE(settings::save_app_settings(database, s).has_value()); }
@@ -168,18 +168,18 @@ TEST_F(Tray, BuiltWithItsIdentityImageAndFifteenEntries) {
 TEST_F(Tray, BuildFailureIsReturned) {
   for (const char* id : {"memos", "from-text", "quit"}) {
     SCOPED_TRACE(id);
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", kWindowIcon});
-    ASSERT_TRUE(created.has_value());
-    (*created)->faults().set(HeadlessOp::NewMenuItem, "no menus today", id);
-    auto built = build_tray(**created);
+    auto failing = app_testing::new_headless_app(kWindowIcon);
+    ASSERT_NE(failing, nullptr);
+    failing->faults().set(HeadlessOp::NewMenuItem, "no menus today", id);
+    auto built = build_tray(*failing);
     ASSERT_FALSE(built.has_value());
     EXPECT_EQ(built.error().message(), "no menus today");
-    EXPECT_FALSE((*created)->tray_record(kTrayId).has_value());
+    EXPECT_FALSE(failing->tray_record(kTrayId).has_value());
   }
-  auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", kWindowIcon});
-  ASSERT_TRUE(created.has_value());
-  (*created)->faults().set(HeadlessOp::BuildTray, "no tray area");
-  EXPECT_FALSE(build_tray(**created).has_value());
+  auto failing = app_testing::new_headless_app(kWindowIcon);
+  ASSERT_NE(failing, nullptr);
+  failing->faults().set(HeadlessOp::BuildTray, "no tray area");
+  EXPECT_FALSE(build_tray(*failing).has_value());
 }
 
 TEST_F(Tray, LabelsShowTheEnabledHotkeys) {
@@ -246,8 +246,8 @@ TEST_F(Tray, SettingsSaveDuringARecordingKeepsStopRecord) {
 }
 
 TEST_F(Tray, WithoutTheTrayOnlyTheFlagChanges) {
-  auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", kWindowIcon});
-  ASSERT_TRUE(created.has_value());
+  auto other = app_testing::new_headless_app(kWindowIcon);
+  ASSERT_NE(other, nullptr);
   const auto labels_before = capture_labels();
   save([] {
     auto s = settings::default_app_settings();
@@ -255,7 +255,7 @@ TEST_F(Tray, WithoutTheTrayOnlyTheFlagChanges) {
     return s;
   }());
 
-  set_tray_recording_state(**created, true, database);
+  set_tray_recording_state(*other, true, database);
   EXPECT_TRUE(TRAY_RECORDING.load());
   EXPECT_EQ(capture_labels(), labels_before);
   // The other application's tray was not touched either.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/paths.h"
+#include "documents/paths.h"
 #include "documents/store.h"
 
 namespace quillet::application_api {
@@ -15,7 +15,7 @@ std::atomic<bool> g_commit_pending{false};
 
 bool document_store_ready() {
   const auto root = documents::opened_document_store_root();
-  return root && *root == core::app_data_dir() / "document-store";
+  return root && *root == documents::document_store_dir();
 }
 
 void mark_document_commit_pending() { g_commit_pending.store(true); }

@@ -11,8 +11,7 @@
 
 namespace quillet::application_api {
 
-// True when the document store was opened in this process and its folder is "document-store" of the current
-// application data directory.
+// True when the document store was opened in this process and its folder is documents::document_store_dir().
 bool document_store_ready();
 
 // The process-wide mark of a document commit that failed and still has to be replayed.

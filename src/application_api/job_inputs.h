@@ -1,8 +1,8 @@
 // Captured task inputs of agent jobs: where their files lie, and the request-context manifest that a
 // request-context capture leaves beside them.
 //
-// This is the first form of these services: paths are complete; reading a request-context manifest is not
-// available yet and fails, so that any caller that must verify one defers its work instead of guessing.
+// The paths are complete; reading a request-context manifest always fails, so that any caller that must verify
+// one defers its work instead of guessing.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +39,12 @@ struct ContextManifest {
   std::string digest;  // the identity digest the manifest records
 };
 
-// Reads and decodes the request-context manifest of `job_id`. Not available yet: always fails with
-// "Captured task input is unavailable".
+// The request-context manifest of `job_id`: always fails with "Captured task input is unavailable", since
+// nothing in the program writes or decodes these manifests.
 core::Result<ContextManifest> read_context_manifest(std::string_view job_id);
 
-// The identity digest of a manifest, which must equal the digest it records. Not available yet: always fails
-// with "Captured task input is unavailable".
+// The identity digest of a manifest, which must equal the digest it records: always fails with "Captured task
+// input is unavailable", like the reading.
 core::Result<std::string> context_manifest_digest(const ContextManifest& manifest);
 
 }  // namespace quillet::application_api

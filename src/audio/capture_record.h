@@ -1,8 +1,7 @@
 // Capture records: the durable state of one microphone capture started through the application API, one
 // compact JSON file "captures/{capture id}.json" in the document store.
 //
-// This first form reads, writes and identifies records; the capture operations that create and change them
-// arrive with the capture API.
+// This module reads, writes and identifies records; it has no operation that starts or changes a capture.
 #pragma once
 
 #include <filesystem>
@@ -38,7 +37,7 @@ const core::json::RecordSpec& describe(const CaptureRecord*);
 // "captures/{capture id}.json", the id as given.
 std::string capture_record_path(std::string_view capture_id);
 
-// Reads the record of `capture_id` from the document store root `store_dir` (the first form uses the
+// Reads the record of `capture_id` from the document store root `store_dir` (the form without it uses the
 // application's document store). Failures: ApiError INVALID_ARGUMENT "Invalid capture ID" when the id is not
 // a UUID (no file is opened); NOT_FOUND "This capture is unavailable" when the file cannot be opened (also a
 // symbolic link); IO_ERROR "Invalid capture record" for anything but a regular file; IO_ERROR "Invalid capture

@@ -1,9 +1,8 @@
 // The recording state of the application: the registries through which the recording paths find a session's
 // live transcription, its model slot claims and whether it runs, and the flag that a recording is active.
 //
-// This first form holds the registries that the live-recording start and rollback steps and the idle
-// background work need; the other recording state (hotkey starts, assistant voice, capture bookkeeping)
-// arrives with the recording paths.
+// It holds the registries that the live-recording start and rollback steps and the idle background work need,
+// and no state of hotkey starts, assistant voice or capture bookkeeping.
 #pragma once
 
 #include <atomic>

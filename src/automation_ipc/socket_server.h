@@ -1,8 +1,8 @@
 // The automation socket: a Unix-domain stream listener in the private runtime directory, and the server loop
 // that serves outside agents on it.
 //
-// First form of the server: it accepts each connection and closes it at once; the framed request protocol,
-// client credentials and transfers arrive with the automation API.
+// The server accepts each connection and closes it at once: it reads no request, checks no client credentials
+// and transfers nothing.
 #pragma once
 
 #include <sys/types.h>

@@ -34,6 +34,13 @@ class Error {
   // A new error with message `outer` whose cause is this error.
   [[nodiscard]] Error wrap(std::string outer) const&;
   [[nodiscard]] Error wrap(std::string outer) &&;
+  // The same, the new error carrying `payload`.
+  template <class P>
+  [[nodiscard]] Error wrap(std::string outer, P payload) && {
+    Error e = std::move(*this).wrap(std::move(outer));
+    e.payload_ = std::move(payload);
+    return e;
+  }
 
   // The error's own message, without its causes.
   const std::string& message() const noexcept { return message_; }

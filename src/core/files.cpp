@@ -386,20 +386,21 @@ Result<FileLock> FileLock::acquire(const fs::path& lock_path) { return lock(lock
 Result<FileLock> FileLock::try_acquire(const fs::path& lock_path) { return lock(lock_path, false); }
 
 Result<FileLock> FileLock::lock(const fs::path& lock_path, bool wait) {
-  constexpr std::string_view kNotRegular = "Lock path is not a regular file";
+  const auto not_regular = [] { return fail(Error("Lock path is not a regular file", LockStep::Check)); };
+  const auto failed = [](LockStep step, const char* text) { return fail(Error::os(errno).wrap(text, step)); };
   struct stat st{};
-  if (::lstat(lock_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));
+  if (::lstat(lock_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_regular();
 
   const int raw = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (raw < 0) return os_failure();
+  if (raw < 0) return failed(LockStep::Open, "Cannot open the lock file");
   UniqueFd fd(raw);
   // The path may have been replaced between the check and the open.
-  st = QUILLET_TRY(fd_status(fd.get()));
-  if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));
+  if (::fstat(fd.get(), &st) != 0) return failed(LockStep::Open, "Cannot open the lock file");
+  if (!S_ISREG(st.st_mode)) return not_regular();
 
   const int operation = wait ? LOCK_EX : LOCK_EX | LOCK_NB;
   while (::flock(fd.get(), operation) != 0) {
-    if (errno != EINTR) return os_failure();
+    if (errno != EINTR) return failed(LockStep::Lock, "Cannot take the lock");
   }
   return FileLock(std::move(fd));
 }

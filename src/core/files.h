@@ -142,10 +142,19 @@ class NamedTempFile {
   bool remove_on_drop_ = true;
 };
 
+// The step at which taking a FileLock failed: the payload of its errors, so that a caller can word each failure
+// its own way.
+enum class LockStep {
+  Check,  // the path is not a regular file: "Lock path is not a regular file", no cause
+  Open,   // opening or creating the file failed: "Cannot open the lock file", caused by the system error
+  Lock,   // flock failed: "Cannot take the lock", caused by the system error (EWOULDBLOCK: another holder has it)
+};
+
 // An exclusive advisory lock (flock) on a lock file, held until the object is dropped. The lock file is opened
 // read-write, created with mode 0600 when missing, never through a symbolic link, and close-on-exec, so a child
-// process never inherits the lock. A lock path that exists but is not a regular file fails with "Lock path is
-// not a regular file". Two FileLock objects on one path exclude each other, also within one process.
+// process never inherits the lock. A lock path that exists but is not a regular file is refused before the open
+// and, in case the path was replaced meanwhile, again on the open file. Two FileLock objects on one path
+// exclude each other, also within one process. Errors carry a LockStep.
 class FileLock {
  public:
   // Waits as long as another holder has the lock.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <map>
 #include <optional>
 #include <string>
@@ -696,11 +697,13 @@ TEST(FileLock, BlockingAcquireWaitsForTheHolder) {
   std::optional<FileLock> held(FileLock::acquire(path).value());
   std::atomic<bool> released{false};
   std::atomic<bool> acquired_after_release{false};
+  std::latch acquiring(1);
   std::thread waiter([&] {
+    acquiring.count_down();
     Result<FileLock> lock = FileLock::acquire(path);
     acquired_after_release = lock.has_value() && released.load();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the waiter block
+  acquiring.wait();  // the waiter is on its way into the lock; the check below holds whatever the timing
   released = true;
   held.reset();
   waiter.join();
@@ -717,6 +720,33 @@ TEST(FileLock, RefusesALockPathThatIsNotARegularFile) {
     EXPECT_EQ(r.error().full_text(), "Lock path is not a regular file") << name;
   }
   EXPECT_FALSE(fs::exists(dir / "target"));
+}
+
+TEST(FileLock, EachFailureNamesItsStep) {
+  TempDir dir;
+  fs::create_directory(dir / "dir.lock");
+  FileLock held = FileLock::try_acquire(dir / "held.lock").value();
+  struct Case {
+    const char* name;
+    fs::path path;
+    LockStep step;
+    const char* message;
+    int os;
+  };
+  const Case cases[] = {
+      {"not a regular file", dir / "dir.lock", LockStep::Check, "Lock path is not a regular file", 0},
+      {"folder missing", dir / "missing" / "x.lock", LockStep::Open, "Cannot open the lock file", ENOENT},
+      {"held elsewhere", dir / "held.lock", LockStep::Lock, "Cannot take the lock", EWOULDBLOCK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<FileLock> r = FileLock::try_acquire(c.path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), c.message);
+    ASSERT_NE(r.error().find<LockStep>(), nullptr);
+    EXPECT_EQ(*r.error().find<LockStep>(), c.step);
+    EXPECT_EQ(os_code(r.error()), c.os);
+  }
 }
 
 TEST(FileLock, AChildProcessDoesNotKeepTheLock) {

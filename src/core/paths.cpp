@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
 
 namespace quillet::core {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,49 +23,70 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(value);
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> data_dir_override() {
+std::optional<fs::path> read_override() {
   auto value = env_text("QUILLET_DATA_DIR");
   if (!value || !is_valid_utf8(*value)) return std::nullopt;
   std::string_view trimmed = trim(*value);
   if (trimmed.empty()) return std::nullopt;
-  return std::filesystem::path(std::string(trimmed));
+  return fs::path(std::string(trimmed));
 }
 
-std::optional<std::filesystem::path> home_dir() {
-  if (auto home = env_text("HOME"); home && !home->empty()) return std::filesystem::path(*home);
+std::optional<fs::path> read_home() {
+  if (auto home = env_text("HOME"); home && !home->empty()) return fs::path(*home);
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd entry{};
   passwd* found = nullptr;
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
       found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
-    return std::filesystem::path(found->pw_dir);
+    return fs::path(found->pw_dir);
   }
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> default_data_dir() {
+std::mutex g_held_mutex;
+std::optional<DataFolder> g_held;
+
+}  // namespace
+
+DataFolder DataFolder::from_environment() {
+  DataFolder folder;
+  folder.override_dir = read_override();
+  folder.home = read_home();
   if (auto xdg = env_text("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') {
-    return std::filesystem::path(*xdg) / "quillet";
+    folder.default_dir = fs::path(*xdg) / "quillet";
+  } else if (folder.home) {
+    folder.default_dir = *folder.home / ".local" / "share" / "quillet";
   }
-  auto home = home_dir();
-  if (!home) return std::nullopt;
-  return *home / ".local" / "share" / "quillet";
+  return folder;
 }
 
-std::filesystem::path app_data_dir() {
-  if (auto dir = data_dir_override()) return *dir;
-  if (auto dir = default_data_dir()) return *dir;
-  if (auto home = home_dir()) return *home;
+fs::path DataFolder::dir() const {
+  if (auto dir = user_dir()) return *dir;
+  if (home) return *home;
   return ".";
 }
 
-Result<std::filesystem::path> user_data_subdir(const std::filesystem::path& sub) {
-  if (auto dir = data_dir_override()) return *dir / sub;
-  if (auto dir = default_data_dir()) return *dir / sub;
+std::optional<fs::path> DataFolder::user_dir() const { return override_dir ? override_dir : default_dir; }
+
+Result<fs::path> DataFolder::user_subdir(const fs::path& sub) const {
+  if (auto dir = user_dir()) return *dir / sub;
   return fail("Cannot determine user data directory. Both XDG_DATA_HOME and HOME are unavailable.");
 }
+
+void hold_data_folder(std::optional<DataFolder> folder) {
+  std::lock_guard guard(g_held_mutex);
+  g_held = std::move(folder);
+}
+
+DataFolder data_folder() {
+  {
+    std::lock_guard guard(g_held_mutex);
+    if (g_held) return *g_held;
+  }
+  return DataFolder::from_environment();
+}
+
+fs::path app_data_dir() { return data_folder().dir(); }
 
 }  // namespace quillet::core

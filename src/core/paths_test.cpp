@@ -1,6 +1,7 @@
 #include "core/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -45,9 +46,43 @@ TEST(Paths, DefaultFollowsXdgThenHome) {
   EXPECT_EQ(app_data_dir().string(), "/data/xdg/quillet");
   env.set("XDG_DATA_HOME", "relative");  // not absolute: ignored
   EXPECT_EQ(app_data_dir().string(), "/home/a/.local/share/quillet");
-  EXPECT_EQ(user_data_subdir("model-prefix-cache")->string(), "/home/a/.local/share/quillet/model-prefix-cache");
+  EXPECT_EQ(data_folder().user_subdir("model-prefix-cache")->string(),
+            "/home/a/.local/share/quillet/model-prefix-cache");
   env.set("QUILLET_DATA_DIR", "/over");
-  EXPECT_EQ(user_data_subdir("cache/agent_run_logs")->string(), "/over/cache/agent_run_logs");
+  EXPECT_EQ(data_folder().user_subdir("cache/agent_run_logs")->string(), "/over/cache/agent_run_logs");
+  EXPECT_EQ(data_folder().default_dir, std::filesystem::path("/home/a/.local/share/quillet"));
+  EXPECT_EQ(data_folder().home, std::filesystem::path("/home/a"));
+}
+
+TEST(Paths, WithoutOverrideOrDefaultOnlyTheDataDirectoryFallsBack) {
+  struct Case {
+    const char* name;
+    DataFolder folder;
+    const char* dir;
+  };
+  const Case cases[] = {
+      {"home only", DataFolder{std::nullopt, std::nullopt, "/home/a"}, "/home/a"},
+      {"nothing", DataFolder{}, "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.folder.dir().string(), c.dir);
+    EXPECT_EQ(c.folder.user_dir(), std::nullopt);
+    auto sub = c.folder.user_subdir("model-prefix-cache");
+    ASSERT_FALSE(sub.has_value());
+    EXPECT_EQ(sub.error().full_text(), "Cannot determine user data directory. Both XDG_DATA_HOME and HOME are unavailable.");
+  }
+}
+
+TEST(Paths, AHeldFolderOutlivesChangesOfTheEnvironment) {
+  Env env;
+  env.set("QUILLET_DATA_DIR", "/first");
+  hold_data_folder(DataFolder::from_environment());
+  env.set("QUILLET_DATA_DIR", "/second");
+  EXPECT_EQ(app_data_dir().string(), "/first");
+  EXPECT_EQ(data_folder().user_subdir("x")->string(), "/first/x");
+  hold_data_folder(std::nullopt);
+  EXPECT_EQ(app_data_dir().string(), "/second");
 }
 
 }  // namespace

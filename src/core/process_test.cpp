@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/files.h"
 #include "core/testing/temp_dir.h"
 
 namespace quillet::core {
@@ -152,6 +154,24 @@ TEST(ChildProcess, KillHandleKillsOnlyTheUnreapedChild) {
   EXPECT_FALSE(ChildKillHandle().kill());
 }
 
+// Waits until the standard input pipe of the child `pid`, which never reads it, is full: a writer with more to
+// write is then blocked in the system's write. The pipe is looked at through the child's descriptor 0 in /proc;
+// that extra reader is closed before returning, so the pipe breaks when the child ends. False when the pipe
+// cannot be looked at or is not full within 60 seconds.
+bool wait_until_input_pipe_is_full(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd/0";
+  const UniqueFd pipe(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!pipe.valid()) return false;
+  const int capacity = ::fcntl(pipe.get(), F_GETPIPE_SZ);
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  int queued = 0;
+  while (capacity > 0 && ::ioctl(pipe.get(), FIONREAD, &queued) == 0 && queued < capacity &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  return capacity > 0 && queued >= capacity;
+}
+
 TEST(ChildProcess, KillEndsABlockedWrite) {
   ChildOptions options;
   options.argv = {"/bin/sleep", "30"};
@@ -159,11 +179,14 @@ TEST(ChildProcess, KillEndsABlockedWrite) {
   ChildProcess sleeper = start(options);
   Result<void> written;
   std::thread writer([&] { written = sleeper.write_stdin(std::string(1 << 20, 'x')); });  // more than a pipe holds
-  std::this_thread::sleep_for(50ms);
+  const bool blocked = wait_until_input_pipe_is_full(sleeper.pid());
   sleeper.kill_and_reap();
   writer.join();
+  ASSERT_TRUE(blocked) << "the writer never filled the pipe";
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().find<OsError>()->code, EPIPE);
+  const OsError* os = written.error().find<OsError>();
+  ASSERT_NE(os, nullptr) << written.error().full_text();
+  EXPECT_EQ(os->code, EPIPE);
   EXPECT_EQ(sleeper.exit_status(), (ExitStatus{-1, SIGKILL}));
 }
 

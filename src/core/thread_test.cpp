@@ -6,6 +6,7 @@
 #include <atomic>
 #include <barrier>
 #include <cerrno>
+#include <latch>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,27 @@ TEST(NamedThread, StackSizeIsApplied) {
 
 TEST(NamedThread, DroppingOrReplacingJoins) {
   std::atomic<int> finished = 0;
-  auto slow = [&] {
-    usleep(20'000);
+  // Each worker waits to be let go, which the test does just before it drops the worker's owner: only a join
+  // makes the owner's end wait for the worker's.
+  std::atomic<bool> go = false;
+  auto gated = [&] {
+    go.wait(false);
     ++finished;
   };
+  const auto let_go = [&] {
+    go = true;
+    go.notify_all();
+  };
   {
-    auto thread = spawn_named_thread("worker", slow);
+    auto thread = spawn_named_thread("worker", gated);
     ASSERT_TRUE(thread.has_value());
+    let_go();
   }
   EXPECT_EQ(finished, 1);
-  NamedThread owner = std::move(*spawn_named_thread("worker", slow));
+  go = false;
+  NamedThread owner = std::move(*spawn_named_thread("worker", gated));
   EXPECT_EQ(owner.name(), "worker");
+  let_go();
   owner = NamedThread();
   EXPECT_EQ(finished, 2);
 }
@@ -111,13 +122,15 @@ TEST(KeyedLocks, WaiterRunsOnlyAfterHolderUnlocks) {
   holder.lock();
   std::atomic<bool> holder_done = false;
   bool waiter_saw_holder_done = false;
+  std::latch locking(1);
   auto waiter = spawn_named_thread("waiter", [&] {
     KeyedLockHandle handle = registry.acquire("op");
+    locking.count_down();
     std::lock_guard guard(handle);
     waiter_saw_holder_done = holder_done;
   });
   ASSERT_TRUE(waiter.has_value());
-  usleep(20'000);  // gives the waiter time to block; the check below holds whatever the timing
+  locking.wait();  // the waiter is on its way into the lock; the check below holds whatever the timing
   holder_done = true;
   holder.unlock();
   waiter->join();

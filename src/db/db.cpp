@@ -1,7 +1,6 @@
 #include "db/db.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,24 +29,21 @@ Result<void> create_data_dir(const std::filesystem::path& dir) {
   return {};
 }
 
-// Takes the exclusive ownership lock of the data directory; the descriptor is close-on-exec, so a child
-// process never keeps the lock after this process ends.
-Result<core::UniqueFd> take_repository_lock(const std::filesystem::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return core::fail("Invalid repository ownership lock");
-  core::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd.valid()) return core::fail(core::Error::os(errno).wrap("Cannot open repository ownership lock"));
-  int rc;
-  do {
-    rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int err = errno;
-    if (err == EWOULDBLOCK)
-      return core::fail(core::Error::os(err).wrap("This storage profile is already owned by another application process"));
-    return core::fail(core::Error::os(err).wrap("Cannot acquire the storage profile lock"));
-  }
-  return fd;
+// Takes the exclusive ownership lock of the data directory without waiting, and words each failure for the
+// storage profile. The lock file is close-on-exec, so a child process never keeps the lock after this process
+// ends.
+Result<core::FileLock> take_repository_lock(const std::filesystem::path& path) {
+  auto lock = core::FileLock::try_acquire(path);
+  if (lock) return lock;
+  const core::Error& error = lock.error();
+  const core::LockStep* step = error.find<core::LockStep>();
+  if (step != nullptr && *step == core::LockStep::Check) return core::fail("Invalid repository ownership lock");
+  // The system error, under the file lock's own wording.
+  const core::Error& os = error.cause() != nullptr ? *error.cause() : error;
+  if (step != nullptr && *step == core::LockStep::Open) return core::fail(os.wrap("Cannot open repository ownership lock"));
+  if (os.is_os_error(EWOULDBLOCK))
+    return core::fail(os.wrap("This storage profile is already owned by another application process"));
+  return core::fail(os.wrap("Cannot acquire the storage profile lock"));
 }
 
 // SQLite creates a new database file readable by everyone (0644 before the umask), and gives its write-ahead
@@ -83,7 +79,7 @@ Result<void> configure(Connection& c) {
 
 }  // namespace
 
-AppDatabase::AppDatabase() = default;
+AppDatabase::AppDatabase() { set_document_store_hooks({}); }
 
 Result<void> AppDatabase::init(const std::filesystem::path& data_dir, SchemaBootstrap bootstrap) {
   std::lock_guard guard(mutex_);
@@ -102,7 +98,7 @@ Result<void> AppDatabase::init(const std::filesystem::path& data_dir, SchemaBoot
   connection_ = std::move(*connection);
   {
     std::lock_guard lock_guard(repository_lock_mutex_);
-    repository_lock_ = std::move(*lock);
+    repository_lock_.emplace(std::move(*lock));
   }
   QUILLET_LOG_INFO("quillet::db", "Application database initialized");
   return {};
@@ -113,14 +109,26 @@ bool AppDatabase::is_open() {
   return connection_.has_value();
 }
 
+Result<void> AppDatabase::close() {
+  std::lock_guard guard(mutex_);
+  if (!connection_) return {};
+  Result<void> checkpoint = connection_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  connection_.reset();
+  return checkpoint;
+}
+
 void AppDatabase::set_document_store_hooks(DocumentStoreHooks hooks) {
+  const auto nothing = [](Connection&) { return Result<void>{}; };
+  if (!hooks.ready) hooks.ready = [] { return false; };
+  if (!hooks.replay_pending_commit) hooks.replay_pending_commit = nothing;
+  if (!hooks.commit_changes) hooks.commit_changes = nothing;
   std::lock_guard guard(hooks_mutex_);
   hooks_ = std::move(hooks);
 }
 
 bool AppDatabase::hooks_ready() {
   std::lock_guard guard(hooks_mutex_);
-  return hooks_.ready && hooks_.ready();
+  return hooks_.ready();
 }
 
 Result<void> AppDatabase::replay_pending_commit(Connection& c) {
@@ -129,7 +137,7 @@ Result<void> AppDatabase::replay_pending_commit(Connection& c) {
     std::lock_guard guard(hooks_mutex_);
     replay = hooks_.replay_pending_commit;
   }
-  return replay ? replay(c) : Result<void>{};
+  return replay(c);
 }
 
 Result<void> AppDatabase::commit_changes(Connection& c) {
@@ -138,7 +146,7 @@ Result<void> AppDatabase::commit_changes(Connection& c) {
     std::lock_guard guard(hooks_mutex_);
     commit = hooks_.commit_changes;
   }
-  return commit ? commit(c) : Result<void>{};
+  return commit(c);
 }
 
 AppDatabase& app_database() {

@@ -35,8 +35,8 @@ inline constexpr const char* kStorageBlocked =
 // Brings a freshly opened connection's schema to the current layout.
 using SchemaBootstrap = Result<void> (*)(Connection&);
 
-// What the document store does around every gated access. Until the document store installs its own, the
-// store counts as not ready and the replay and commit steps do nothing.
+// What the document store does around every gated access. Before the document store installs its own, the
+// store counts as not ready and the replay and commit steps do nothing; so does a hook left empty.
 struct DocumentStoreHooks {
   std::function<bool()> ready;
   std::function<Result<void>(Connection&)> replay_pending_commit;
@@ -55,6 +55,13 @@ class AppDatabase {
   Result<void> init(const std::filesystem::path& data_dir, SchemaBootstrap bootstrap);
 
   bool is_open();
+
+  // Ends this process's use of the database on a clean stop: a checkpoint copies everything the write-ahead
+  // log holds into app.db and empties the log, then the connection closes (which removes the log). Waits for
+  // the lock. Afterwards every access fails with kNotInitialized; the ownership lock stays held until the object
+  // is dropped, so the database is not opened again meanwhile. A failed checkpoint is returned; the connection
+  // is closed all the same. Nothing happens when the database is not open.
+  Result<void> close();
 
   // Runs `fn(Connection&)`, which returns a Result, under the lock.
   template <class F>
@@ -91,7 +98,7 @@ class AppDatabase {
   std::mutex mutex_;  // the database lock: one holder at a time, not re-entrant
   std::optional<Connection> connection_;
   std::mutex repository_lock_mutex_;  // taken only inside init, after mutex_
-  core::UniqueFd repository_lock_;
+  std::optional<core::FileLock> repository_lock_;
   std::mutex hooks_mutex_;  // a leaf lock
   DocumentStoreHooks hooks_;
 };

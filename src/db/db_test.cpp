@@ -117,6 +117,33 @@ TEST(AppDatabase, FailedBootstrapReleasesEverythingAndCanBeRetried) {
   EXPECT_TRUE(again.init(tmp.path(), &create_notes).has_value());
 }
 
+// A clean stop leaves everything in app.db itself: a copy of that file alone holds every row.
+TEST(AppDatabase, ClosingCheckpointsIntoTheDatabaseFile) {
+  TempDir tmp;
+  AppDatabase db;
+  ASSERT_TRUE(db.init(tmp.path(), &create_notes).has_value());
+  ASSERT_TRUE(db.with_connection([](Connection& c) { return c.execute("INSERT INTO notes VALUES ('n1')"); }));
+  ASSERT_TRUE(fs::exists(tmp.path() / "app.db-wal"));
+
+  auto closed = db.close();
+  ASSERT_TRUE(closed.has_value()) << closed.error().full_text();
+  EXPECT_FALSE(db.is_open());
+  EXPECT_EQ(db.with_connection([](Connection&) -> Result<void> { return {}; }).error().message(), kNotInitialized);
+  EXPECT_FALSE(fs::exists(tmp.path() / "app.db-wal"));
+  fs::copy_file(tmp.path() / "app.db", tmp.path() / "copy.db");
+  auto copy = Connection::open((tmp.path() / "copy.db").string());
+  ASSERT_TRUE(copy.has_value());
+  auto st = copy->prepare("SELECT id FROM notes");
+  ASSERT_TRUE(st.has_value()) << st.error().full_text();
+  auto id = st->query_one([](const core::Statement& row) { return row.column_text(0); });
+  ASSERT_TRUE(id.has_value());
+  EXPECT_EQ(*id, std::optional<std::string>("n1"));
+
+  // The ownership lock stays held: the folder is still this object's until it is dropped.
+  EXPECT_FALSE(AppDatabase().init(tmp.path(), &create_notes).has_value());
+  EXPECT_TRUE(db.close().has_value());  // nothing left to close
+}
+
 TEST(AppDatabase, StorageGateOrder) {
   TempDir tmp;
   AppDatabase db;

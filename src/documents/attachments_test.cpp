@@ -7,12 +7,14 @@
 #include "core/api_error.h"
 #include "core/crypto.h"
 #include "core/time.h"
+#include "documents/assets.h"
 #include "documents/memo_loading.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -128,6 +130,38 @@ TEST(AttachmentProjection, OwnersThatCannotBeRead) {
   // So does an own entry that the entry reader refuses.
   store.file_row("fe", "m1", "sub/e.png");
   EXPECT_EQ(project_memo_attachments(store.db(), "m1", {}).error().full_text(), "Invalid attachment name");
+}
+
+// A symbolic link, in the memo files folder or in the asset library, to a file or dangling, is never followed:
+// its attachment is listed without file facts, and the memo's other attachments are read as usual.
+TEST(AttachmentProjection, SymbolicLinksGiveTheirEntriesWithoutFileFacts) {
+  testing::TestStore store;
+  store.memo({.id = "m1", .content = "[a](a.png) [b](b.png) [c](c.png) [d](d.png) [e](e.png)"});
+  for (const char* name : {"a", "b", "c", "d", "e"}) store.file_row(name, "m1", std::string(name) + ".png");
+  store.attachment("a.png", "A");
+  const fs::path target = store.attachment("target.png", "T");
+  fs::create_symlink(target, memo_files_root() / "b.png");
+  fs::create_symlink(memo_files_root() / "nothing.png", memo_files_root() / "c.png");
+  store.attachment("d.png", "D");
+  store.attachment("e.png", "E");
+  // The library files of d and e, captured by a first projection, become a link to a file and a dangling link.
+  const auto first = project_memo_attachments(store.db(), "m1", {});
+  ASSERT_TRUE(first.has_value()) << first.error().full_text();
+  const fs::path library_d = resolve_asset_path(*first->attachments[3].asset).value();
+  const fs::path library_e = resolve_asset_path(*first->attachments[4].asset).value();
+  fs::remove(library_d);
+  fs::create_symlink(target, library_d);
+  fs::remove(library_e);
+  fs::create_symlink(library_e.string() + ".gone", library_e);
+
+  const auto projection = project_memo_attachments(store.db(), "m1", {});
+  ASSERT_TRUE(projection.has_value()) << projection.error().full_text();
+  EXPECT_THAT(ids(*projection), ElementsAre("a", "b", "c", "d", "e"));
+  std::vector<bool> with_facts;
+  for (const auto& record : projection->attachments) with_facts.push_back(record.file_facts.has_value());
+  EXPECT_THAT(with_facts, ElementsAre(true, false, false, false, false));
+  EXPECT_FALSE(projection->attachments[1].asset.has_value());  // the link in the memo files folder counts as missing
+  EXPECT_EQ(projection->attachments[3].asset, first->attachments[3].asset);
 }
 
 TEST(AttachmentProjection, OwnEntryRecord) {

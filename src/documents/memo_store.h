@@ -5,9 +5,8 @@
 // lists, and the memo's selections and plans that the document no longer lists are deleted. Rows of another memo
 // are never taken over.
 //
-// Not done yet by this form of the store: the processing configuration is stored as the document carries it (not
-// normalised), plans arriving this way get no agent-activity bookkeeping, and the document's inbox notifications
-// are not imported.
+// The processing configuration is stored as the document carries it (not normalised), plans arriving this way
+// get no agent-activity bookkeeping, and the document's inbox notifications are not imported.
 #pragma once
 
 #include "core/error.h"

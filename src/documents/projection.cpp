@@ -94,10 +94,11 @@ core::Result<json> attachment_entries(core::Connection& db, std::string_view mem
       entry["filename"] = stored;
     }
 
-    // The file lies in the memo files folder under the name the database holds.
+    // The file lies in the memo files folder under the name the database holds. A symbolic link there is never
+    // followed: its attachment counts as missing, as a missing file does.
     const std::filesystem::path path = memo_files_root() / name;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
       core::Result<std::string> asset = capture_attachment(db, path, true);
       if (!asset) return core::fail(std::move(asset).error().wrap("Cannot capture attachment " + name));
       entry["asset"] = *asset;

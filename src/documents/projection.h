@@ -1,11 +1,10 @@
 // Projection: the database rows of one item of the query index gathered into the `Document` that represents it
 // in the document store, and the generic row reader the projections use.
 //
-// Only memos are projected so far: the memo row with its plans, selections, links, labels and attachments. What
-// the full memo projection also does is not done yet: inline images and drawings in the memo's texts stay in
-// the texts, the processing configuration is kept as stored rather than normalised, the inbox items are not
-// listed (no "notifications" member), and an attachment file that has gone missing is not restored from the
-// last published copy (it is listed as missing).
+// Only memos are projected: the memo row with its plans, selections, links, labels and attachments. Inline
+// images and drawings in the memo's texts stay in the texts, the processing configuration is kept as stored
+// rather than normalised, the inbox items are not listed (no "notifications" member), and an attachment file
+// that has gone missing is not restored from the last published copy (it is listed as missing).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The document store's start and the publication of document-file changes.
 //
-// This is the store's first form: opening makes the "document-store" folder ready and records it for the
-// process; publishing applies the file changes a caller hands in. Projecting dirty memos, folders, labels and
-// runs into document files, device commits and the store's local state arrive with the full document store.
+// Opening makes the "document-store" folder ready and records it for the process; publishing applies the file
+// changes a caller hands in. The store projects no dirty memos, folders, labels or runs into document files,
+// and keeps no device commits and no local state of its own.
 #pragma once
 
 #include <filesystem>
@@ -42,23 +42,23 @@ struct DocumentKey {
 
 // Publishes into the opened store, inside the caller's transaction on `c`: the listed file changes (a file
 // written through a temporary file and a rename; a removal of a missing file is no error) and the dirty
-// documents (`keys`, or every dirty document when none; their projection arrives with the full store). After a
+// documents (`keys`, or every dirty document when none; no document is projected, so these write nothing). After a
 // publication that wrote at least one file, notify_documents_saved(). A path that is empty, absolute or holds
 // an empty, "." or ".." component fails with "Invalid document store path" before anything is written; a store
 // that was not opened fails with "Document storage is not initialized". On an error the caller rolls back.
 core::Result<void> publish_dirty_documents(core::Connection& c, const std::vector<DocumentFileChange>& changes,
                                            const std::optional<std::vector<DocumentKey>>& keys = std::nullopt);
 
-// Removes the device-commit files queued for cleanup once the surrounding transaction has committed. No device
-// commits are queued by this form of the store, so it has nothing to do.
+// Removes the device-commit files queued for cleanup once the surrounding transaction has committed. The store
+// queues no device commits, so it has nothing to do.
 void cleanup_device_commits();
 
 // Walks `dir` (depth 0 at the top) and adds to `job_ids` every job id that a retained document there refers to.
 // A missing directory adds nothing. Fails on an unreadable entry, a symbolic link ("Retained document link;
 // cleanup deferred"), anything but a directory or a regular file ("Retained document is not a regular file;
 // cleanup deferred") and a regular file other than ".md" or ".json", or one that does not decode as a document
-// ("Unknown retained document layout; cleanup deferred"). Retained documents of this form of the store refer to
-// no job, so nothing is added yet.
+// ("Unknown retained document layout; cleanup deferred"). The store's retained documents refer to no job, so
+// nothing is added.
 core::Result<void> collect_retained_job_ids(const std::filesystem::path& dir, int depth, std::set<std::string>& job_ids);
 
 // Appends to `files` the captured-context files of a context manifest at `manifest_path`: `context_files` and

@@ -1,6 +1,7 @@
 #include "documents/store_tables.h"
 
 #include "core/sqlite.h"
+#include "documents/shared_folders/registry.h"
 
 namespace quillet::documents {
 
@@ -18,7 +19,8 @@ core::Result<void> create_document_store_tables(core::Connection& db) {
       "  CREATE TABLE IF NOT EXISTS document_journal(at TEXT NOT NULL,operation TEXT NOT NULL,document TEXT,"
       "outcome TEXT NOT NULL);\n"
       "  CREATE TABLE IF NOT EXISTS document_imported_plans(plan_id TEXT PRIMARY KEY,imported_at INTEGER NOT NULL);"));
-  return db.execute("CREATE TABLE IF NOT EXISTS document_device_commits(id TEXT PRIMARY KEY);");
+  QUILLET_TRY(db.execute("CREATE TABLE IF NOT EXISTS document_device_commits(id TEXT PRIMARY KEY);"));
+  return create_sync_local_table(db);
 }
 
 }  // namespace quillet::documents

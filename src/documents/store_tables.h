@@ -10,8 +10,8 @@ class Connection;
 namespace quillet::documents {
 
 // Creates, when missing, the document index (`document_records`), the portable label ids, the asset cache, the
-// agent activity, the journal, the imported plans and the device commits, and the temporary `document_dirty`
-// queue. Existing tables and their rows stay.
+// agent activity, the journal, the imported plans, the device commits, the Shared-folder registry's
+// `sync_local`, and the temporary `document_dirty` queue. Existing tables and their rows stay.
 core::Result<void> create_document_store_tables(core::Connection& db);
 
 }  // namespace quillet::documents

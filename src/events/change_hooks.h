@@ -1,7 +1,7 @@
 // Process-wide change hooks: storage and API code deep below the application shell tells the front end that
 // memos or document files changed, and asks for one memo's embeddings to be renewed, without holding the
 // application handle. The setup step installs the hooks (each holding its own application handle); a hook that
-// is not installed yet does nothing, and invoking it reports nothing.
+// is not installed does nothing, and invoking it reports nothing.
 //
 //   events::notify_memos_changed();            // after a memo change
 //   events::notify_memo_embedding(memo_id);    // after a change of one memo's text

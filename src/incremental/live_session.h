@@ -1,8 +1,8 @@
 // The live transcription of one recording, as the recording state registers it under its session id: the stop
 // flags that end the live work and the sending end of the live worker's work channel.
 //
-// The live worker itself (chunking, recognition, post-editing) arrives with the live transcription; this is
-// the handle that the recording paths use to stop it.
+// This is the handle that the recording paths use to stop the live work; the live worker (chunking,
+// recognition, post-editing) is not part of this module.
 #pragma once
 
 #include <atomic>

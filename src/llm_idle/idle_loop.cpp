@@ -22,11 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool system_memory_pressure() {
-  auto level = platform::system_facts()->memory_pressure_level();
-  return level && (*level & (platform::kMemoryPressureWarning | platform::kMemoryPressureCritical)) != 0;
-}
-
 // Releases the guard when the turn ends.
 struct GuardHold {
   llm_prefix_disk::PrefixPreparationGuard& guard;
@@ -48,7 +43,9 @@ struct LockedTurn {
   bool reached_request = false;  // the outcome handling ran without a failure of the request
 };
 
-// Steps 4 to 15 of a turn: everything taken here is released when it returns.
+// The part of a turn that holds something: the preparation guard, the shared model-selection lock, the idle
+// turn, the preparation state and the slot's call, from the checks that the turn is wanted and idle to the
+// request and its outcome. Everything taken here is released when it returns.
 LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
   auto& guard = *context.guard;
   if (!guard.try_acquire()) return {IdleTurnEnd::GuardHeld};
@@ -56,8 +53,8 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
   std::shared_lock selection(llm_provider::model_selection_lock(), std::try_to_lock);
   if (!selection.owns_lock()) return {IdleTurnEnd::ModelSelectionHeld};
 
-  const auto settings = context.slot_settings ? context.slot_settings() : slots::cached_slot_settings();
-  const bool local_llm = context.local_llm_required ? context.local_llm_required() : settings::local_llm_required();
+  const auto settings = context.slot_settings();
+  const bool local_llm = context.local_llm_required();
   if (!settings.keep_standby_slots || !local_llm) return {IdleTurnEnd::NotWanted};
 
   auto& activity = *context.activity;
@@ -95,8 +92,7 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
 
   if ((state.retry_at && activity.now() < *state.retry_at) || state.next >= specs.size())
     return {IdleTurnEnd::NothingToDo};
-  const bool pressure = context.memory_pressure ? context.memory_pressure() : system_memory_pressure();
-  if (pressure) return {IdleTurnEnd::MemoryPressure};
+  if (context.memory_pressure()) return {IdleTurnEnd::MemoryPressure};
 
   if (!slot->try_lock_for_call()) return {IdleTurnEnd::SlotUnavailable};
   SlotCallLockHold lock_hold{*slot};
@@ -115,12 +111,7 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
       result = {IdleTurnEnd::NotApplicable, true};
     } else if (std::holds_alternative<core::Error>(outcome)) {
       state.retry_at = activity.now() + kFailureRetryWait;
-      const nlohmann::json failed{{"kind", "llmIdlePreparation"}, {"outcome", "failed"}};
-      if (context.record_runtime_diagnostic) {
-        context.record_runtime_diagnostic(failed);
-      } else {
-        runtime_diagnostics::record_runtime_diagnostic(failed);
-      }
+      context.record_runtime_diagnostic(nlohmann::json{{"kind", "llmIdlePreparation"}, {"outcome", "failed"}});
       // The slot stays without a model; the pool loads one again when it is next needed.
       backend->stop();
       return {IdleTurnEnd::Failed};
@@ -134,8 +125,7 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
         ++state.next;
         state.retry_at.reset();
         if (state.next == specs.size() && !state.done.empty()) {
-          auto registered = context.register_prepared ? context.register_prepared(state.done)
-                                                      : llm_prefix_disk::register_prepared_prefix_caches(state.done);
+          auto registered = context.register_prepared(state.done);
           if (!registered) {
             backend->stop();
             return {IdleTurnEnd::HandOverFailed, true};
@@ -156,6 +146,20 @@ LockedTurn run_locked(IdleLoopContext& context, slots::SlotPool& pool) {
 
 }  // namespace
 
+bool system_memory_pressure() {
+  auto level = platform::system_facts()->memory_pressure_level();
+  return level && (*level & (platform::kMemoryPressureWarning | platform::kMemoryPressureCritical)) != 0;
+}
+
+IdleLoopContext::IdleLoopContext()
+    : read_app_state(state::read_app_state_core),
+      slot_settings(slots::cached_slot_settings),
+      local_llm_required(settings::local_llm_required),
+      memory_pressure(system_memory_pressure),
+      register_prepared(llm_prefix_disk::register_prepared_prefix_caches),
+      record_runtime_diagnostic(runtime_diagnostics::record_runtime_diagnostic),
+      coordinate_queue([] {}) {}
+
 std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, std::chrono::seconds minimum_idle) {
   if (activity.busy() != 0) return std::nullopt;
   const auto idle = activity.now() - activity.last_activity();
@@ -167,11 +171,11 @@ std::optional<IdleTurn> try_begin_llm_idle(llm_provider::LlmActivity& activity, 
 IdleTurnEnd run_idle_prefix_turn(IdleLoopContext& context) {
   if (!context.recording->running_sessions.empty()) return IdleTurnEnd::RecordingRunning;
   if (context.queue->has_active_task() || context.queue->has_waiting_task()) return IdleTurnEnd::QueueBusy;
-  auto shared = context.read_app_state ? context.read_app_state() : state::read_app_state_core();
+  auto shared = context.read_app_state();
   if (!shared || !*shared) return IdleTurnEnd::NoAppState;
 
   auto turn = run_locked(context, *(*shared)->slots);
-  if (turn.reached_request && context.coordinate_queue && context.queue->has_waiting_task()) context.coordinate_queue();
+  if (turn.reached_request && context.queue->has_waiting_task()) context.coordinate_queue();
   return turn.end;
 }
 

@@ -76,9 +76,15 @@ struct IdlePrefixStateCell {
 // or "Application state is not available" before start-up registered one.
 using ReadAppState = std::function<core::Result<std::shared_ptr<queue_manager::CoreComponent>>()>;
 
-// What the idle turns work on. The five components (all required) are the application state's; a hook left
-// empty uses the service named beside it.
+// True under memory pressure as the platform's system facts report it (warning or critical level); a level that
+// cannot be read is no pressure.
+bool system_memory_pressure();
+
+// What the idle turns work on. The five components (all required) are the application state's; each hook starts
+// as the service named beside it, and tests replace some.
 struct IdleLoopContext {
+  IdleLoopContext();
+
   std::shared_ptr<audio::RecordingState> recording;
   std::shared_ptr<queue_manager::QueueManager> queue;
   std::shared_ptr<llm_provider::LlmActivity> activity;  // its clock is the loop's clock
@@ -89,12 +95,11 @@ struct IdleLoopContext {
   ReadAppState read_app_state;                                                    // state::read_app_state_core
   std::function<slots::SlotSettings()> slot_settings;                             // slots::cached_slot_settings
   std::function<bool()> local_llm_required;                                       // settings::local_llm_required
-  // True under memory pressure (warning or critical level); a level that cannot be read is no pressure.
-  std::function<bool()> memory_pressure;                                          // the platform's system facts
+  std::function<bool()> memory_pressure;                                          // system_memory_pressure
   std::function<core::Result<void>(std::vector<std::string>)> register_prepared;  // register_prepared_prefix_caches
   // runtime_diagnostics::record_runtime_diagnostic
   std::function<void(const nlohmann::json&)> record_runtime_diagnostic;
-  std::function<void()> coordinate_queue;                                         // none: no pass
+  std::function<void()> coordinate_queue;                                         // no pass
 };
 
 // How one turn ended.

@@ -34,6 +34,7 @@ class FakeHelperBackend final : public llm_provider::LlmBackend {
   core::Result<std::string> exchange(std::string_view line) override {
     lines.emplace_back(line);
     exchanges.fetch_add(1);
+    exchanges.notify_all();
     if (during_exchange) during_exchange();
     if (!replies.empty()) {
       auto reply = std::move(replies.front());
@@ -174,7 +175,7 @@ TEST_F(IdlePrefix, UserLlmCallRestartsTheCycleAtTheFirstPrefix) {
 }
 
 TEST_F(IdlePrefix, MemoryPressureWarningOrCriticalStopsThePreparation) {
-  context.memory_pressure = nullptr;  // the platform's level
+  context.memory_pressure = system_memory_pressure;  // the platform's level
   struct Case {
     std::optional<std::uint32_t> level;
     bool prepares;
@@ -206,7 +207,7 @@ TEST_F(IdlePrefix, NoRequestWithoutStandbySlotsOrWithoutALocalLlm) {
   slot_settings.keep_standby_slots = true;
 
   // Every LLM purpose served by the cloud model: no local LLM is required.
-  context.local_llm_required = nullptr;
+  context.local_llm_required = settings::local_llm_required;
   cloud::CloudModelConfig llm = settings::default_cloud_model_config(cloud::CloudModelKind::Llm);
   llm.enabled = true;
   llm.usage = cloud::LlmUsage{true, true, true};
@@ -454,7 +455,7 @@ TEST(IdlePrefixSpecs, AgentSideRequestCarriesTheCachedPayload) {
                                            R"({"user":"planner","cache":{"family":"agent","prefix_bytes":7}})"));
 }
 
-TEST(IdlePrefixSpecs, TheRunningProgramHasNoPrefixesYet) {
+TEST(IdlePrefixSpecs, TheRunningProgramHasNoPrefixes) {
   EXPECT_TRUE(idle_prefix_specs(default_prefix_sources()).empty());
 }
 
@@ -462,8 +463,7 @@ TEST_F(IdlePrefix, TheLoopRunsTurnsUntilStopped) {
   now += 3s;
   std::stop_source stop;
   std::thread loop([&, token = stop.get_token()] { run_llm_idle_prefix_loop(context, token, 1ms); });
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (backend->exchanges.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  for (int seen = backend->exchanges.load(); seen < 2; seen = backend->exchanges.load()) backend->exchanges.wait(seen);
   stop.request_stop();
   loop.join();
   EXPECT_GE(backend->lines.size(), 2u);

@@ -49,8 +49,7 @@ PrefixSources default_prefix_sources() {
   sources.agent = []() -> std::optional<AgentPrefixTexts> {
     auto strategy = agent_task::get_agent_strategy();
     if (!strategy || !*strategy) return std::nullopt;
-    // The reviewer and analysis prompts come with the agent runtime; until it supplies them no agent-side
-    // prefix is prepared.
+    // No source of the reviewer and analysis prompts exists, so no agent-side prefix is prepared.
     return std::nullopt;
   };
   sources.check_core_identity = [](std::string_view identity) { return agent_task::check_agent_core_identity(identity); };

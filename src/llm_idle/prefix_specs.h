@@ -64,8 +64,8 @@ struct PrefixSources {
   std::function<cloud::CloudModelConfig()> llm_config;
 };
 
-// The sources of the running program. The prefix store holds no standard processing entries yet and no agent
-// strategy exists yet, so the list they give is empty until those arrive.
+// The sources of the running program. The prefix store holds no standard processing entries and the agent
+// side supplies no prompts, so the list they give is empty.
 PrefixSources default_prefix_sources();
 
 // The prefix list, in this order: one processing prefix per processing entry; then, only when agent texts are

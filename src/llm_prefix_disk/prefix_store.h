@@ -1,8 +1,7 @@
 // The main program's side of the prompt-prefix store: the guard that lets one holder at a time prepare prompt
 // prefixes, and the hand-over of prefixes that one preparation run completed.
 //
-// This first form keeps the handed-over cache ids in memory; the store files, their settling and options
-// arrive with the prompt-prefix cache management.
+// The handed-over cache ids are kept in memory only: nothing is written to the store's files.
 #pragma once
 
 #include <atomic>

@@ -5,7 +5,7 @@
 
 namespace quillet::llm_prefix_disk {
 
-core::Result<std::filesystem::path> prefix_cache_dir() { return core::user_data_subdir("model-prefix-cache"); }
+core::Result<std::filesystem::path> prefix_cache_dir() { return core::data_folder().user_subdir("model-prefix-cache"); }
 
 core::Result<std::filesystem::path> ensure_prefix_cache_dir() {
   std::filesystem::path dir = QUILLET_TRY(prefix_cache_dir());

@@ -1,8 +1,6 @@
 // The handles of the LLM helper program that the model slots hold: an LLM backend (the helper that answers
 // correction, translation and agent requests, or a cloud or outside-tool route) and the embedding helper.
-//
-// For now these are the interfaces only: the helper process, its start and its line exchange arrive with the
-// helper's own code, and tests implement them with fakes.
+// These are interfaces; tests implement them with fakes.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +38,9 @@ class EmbeddingHelper {
   virtual ~EmbeddingHelper() = default;
 
   virtual bool is_running() const = 0;
+  // True once the model route of the helper was changed or interrupted; such a helper is stopped after its call
+  // instead of being kept running in its slot.
+  virtual bool route_interrupted() const = 0;
   // Starts the helper process; fails with the helper's start error.
   virtual core::Result<void> start() = 0;
   virtual core::Result<std::vector<float>> embed(std::string_view text) = 0;

@@ -15,8 +15,8 @@ struct McpTool {
 
 using McpToolRegistry = std::unordered_map<std::string, McpTool>;
 
-// Registers one tool per catalogue operation into `tools` (given empty) and returns it. The operation catalogue
-// does not exist yet, so no tool is registered.
+// Registers one tool per catalogue operation into `tools` (given empty) and returns it. The program has no
+// operation catalogue, so no tool is registered.
 McpToolRegistry build_mcp_tool_registry(McpToolRegistry tools);
 
 }  // namespace quillet::mcp

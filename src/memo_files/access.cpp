@@ -24,17 +24,27 @@ using core::api_failure;
 
 using core::json::find_string_member;
 
+// Opens the asset file without following a symbolic link in its place (the error is then ELOOP).
+core::Result<core::UniqueFd> open_asset_file(const AttachmentStorage& storage, std::string_view asset) {
+  const std::filesystem::path path = QUILLET_TRY(storage.resolve_asset_path(asset));
+  return core::open_nofollow_regular(path);
+}
+
+// How a failed opening of an asset file is reported. A symbolic link in place of an asset file is refused like
+// a directory or a device: the library holds files.
+std::unexpected<core::Error> open_failure(core::Error error) {
+  if (error.find<core::NotRegularFile>() != nullptr || error.is_os_error(ELOOP)) {
+    return api_failure(ErrorCode::ValidationFailed, "Attachment is not a supported regular file");
+  }
+  return core::fail(std::move(error));
+}
+
 }  // namespace
 
 core::Result<core::UniqueFd> open_attachment_file(const AttachmentStorage& storage, std::string_view asset) {
-  const std::filesystem::path path = QUILLET_TRY(storage.resolve_asset_path(asset));
-  core::Result<core::UniqueFd> opened = core::open_nofollow_regular(path);
+  core::Result<core::UniqueFd> opened = open_asset_file(storage, asset);
   if (opened) return opened;
-  // A symbolic link in place of an asset file is refused like a directory or a device: the library holds files.
-  if (opened.error().find<core::NotRegularFile>() != nullptr || opened.error().is_os_error(ELOOP)) {
-    return api_failure(ErrorCode::ValidationFailed, "Attachment is not a supported regular file");
-  }
-  return core::fail(std::move(opened).error());
+  return open_failure(std::move(opened).error());
 }
 
 core::Result<AttachmentFileFacts> read_attachment_file_facts(int fd) {
@@ -63,11 +73,13 @@ core::Result<AttachmentRecord> read_attachment_entry(const AttachmentStorage& st
     QUILLET_TRY(storage.resolve_asset_path(asset_name));
     const std::string_view digits = std::string_view(asset_name).substr(std::string_view("assets/").size());
     record.content_digest = core::ascii_lowercase(digits.substr(0, digits.find('.')));
-    core::Result<core::UniqueFd> fd = open_attachment_file(storage, asset_name);
+    // A symbolic link in place of the file, dangling or not, is never followed: like a missing file, it gives
+    // the entry without file facts, so that one such file does not fail every attachment of the memo.
+    core::Result<core::UniqueFd> fd = open_asset_file(storage, asset_name);
     if (fd) {
       record.file_facts = QUILLET_TRY(read_attachment_file_facts(fd->get()));
-    } else if (!fd.error().is_os_error(ENOENT)) {
-      return core::fail(std::move(fd).error());
+    } else if (!fd.error().is_os_error(ENOENT) && !fd.error().is_os_error(ELOOP)) {
+      return open_failure(std::move(fd).error());
     }
     record.asset = asset_name;
   }

@@ -51,14 +51,15 @@ struct AttachmentRecord {
   std::string version;        // "attachment:" + 64 lower-case hexadecimal digits
   std::optional<std::string> asset;
   std::optional<std::string> content_digest;      // the asset name's digits in lower case
-  std::optional<AttachmentFileFacts> file_facts;  // absent without asset or when the asset file does not exist
+  std::optional<AttachmentFileFacts> file_facts;  // absent without asset, or when the asset file does not exist
+                                                  // or is a symbolic link
 };
 
 // Checks one `files` entry and builds its record, in this order: a non-empty object with a string id ("Invalid
 // attachment identity"); a string filename ("Invalid attachment reference") already in stored form (ApiError
 // VALIDATION_FAILED "Repair the attachment reference before reading it"); the asset, when it is a string,
-// resolved and its file's facts read (a missing file gives no facts; see open_attachment_file for the other
-// refusals); the version token; then original_name, mime_type and created_at as strings ("Invalid attachment
+// resolved and its file's facts read (a missing file, and a symbolic link in its place, dangling or not and
+// never followed, give no facts; see open_attachment_file for the other refusals); the version token; then original_name, mime_type and created_at as strings ("Invalid attachment
 // name", "Invalid attachment MIME type", "Invalid attachment date"). Reads the file system, never the database,
 // and never the asset's content.
 //

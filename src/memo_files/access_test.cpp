@@ -128,8 +128,6 @@ TEST_F(AttachmentAccess, VersionTokens) {
 
 TEST_F(AttachmentAccess, EntryChecksInOrder) {
   fs::create_directories(root_ / "assets/dir.png");
-  fs::create_symlink(root_ / "assets/target.png", root_ / "assets/link.png");
-  std::ofstream(root_ / "assets/target.png") << "x";
   auto without = [](json e, const char* key) {
     e.erase(key);
     return e;
@@ -156,7 +154,6 @@ TEST_F(AttachmentAccess, EntryChecksInOrder) {
       // The file checks come before the name checks.
       {"asset is a directory", without(entry("assets/dir.png"), "original_name"),
        "Attachment is not a supported regular file", true},
-      {"asset is a symbolic link", entry("assets/link.png"), "Attachment is not a supported regular file", true},
       {"no original_name", without(entry(), "original_name"), "Invalid attachment name"},
       {"mime_type not a string", with(entry(), "mime_type", 1), "Invalid attachment MIME type"},
       {"no created_at", without(entry(), "created_at"), "Invalid attachment date"},
@@ -176,6 +173,38 @@ TEST_F(AttachmentAccess, EntryChecksInOrder) {
   ASSERT_TRUE(ignored.has_value()) << ignored.error().full_text();
   EXPECT_FALSE(ignored->asset.has_value());
   EXPECT_FALSE(ignored->content_digest.has_value());
+}
+
+// A symbolic link in place of the asset file, to a file or dangling, is never followed: the entry is read like
+// one whose file is missing, without file facts; opening or exporting it is refused.
+TEST_F(AttachmentAccess, SymbolicLinksGiveTheEntryWithoutFileFacts) {
+  const std::string asset = "assets/" + kDigits + ".txt";
+  const std::string missing_version = read(entry())->version;
+  write_asset("assets/target.txt", "hello");
+  const struct Case {
+    const char* name;
+    fs::path target;
+  } cases[] = {
+      {"link to a regular file", root_ / "assets/target.txt"},
+      {"dangling link", root_ / "assets/nothing.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root_ / asset);
+    fs::create_symlink(c.target, root_ / asset);
+    auto record = read(entry());
+    ASSERT_TRUE(record.has_value()) << record.error().full_text();
+    EXPECT_FALSE(record->file_facts.has_value());
+    EXPECT_EQ(record->asset, asset);
+    EXPECT_EQ(record->content_digest, kDigits);
+    EXPECT_EQ(record->version, missing_version);
+    auto opened = open_attachment_file(storage_, asset);
+    ASSERT_FALSE(opened.has_value());
+    expect_api_error(opened.error(), core::ErrorCode::ValidationFailed, "Attachment is not a supported regular file");
+    auto exported = read_export_asset(storage_, *record);
+    ASSERT_FALSE(exported.has_value());
+    expect_api_error(exported.error(), core::ErrorCode::ValidationFailed, "Attachment is not a supported regular file");
+  }
 }
 
 TEST_F(AttachmentAccess, ExportReadsTheAssetOnce) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/files.h"
 #include "core/paths.h"
 
 namespace quillet::memo_files {
@@ -32,18 +33,22 @@ std::optional<FileGeneration> installed_file_generation() {
 }
 
 fs::path memo_files_root() {
-  const fs::path data_dir = core::app_data_dir();
+  const core::DataFolder folder = core::data_folder();
+  const fs::path data_dir = folder.dir();
   if (auto generation = installed_file_generation(); generation && generation->data_dir == data_dir) {
     return data_dir / "file-generations" / generation->generation;
   }
-  if (auto over = core::data_dir_override()) return *over / "files";
-  if (auto home = core::home_dir()) {
-    fs::path documents = *home / "Documents" / "Quillet" / "files";
+  if (folder.override_dir) return *folder.override_dir / "files";
+  if (folder.home) {
+    fs::path documents = *folder.home / "Documents" / "Quillet" / "files";
     std::error_code ec;
     if (fs::exists(fs::symlink_status(documents, ec))) return documents;
-    if (fs::create_directories(documents, ec); !ec) return documents;
+    // The folder holds the memos' attachments: it and its missing parents are made for the owner only.
+    if (core::create_private_dir(documents)) return documents;
   }
-  return data_dir / "memo_files";
+  return data_dir_memo_files(data_dir);
 }
+
+fs::path data_dir_memo_files(const fs::path& data_dir) { return data_dir / "memo_files"; }
 
 }  // namespace quillet::memo_files

@@ -1,5 +1,5 @@
 // Where memo attachment files live: one flat directory, decided afresh on every call from the attachment file
-// generation that start-up installs, the data-directory override and the home folder.
+// generation that start-up installs and the data folder (core/paths.h).
 #pragma once
 
 #include <filesystem>
@@ -26,10 +26,13 @@ std::optional<FileGeneration> installed_file_generation();
 //  1. an installed generation whose data directory equals the current one (component by component): the data
 //     directory joined with "file-generations" and the generation text;
 //  2. with the data-directory override set: the override joined with "files";
-//  3. with a known home folder: "Documents/Quillet/files" under it, created with its missing parents when
-//     nothing is there yet; when that creation fails, rule 4;
+//  3. with a known home folder: "Documents/Quillet/files" under it, created with its missing parents (each
+//     0700) when nothing is there yet; an existing folder is taken as it is; when that creation fails, rule 4;
 //  4. "memo_files" under the data directory.
 // Only rule 3 creates anything. Never fails; callable from any thread.
 std::filesystem::path memo_files_root();
+
+// "memo_files" under `data_dir`: rule 4 above, and the folder where older versions kept every attachment.
+std::filesystem::path data_dir_memo_files(const std::filesystem::path& data_dir);
 
 }  // namespace quillet::memo_files

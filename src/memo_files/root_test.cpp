@@ -1,5 +1,7 @@
 #include "memo_files/root.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+mode_t mode_of(const fs::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
 TEST(MemoFilesRoot, RulesInOrder) {
   const quillet::testing::TempDir temp("memo-files");
   const fs::path& root = temp.path();
@@ -20,10 +28,20 @@ TEST(MemoFilesRoot, RulesInOrder) {
   env.set("HOME", (root / "home").string());
   env.set("XDG_DATA_HOME", (root / "xdg").string());
 
-  // Home folder: Documents/Quillet/files, created.
+  // Home folder: Documents/Quillet/files, created with its missing parents for the owner only (the home folder
+  // and its Documents folder exist and keep their modes).
+  fs::create_directories(root / "home" / "Documents");
+  fs::permissions(root / "home" / "Documents", fs::perms(0755));
   env.unset("QUILLET_DATA_DIR");
   EXPECT_EQ(memo_files_root(), root / "home" / "Documents" / "Quillet" / "files");
   EXPECT_TRUE(fs::is_directory(root / "home" / "Documents" / "Quillet" / "files"));
+  EXPECT_EQ(mode_of(root / "home" / "Documents" / "Quillet" / "files"), 0700u);
+  EXPECT_EQ(mode_of(root / "home" / "Documents" / "Quillet"), 0700u);
+  EXPECT_EQ(mode_of(root / "home" / "Documents"), 0755u);
+  // An existing folder is taken as it is: never loosened, nor tightened.
+  fs::permissions(root / "home" / "Documents" / "Quillet" / "files", fs::perms(0750));
+  EXPECT_EQ(memo_files_root(), root / "home" / "Documents" / "Quillet" / "files");
+  EXPECT_EQ(mode_of(root / "home" / "Documents" / "Quillet" / "files"), 0750u);
 
   // The override: "files" under it, nothing created.
   env.set("QUILLET_DATA_DIR", (root / "data").string());

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -109,10 +110,12 @@ TEST(EventLoop, ExitCanBeRequestedFromASignalHandler) {
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
-  // The loop is idle, waiting for work, when the signal arrives on another thread.
+  // The signal comes from another thread once the loop has run out of work and waits for more.
   const pthread_t loop_thread = pthread_self();
+  std::latch idle(1);
+  ASSERT_TRUE(loop->post([&] { idle.count_down(); }).has_value());
   auto sender = core::spawn_named_thread("signaller", [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    idle.wait();
     pthread_kill(loop_thread, SIGUSR1);
   });
   ASSERT_TRUE(sender.has_value());

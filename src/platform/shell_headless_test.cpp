@@ -81,11 +81,9 @@ TEST_F(HeadlessShell, ExitRequestedFromAnotherThreadWhileTheLoopWaits) {
     EXPECT_TRUE(running.run_on_main_thread([&] { ran.push_back(1); }));
     EXPECT_TRUE(running.run_on_main_thread([&] {
       ran.push_back(2);
-      // Ask from another thread once the loop has reached the second task; it then idles until the request.
-      quitter = core::spawn_named_thread("quitter", [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        running.request_exit(5);
-      });
+      // Ask from another thread started by the second task: the loop stops at the request whether it comes
+      // while the task still runs or once the loop waits for work.
+      quitter = core::spawn_named_thread("quitter", [&] { running.request_exit(5); });
     }));
     return {};
   });

@@ -15,8 +15,8 @@ struct AppState;
 namespace quillet::queue_manager {
 
 // Decides from the settings and the model status whether the memo is indexed and, if so, starts the thread
-// "embedding-index-one" that embeds it; an error text when the start fails. No embedding engine exists yet, so
-// no memo is indexed and nothing is started.
+// "embedding-index-one" that embeds it; an error text when the start fails. The program has no embedding
+// engine, so no memo is indexed and nothing is started.
 core::Result<void> spawn_memo_embedding_index(platform::App& app, state::AppState& state, std::string_view memo_id,
                                               bool force);
 

@@ -177,7 +177,7 @@ void init_scheduler_limits(CoreComponent& core, db::AppDatabase& database) {
 }
 
 void coordinate_queue(platform::App& app, const CoreComponent& core, std::optional<std::string_view> exclude) {
-  // Activation is not there yet, so nothing here activates a task and `exclude` has nothing to hold back.
+  // No pass activates a task, so `exclude` has nothing to hold back.
   (void)exclude;
   for (const auto& task : core.queue->observe_queue_state().tasks) {
     if (!task.is_active || task.has_worker) continue;

@@ -2,13 +2,14 @@
 // updates), each active (it holds its model slots and has, or is getting, a worker) or waiting, and possibly
 // paused by the user. Worker threads register themselves under their session while they run.
 //
-// This is the queue's first form: it holds the tasks with their active and paused flags and the worker
-// registrations, gives the observed view of the queue, and its coordinator pass rescues active tasks that
-// nothing runs for. Submission with admission checks, task ordering by class, activation and worker start
-// arrive with the scheduler; until then no pass activates a task, and queue order is submission order.
+// The queue holds the tasks with their active and paused flags and the worker registrations, gives the
+// observed view of the queue, and its coordinator pass rescues active tasks that nothing runs for. It has no
+// admission checks, no ordering by task class, and no activation or worker start: no pass activates a task,
+// and queue order is submission order.
 //
-// The queue lives in the processing core of the application state (CoreComponent) beside the model slot pool,
-// which the coordinator pass and the queue snapshot also read.
+// The queue lives in the processing core of the application state beside the model slot pool, which the
+// coordinator pass and the queue snapshot also read; CoreComponent is the part of that core they work on. The
+// speech processor is not part of it: the application state keeps it beside the queue (state::ProcessingCore).
 #pragma once
 
 #include <memory>
@@ -21,7 +22,6 @@
 
 #include "core/error.h"
 #include "core/json/codec.h"
-#include "transcription/audio_processor.h"
 
 namespace quillet::platform {
 class App;
@@ -91,15 +91,14 @@ class QueueManager {
   std::unordered_set<std::string> workers_;
 };
 
-// The processing core, component `core` of the application state: the speech-processor slot (empty in setup
-// mode), the task queue, the model slot pool with its limits, the record of LLM use and the prefix-preparation
-// guard. Each member carries its own locks; the component itself never changes once the state is built. The
-// queue and the pool are shared handles so that the background threads and the workers keep their own.
+// The queue's part of the processing core (component `core` of the application state): the task queue, the
+// model slot pool with its limits, the record of LLM use and the prefix-preparation guard. Each member carries
+// its own locks; the component itself never changes once the state is built. The queue and the pool are shared
+// handles so that the background threads and the workers keep their own.
 struct CoreComponent {
   CoreComponent();
   CoreComponent(std::shared_ptr<QueueManager> queue, std::shared_ptr<slots::SlotPool> slots);
 
-  transcription::ProcessorSlot processor;
   std::shared_ptr<QueueManager> queue;
   std::shared_ptr<slots::SlotPool> slots;
   std::shared_ptr<llm_provider::LlmActivity> llm_activity;
@@ -108,7 +107,7 @@ struct CoreComponent {
 
 // Sets the scheduler's limits once at start-up, after the application state is registered: the slot pool's
 // limits become the speech and LLM slot counts of the settings in `database` (the default settings when they
-// cannot be read). The pools are empty at start-up, so there is nothing to retire or recompute yet.
+// cannot be read). The pools are empty at start-up, so nothing is retired or recomputed.
 void init_scheduler_limits(CoreComponent& core, db::AppDatabase& database);
 
 // One coordinator pass. Rescues active tasks that have no worker: each is logged, deactivated and waits again.

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "app_testing/headless_app.h"
 #include "llm_provider/backend.h"
 #include "platform/shell_headless.h"
 #include "slots/pool.h"
@@ -11,21 +12,8 @@
 namespace quillet::queue_manager {
 namespace {
 
-using platform::HeadlessApp;
-
-std::shared_ptr<HeadlessApp> make_app() {
-  auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  EXPECT_TRUE(created.has_value());
-  return *created;
-}
-
-std::vector<std::string> payloads(const HeadlessApp& app, std::string_view name) {
-  std::vector<std::string> out;
-  for (auto& event : app.emitted_events()) {
-    if (event.name == name) out.push_back(event.payload);
-  }
-  return out;
-}
+using app_testing::emitted_payloads;
+using app_testing::new_headless_app;
 
 TEST(QueueManager, WaitingMeansNeitherActiveNorPaused) {
   QueueManager queue;
@@ -57,7 +45,7 @@ TEST(QueueManager, ObservedTasksInQueueOrderWithWorkerPresence) {
 }
 
 TEST(CoordinateQueue, RescuesActiveTasksWithoutWorkerAndSendsASnapshot) {
-  auto app = make_app();
+  auto app = new_headless_app();
   auto queue = std::make_shared<QueueManager>();
   queue->add_task({"dead", true, false});
   queue->add_task({"alive", true, false});
@@ -68,11 +56,11 @@ TEST(CoordinateQueue, RescuesActiveTasksWithoutWorkerAndSendsASnapshot) {
   auto tasks = queue->observe_queue_state().tasks;
   EXPECT_EQ(tasks, (std::vector<ObservedTask>{
                        {"dead", false, false, false}, {"alive", true, true, false}, {"paused", false, false, true}}));
-  EXPECT_EQ(payloads(*app, "queue-updated").size(), 1u);
+  EXPECT_EQ(emitted_payloads(*app, "queue-updated").size(), 1u);
 }
 
 TEST(EmitQueueUpdated, TasksSlotsRevisionAndTimestampInOrder) {
-  auto app = make_app();
+  auto app = new_headless_app();
   auto queue = std::make_shared<QueueManager>();
   queue->add_task({"s1", true, false});
   queue->register_worker("s1");
@@ -83,7 +71,7 @@ TEST(EmitQueueUpdated, TasksSlotsRevisionAndTimestampInOrder) {
 
   emit_queue_updated(*app, CoreComponent(queue, pool));
   emit_queue_updated(*app, CoreComponent(queue, std::make_shared<slots::SlotPool>()));
-  auto sent = payloads(*app, "queue-updated");
+  auto sent = emitted_payloads(*app, "queue-updated");
   ASSERT_EQ(sent.size(), 2u);
   std::smatch m;
   const std::regex first_form(

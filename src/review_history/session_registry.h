@@ -2,7 +2,7 @@
 // session type and the memos it writes into. The setup step creates it empty; the processing commands
 // register sessions, and session events and the queue workers read them.
 //
-// This first form stores and copies entries; registering sessions arrives with the processing paths.
+// The registry stores and copies entries; nothing in the program registers a session in it.
 #pragma once
 
 #include <mutex>

@@ -8,7 +8,7 @@
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 #include "core/text.h"
-#include "documents/diagnostic_redaction.h"
+#include "redaction/diagnostic_redaction.h"
 
 namespace quillet::runtime_diagnostics {
 
@@ -210,7 +210,7 @@ std::vector<Json> DiagnosticsStore::snapshot_active_operations() const {
 
 void DiagnosticsStore::record_sync_error(std::string_view message) {
   if (contains(message, kSyncStopped)) return;
-  std::string redacted = documents::redact_diagnostic_text(message);
+  std::string redacted = redaction::redact_diagnostic_text(message);
   const std::optional<std::uint64_t> now = clocks_.unix_seconds_now();
   std::lock_guard guard(sync_errors_mutex_);
   if (!sync_errors_.empty()) {

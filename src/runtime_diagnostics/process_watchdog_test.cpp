@@ -3,8 +3,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,34 +49,81 @@ TEST(ProcessWatchdog, PrepareRequestsGetTheShortTimeout) {
   for (const Case& c : cases) EXPECT_EQ(llm_command_timeout_seconds(c.line), c.seconds) << '"' << c.line << '"';
 }
 
-TEST(ProcessWatchdog, KillsARunningChildAfterItsTimeout) {
-  core::ChildProcess sleeper = start_sleeper();
-  ::testing::internal::CaptureStderr();
-  const auto begin = std::chrono::steady_clock::now();
-  auto stop = start_process_watchdog(sleeper.kill_handle(), 1, "llm command");
-  ASSERT_TRUE(stop.has_value());
-  const auto status = sleeper.wait_for(10s);
-  const auto took = std::chrono::steady_clock::now() - begin;
+// A timer whose time moves only when the test says: advance() fires, on the test's thread, every armed
+// time-out that has passed and was not stopped.
+class HandTimer final : public WatchdogTimer {
+ public:
+  core::Result<void> arm(std::uint64_t timeout_seconds, std::shared_ptr<WatchdogSignal> signal,
+                         std::move_only_function<void()> fire) override {
+    const bool never = timeout_seconds > UINT64_MAX - now_;
+    armed_.push_back({never ? UINT64_MAX : now_ + timeout_seconds, never, std::move(signal), std::move(fire)});
+    return {};
+  }
+
+  void advance(std::uint64_t seconds) {
+    now_ += seconds;
+    for (Armed& armed : armed_) {
+      if (armed.fired || armed.never || armed.at > now_ || armed.signal->stopped()) continue;
+      armed.fired = true;
+      armed.fire();
+    }
+  }
+
+ private:
+  struct Armed {
+    std::uint64_t at;
+    bool never;
+    std::shared_ptr<WatchdogSignal> signal;
+    std::move_only_function<void()> fire;
+    bool fired = false;
+  };
+  std::uint64_t now_ = 0;
+  std::vector<Armed> armed_;
+};
+
+// Waits for `child`, which a watchdog is to kill, and checks that standard error (captured by the caller) holds
+// exactly the watchdog's line: `said`, then the em dash and the child's process id.
+void expect_killed_by_watchdog(core::ChildProcess& child, const std::string& said) {
+  const auto status = child.wait_for(10s);
   const std::string written = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(status.has_value() && status->has_value()) << "the watchdog killed the child";
   EXPECT_EQ(**status, (core::ExitStatus{-1, SIGKILL}));
-  EXPECT_GE(took, 1s);
-  EXPECT_EQ(written, "[LLM] llm command timed out after 1s \u2014 killing subprocess " +
-                         std::to_string(sleeper.pid()) + "\n");
+  EXPECT_EQ(written, said + " \u2014 killing subprocess " + std::to_string(child.pid()) + "\n");
+}
+
+TEST(ProcessWatchdog, KillsARunningChildOnceItsTimeoutHasPassed) {
+  core::ChildProcess sleeper = start_sleeper();
+  HandTimer timer;
+  ::testing::internal::CaptureStderr();
+  auto stop = start_process_watchdog(sleeper.kill_handle(), 2, "llm command", timer);
+  ASSERT_TRUE(stop.has_value());
+  timer.advance(1);
+  EXPECT_EQ(sleeper.try_wait().value(), std::nullopt) << "not before the time-out";
+  timer.advance(1);
+  expect_killed_by_watchdog(sleeper, "[LLM] llm command timed out after 2s");
+}
+
+TEST(ProcessWatchdog, TheSteadyTimerFiresAZeroTimeoutAtOnce) {
+  core::ChildProcess sleeper = start_sleeper();
+  ::testing::internal::CaptureStderr();
+  auto stop = start_process_watchdog(sleeper.kill_handle(), 0, "embed command");
+  ASSERT_TRUE(stop.has_value());
+  expect_killed_by_watchdog(sleeper, "[LLM] embed command timed out after 0s");
 }
 
 TEST(ProcessWatchdog, AStoppedWatchdogDoesNothing) {
   core::ChildProcess stopped_child = start_sleeper();
   core::ChildProcess dropped_child = start_sleeper();
+  HandTimer timer;
   ::testing::internal::CaptureStderr();
   {
-    auto stopped = start_process_watchdog(stopped_child.kill_handle(), 1, "embed command");
-    auto dropped = start_process_watchdog(dropped_child.kill_handle(), 1, "subprocess startup");
+    auto stopped = start_process_watchdog(stopped_child.kill_handle(), 1, "embed command", timer);
+    auto dropped = start_process_watchdog(dropped_child.kill_handle(), 1, "subprocess startup", timer);
     ASSERT_TRUE(stopped.has_value() && dropped.has_value());
     stopped->stop();
     stopped->stop();  // again: harmless
   }
-  std::this_thread::sleep_for(1500ms);
+  timer.advance(1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(stopped_child.try_wait().value(), std::nullopt) << "still running";
   EXPECT_EQ(dropped_child.try_wait().value(), std::nullopt) << "still running";
@@ -83,11 +135,12 @@ TEST(ProcessWatchdog, AReapedChildOrNoChildIsNeverSignalled) {
   core::ChildProcess ended = std::move(*core::ChildProcess::spawn(options));
   ASSERT_EQ(ended.wait().value(), (core::ExitStatus{0, 0}));
   // By the time the watchdog fires, the id may belong to another process; the kill handle cannot reach it.
+  HandTimer timer;
   ::testing::internal::CaptureStderr();
-  auto reaped = start_process_watchdog(ended.kill_handle(), 1, "llm command");
-  auto none = start_process_watchdog(core::ChildKillHandle(), 1, "embed command");
+  auto reaped = start_process_watchdog(ended.kill_handle(), 1, "llm command", timer);
+  auto none = start_process_watchdog(core::ChildKillHandle(), 1, "embed command", timer);
   ASSERT_TRUE(reaped.has_value() && none.has_value());
-  std::this_thread::sleep_for(2500ms);
+  timer.advance(1);
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(written, HasSubstr("[LLM] llm command timed out after 1s \u2014 killing subprocess " +
                                  std::to_string(ended.pid()) + "\n"));
@@ -95,13 +148,34 @@ TEST(ProcessWatchdog, AReapedChildOrNoChildIsNeverSignalled) {
   EXPECT_FALSE(ended.kill_handle().kill());
 }
 
-TEST(ProcessWatchdog, AnUnrepresentableTimeoutWaitsForTheStop) {
-  core::ChildProcess sleeper = start_sleeper();
-  auto stop = start_process_watchdog(sleeper.kill_handle(), UINT64_MAX, "llm command");
-  ASSERT_TRUE(stop.has_value());
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(sleeper.try_wait().value(), std::nullopt);
-  stop->stop();
+TEST(ProcessWatchdog, AnUnrepresentableTimeoutHasNoDeadline) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::time_point::max() - now);
+  const auto last = static_cast<std::uint64_t>(room.count()) - 1;
+  struct Case {
+    std::uint64_t seconds;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+  };
+  const Case cases[] = {
+      {0, now},
+      {900, now + 900s},
+      {last, now + std::chrono::seconds(last)},
+      {last + 1, std::nullopt},
+      {UINT64_MAX, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(watchdog_deadline(now, c.seconds), c.deadline);
+  }
+}
+
+TEST(ProcessWatchdog, AWaitWithoutDeadlineEndsWithTheStop) {
+  auto signal = std::make_shared<WatchdogSignal>();
+  std::thread waiter([signal] { EXPECT_TRUE(signal->wait_until(std::nullopt)); });
+  signal->stop();
+  waiter.join();
+  EXPECT_TRUE(signal->stopped());
+  EXPECT_FALSE(WatchdogSignal().wait_until(std::chrono::steady_clock::now())) << "a passed deadline, not stopped";
 }
 
 }  // namespace

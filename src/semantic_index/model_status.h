@@ -1,7 +1,7 @@
 // What the installed models allow: speech, LLM work and semantic search, locally or in the cloud.
 //
-// This first form answers the questions the start-up and the embedding warm-up ask; the complete status record
-// of the models command arrives with the local model management.
+// The status answers the questions the start-up and the embedding warm-up ask: whether speech, LLM work and
+// semantic search are available, and the speech variant in use.
 #pragma once
 
 #include <optional>

@@ -26,9 +26,9 @@ core::Error plain(const core::Error& error) { return core::Error(error.full_text
 // Where an earlier installation kept its settings: the data directory override, else the default data
 // directory; none without a home folder.
 std::optional<std::filesystem::path> earlier_settings_path() {
-  if (auto dir = core::data_dir_override()) return *dir / "settings.json";
-  if (auto dir = core::default_data_dir()) return *dir / "settings.json";
-  return std::nullopt;
+  auto dir = core::data_folder().user_dir();
+  if (!dir) return std::nullopt;
+  return *dir / "settings.json";
 }
 
 // The whole content of a regular file. Opened without waiting, so that a pipe or device in the file's place

@@ -13,7 +13,7 @@
 namespace quillet::settings {
 
 // Whether every file of a variant is in place. The model-slot layer owns that check and installs it at
-// start-up; until then no variant counts as installed.
+// start-up; while none is installed, no variant counts as installed.
 using VoiceVariantCheck = std::function<bool(VoiceVariant)>;
 void install_voice_variant_check(VoiceVariantCheck check);
 

@@ -4,21 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::shared {
 namespace {
 
-using platform::HeadlessApp;
-
-std::shared_ptr<HeadlessApp> make_app() {
-  auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  EXPECT_TRUE(created.has_value());
-  return created.value_or(nullptr);
-}
+using app_testing::new_headless_app;
 
 TEST(EmitEventToWebviews, PayloadIsCompactJsonAndNullWithoutOne) {
-  auto app = make_app();
+  auto app = new_headless_app();
   ASSERT_TRUE(app->build_window({.label = "main", .page = "index.html"}));
   ASSERT_TRUE(app->build_window({.label = "renderer", .page = "index.html", .visible = false}));
 
@@ -37,7 +32,7 @@ TEST(EmitEventToWebviews, PayloadIsCompactJsonAndNullWithoutOne) {
 }
 
 TEST(EmitEventToWebviews, RefusedNameReachesNobody) {
-  auto app = make_app();
+  auto app = new_headless_app();
   ASSERT_TRUE(app->build_window({.label = "main", .page = "index.html"}));
   auto sent = emit_event_to_webviews(*app, "memos changed");
   ASSERT_FALSE(sent.has_value());
@@ -46,7 +41,7 @@ TEST(EmitEventToWebviews, RefusedNameReachesNobody) {
 }
 
 TEST(EmitEventToWebviews, NoWindowIsNoError) {
-  auto app = make_app();
+  auto app = new_headless_app();
   ASSERT_TRUE(emit_event_to_webviews(*app, "memos-changed"));
   ASSERT_EQ(app->emitted_events().size(), 1u);
   EXPECT_TRUE(app->emitted_events()[0].receivers.empty());

@@ -14,12 +14,12 @@ namespace quillet::shared {
 
 // Connects clicks on the application's system notifications to the application. Must run on the main thread;
 // fails with a text off the main thread ("Notification click delivery must be set up on the main thread") or
-// when the notification service refuses the handler. A click opens nothing yet: the notification targets
-// arrive with the reminders.
+// when the notification service refuses the handler. A click is delivered to the application and opens
+// nothing: no notification carries a target to open.
 std::expected<void, std::string> init_notification_click_delivery(platform::App& app);
 
-// Body of the reminder thread, for the life of the process. The due checks arrive with the reminders; until
-// then the loop only waits.
+// Body of the reminder thread, for the life of the process. It checks for nothing due: the loop only waits,
+// a minute at a time.
 [[noreturn]] void run_due_alert_loop(std::shared_ptr<platform::App> app);
 
 }  // namespace quillet::shared

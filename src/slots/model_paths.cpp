@@ -96,7 +96,7 @@ std::optional<std::string> models_dir_override() {
 }
 
 core::Result<fs::path> default_models_dir() {
-  auto data = core::default_data_dir();
+  const auto data = core::data_folder().default_dir;
   if (!data) return core::fail(system_error("Cannot determine user data directory. Both XDG_DATA_HOME and HOME are unavailable."));
   const fs::path dir = *data / "models";
   QUILLET_TRY(ensure_dir(dir));

@@ -21,25 +21,32 @@ std::vector<std::shared_ptr<EmbeddingSlot>> SlotPool::embedding_slots() const {
   return embedding_;
 }
 
+namespace {
+
+// The index of a new slot: one more than the largest index in the list, 0 for an empty list. Indexes of
+// removed slots are not given again while a higher one is in the list.
+template <class S>
+std::uint64_t next_index(const std::vector<std::shared_ptr<S>>& slots) {
+  std::uint64_t next = 0;
+  for (const auto& slot : slots) next = std::max(next, slot->index() + 1);
+  return next;
+}
+
+}  // namespace
+
 std::shared_ptr<AsrSlot> SlotPool::add_asr_slot() {
-  auto slot = std::make_shared<AsrSlot>(now());
   std::lock_guard guard(asr_mutex_);
-  asr_.push_back(slot);
-  return slot;
+  return asr_.emplace_back(std::make_shared<AsrSlot>(next_index(asr_), now()));
 }
 
 std::shared_ptr<LlmSlot> SlotPool::add_llm_slot() {
-  auto slot = std::make_shared<LlmSlot>(now());
   std::lock_guard guard(llm_mutex_);
-  llm_.push_back(slot);
-  return slot;
+  return llm_.emplace_back(std::make_shared<LlmSlot>(next_index(llm_), now()));
 }
 
 std::shared_ptr<EmbeddingSlot> SlotPool::add_embedding_slot(std::shared_ptr<llm_provider::EmbeddingHelper> helper) {
-  auto slot = std::make_shared<EmbeddingSlot>(now(), std::move(helper));
   std::lock_guard guard(embedding_mutex_);
-  embedding_.push_back(slot);
-  return slot;
+  return embedding_.emplace_back(std::make_shared<EmbeddingSlot>(next_index(embedding_), now(), std::move(helper)));
 }
 
 std::shared_ptr<EmbeddingSlot> SlotPool::first_or_new_embedding_slot(std::uint32_t limit) {
@@ -53,9 +60,7 @@ std::shared_ptr<EmbeddingSlot> SlotPool::first_or_new_embedding_slot(std::uint32
   if (limit == 0 || !factory) return nullptr;
   auto helper = factory();
   if (!helper) return nullptr;
-  auto slot = std::make_shared<EmbeddingSlot>(now(), std::move(helper));
-  embedding_.push_back(slot);
-  return slot;
+  return embedding_.emplace_back(std::make_shared<EmbeddingSlot>(0, now(), std::move(helper)));
 }
 
 void SlotPool::set_embedding_helper_factory(EmbeddingHelperFactory factory) {

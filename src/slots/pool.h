@@ -1,8 +1,8 @@
 // The slot pool: the speech, LLM and embedding slots of the application, each class in its own list under its
 // own lock. Whoever holds more than one list lock takes them in the order speech, LLM, embedding.
 //
-// This first form keeps the lists and the slot limits that the scheduler sets, retires idle slots, answers the
-// busy questions of the background threads and makes embedding slots on request. Loading standby models is
+// The pool keeps the lists and the slot limits that the scheduler sets, retires idle slots, answers the busy
+// questions of the background threads and makes embedding slots on request. Loading standby models is
 // delegated to the loader installed with set_standby_loader (the model loader installs it); until one is
 // installed there is nothing to load.
 #pragma once
@@ -44,7 +44,8 @@ class SlotPool {
   std::vector<std::shared_ptr<LlmSlot>> llm_slots() const;
   std::vector<std::shared_ptr<EmbeddingSlot>> embedding_slots() const;
 
-  // Appends a new empty slot to its list.
+  // Appends a new empty slot to its list; its index is one more than the largest index in the list (0 in an
+  // empty list).
   std::shared_ptr<AsrSlot> add_asr_slot();
   std::shared_ptr<LlmSlot> add_llm_slot();
   std::shared_ptr<EmbeddingSlot> add_embedding_slot(std::shared_ptr<llm_provider::EmbeddingHelper> helper);

@@ -24,6 +24,7 @@ class FakeBackend final : public llm_provider::LlmBackend {
 class FakeHelper final : public llm_provider::EmbeddingHelper {
  public:
   bool is_running() const override { return running; }
+  bool route_interrupted() const override { return false; }
   core::Result<void> start() override {
     running = true;
     return {};
@@ -156,6 +157,26 @@ TEST_F(SlotPoolTest, EmbeddingSlotIsMadeOnlyWhenThePoolIsEmptyAndTheLimitAllows)
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(pool.first_or_new_embedding_slot(1), slot);
   EXPECT_EQ(made, 1);
+}
+
+// A new slot's index is one more than the largest in its list: gaps left by retired slots are not filled, and
+// each class counts on its own. Messages name a slot by its class and index.
+TEST_F(SlotPoolTest, SlotIndexesAndLabels) {
+  auto first = loaded_llm_slot();
+  auto middle = loaded_llm_slot();
+  auto last = loaded_llm_slot();
+  now += 200s;
+  first->record_use(now);
+  last->record_use(now);
+  EXPECT_EQ(retire_llm_slots(pool, 180s, /*keep_standby=*/false), 1u);  // the middle one, index 1
+  auto added = pool.add_llm_slot();
+  EXPECT_EQ(added->index(), 3u);
+  EXPECT_EQ(added->label(), "LLM slot 3");
+  EXPECT_EQ(added->busy_error().message(), "LLM slot 3 is busy: another task is using this model");
+  EXPECT_EQ(pool.add_asr_slot()->label(), "ASR slot 0");
+  auto embedding = pool.add_embedding_slot(nullptr);
+  EXPECT_EQ(embedding->label(), "Embedding slot 0");
+  EXPECT_EQ(embedding->no_model_error().message(), "Embedding slot 0 has no loaded model");
 }
 
 TEST_F(SlotPoolTest, StandbyModelsComeFromTheInstalledLoader) {

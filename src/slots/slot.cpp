@@ -1,5 +1,7 @@
 #include "slots/slot.h"
 
+#include <fmt/format.h>
+
 #include "llm_provider/backend.h"
 
 namespace quillet::slots {
@@ -16,14 +18,35 @@ std::string_view slot_class_name(SlotClass slot_class) {
   return "asr";
 }
 
-ModelSlot::ModelSlot(SlotClass slot_class, TimePoint created) : slot_class_(slot_class), last_use_(created) {}
+ModelSlot::ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created)
+    : slot_class_(slot_class), index_(index), last_use_(created) {}
+
+std::string ModelSlot::label() const {
+  std::string_view name = "ASR";
+  if (slot_class_ == SlotClass::Llm) name = "LLM";
+  if (slot_class_ == SlotClass::Embedding) name = "Embedding";
+  return fmt::format("{} slot {}", name, index_);
+}
+
+core::Error ModelSlot::busy_error() const { return core::Error(label() + " is busy: another task is using this model"); }
+
+core::Error ModelSlot::no_model_error() const { return core::Error(label() + " has no loaded model"); }
 
 bool ModelSlot::try_lock_for_call() {
   bool expected = false;
   return call_locked_.compare_exchange_strong(expected, true);
 }
 
-void ModelSlot::unlock_after_call() { call_locked_.store(false); }
+void ModelSlot::lock_for_call() {
+  call_lock_waiters_.fetch_add(1);
+  while (!try_lock_for_call()) call_locked_.wait(true);
+  call_lock_waiters_.fetch_sub(1);
+}
+
+void ModelSlot::unlock_after_call() {
+  call_locked_.store(false);
+  call_locked_.notify_all();
+}
 
 core::Result<void> ModelSlot::begin_call(std::optional<std::string> session_id) {
   std::lock_guard guard(mutex_);

@@ -1,10 +1,8 @@
 // Model slots: the places where a loaded model lives while the program uses it. Each slot belongs to one of
-// three classes (speech recognition, LLM, embedding) and keeps what the scheduler and the background threads
-// need to know about it: whether a call runs in it, whether it is locked for a call, claimed by a session, held,
-// or retiring, and when it was last used.
-//
-// This is the first form of the slot pool: slots hold what a caller installs in them; loading models into
-// slots, claims at task activation and memory limits arrive with the model loader and the scheduler.
+// three classes (speech recognition, LLM, embedding), has an index within its class, and keeps what the
+// scheduler and the background threads need to know about it: whether a call runs in it, whether it is locked
+// for a call, claimed by a session, held, or retiring, and when it was last used. Slots hold what a caller
+// installs in them.
 #pragma once
 
 #include <atomic>
@@ -41,17 +39,29 @@ class SpeechEngine {
 
 class ModelSlot {
  public:
-  explicit ModelSlot(SlotClass slot_class, TimePoint created);
+  ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created);
   ModelSlot(const ModelSlot&) = delete;
   ModelSlot& operator=(const ModelSlot&) = delete;
   virtual ~ModelSlot() = default;
 
   SlotClass slot_class() const { return slot_class_; }
+  // The slot's number within its class, fixed when the pool made it.
+  std::uint64_t index() const { return index_; }
+  // How messages name the slot: "ASR", "LLM" or "Embedding", " slot " and the index ("LLM slot 1").
+  std::string label() const;
+  // "<label> is busy: another task is using this model": a call refused because another one runs on the slot.
+  core::Error busy_error() const;
+  // "<label> has no loaded model".
+  core::Error no_model_error() const;
 
-  // The lock for calls: one call at a time runs with the slot locked. Never waits.
+  // The lock for calls: one call at a time runs with the slot locked. try_lock_for_call never waits;
+  // lock_for_call waits until the lock is free. Every taken lock is released with unlock_after_call.
   bool try_lock_for_call();
+  void lock_for_call();
   void unlock_after_call();
   bool locked_for_call() const { return call_locked_.load(); }
+  // The number of threads waiting in lock_for_call now.
+  std::uint32_t call_lock_waiters() const { return call_lock_waiters_.load(); }
 
   // Calls in flight. begin_call fails ("Model slot is retiring") on a slot marked for retirement; every
   // successful begin_call is matched by one end_call.
@@ -86,7 +96,9 @@ class ModelSlot {
 
  private:
   const SlotClass slot_class_;
+  const std::uint64_t index_;
   std::atomic<bool> call_locked_{false};
+  std::atomic<std::uint32_t> call_lock_waiters_{0};
   std::atomic<std::uint32_t> in_flight_{0};
   std::atomic<bool> retiring_{false};
   std::optional<std::string> claim_session_;
@@ -97,7 +109,7 @@ class ModelSlot {
 
 class AsrSlot final : public ModelSlot {
  public:
-  explicit AsrSlot(TimePoint created) : ModelSlot(SlotClass::Asr, created) {}
+  AsrSlot(std::uint64_t index, TimePoint created) : ModelSlot(SlotClass::Asr, index, created) {}
 
   void install_engine(std::shared_ptr<SpeechEngine> engine);
   bool has_model() const override;
@@ -109,7 +121,7 @@ class AsrSlot final : public ModelSlot {
 
 class LlmSlot final : public ModelSlot {
  public:
-  explicit LlmSlot(TimePoint created) : ModelSlot(SlotClass::Llm, created) {}
+  LlmSlot(std::uint64_t index, TimePoint created) : ModelSlot(SlotClass::Llm, index, created) {}
 
   // Puts a freshly loaded model into the slot: its backend and the identity text of the model. Raises the
   // load generation.
@@ -134,8 +146,8 @@ class LlmSlot final : public ModelSlot {
 
 class EmbeddingSlot final : public ModelSlot {
  public:
-  EmbeddingSlot(TimePoint created, std::shared_ptr<llm_provider::EmbeddingHelper> helper)
-      : ModelSlot(SlotClass::Embedding, created), helper_(std::move(helper)) {}
+  EmbeddingSlot(std::uint64_t index, TimePoint created, std::shared_ptr<llm_provider::EmbeddingHelper> helper)
+      : ModelSlot(SlotClass::Embedding, index, created), helper_(std::move(helper)) {}
 
   // The slot's embedding helper (running or not); null when the slot was made without one.
   std::shared_ptr<llm_provider::EmbeddingHelper> helper() const;

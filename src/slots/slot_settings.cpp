@@ -10,13 +10,15 @@ SlotSettings slot_settings_of(const settings::AppSettings& settings) {
 }
 
 SlotSettingsCache::SlotSettingsCache(Loader loader, Clock clock)
-    : loader_(std::move(loader)), clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
+    : loader_(loader ? std::move(loader)
+                     : Loader([] { return core::Result<settings::AppSettings>(settings::default_app_settings()); })),
+      clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
 
 SlotSettings SlotSettingsCache::get() {
   std::lock_guard guard(mutex_);
   const TimePoint now = clock_();
   if (taken_ && now - *taken_ < kLifetime) return value_;
-  auto loaded = loader_ ? loader_() : core::Result<settings::AppSettings>(settings::default_app_settings());
+  auto loaded = loader_();
   value_ = slot_settings_of(loaded ? *loaded : settings::default_app_settings());
   taken_ = now;
   return value_;

@@ -32,6 +32,7 @@ class SlotSettingsCache {
   static constexpr std::chrono::seconds kLifetime{5};
   using Loader = std::function<core::Result<settings::AppSettings>()>;
 
+  // Without a loader the default settings stand in; without a clock, the steady clock.
   SlotSettingsCache(Loader loader, Clock clock = nullptr);
 
   SlotSettings get();

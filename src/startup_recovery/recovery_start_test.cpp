@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::startup_recovery {
@@ -15,13 +16,13 @@ TEST(StartupErrorScript, FailureTextAsAJsonString) {
 }
 
 TEST(StorageRecovery, OpensOnlyTheRecoveryWindowWithTheFailureText) {
-  auto app = platform::HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  ASSERT_TRUE(app.has_value());
+  auto app = app_testing::new_headless_app();
+  ASSERT_NE(app, nullptr);
   const core::Error error = core::Error::os(5).wrap("Failed to open app.db");
-  ASSERT_TRUE(enter_storage_recovery(**app, error).has_value());
+  ASSERT_TRUE(enter_storage_recovery(*app, error).has_value());
 
-  EXPECT_EQ((*app)->open_windows(), std::vector<std::string>{"main"});
-  const auto window = (*app)->window_record("main");
+  EXPECT_EQ(app->open_windows(), std::vector<std::string>{"main"});
+  const auto window = app->window_record("main");
   ASSERT_TRUE(window.has_value());
   EXPECT_EQ(window->options.page, "index.html");
   EXPECT_EQ(window->options.title, "Velmora \u2014 Recovery");
@@ -29,16 +30,16 @@ TEST(StorageRecovery, OpensOnlyTheRecoveryWindowWithTheFailureText) {
   EXPECT_EQ(window->options.initialization_scripts,
             std::vector<std::string>{startup_error_script("Failed to open app.db: " + error.cause()->message())});
 
-  auto state = (*app)->try_state<StartupErrorState>();
+  auto state = app->try_state<StartupErrorState>();
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->failure_text, "Failed to open app.db: Input/output error (os error 5)");
 }
 
 TEST(StorageRecovery, WindowFailureIsReturned) {
-  auto app = platform::HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  ASSERT_TRUE(app.has_value());
-  (*app)->faults().set(platform::HeadlessOp::BuildWindow, "no windows", "main");
-  auto entered = enter_storage_recovery(**app, core::Error("broken"));
+  auto app = app_testing::new_headless_app();
+  ASSERT_NE(app, nullptr);
+  app->faults().set(platform::HeadlessOp::BuildWindow, "no windows", "main");
+  auto entered = enter_storage_recovery(*app, core::Error("broken"));
   ASSERT_FALSE(entered.has_value());
   EXPECT_EQ(entered.error().message(), "no windows");
 }

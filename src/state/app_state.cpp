@@ -19,7 +19,7 @@ std::shared_ptr<AppState> build_app_state(const settings::AppSettings& settings,
                                           std::shared_ptr<transcription::AudioProcessor> processor,
                                           mcp::McpToolRegistry tools) {
   auto state = std::make_shared<AppState>();
-  state->core = std::make_shared<queue_manager::CoreComponent>();
+  state->core = std::make_shared<ProcessingCore>();
   state->recording = std::make_shared<audio::RecordingState>();
   state->sessions = std::make_shared<review_history::SessionRegistry>();
   state->shortcuts = std::make_shared<Shortcuts>(settings.focus_on_recording, settings.focus_on_complete);

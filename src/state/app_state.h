@@ -106,8 +106,15 @@ class RegistryMap {
   std::unordered_map<std::string, std::shared_ptr<void>> entries_;
 };
 
+// The processing core, component `core` of the application state: the queue's part (the task queue, the model
+// slot pool, the record of LLM use and the prefix-preparation guard) and the speech-processor slot, empty in
+// setup mode. The launch threads and the queue's passes see only the queue's part.
+struct ProcessingCore : queue_manager::CoreComponent {
+  transcription::ProcessorSlot processor;
+};
+
 struct AppState {
-  std::shared_ptr<queue_manager::CoreComponent> core;
+  std::shared_ptr<ProcessingCore> core;
   std::shared_ptr<audio::RecordingState> recording;
   std::shared_ptr<review_history::SessionRegistry> sessions;
   std::shared_ptr<Shortcuts> shortcuts;

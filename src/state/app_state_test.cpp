@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 #include "settings/app_settings.h"
 
 namespace quillet::state {
 namespace {
-
-std::shared_ptr<platform::HeadlessApp> new_app() {
-  auto app = platform::HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-  EXPECT_TRUE(app.has_value());
-  return *app;
-}
 
 TEST(AppState, BuiltEmptyWithTheFocusSwitchesOfTheSettings) {
   settings::AppSettings s;
@@ -44,7 +39,8 @@ TEST(AppState, ProcessorGoesIntoTheCoreSlot) {
 }
 
 TEST(AppState, RegisteredOnceAndFoundByType) {
-  auto app = new_app();
+  auto app = app_testing::new_headless_app();
+  ASSERT_NE(app, nullptr);
   auto first = build_app_state(settings::AppSettings{}, nullptr, {});
   auto second = build_app_state(settings::AppSettings{}, nullptr, {});
   EXPECT_TRUE(register_app_state(*app, first));

@@ -3,30 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace quillet::state {
 namespace {
 
-using namespace std::chrono_literals;
+// Blocks until `stop` is requested, as a launch loop sleeps between its turns.
+void sleep_until_stopped(const std::stop_token& stop) {
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  woken.wait(lock, stop, [] { return false; });
+}
 
 TEST(LaunchThreads, LoopsRunUntilStoppedAndAreJoined) {
   std::atomic<int> turns{0};
   std::atomic<int> ended{0};
   auto loop = [&](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      turns.fetch_add(1);
-      std::this_thread::sleep_for(1ms);
-    }
+    turns.fetch_add(1);
+    turns.notify_all();
+    sleep_until_stopped(stop);
     ended.fetch_add(1);
   };
   {
     LaunchThreads threads;
     EXPECT_TRUE(threads.start("first", loop));
     EXPECT_TRUE(threads.start("second", loop));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (turns < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    for (int seen = turns.load(); seen < 2; seen = turns.load()) turns.wait(seen);  // both loops run
+    EXPECT_EQ(ended, 0);
     threads.stop();
     EXPECT_EQ(ended, 2);  // both loops saw the stop and ended before stop() returned
     EXPECT_EQ(threads.thread_names(), (std::vector<std::string>{"first", "second"}));
@@ -42,7 +47,7 @@ TEST(LaunchThreads, DroppingTheOwnerStopsItsThreads) {
   {
     LaunchThreads threads;
     threads.start("loop", [&](std::stop_token stop) {
-      while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
+      sleep_until_stopped(stop);
       ended = true;
     });
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_testing/headless_app.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::ui {
@@ -14,9 +15,8 @@ using platform::Monitor;
 class NotchOverlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto created = HeadlessApp::create(platform::AppConfig{"Velmora", "0.6.1", "com.quillet", std::nullopt});
-    ASSERT_TRUE(created.has_value());
-    app = std::move(*created);
+    app = app_testing::new_headless_app();
+    ASSERT_NE(app, nullptr);
   }
 
   std::shared_ptr<HeadlessApp> app;

@@ -40,9 +40,10 @@ core::Result<void> add_referenced_attachments(core::Connection& db, json& metada
     }
     json row = std::move(rows.front());
     // The name is a stored file name (no separators, not "." or ".."), so it stays inside the folder.
+    // A symbolic link there is never followed: its attachment counts as missing.
     const std::filesystem::path path = memo_files_root() / name;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
       const std::string asset = QUILLET_TRY(capture_attachment(db, path, true));
       if (name.size() > 10 && name.ends_with(".excalidraw")) {
         const std::filesystem::path library_file = QUILLET_TRY(resolve_asset_path(asset));

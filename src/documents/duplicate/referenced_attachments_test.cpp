@@ -36,23 +36,30 @@ TEST_F(ReferencedAttachments, AppendsStoredRowsOfUnlistedNames) {
   store_.file_row("f1", "other", "b.png");  // the row whose id sorts first is used
   store_.file_row("f3", "owner", "a.png");
   store_.file_row("f4", "owner", "listed.png");
+  store_.file_row("f5", "owner", "link.png");
   store_.attachment("b.png", "B");
+  // A symbolic link in the memo files folder is never followed: its attachment counts as missing.
+  std::filesystem::create_symlink(store_.attachment("target.png", "T"), memo_files_root() / "link.png");
 
   json metadata = {{"files", json::array({{{"id", "own"}, {"filename", "listed.png"}}, 7, {{"filename", 3}}})}};
-  auto added = add_referenced_attachments(store_.db(), metadata, {"b.png", "a.png", "listed.png", "norow.png"});
+  auto added =
+      add_referenced_attachments(store_.db(), metadata, {"b.png", "a.png", "listed.png", "norow.png", "link.png"});
   ASSERT_TRUE(added.has_value()) << added.error().full_text();
   const json& files = metadata["files"];
-  ASSERT_EQ(files.size(), 5u);
+  ASSERT_EQ(files.size(), 6u);
   EXPECT_EQ(compact(files[3]), R"({"asset":null,"created_at":"2024-05-02T08:00:00Z","filename":"a.png","id":"f3",)"
                                R"("memo_id":"owner","mime_type":"image/png","missing":true,)"
                                R"("original_name":"original-a.png"})");
   EXPECT_EQ(compact(files[4]), R"({"asset":"assets/)" + core::sha256_hex("B") +
                                    R"(.png","created_at":"2024-05-02T08:00:00Z","filename":"b.png","id":"f1",)"
                                    R"("memo_id":"other","mime_type":"image/png","original_name":"original-b.png"})");
+  EXPECT_EQ(files[5]["filename"], "link.png");
+  EXPECT_EQ(files[5]["asset"], nullptr);
+  EXPECT_EQ(files[5]["missing"], true);
 
   // Names already listed are left alone on a second call.
   EXPECT_TRUE(add_referenced_attachments(store_.db(), metadata, {"a.png", "b.png"}).has_value());
-  EXPECT_EQ(metadata["files"].size(), 5u);
+  EXPECT_EQ(metadata["files"].size(), 6u);
 }
 
 TEST_F(ReferencedAttachments, Drawings) {

@@ -12,8 +12,8 @@ using Set = std::set<std::string>;
 core::Connection open_store() {
   auto c = core::Connection::open(":memory:");
   EXPECT_TRUE(c.has_value());
-  EXPECT_TRUE(c->execute("CREATE TABLE sync_local (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                         "CREATE TABLE document_origins (document_path TEXT PRIMARY KEY, origin_id TEXT NOT NULL);"
+  EXPECT_TRUE(create_sync_local_table(*c).has_value());
+  EXPECT_TRUE(c->execute("CREATE TABLE document_origins (document_path TEXT PRIMARY KEY, origin_id TEXT NOT NULL);"
                          "CREATE TABLE document_shared_folders (document_path TEXT NOT NULL, "
                          "shared_folder_id TEXT NOT NULL, PRIMARY KEY (document_path, shared_folder_id));")
                   .has_value());
@@ -29,6 +29,16 @@ void store(core::Connection& c, const std::string& registry) {
 
 SharedFolder folder(std::string id, bool connected, bool sync_local = false) {
   return SharedFolder{id, "F " + id, connected ? "/f/" + id : "", connected, false, sync_local, "ns-" + id};
+}
+
+TEST(SharedFolderRegistry, TableCreationKeepsAStoredRegistry) {
+  core::Connection c = open_store();
+  store(c, R"({"schema_version":1,"routing_revision":4,"interval_minutes":5,"auto_merge_simple":false,)"
+           R"("folders":[],"links":[]})");
+  ASSERT_TRUE(create_sync_local_table(c).has_value());
+  auto loaded = load_shared_folder_registry(c);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
+  EXPECT_EQ(loaded->routing_revision, 4u);
 }
 
 TEST(SharedFolderRegistry, DefaultStoredAndFolded) {

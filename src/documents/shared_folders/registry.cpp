@@ -41,6 +41,10 @@ const json::RecordSpec& describe(const Registry*) {
   return spec;
 }
 
+core::Result<void> create_sync_local_table(core::Connection& c) {
+  return c.execute("CREATE TABLE IF NOT EXISTS sync_local(key TEXT PRIMARY KEY,value TEXT NOT NULL)");
+}
+
 core::Result<Registry> load_shared_folder_registry(core::Connection& c) {
   auto st = QUILLET_TRY(c.prepare("SELECT value FROM sync_local WHERE key=?1"));
   QUILLET_TRY(st.bind_text(1, kSharedFolderRegistryKey));

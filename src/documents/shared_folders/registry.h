@@ -58,6 +58,11 @@ const core::json::RecordSpec& describe(const Registry*);
 
 inline constexpr std::string_view kSharedFolderRegistryKey = "shared-folders";
 
+// Creates, when missing, the device-local key-value table `sync_local` (`key` TEXT PRIMARY KEY, `value` TEXT
+// NOT NULL) that holds the registry and other local sync values, one text per key. The setup step runs it on
+// every database layout right after the database opens, before anything reads the table.
+core::Result<void> create_sync_local_table(core::Connection& c);
+
 // The stored registry, or the default registry (no folders) when none is stored; an older default folder is
 // folded into that folder's sync_local flag. Fails with the database's error or the JSON reader's error.
 core::Result<Registry> load_shared_folder_registry(core::Connection& c);

@@ -35,6 +35,17 @@ std::string sample_rows(int v) {
   return sql;
 }
 
+// A fast record in the form its version stores it: marked in its configuration, from version 27 on also by its
+// flag. At version 26 it is missing from the full-text index, as the older v25->v26 step left it.
+std::string fast_record_rows(int v) {
+  std::string sql = fmt::format(
+      "INSERT INTO memos (id, content, title, created_at, processed_text, config_json{}) VALUES "
+      "('fast', 'quick draft', 'Quick', '2024-01-02T00:00:00Z', 'processed', '{{\"isFastRecord\":true}}'{});",
+      v >= 27 ? ", is_fast_record" : "", v >= 27 ? ", 1" : "");
+  if (v == 26) sql += "DELETE FROM memos_fts WHERE rowid = (SELECT rowid FROM memos WHERE id = 'fast');";
+  return sql;
+}
+
 // The line of each early step, by the version it leaves.
 const std::map<int, std::string> kEarlyStepLines = {
     {14, "[Memos] Migrating schema v14\u2192v15: slim agent_reports.context_json"},
@@ -55,18 +66,24 @@ const std::map<int, std::string> kEarlyStepLines = {
     {29, "[Memos] Migrating schema v29\u2192v30: memo_vec_chunk.text"},
 };
 
-// Every arm that migrates, from a database of that version's own layout: the database ends at version 39 with
-// a current schema (a second start accepts it as it is), the memo and its plan survive, and the early steps
-// run from the one that leaves the stored version.
+// Every arm that migrates, from a database of that version's own layout with a fast record: the database ends
+// at version 39 with a current schema (a second start accepts it as it is), the memo and its plan survive, the
+// early steps run from the one that leaves the stored version, and the full-text index holds every memo, the
+// fast record included, so that later edits keep it sound.
 TEST(MigrationDriver, EveryVersionFrom14To39ReachesTheCurrentLegacyLayout) {
   for (int v = 14; v <= 39; ++v) {
     SCOPED_TRACE(fmt::format("stored version {}", v));
     TempDir dir;
-    build_database(dir.db(), old_layout_sql(v) + sample_rows(v));
+    build_database(dir.db(), old_layout_sql(v) + sample_rows(v) + fast_record_rows(v));
     Connection c = open_app_connection(dir.db());
 
     std::string printed = printed_by([&] { QT_OK(bootstrap_schema(c, test_services())); });
     EXPECT_EQ(stored_version(c), "39");
+    expect_search_index_in_step(c);
+    EXPECT_EQ(value(c, "SELECT is_fast_record FROM memos WHERE id = 'fast'"), "1");
+    EXPECT_EQ(rows(c, "SELECT m.id FROM memos_fts JOIN memos m ON m.rowid = memos_fts.rowid "
+                      "WHERE memos_fts MATCH 'quick'"),
+              std::vector<std::string>{"fast"});
     for (const auto& [source, line] : kEarlyStepLines) {
       if (v <= 29 && source >= v)
         EXPECT_THAT(printed, HasSubstr(line + "\n"));
@@ -86,6 +103,10 @@ TEST(MigrationDriver, EveryVersionFrom14To39ReachesTheCurrentLegacyLayout) {
     std::string again = printed_by([&] { QT_OK(bootstrap_schema(c, test_services())); });
     EXPECT_EQ(again, "");
     EXPECT_EQ(stored_version(c), "39");
+
+    QT_OK(c.execute("UPDATE memos SET content = 'edited draft' WHERE id = 'fast'"));
+    QT_OK(c.execute("DELETE FROM memos WHERE id = 'fast'"));
+    expect_search_index_in_step(c);
     if (HasFailure()) return;
   }
 }
@@ -133,6 +154,7 @@ TEST(MigrationDriver, VersionsThirtySevenAndThirtyEightOnlyFinishTheirStepsAndRe
     Connection c = open_app_connection(dir.db());
     QT_OK(migrate_schema(c, test_services()));
     EXPECT_EQ(stored_version(c), "39");
+    expect_search_index_in_step(c);
     EXPECT_EQ(value(c, "SELECT end_date FROM memo_plan_recurrence"), "2024-06-01");
     EXPECT_FALSE(has_column(c, "memos", "use_custom_action_text"));
     // The version-39 tables were not completed on this path: no settings row was seeded.
@@ -159,6 +181,7 @@ TEST(MigrationDriver, OnlyAnEmptyVersionTableGetsTheLegacyTablesCreated) {
   Connection c = open_app_connection(dir.db());
   QT_OK(bootstrap_schema(c, test_services()));
   EXPECT_EQ(stored_version(c), "39");
+  expect_search_index_in_step(c);
   EXPECT_EQ(rows(c, "SELECT id, content FROM memo_groups"), std::vector<std::string>{"group_root|[]"});
   EXPECT_EQ(value(c, "SELECT COUNT(*) FROM app_settings WHERE id = 'default'"), "1");
   EXPECT_FALSE(has_table(c, "memo_local_state"));
@@ -197,6 +220,7 @@ INSERT INTO panel_notifications VALUES ('x1', 'n1', 'r1', 't');
   EXPECT_THAT(printed, StartsWith("[Memos] Migrating legacy schema (notes\u2192memos)\n"));
   EXPECT_THAT(printed, EndsWith("[Memos] Legacy migration complete\n"));
   EXPECT_EQ(stored_version(c), "39");
+  expect_search_index_in_step(c);
   EXPECT_FALSE(has_table(c, "notes"));
   EXPECT_EQ(value(c, "SELECT content FROM memos WHERE id = 'n1'"), "old note");
   EXPECT_EQ(rows(c, "SELECT id, kind, due_date FROM memo_plans"),

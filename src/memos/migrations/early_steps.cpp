@@ -335,7 +335,10 @@ CREATE INDEX IF NOT EXISTS idx_agent_reports_last_opened_at ON agent_reports(las
 
 Result<void> fold_saved_memo_layers(Connection& c) {
   print_progress("[Memos] Migrating schema v25\u2192v26: fold saved memo layers");
-  QUILLET_TRY(c.execute(fmt::format(R"sql(
+  // Fast records keep their layers and stay in the full-text index: its triggers index every memo, so an entry
+  // taken out here would be deleted a second time by the next update of that memo, which corrupts the index.
+  // The search leaves fast records out by their flag.
+  return c.execute(fmt::format(R"sql(
 UPDATE memos SET
   source_text = CASE WHEN content != '' THEN content ELSE processed_text END,
   content = CASE WHEN content != '' THEN content ELSE processed_text END,
@@ -343,17 +346,19 @@ UPDATE memos SET
   last_text_layer = 'source'
 WHERE processed_text <> '' AND NOT {}
 )sql",
-                                    kConfigMarksFastRecord)));
-  return c.execute(
-      fmt::format("DELETE FROM memos_fts WHERE rowid IN (SELECT rowid FROM memos WHERE {})", kConfigMarksFastRecord));
+                               kConfigMarksFastRecord));
 }
 
 Result<void> add_fast_record_flag(Connection& c) {
   print_progress("[Memos] Migrating schema v26\u2192v27: is_fast_record column");
   QUILLET_TRY(add_column_if_missing(c, "memos", "is_fast_record", "INTEGER NOT NULL DEFAULT 0"));
-  QUILLET_TRY(c.execute(fmt::format(
-      "UPDATE memos SET is_fast_record = 1 WHERE {} AND COALESCE(is_fast_record, 0) = 0", kConfigMarksFastRecord)));
-  return c.execute("DELETE FROM memos_fts WHERE rowid IN (SELECT rowid FROM memos WHERE is_fast_record = 1)");
+  // The flag update fires the update trigger for every fast record, which deletes the record's entry from the
+  // full-text index before adding it again. A database stored at version 26 lacks those entries (the v25->v26
+  // step of earlier releases took fast records out), so the index is first rebuilt from the memos table; it
+  // then holds every memo, as its triggers expect.
+  QUILLET_TRY(c.execute("INSERT INTO memos_fts(memos_fts) VALUES('rebuild')"));
+  return c.execute(fmt::format(
+      "UPDATE memos SET is_fast_record = 1 WHERE {} AND COALESCE(is_fast_record, 0) = 0", kConfigMarksFastRecord));
 }
 
 Result<void> cleanup_dead_tables(Connection& c) {

@@ -41,9 +41,10 @@ core::Result<void> add_last_text_layer(core::Connection& c);
 core::Result<void> sync_content_to_active_layer(core::Connection& c, const ContentForTextLayer& content_for_layer);
 // v24 -> v25.
 core::Result<void> add_last_opened_at(core::Connection& c);
-// v25 -> v26: saved memos keep a single source layer; fast records leave the search index.
+// v25 -> v26: saved memos keep a single source layer; fast records keep all three layers.
 core::Result<void> fold_saved_memo_layers(core::Connection& c);
-// v26 -> v27.
+// v26 -> v27: rebuilds the full-text index from the memos table, then flags the fast records. The index holds
+// every memo throughout, fast records included, as its triggers keep it.
 core::Result<void> add_fast_record_flag(core::Connection& c);
 // v27 -> v28: memos take their history row id as id where it is free; dead tables and columns go.
 core::Result<void> cleanup_dead_tables(core::Connection& c);

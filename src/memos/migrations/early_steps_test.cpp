@@ -14,7 +14,6 @@ namespace {
 
 using namespace fixture;  // NOLINT
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // A connection to a fresh database built from `sql`; progress lines are swallowed.
 using Db = BuiltDatabase;
@@ -139,7 +138,8 @@ INSERT INTO memos (id, content, source_text, processed_text, last_text_layer, cr
               ElementsAre("agent|agent body", "processed|proc", "source|src"));
 }
 
-TEST(ProcessedTextSteps, SavedMemosFoldTheirLayersAndFastRecordsLeaveTheSearchIndex) {
+// Fast records stay in the full-text index, which holds every memo as its triggers keep it.
+TEST(ProcessedTextSteps, SavedMemosFoldTheirLayersAndFastRecordsKeepTheirs) {
   Db db(old_layout_sql(25) + R"sql(
 INSERT INTO memos (id, content, source_text, processed_text, last_text_layer, config_json, created_at) VALUES
   ('saved', 'shown', 'src', 'proc', 'processed', '{}', 't'),
@@ -151,21 +151,40 @@ INSERT INTO memos (id, content, source_text, processed_text, last_text_layer, co
   EXPECT_THAT(rows(db.c, "SELECT id, content, source_text, processed_text, last_text_layer FROM memos ORDER BY id"),
               ElementsAre("empty-content|proc|proc||source", "fast|quick words|src|proc|processed",
                           "fast-snake|other words|src|proc|processed", "saved|shown|shown||source"));
-  EXPECT_THAT(rows(db.c, "SELECT rowid FROM memos_fts WHERE memos_fts MATCH 'quick OR other'"), IsEmpty());
+  EXPECT_THAT(rows(db.c, "SELECT rowid FROM memos_fts WHERE memos_fts MATCH 'quick OR other'"),
+              ElementsAre("3", "4"));
   EXPECT_THAT(rows(db.c, "SELECT rowid FROM memos_fts WHERE memos_fts MATCH 'shown'"), ElementsAre("1"));
+  expect_search_index_in_step(db.c);
 }
 
+// The flag update runs through the full-text triggers, so the index must hold the fast records first: also in a
+// database whose older v25->v26 step took them out of it.
 TEST(ProcessedTextSteps, FastRecordFlagComesFromTheConfiguration) {
-  Db db(old_layout_sql(26) + R"sql(
+  const char* fast_records = R"sql(
 INSERT INTO memos (id, content, config_json, created_at) VALUES
-  ('fast', 'quick', '{"isFastRecord":true}', 't'), ('plain', 'slow', '{"isFastRecord":false}', 't');
-)sql");
-  quietly([&] {
-    QT_OK(add_fast_record_flag(db.c));
-    QT_OK(add_fast_record_flag(db.c));  // the column is added once
-  });
-  EXPECT_THAT(rows(db.c, "SELECT id, is_fast_record FROM memos ORDER BY id"), ElementsAre("fast|1", "plain|0"));
-  EXPECT_THAT(rows(db.c, "SELECT rowid FROM memos_fts WHERE memos_fts MATCH 'quick'"), IsEmpty());
+  ('fast', 'quick', '{"isFastRecord":true}', 't'), ('plain', 'slow', '{"isFastRecord":false}', 't'),
+  ('snake', 'brisk', '{"is_fast_record":true}', 't');
+)sql";
+  struct Case {
+    const char* name;
+    std::string index_change;
+  } cases[] = {
+      {"every memo indexed", ""},
+      {"fast records missing from the index",
+       "DELETE FROM memos_fts WHERE rowid IN (SELECT rowid FROM memos WHERE id IN ('fast', 'snake'));"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Db db(old_layout_sql(26) + fast_records + c.index_change);
+    quietly([&] {
+      QT_OK(add_fast_record_flag(db.c));
+      QT_OK(add_fast_record_flag(db.c));  // the column is added once
+    });
+    EXPECT_THAT(rows(db.c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
+                ElementsAre("fast|1", "plain|0", "snake|1"));
+    EXPECT_THAT(rows(db.c, "SELECT rowid FROM memos_fts WHERE memos_fts MATCH 'quick OR brisk'"), ElementsAre("1", "3"));
+    expect_search_index_in_step(db.c);
+  }
 }
 
 TEST(CleanupDeadTables, MemosTakeTheirHistoryRowIdWhereItIsFree) {

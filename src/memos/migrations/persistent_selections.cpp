@@ -89,7 +89,9 @@ struct PlanRow {
   std::optional<std::string> id, owner_memo_id, target, kind, due_date, created_at, updated_at;
 };
 
-// Steps 5 to 11 of the move, inside the open transaction.
+// The move itself, inside the open transaction: creates the new tables, turns the inline anchors of every memo
+// text layer into selection rows and strips their legacy attributes, binds each plan to its selection, stores
+// the links between selections, and replaces the plan table with the new one.
 Result<void> move_selections(Connection& c) {
   QUILLET_TRY(c.execute(std::string(kCreateTables)));
 

@@ -108,6 +108,15 @@ inline bool has_column(Connection& c, const std::string& table, const std::strin
 
 inline std::string stored_version(Connection& c) { return value(c, "SELECT MAX(version) FROM schema_version"); }
 
+// The full-text index is sound and holds exactly what the memos table holds, as its triggers keep it.
+inline void expect_search_index_in_step(Connection& c) {
+  for (const char* check : {"INSERT INTO memos_fts(memos_fts) VALUES('integrity-check')",
+                            "INSERT INTO memos_fts(memos_fts, rank) VALUES('integrity-check', 1)"}) {
+    auto checked = c.execute(check);
+    EXPECT_TRUE(checked.has_value()) << check << ": " << checked.error().full_text();
+  }
+}
+
 // The layout of a legacy database at `version` (14 to 39), with that version recorded. Tables and columns
 // appear and disappear at the versions at which the migration steps add and remove them.
 std::string old_layout_sql(int version);

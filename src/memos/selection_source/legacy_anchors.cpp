@@ -81,6 +81,7 @@ std::string markdown_plain_text(std::string_view markdown) {
     switch (cmark_node_get_type(node)) {
       case CMARK_NODE_TEXT:
       case CMARK_NODE_CODE:
+      case CMARK_NODE_CODE_BLOCK:
         if (const char* literal = cmark_node_get_literal(node)) out += literal;
         break;
       case CMARK_NODE_SOFTBREAK:

@@ -48,8 +48,9 @@ struct LegacyAnchor {
 // selection} attributes".
 core::Result<std::vector<LegacyAnchor>> merge_legacy_anchors(const std::vector<AnnotationLinkRecord>& records);
 
-// The plain text of a piece of Markdown: the text and inline code of its inlines, a line feed for each line
-// break; emphasis, link and other markup dropped. Read with tables, strikethrough and task lists.
+// The plain text of a piece of Markdown: every text, the text and inline code of its inlines and the content of
+// its code blocks (fenced and indented, each line with its line feed), and a line feed for each line break;
+// emphasis, link, HTML and other markup dropped. Read with tables, strikethrough and task lists.
 std::string markdown_plain_text(std::string_view markdown);
 
 }  // namespace quillet::memos

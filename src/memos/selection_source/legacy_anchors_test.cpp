@@ -53,7 +53,7 @@ TEST(AnnotationLinkAttributes, OneRecordPerSpanInClosingBracketOrder) {
   EXPECT_TRUE(read_annotation_link_attributes("no spans").empty());
 }
 
-TEST(MarkdownPlainText, KeepsTextAndCodeAndBreaksOnly) {
+TEST(MarkdownPlainText, KeepsTextCodeAndCodeBlocksAndBreaksOnly) {
   struct Case {
     const char* markdown;
     const char* expected;
@@ -68,6 +68,10 @@ TEST(MarkdownPlainText, KeepsTextAndCodeAndBreaksOnly) {
       {"- [x] done", "done"},
       {"| a | b |\n|---|---|\n| c | d |", "abcd"},
       {"[inner]{#b .memo-annotation}", "[inner]{#b .memo-annotation}"},
+      // The content of code blocks is text too, each line with its line feed; the info string is not.
+      {"    indented", "indented\n"},
+      {"before\n\n```js\nfenced *x*\n  two\n```\n\nafter", "beforefenced *x*\n  two\nafter"},
+      {"<div>\nhtml block\n</div>", ""},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -10,6 +10,8 @@
 #include "memos/migrations/schema.h"
 #include "memos/migrations/test_fixture.h"
 
+// The memo model's deletion run with the document store's removal of embedding chunks: documents depends on
+// memos, so the two are tested together here.
 namespace quillet::memos {
 namespace {
 

@@ -1,4 +1,4 @@
-#include "documents/diagnostic_redaction.h"
+#include "redaction/diagnostic_redaction.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 
 #include "core/text.h"
 
-namespace quillet::documents {
+namespace quillet::redaction {
 namespace {
 
 TEST(DiagnosticRedaction, MasksSecretsUrisAndPathsInOrder) {
@@ -67,4 +67,4 @@ TEST(DiagnosticRedaction, KeepsTheFirst3000Characters) {
 }
 
 }  // namespace
-}  // namespace quillet::documents
+}  // namespace quillet::redaction

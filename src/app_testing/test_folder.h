@@ -1,5 +1,5 @@
-// Helpers of the application's tests: a temporary folder of the test's own with every per-user location of
-// the program pointed into it, so that no test reads or writes the user's folders.
+// Test support: a temporary folder of the test's own with every per-user location of the program pointed into
+// it, so that no test reads or writes the user's folders.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,9 +10,7 @@
 #include "core/testing/env_guard.h"
 #include "core/testing/temp_dir.h"
 
-namespace quillet::app::testing {
-
-using quillet::testing::EnvGuard;
+namespace quillet::app_testing {
 
 // A temporary folder (canonical path) with the program's per-user locations inside it:
 //   data/     QUILLET_DATA_DIR          home/   HOME           xdg/  XDG_DATA_HOME
@@ -34,11 +32,11 @@ class TestFolder {
   const std::filesystem::path& root() const { return dir_.path(); }
   std::filesystem::path data() const { return root() / "data"; }
   std::filesystem::path run() const { return root() / "run"; }
-  EnvGuard& env() { return env_; }
+  quillet::testing::EnvGuard& env() { return env_; }
 
  private:
   quillet::testing::TempDir dir_;
-  EnvGuard env_;
+  quillet::testing::EnvGuard env_;
 };
 
-}  // namespace quillet::app::testing
+}  // namespace quillet::app_testing

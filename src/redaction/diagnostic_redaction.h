@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::documents {
+namespace quillet::redaction {
 
 // The most characters a redacted text keeps.
 inline constexpr std::size_t kRedactedTextMaxChars = 3000;
@@ -29,4 +29,4 @@ inline constexpr std::size_t kRedactedTextMaxChars = 3000;
 // Never fails; the patterns match in time linear in the text's length.
 std::string redact_diagnostic_text(std::string_view text, std::string_view sync_folder = {});
 
-}  // namespace quillet::documents
+}  // namespace quillet::redaction

@@ -1,10 +1,10 @@
-#include "documents/diagnostic_redaction.h"
+#include "redaction/diagnostic_redaction.h"
 
 #include <re2/re2.h>
 
 #include "core/text.h"
 
-namespace quillet::documents {
+namespace quillet::redaction {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::string redact_diagnostic_text(std::string_view text, std::string_view sync_
   return redacted;
 }
 
-}  // namespace quillet::documents
+}  // namespace quillet::redaction
