@@ -188,6 +188,41 @@ TEST(MarkdownBlocks, CodeBlocksKeepInfoAndLines) {
   EXPECT_THAT(lines, ElementsAre(R"~("line one\n")~", R"~("\n")~", R"~("  line two\n")~"));
 }
 
+// The lines of code and HTML blocks inside containers, white-space-only lines included: a container takes off its
+// own columns and no more, so such a line keeps the indentation beyond them.
+TEST(MarkdownBlocks, WhiteSpaceLinesInContainersKeepTheirContentIndentation) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::vector<std::string> lines;  // the text and html events' slices
+  };
+  const Case cases[] = {
+      {"indented code in a list item", "- a\n\n      b\n        \n      c\n",
+       {R"~(text "a")~", R"~(text "b\n")~", R"~(text "  \n")~", R"~(text "c\n")~"}},
+      {"fenced code in a list item", "- ```\n  a\n      \n  b\n  ```\n",
+       {R"~(text "a\n")~", R"~(text "    \n")~", R"~(text "b\n")~"}},
+      {"HTML block in a list item", "- <pre>\n  a\n     \n  </pre>\n",
+       {R"~(html "<pre>\n")~", R"~(html "a\n")~", R"~(html "   \n")~", R"~(html "</pre>\n")~"}},
+      {"fenced code in a definition", "Term\n: ```\n  a\n      \n  ```\n",
+       {R"~(text "Term")~", R"~(text "a\n")~", R"~(text "    \n")~"}},
+      {"indented code in a footnote", "[^1]: x\n\n        code\n           \n        more\n",
+       {R"~(text "x")~", R"~(text "code\n")~", R"~(text "   \n")~", R"~(text "more\n")~"}},
+      {"short white space line in a list item", "- a\n\n      b\n \n      c\n",
+       {R"~(text "a")~", R"~(text "b\n")~", R"~(text "\n")~", R"~(text "c\n")~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = parse(c.text, Options::all());
+    std::vector<std::string> lines;
+    for (const Event& e : doc.events) {
+      if (e.type == EventType::text) lines.push_back("text " + testing::show(c.text, e.range));
+      if (e.type == EventType::html) lines.push_back("html " + testing::show(c.text, e.range));
+    }
+    EXPECT_THAT(lines, ElementsAreArray(c.lines));
+    EXPECT_EQ(testing::check_invariants(c.text, doc), "");
+  }
+}
+
 TEST(MarkdownBlocks, HeadingAttributesAndAlertsAreNotContent) {
   std::string_view text = "# Heading `x` {#id .cls}\n\n> [!WARNING]\n> Body\n";
   Document doc = parse(text, Options::all());
