@@ -266,6 +266,35 @@ TEST(MarkdownInlines, ReferenceFormsCarryTheirLabel) {
   EXPECT_EQ(doc.find_definition("other"), nullptr);
 }
 
+// A link label needs a character that is not white space: brackets around white space after a shortcut reference
+// are text, not a second label.
+TEST(MarkdownInlines, BlankSecondBracketsLeaveAShortcutReference) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"[r][ ]\n\n[r]: /u\n", {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[ ]")~"}},
+      {"[r][ \t ] x\n\n[r]: /u\n", {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[ \t ] x")~"}},
+      {"[r][\n]\n\n[r]: /u\n",
+       {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[")~", R"~(soft "\n")~", R"~(text "]")~"}},
+      {"[a][ r ]\n\n[r]: /u\n", {R"~(link "[a][ r ]" label " r ")~", R"~(text "a")~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::show(c.text, {0, c.text.size()}));
+    Document doc = parse(c.text);
+    std::vector<std::string> got;
+    for (const Event& e : doc.events) {
+      if (e.type == EventType::start && e.element == Element::link) {
+        got.push_back("link " + testing::show(c.text, e.range) + " label " + testing::show(c.text, doc.link(e).label_range));
+      }
+      if (e.type == EventType::text) got.push_back("text " + testing::show(c.text, e.range));
+      if (e.type == EventType::soft_break) got.push_back("soft " + testing::show(c.text, e.range));
+    }
+    EXPECT_THAT(got, ElementsAreArray(c.events));
+  }
+}
+
 TEST(MarkdownText, LabelsAndEscapes) {
   EXPECT_EQ(normalize_label("  Foo \t\n BAR  "), "foo bar");
   EXPECT_EQ(normalize_label("ẞ"), "ss");
