@@ -27,6 +27,11 @@ std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
   return std::string_view::npos;
 }
 
+// An inline destination names something unless it is empty and written without angle brackets ("[a]()").
+bool names_something(std::string_view text, Range destination) {
+  return destination.start < destination.end || (destination.start > 0 && text[destination.start - 1] == '<');
+}
+
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 using core::is_ascii_digit;
@@ -193,41 +198,6 @@ std::optional<std::size_t> find_label_close(std::string_view text, std::size_t f
   return std::nullopt;
 }
 
-std::optional<Range> parse_link_destination(std::string_view text, std::size_t from, std::size_t to) {
-  to = std::min(to, text.size());
-  std::size_t p = from;
-  while (p < to && is_html_space(text[p])) ++p;
-  if (p >= to) return std::nullopt;
-  if (text[p] == '<') {
-    std::size_t q = p + 1;
-    while (q < to) {
-      if (text[q] == '>') return Range{p + 1, q};
-      q += text[q] == '\\' ? 2 : 1;
-    }
-    return std::nullopt;
-  }
-  std::size_t q = p;
-  int depth = 0;
-  while (q < to) {
-    char c = text[q];
-    if (c == '\\') {
-      q += 2;
-      continue;
-    }
-    if (is_html_space(c)) break;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) break;
-      --depth;
-    }
-    ++q;
-  }
-  q = std::min(q, to);
-  if (q == p) return std::nullopt;
-  return Range{p, q};
-}
-
 std::vector<SourceReference> collect_source_references(std::string_view text) {
   if (text.empty()) return {};
   // 1. Protected ranges: code, and the attribute block of every annotation span.
@@ -249,18 +219,17 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     }
   }
 
-  // 4. Reference definitions.
+  // 4. Reference definitions, where the scanner found their destinations.
   std::vector<SourceReference> definitions;
   for (const markdown::ReferenceDefinition& def : doc.definitions) {
-    auto close = find_label_close(text, def.range.start, def.range.end, protected_ranges);
-    if (!close || *close + 1 >= text.size() || text[*close + 1] != ':') continue;
-    auto range = parse_link_destination(text, *close + 2, def.range.end);
-    if (!range) continue;
-    definitions.push_back({def.destination, range->start, range->end, image_definitions.contains(def.range.start),
+    if (is_protected(protected_ranges, def.range.start)) continue;
+    const Range range = def.destination_range;
+    definitions.push_back({def.destination, range.start, range.end, image_definitions.contains(def.range.start),
                            std::nullopt});
   }
 
-  // 5. Inline links and images, and runs of raw HTML.
+  // 5. Inline links and images (where the scanner found their destinations: on continuation lines the range
+  // leaves out the container's markers), and runs of raw HTML.
   std::vector<SourceReference> inline_refs;
   std::vector<Range> html_runs;
   for (const markdown::Event& e : doc.events) {
@@ -277,12 +246,10 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
       }
       continue;
     }
-    auto close = find_label_close(text, e.range.start, e.range.end, protected_ranges);
-    if (!close || *close + 1 >= text.size() || text[*close + 1] != '(') continue;
-    auto range = parse_link_destination(text, *close + 2, e.range.end);
-    if (!range) continue;
-    inline_refs.push_back({doc.link(e).destination, range->start, range->end, e.element == markdown::Element::image,
-                           std::nullopt});
+    const markdown::Link& l = doc.link(e);
+    if (l.type != markdown::LinkType::inline_link || !names_something(text, l.destination_range)) continue;
+    inline_refs.push_back({l.destination, l.destination_range.start, l.destination_range.end,
+                           e.element == markdown::Element::image, std::nullopt});
   }
 
   // 6. URL-bearing attributes of raw HTML.

@@ -35,8 +35,4 @@ std::vector<SourceReference> collect_source_references(std::string_view text);
 std::optional<std::size_t> find_label_close(std::string_view text, std::size_t from, std::size_t to,
                                             const std::vector<markdown::Range>& protected_ranges);
 
-// The byte range of a link destination written at or after `from` and before `to`: inside angle brackets when it is
-// written in them, otherwise up to white space or an unbalanced closing parenthesis.
-std::optional<markdown::Range> parse_link_destination(std::string_view text, std::size_t from, std::size_t to);
-
 }  // namespace quillet::memo_files
