@@ -97,8 +97,9 @@ std::set<std::string> referenced_attachment_names(std::string_view text) {
 }
 
 core::Result<std::string> unlink_attachment_references(std::string_view text, const std::set<std::string>& names) {
-  // 1. Protected regions: code, and the attribute block of every annotation span.
-  std::vector<Range> protected_ranges = protected_markdown_ranges(text, false);
+  // 1. Protected regions: code, raw HTML (a link label may hold a tag whose attribute values hold brackets), and
+  // the attribute block of every annotation span.
+  std::vector<Range> protected_ranges = protected_markdown_ranges(text, true);
   for (const AnnotationSpan& span : parse_annotation_spans(text)) protected_ranges.push_back({span.close, span.end});
 
   const markdown::Document doc = markdown::parse(text, markdown::Options::all());
