@@ -5,27 +5,11 @@
 
 #include "core/text.h"
 #include "markdown/drawing_blocks.h"
-#include "memo_files/annotation_spans.h"
 
 namespace quillet::memo_files {
 namespace {
 
 using markdown::Range;
-
-bool is_protected(const std::vector<Range>& ranges, std::size_t p) {
-  for (const Range& r : ranges) {
-    if (r.start <= p && p < r.end) return true;
-  }
-  return false;
-}
-
-// The end of the protected range that holds `p` (the first one found), or npos.
-std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
-  for (const Range& r : ranges) {
-    if (r.start <= p && p < r.end) return r.end;
-  }
-  return std::string_view::npos;
-}
 
 // An inline destination names something unless it is empty and written without angle brackets ("[a]()").
 bool names_something(std::string_view text, Range destination) {
@@ -165,8 +149,14 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
 
 }  // namespace
 
+RangeSet reference_protected_ranges(std::string_view text, bool include_html) {
+  std::vector<Range> ranges = protected_markdown_ranges(text, include_html);
+  for (const AnnotationSpan& span : parse_annotation_spans(text)) ranges.push_back({span.close, span.end});
+  return RangeSet(std::move(ranges));
+}
+
 std::optional<std::size_t> find_label_close(std::string_view text, std::size_t from, std::size_t to,
-                                            const std::vector<Range>& protected_ranges) {
+                                            const RangeSet& protected_ranges) {
   to = std::min(to, text.size());
   std::size_t i = from;
   if (from < to) {
@@ -176,8 +166,7 @@ std::optional<std::size_t> find_label_close(std::string_view text, std::size_t f
   }
   long depth = 0;
   while (i < to) {
-    std::size_t skip = protected_end(protected_ranges, i);
-    if (skip != std::string_view::npos) {
+    if (std::size_t skip = protected_ranges.skip(i); skip != i) {
       i = skip;
       continue;
     }
@@ -201,8 +190,7 @@ std::optional<std::size_t> find_label_close(std::string_view text, std::size_t f
 std::vector<SourceReference> collect_source_references(std::string_view text) {
   if (text.empty()) return {};
   // 1. Protected ranges: code, and the attribute block of every annotation span.
-  std::vector<Range> protected_ranges = protected_markdown_ranges(text, false);
-  for (const AnnotationSpan& span : parse_annotation_spans(text)) protected_ranges.push_back({span.close, span.end});
+  const RangeSet protected_ranges = reference_protected_ranges(text, false);
 
   // 2. One parse serves both walks: the scan is deterministic, so a second parse would give the same events.
   markdown::Document doc = markdown::parse(text, markdown::Options::all());
@@ -211,7 +199,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
   std::set<std::size_t> image_definitions;
   for (const markdown::Event& e : doc.events) {
     if (e.type != markdown::EventType::start || e.element != markdown::Element::image) continue;
-    if (is_protected(protected_ranges, e.range.start)) continue;
+    if (protected_ranges.contains(e.range.start)) continue;
     const markdown::Link& link = doc.link(e);
     if (link.label.empty()) continue;
     if (const markdown::ReferenceDefinition* def = doc.find_definition(link.label)) {
@@ -222,7 +210,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
   // 4. Reference definitions, where the scanner found their destinations.
   std::vector<SourceReference> definitions;
   for (const markdown::ReferenceDefinition& def : doc.definitions) {
-    if (is_protected(protected_ranges, def.range.start)) continue;
+    if (protected_ranges.contains(def.range.start)) continue;
     const Range range = def.destination_range;
     definitions.push_back({def.destination, range.start, range.end, image_definitions.contains(def.range.start),
                            std::nullopt});
@@ -237,7 +225,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     bool html = e.type == EventType::html || e.type == EventType::inline_html;
     bool link = e.type == EventType::start && (e.element == markdown::Element::link || e.element == markdown::Element::image);
     if (!html && !link) continue;
-    if (is_protected(protected_ranges, e.range.start)) continue;
+    if (protected_ranges.contains(e.range.start)) continue;
     if (html) {
       if (!html_runs.empty() && html_runs.back().end == e.range.start) {
         html_runs.back().end = e.range.end;

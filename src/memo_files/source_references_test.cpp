@@ -126,7 +126,7 @@ TEST(SourceReferences, DrawingBlocks) {
 }
 
 TEST(FindLabelClose, Rules) {
-  std::vector<markdown::Range> none;
+  const RangeSet none;
   std::string_view text = "x [a [b] \\] c] d";
   EXPECT_EQ(find_label_close(text, 0, text.size(), none), 13u);
   EXPECT_EQ(find_label_close(text, 5, text.size(), none), 7u);
@@ -135,7 +135,9 @@ TEST(FindLabelClose, Rules) {
   EXPECT_EQ(find_label_close(text, 4, 4, none), std::nullopt);
   // A protected range is jumped over, also when it holds brackets.
   std::string_view code = "[a `]` b](c)";
-  EXPECT_EQ(find_label_close(code, 0, code.size(), {{3, 6}}), 8u);
+  EXPECT_EQ(find_label_close(code, 0, code.size(), RangeSet({{3, 6}})), 8u);
+  // Overlapping and touching ranges are jumped over as one.
+  EXPECT_EQ(find_label_close(code, 0, code.size(), RangeSet({{4, 5}, {3, 4}, {3, 5}, {5, 6}})), 8u);
   EXPECT_EQ(find_label_close(code, 0, code.size(), none), 4u);
   // The bounds are clamped to the text.
   EXPECT_EQ(find_label_close("[a", 0, 100, none), std::nullopt);
