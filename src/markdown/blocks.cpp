@@ -476,20 +476,22 @@ int BlockParser::continue_block(int b) {
       return 1;
     case BlockType::item:
     case BlockType::definition:
-      if (blank_) {
-        if (block.children.empty()) return 1;
-        advance_next_nonspace();
-      } else if (indent_ >= block.marker_offset + block.padding) {
+      // A line indented as far as the content takes off the container's columns only, also when the line is
+      // white space: what lies beyond them belongs to the content (a code block keeps it).
+      if (blank_ && block.children.empty()) return 1;
+      if (indent_ >= block.marker_offset + block.padding) {
         advance_offset(block.marker_offset + block.padding, true);
+      } else if (blank_) {
+        advance_next_nonspace();
       } else {
         return 1;
       }
       return 0;
     case BlockType::footnote_definition:
-      if (blank_) {
-        advance_next_nonspace();
-      } else if (indent_ >= 4) {
+      if (indent_ >= 4) {
         advance_offset(4, true);
+      } else if (blank_) {
+        advance_next_nonspace();
       } else {
         return 1;
       }

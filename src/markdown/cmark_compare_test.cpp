@@ -29,9 +29,11 @@ std::string normalize_newlines(std::string_view s) {
   return out;
 }
 
-// Code block lines as compared: where a container took part of a tab, cmark-gfm writes the rest of the tab as
-// spaces, while the scanner's line starts at the tab byte; leading white space is therefore not compared.
-std::string strip_line_indents(std::string_view block) {
+// Code and HTML block lines as compared: where a container took part of a tab, cmark-gfm writes the rest of the tab
+// as spaces, while the scanner's line starts at the tab byte; in a document that holds a tab, leading white space
+// is therefore not compared.
+std::string comparable_lines(std::string_view block, std::string_view document) {
+  if (document.find('\t') == std::string_view::npos) return std::string(block);
   std::string out;
   bool line_start = true;
   for (char c : block) {
@@ -96,10 +98,10 @@ std::vector<std::string> cmark_items(std::string_view text) {
         break;
       case CMARK_NODE_CODE_BLOCK:
         items.push_back("code_block:" + std::string(code_block_fenced(node) ? "f" : "i") +
-                        str(cmark_node_get_fence_info(node)) + "|" + strip_line_indents(str(cmark_node_get_literal(node))));
+                        str(cmark_node_get_fence_info(node)) + "|" + comparable_lines(str(cmark_node_get_literal(node)), text));
         break;
       case CMARK_NODE_HTML_BLOCK:
-        items.push_back("html_block:" + strip_line_indents(str(cmark_node_get_literal(node))));
+        items.push_back("html_block:" + comparable_lines(str(cmark_node_get_literal(node)), text));
         break;
       case CMARK_NODE_HTML_INLINE:
         items.push_back("html_inline:" + code_span_letters(str(cmark_node_get_literal(node))));
@@ -154,10 +156,10 @@ std::vector<std::string> scanner_items(std::string_view text) {
         break;
       case EventType::end:
         if (e.element == Element::code_block && in_code) {
-          items.push_back("code_block:" + code_head + strip_line_indents(block));
+          items.push_back("code_block:" + code_head + comparable_lines(block, text));
           in_code = false;
         } else if (e.element == Element::html_block && in_html) {
-          items.push_back("html_block:" + strip_line_indents(block));
+          items.push_back("html_block:" + comparable_lines(block, text));
           in_html = false;
         }
         break;
@@ -241,6 +243,8 @@ const char* const kTrickyDocuments[] = {
     ">\t[a](b)\n>\t\tcode\n",
     "-\t[a](b)\n\n\t\tcode in item\n",
     "- a\n\n      code\n- b\n",
+    "- a\n\n      b\n        \n      c\n",
+    "- ```\n  a\n      \n  ```\n\n1. <pre>\n   b\n       \n   </pre>\n",
     "* * *\n- - [a](b)\n",
     "2. not interrupting\n1) x\n",
     "para\n1. [a](b)\n2. c\n",

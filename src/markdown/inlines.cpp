@@ -61,6 +61,10 @@ std::size_t parse_one_definition(const InlineText& text, std::size_t pos, Docume
   return line_end < n ? line_end + 1 : n;
 }
 
+bool is_blank_label(std::string_view label) {
+  return std::all_of(label.begin(), label.end(), [](char c) { return is_ws(c); });
+}
+
 bool is_scheme_char(char c) { return is_ascii_alnum(c) || c == '+' || c == '.' || c == '-'; }
 
 // "<scheme:...>": the length, or 0.
@@ -344,24 +348,29 @@ void InlineParser::close_bracket() {
     }
   }
   if (end == npos && !doc_.definitions.empty()) {
-    std::optional<std::size_t> label_end;
-    if (after < n_ && s_[after] == '[') label_end = scan_link_label(s_, after);
+    // After the "]" of a following "[label]" or "[]", or npos. Brackets around nothing but white space are no
+    // label (a label needs a character that is not white space): "[r][ ]" is the shortcut "[r]" and text.
+    std::size_t label_end = npos;
+    if (after < n_ && s_[after] == '[') {
+      const std::optional<std::size_t> e = scan_link_label(s_, after);
+      if (e && (*e - after == 2 || !is_blank_label(s_.substr(after + 1, *e - after - 2)))) label_end = *e;
+    }
     std::size_t label_start = npos;
     std::size_t label_stop = npos;
     LinkType type = LinkType::shortcut;
-    if (label_end && *label_end - after > 2) {
+    if (label_end != npos && label_end - after > 2) {
       label_start = after + 1;
-      label_stop = *label_end - 1;
+      label_stop = label_end - 1;
       type = LinkType::reference;
     } else if (!opener.bracket_after) {
       label_start = text_start;
       label_stop = pos_;
-      type = label_end ? LinkType::collapsed : LinkType::shortcut;
+      type = label_end != npos ? LinkType::collapsed : LinkType::shortcut;
     }
     if (label_start != npos && label_stop - label_start <= 999 * 4) {
       std::string_view label = s_.substr(label_start, label_stop - label_start);
       if (const ReferenceDefinition* def = doc_.find_definition(label)) {
-        end = type == LinkType::shortcut ? after : *label_end;
+        end = type == LinkType::shortcut ? after : label_end;
         link.type = type;
         link.destination = def->destination;
         link.title = def->title;

@@ -188,6 +188,41 @@ TEST(MarkdownBlocks, CodeBlocksKeepInfoAndLines) {
   EXPECT_THAT(lines, ElementsAre(R"~("line one\n")~", R"~("\n")~", R"~("  line two\n")~"));
 }
 
+// The lines of code and HTML blocks inside containers, white-space-only lines included: a container takes off its
+// own columns and no more, so such a line keeps the indentation beyond them.
+TEST(MarkdownBlocks, WhiteSpaceLinesInContainersKeepTheirContentIndentation) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::vector<std::string> lines;  // the text and html events' slices
+  };
+  const Case cases[] = {
+      {"indented code in a list item", "- a\n\n      b\n        \n      c\n",
+       {R"~(text "a")~", R"~(text "b\n")~", R"~(text "  \n")~", R"~(text "c\n")~"}},
+      {"fenced code in a list item", "- ```\n  a\n      \n  b\n  ```\n",
+       {R"~(text "a\n")~", R"~(text "    \n")~", R"~(text "b\n")~"}},
+      {"HTML block in a list item", "- <pre>\n  a\n     \n  </pre>\n",
+       {R"~(html "<pre>\n")~", R"~(html "a\n")~", R"~(html "   \n")~", R"~(html "</pre>\n")~"}},
+      {"fenced code in a definition", "Term\n: ```\n  a\n      \n  ```\n",
+       {R"~(text "Term")~", R"~(text "a\n")~", R"~(text "    \n")~"}},
+      {"indented code in a footnote", "[^1]: x\n\n        code\n           \n        more\n",
+       {R"~(text "x")~", R"~(text "code\n")~", R"~(text "   \n")~", R"~(text "more\n")~"}},
+      {"short white space line in a list item", "- a\n\n      b\n \n      c\n",
+       {R"~(text "a")~", R"~(text "b\n")~", R"~(text "\n")~", R"~(text "c\n")~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = parse(c.text, Options::all());
+    std::vector<std::string> lines;
+    for (const Event& e : doc.events) {
+      if (e.type == EventType::text) lines.push_back("text " + testing::show(c.text, e.range));
+      if (e.type == EventType::html) lines.push_back("html " + testing::show(c.text, e.range));
+    }
+    EXPECT_THAT(lines, ElementsAreArray(c.lines));
+    EXPECT_EQ(testing::check_invariants(c.text, doc), "");
+  }
+}
+
 TEST(MarkdownBlocks, HeadingAttributesAndAlertsAreNotContent) {
   std::string_view text = "# Heading `x` {#id .cls}\n\n> [!WARNING]\n> Body\n";
   Document doc = parse(text, Options::all());
@@ -229,6 +264,35 @@ TEST(MarkdownInlines, ReferenceFormsCarryTheirLabel) {
   ASSERT_NE(doc.find_definition("  REF "), nullptr);
   EXPECT_EQ(doc.find_definition("REF")->destination, "x y");
   EXPECT_EQ(doc.find_definition("other"), nullptr);
+}
+
+// A link label needs a character that is not white space: brackets around white space after a shortcut reference
+// are text, not a second label.
+TEST(MarkdownInlines, BlankSecondBracketsLeaveAShortcutReference) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"[r][ ]\n\n[r]: /u\n", {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[ ]")~"}},
+      {"[r][ \t ] x\n\n[r]: /u\n", {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[ \t ] x")~"}},
+      {"[r][\n]\n\n[r]: /u\n",
+       {R"~(link "[r]" label "r")~", R"~(text "r")~", R"~(text "[")~", R"~(soft "\n")~", R"~(text "]")~"}},
+      {"[a][ r ]\n\n[r]: /u\n", {R"~(link "[a][ r ]" label " r ")~", R"~(text "a")~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::show(c.text, {0, c.text.size()}));
+    Document doc = parse(c.text);
+    std::vector<std::string> got;
+    for (const Event& e : doc.events) {
+      if (e.type == EventType::start && e.element == Element::link) {
+        got.push_back("link " + testing::show(c.text, e.range) + " label " + testing::show(c.text, doc.link(e).label_range));
+      }
+      if (e.type == EventType::text) got.push_back("text " + testing::show(c.text, e.range));
+      if (e.type == EventType::soft_break) got.push_back("soft " + testing::show(c.text, e.range));
+    }
+    EXPECT_THAT(got, ElementsAreArray(c.events));
+  }
 }
 
 TEST(MarkdownText, LabelsAndEscapes) {

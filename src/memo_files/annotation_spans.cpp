@@ -1,5 +1,7 @@
 #include "memo_files/annotation_spans.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 
 namespace quillet::memo_files {
@@ -23,43 +25,18 @@ std::size_t char_length_at(std::string_view text, std::size_t pos) {
   return c ? c->length : 1;
 }
 
-// Offset of the brace that closes the attribute block starting at `a`, or npos. A double quote toggles the quoted
-// state unless escaped; inside quotes a backslash escapes; a closing brace outside quotes ends the block.
-std::size_t find_attribute_close(std::string_view text, std::size_t a) {
-  if (text[a] == '}') return std::string_view::npos;
-  if (a + 1 >= text.size()) return std::string_view::npos;
-  bool quoted = text[a] == '"';
-  bool escaped = false;
-  for (std::size_t i = a + 1; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"') {
-      if (!escaped) quoted = !quoted;
-      escaped = false;
-    } else if (c == '}') {
-      if (!quoted) return i;
-      escaped = false;
-    } else if (c == '\\') {
-      escaped = quoted ? !escaped : false;
-    } else {
-      escaped = false;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Tests the span rules for a closing bracket at `c` whose opening bracket is at `o`.
-bool read_span(std::string_view text, std::size_t o, std::size_t c, AnnotationSpan* span) {
+// Tests the span rules for a closing bracket at `c` whose opening bracket is at `o`; `brace` closes the block that
+// follows the bracket (npos when none does).
+bool read_span(std::string_view text, std::size_t o, std::size_t c, std::size_t brace, AnnotationSpan* span) {
   if (text.substr(c, 3) != "]{#") return false;
   std::size_t a = c + 3;
-  if (a >= text.size()) return false;
-  std::size_t brace = find_attribute_close(text, a);
-  if (brace == std::string_view::npos) return false;
+  if (a >= text.size() || brace == std::string_view::npos) return false;
   std::string_view attributes = text.substr(a, brace - a);
-  if (attributes.empty() || white_space_at(attributes, 0) > 0) return false;
+  // The id runs up to white space, and every byte of it must be an id byte: the first byte that is neither ends
+  // the test (so a long block costs no more than its first word).
   std::size_t id_end = 0;
-  while (id_end < attributes.size() && white_space_at(attributes, id_end) == 0) {
-    id_end += char_length_at(attributes, id_end);
-  }
+  while (id_end < attributes.size() && is_id_byte(attributes[id_end])) ++id_end;
+  if (id_end == 0 || id_end == attributes.size() || white_space_at(attributes, id_end) == 0) return false;
   std::string_view id = attributes.substr(0, id_end);
   std::size_t rest = id_end;
   while (rest < attributes.size()) {
@@ -70,14 +47,35 @@ bool read_span(std::string_view text, std::size_t o, std::size_t c, AnnotationSp
   std::string_view after_id = attributes.substr(rest);
   if (!after_id.starts_with(kClass)) return false;
   if (after_id.size() > kClass.size() && white_space_at(after_id, kClass.size()) == 0) return false;
-  for (char ch : id) {
-    if (!is_id_byte(ch)) return false;
-  }
   *span = {id, attributes, o, c, brace + 1};
   return true;
 }
 
 }  // namespace
+
+RangeSet::RangeSet(std::vector<markdown::Range> ranges) {
+  std::erase_if(ranges, [](const markdown::Range& r) { return r.start >= r.end; });
+  std::sort(ranges.begin(), ranges.end(),
+            [](const markdown::Range& a, const markdown::Range& b) { return a.start < b.start; });
+  for (const markdown::Range& r : ranges) {
+    if (!union_.empty() && r.start <= union_.back().end) {
+      union_.back().end = std::max(union_.back().end, r.end);
+    } else {
+      union_.push_back(r);
+    }
+  }
+}
+
+bool RangeSet::contains(std::size_t p) const { return skip(p) != p; }
+
+std::size_t RangeSet::skip(std::size_t p) const {
+  // The last range that starts at or before `p`; the ranges after it start beyond `p`.
+  auto it = std::upper_bound(union_.begin(), union_.end(), p,
+                             [](std::size_t at, const markdown::Range& r) { return at < r.start; });
+  if (it == union_.begin()) return p;
+  --it;
+  return p < it->end ? it->end : p;
+}
 
 std::vector<markdown::Range> protected_markdown_ranges(std::string_view text, bool include_html) {
   std::vector<markdown::Range> ranges;
@@ -101,10 +99,34 @@ std::vector<markdown::Range> protected_markdown_ranges(std::string_view text, bo
   return ranges;
 }
 
+std::vector<BraceBlock> find_brace_blocks(std::string_view text) {
+  constexpr std::size_t npos = std::string_view::npos;
+  // close[s]: the brace that a scan entering position i + 1 in state s stops at (npos: none). Scans that reach one
+  // position in one state go on alike, so these three values, filled from the end of the text backwards, answer
+  // every block: the scan of a block whose "{" is at i enters i + 1 outside a string.
+  enum State { outside, in_string, escaped };
+  std::size_t close[3] = {npos, npos, npos};
+  std::vector<BraceBlock> blocks;
+  for (std::size_t i = text.size(); i-- > 0;) {
+    const char c = text[i];
+    if (c == '{' && i > 0 && text[i - 1] == ']') blocks.push_back({i - 1, close[outside]});
+    // Step back to entering i.
+    const std::size_t after_outside = c == '}' ? i : c == '"' ? close[in_string] : close[outside];
+    const std::size_t after_in_string = c == '\\' ? close[escaped] : c == '"' ? close[outside] : close[in_string];
+    close[escaped] = close[in_string];  // an escaped byte is taken as it is
+    close[outside] = after_outside;
+    close[in_string] = after_in_string;
+  }
+  std::reverse(blocks.begin(), blocks.end());
+  return blocks;
+}
+
 std::vector<AnnotationSpan> parse_annotation_spans(std::string_view text) {
   std::vector<AnnotationSpan> spans;
   if (text.empty()) return spans;
   std::vector<markdown::Range> ranges = protected_markdown_ranges(text, true);
+  const std::vector<BraceBlock> blocks = find_brace_blocks(text);
+  std::size_t block = 0;  // the first block whose bracket is not behind the scan
   std::size_t cursor = 0;
   std::vector<std::size_t> opens;
   std::size_t pos = 0;
@@ -127,8 +149,11 @@ std::vector<AnnotationSpan> parse_annotation_spans(std::string_view text) {
       }
       std::size_t o = opens.back();
       opens.pop_back();
+      while (block < blocks.size() && blocks[block].bracket < pos) ++block;
+      const std::size_t brace =
+          block < blocks.size() && blocks[block].bracket == pos ? blocks[block].close : std::string_view::npos;
       AnnotationSpan span;
-      if (read_span(text, o, pos, &span)) {
+      if (read_span(text, o, pos, brace, &span)) {
         spans.push_back(span);
         pos = span.end;
       } else {

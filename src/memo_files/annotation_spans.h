@@ -26,7 +26,37 @@ struct AnnotationSpan {
 // each piece of inline HTML. The text is read with every Markdown extension on.
 std::vector<markdown::Range> protected_markdown_ranges(std::string_view text, bool include_html);
 
+// A set of byte ranges kept as their sorted union, so that looking a position up takes logarithmic time whatever
+// the number of ranges; the ranges may come in any order and overlap.
+class RangeSet {
+ public:
+  RangeSet() = default;
+  explicit RangeSet(std::vector<markdown::Range> ranges);
+  // Whether one of the ranges holds `p`.
+  bool contains(std::size_t p) const;
+  // The first position at or after `p` that none of the ranges holds.
+  std::size_t skip(std::size_t p) const;
+  // The union: sorted, neither overlapping nor touching, none empty.
+  const std::vector<markdown::Range>& ranges() const { return union_; }
+
+ private:
+  std::vector<markdown::Range> union_;
+};
+
 // The annotation spans of `text` in the order of their closing brackets. The views point into `text`. Never fails.
+// Linear in the length of the text.
 std::vector<AnnotationSpan> parse_annotation_spans(std::string_view text);
+
+// One "]{" of a text and the brace that closes the block its "{" opens.
+struct BraceBlock {
+  std::size_t bracket = 0;  // offset of the "]"
+  std::size_t close = 0;    // offset of the closing brace, or npos when the text ends before one
+};
+
+// Every "]{" of `text` in text order (escapes, code and HTML not considered), each with the brace that closes its
+// block: the first "}" after the "{" that lies outside a string. A double quote opens a string; inside it a
+// backslash escapes the next byte and an unescaped double quote closes it. One backward pass over the text finds
+// the closes of all blocks, however many blocks there are and however far each reaches.
+std::vector<BraceBlock> find_brace_blocks(std::string_view text);
 
 }  // namespace quillet::memo_files

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace quillet::memo_files {
@@ -59,6 +60,9 @@ TEST(AnnotationSpans, AttributeBlocks) {
       {"[x]{#", {}},
       {"[x]{#\"", {}},
       {"[x] {#a .memo-annotation}", {}},
+      // A first word that is no id ends the test, however far the block reaches.
+      {"[x]{#a[x]{#b .memo-annotation}", {"b|b .memo-annotation|6,8,30"}},
+      {"[x]{#a\"}\"[x]{#b .memo-annotation}", {"b|b .memo-annotation|9,11,33"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -110,6 +114,68 @@ TEST(AnnotationSpans, EmptyAndBrokenText) {
   EXPECT_THAT(describe("no spans here"), IsEmpty());
   EXPECT_THAT(describe("[x\xFF\xFE]{#a .memo-annotation} \\"), ElementsAre("a|a .memo-annotation|0,4,26"));
   EXPECT_THAT(describe("\\\xE2\x82"), IsEmpty());
+}
+
+// The close of one block found the plain way: a forward scan from just after its "{".
+std::size_t close_by_forward_scan(std::string_view text, std::size_t bracket) {
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t i = bracket + 2; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '}') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+TEST(BraceBlocks, EveryBlockClosesWhereAForwardScanFindsItsClose) {
+  std::vector<std::string> texts = {"",          "]{",        "]{}",          "a]{b}c]{d",      "]{\"}\"}",
+                                    "]{\"\\\"}\"}", "]{\"\\\\\"}", "]]{{]{}}",     "]{\"]{\"}\"}"};
+  static const char* const pieces[] = {"]", "{", "}", "\"", "\\", "a", "]{", "\n"};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (std::size_t k = rng() % 30; k > 0; --k) text += pieces[rng() % std::size(pieces)];
+    texts.push_back(std::move(text));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::size_t> brackets;
+    for (std::size_t p = text.find("]{"); p != std::string::npos; p = text.find("]{", p + 1)) brackets.push_back(p);
+    const std::vector<BraceBlock> blocks = find_brace_blocks(text);
+    ASSERT_EQ(blocks.size(), brackets.size());
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      EXPECT_EQ(blocks[k].bracket, brackets[k]);
+      EXPECT_EQ(blocks[k].close, close_by_forward_scan(text, brackets[k]));
+    }
+  }
+}
+
+TEST(RangeSet, HoldsTheUnionOfRangesGivenInAnyOrder) {
+  const RangeSet set({{10, 12}, {3, 6}, {2, 4}, {6, 7}, {8, 8}, {11, 12}});
+  struct Case {
+    std::size_t at;
+    std::size_t skip;
+  };
+  const Case cases[] = {{0, 0}, {1, 1},   {2, 7},   {5, 7},   {6, 7},   {7, 7},
+                        {8, 8}, {9, 9}, {10, 12}, {11, 12}, {12, 12}, {99, 99}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    EXPECT_EQ(set.skip(c.at), c.skip);
+    EXPECT_EQ(set.contains(c.at), c.skip != c.at);
+  }
+  EXPECT_FALSE(RangeSet().contains(0));
 }
 
 TEST(ProtectedMarkdownRanges, CodeAndOptionallyHtml) {

@@ -1,13 +1,11 @@
 #include "memo_files/attachment_references.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/api_error.h"
 #include "core/text.h"
 #include "markdown/drawing_blocks.h"
 #include "markdown/markdown.h"
-#include "memo_files/annotation_spans.h"
 #include "memo_files/source_references.h"
 
 namespace quillet::memo_files {
@@ -20,10 +18,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool starts_inside(const std::vector<Range>& ranges, std::size_t p) {
-  return std::any_of(ranges.begin(), ranges.end(), [p](const Range& r) { return r.start <= p && p < r.end; });
 }
 
 // The file name a destination names when it is one of `names`.
@@ -97,9 +91,9 @@ std::set<std::string> referenced_attachment_names(std::string_view text) {
 }
 
 core::Result<std::string> unlink_attachment_references(std::string_view text, const std::set<std::string>& names) {
-  // 1. Protected regions: code, and the attribute block of every annotation span.
-  std::vector<Range> protected_ranges = protected_markdown_ranges(text, false);
-  for (const AnnotationSpan& span : parse_annotation_spans(text)) protected_ranges.push_back({span.close, span.end});
+  // 1. Protected regions: code, raw HTML (a link label may hold a tag whose attribute values hold brackets), and
+  // the attribute block of every annotation span.
+  const RangeSet protected_ranges = reference_protected_ranges(text, true);
 
   const markdown::Document doc = markdown::parse(text, markdown::Options::all());
   std::vector<Range> deletions;
@@ -127,7 +121,7 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
       }
       continue;
     }
-    if (starts_inside(protected_ranges, event.range.start)) continue;
+    if (protected_ranges.contains(event.range.start)) continue;
     if (event.element == markdown::Element::link) {
       if (!names_one_of(doc.link(event).destination, names)) continue;
       const std::optional<std::size_t> label_end =
@@ -141,19 +135,16 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
     }
   }
 
-  // 4. Merge overlapping and touching ranges, then delete them from the last to the first.
-  std::sort(deletions.begin(), deletions.end(),
-            [](const Range& a, const Range& b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
-  std::vector<Range> merged;
-  for (const Range& r : deletions) {
-    if (!merged.empty() && r.start <= merged.back().end) {
-      merged.back().end = std::max(merged.back().end, r.end);
-    } else {
-      merged.push_back(r);
-    }
+  // 4. Merge overlapping and touching ranges, then copy what lies between them.
+  std::string result;
+  result.reserve(text.size());
+  std::size_t kept = 0;
+  const RangeSet merged(std::move(deletions));
+  for (const Range& r : merged.ranges()) {
+    result.append(text.substr(kept, r.start - kept));
+    kept = r.end;
   }
-  std::string result(text);
-  for (auto it = merged.rbegin(); it != merged.rend(); ++it) result.erase(it->start, it->end - it->start);
+  result.append(text.substr(kept));
 
   // 5. A reference in a form removed by none of the steps above stays: refuse rather than leave it dangling.
   for (const std::string& name : referenced_attachment_names(result)) {
@@ -166,16 +157,21 @@ core::Result<std::string> unlink_attachment_references(std::string_view text, co
 }
 
 std::string rename_attachment_references(std::string_view text, const std::map<std::string, std::string>& renames) {
-  std::string result(text);
-  if (renames.empty()) return result;
-  const std::vector<SourceReference> references = attachment_reference_candidates(text);
-  for (auto it = references.rbegin(); it != references.rend(); ++it) {
-    std::optional<AttachmentDestination> parsed = parse_attachment_destination(it->target);
-    if (!parsed) continue;
+  if (renames.empty()) return std::string(text);
+  // The references come in text order and do not overlap: one pass copies the text with each replacement.
+  std::string result;
+  result.reserve(text.size());
+  std::size_t copied = 0;
+  for (const SourceReference& reference : attachment_reference_candidates(text)) {
+    std::optional<AttachmentDestination> parsed = parse_attachment_destination(reference.target);
+    if (!parsed || reference.start < copied) continue;
     const auto renamed = renames.find(parsed->file_name);
     if (renamed == renames.end()) continue;
-    result.replace(it->start, it->end - it->start, parsed->prefix + renamed->second + parsed->suffix);
+    result.append(text.substr(copied, reference.start - copied));
+    result += parsed->prefix + renamed->second + parsed->suffix;
+    copied = reference.end;
   }
+  result.append(text.substr(copied));
   return result;
 }
 

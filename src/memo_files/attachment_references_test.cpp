@@ -71,6 +71,8 @@ TEST(AttachmentReferences, ReferencedNames) {
       {"html srcset", R"(<img srcset="a.png 1x, b.png 2x">)", {"a.png", "b.png"}},
       {"drawing block", "```excalidraw\nplan.png\n```\n", {"plan.png"}},
       {"code is not searched", "`[a](x.png)`\n\n```\n![b](y.png)\n```\n", {}},
+      {"label holding raw HTML with brackets", "see [a <span title=\"]\">b</span>](x.png) [c <i title='['>d</i>](y.png)",
+       {"x.png", "y.png"}},
       {"annotation attributes are not searched", "[see [a](x.png)]{#s .memo-annotation data-comment=\"[b](y.png)\"}",
        {"x.png"}},
   };
@@ -107,6 +109,10 @@ TEST(AttachmentReferences, Unlink) {
       {"link in a list item after a tab", "1. x\n   \t[tab](x.png)\n", {"x.png"}, "1. x\n   \ttab\n"},
       {"link in a table cell", "| a | b |\n|---|---|\n| [c](x.png) | e |\n", {"x.png"},
        "| a | b |\n|---|---|\n| c | e |\n"},
+      {"label holding raw HTML with a closing bracket", "see [a <span title=\"]\">b</span>](x.png) end", {"x.png"},
+       "see a <span title=\"]\">b</span> end"},
+      {"label holding raw HTML with an opening bracket", "see [a <span title=\"[\">b</span>](x.png) end", {"x.png"},
+       "see a <span title=\"[\">b</span> end"},
       {"link in the label of an annotation span", "[see [a](x.png)]{#s1 .memo-annotation}", {"x.png"},
        "[see a]{#s1 .memo-annotation}"},
       {"drawing block with spaces around its info string", "text\n```  excalidraw  \nx.png\n```\nafter\n",
@@ -214,6 +220,10 @@ TEST(AttachmentReferences, Rename) {
        {{"a.png", "long-name.png"}, {"bb.png", "b.png"}}, "[a](long-name.png) [b](b.png) [c](long-name.png)"},
       {"code, URLs and other files stay", "`[a](a.png)` [b](https://h/a.png) [c](A.png)", {{"a.png", "b.png"}},
        "`[a](a.png)` [b](https://h/a.png) [c](A.png)"},
+      {"destinations on block quote continuation lines", "> see [x](\n> a.png) end\n>\n> [r]:\n> ./a.png#t\n",
+       {{"a.png", "b.png"}}, "> see [x](\n> b.png) end\n>\n> [r]:\n> ./b.png#t\n"},
+      {"destination in angle brackets on a block quote continuation line", "> ![x](\n> <a b.png>)",
+       {{"a b.png", "c.png"}}, "> ![x](\n> <c.png>)"},
       {"no renames", "[a](a.png)", {}, "[a](a.png)"},
   };
   for (const Case& c : cases) {

@@ -81,6 +81,14 @@ TEST(MemoMarkdownRobustness, LongRunsStayFast) {
   EXPECT_TRUE(collect_source_references(scripts).empty());
   EXPECT_EQ(collect_source_references(links).size(), 20000u);
   EXPECT_EQ(parse_annotation_spans(spans).size(), 20000u);
+  // Many attribute blocks that never close, or that all close at the very end: each block's close is found once.
+  for (std::string_view unit : {"[x]{#", "[x]{#a", "[x]{#a \"\\\""}) {
+    SCOPED_TRACE(unit);
+    std::string blocks;
+    for (int i = 0; i < 20000; ++i) blocks += unit;
+    EXPECT_TRUE(parse_annotation_spans(blocks).empty());
+    EXPECT_TRUE(parse_annotation_spans(blocks + "\"}").empty());
+  }
 }
 
 }  // namespace

@@ -5,26 +5,15 @@
 
 #include "core/text.h"
 #include "markdown/drawing_blocks.h"
-#include "memo_files/annotation_spans.h"
 
 namespace quillet::memo_files {
 namespace {
 
 using markdown::Range;
 
-bool is_protected(const std::vector<Range>& ranges, std::size_t p) {
-  for (const Range& r : ranges) {
-    if (r.start <= p && p < r.end) return true;
-  }
-  return false;
-}
-
-// The end of the protected range that holds `p` (the first one found), or npos.
-std::size_t protected_end(const std::vector<Range>& ranges, std::size_t p) {
-  for (const Range& r : ranges) {
-    if (r.start <= p && p < r.end) return r.end;
-  }
-  return std::string_view::npos;
+// An inline destination names something unless it is empty and written without angle brackets ("[a]()").
+bool names_something(std::string_view text, Range destination) {
+  return destination.start < destination.end || (destination.start > 0 && text[destination.start - 1] == '<');
 }
 
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
@@ -160,8 +149,14 @@ void scan_html_run(std::string_view text, std::size_t s, std::size_t e, std::vec
 
 }  // namespace
 
+RangeSet reference_protected_ranges(std::string_view text, bool include_html) {
+  std::vector<Range> ranges = protected_markdown_ranges(text, include_html);
+  for (const AnnotationSpan& span : parse_annotation_spans(text)) ranges.push_back({span.close, span.end});
+  return RangeSet(std::move(ranges));
+}
+
 std::optional<std::size_t> find_label_close(std::string_view text, std::size_t from, std::size_t to,
-                                            const std::vector<Range>& protected_ranges) {
+                                            const RangeSet& protected_ranges) {
   to = std::min(to, text.size());
   std::size_t i = from;
   if (from < to) {
@@ -171,8 +166,7 @@ std::optional<std::size_t> find_label_close(std::string_view text, std::size_t f
   }
   long depth = 0;
   while (i < to) {
-    std::size_t skip = protected_end(protected_ranges, i);
-    if (skip != std::string_view::npos) {
+    if (std::size_t skip = protected_ranges.skip(i); skip != i) {
       i = skip;
       continue;
     }
@@ -193,46 +187,10 @@ std::optional<std::size_t> find_label_close(std::string_view text, std::size_t f
   return std::nullopt;
 }
 
-std::optional<Range> parse_link_destination(std::string_view text, std::size_t from, std::size_t to) {
-  to = std::min(to, text.size());
-  std::size_t p = from;
-  while (p < to && is_html_space(text[p])) ++p;
-  if (p >= to) return std::nullopt;
-  if (text[p] == '<') {
-    std::size_t q = p + 1;
-    while (q < to) {
-      if (text[q] == '>') return Range{p + 1, q};
-      q += text[q] == '\\' ? 2 : 1;
-    }
-    return std::nullopt;
-  }
-  std::size_t q = p;
-  int depth = 0;
-  while (q < to) {
-    char c = text[q];
-    if (c == '\\') {
-      q += 2;
-      continue;
-    }
-    if (is_html_space(c)) break;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) break;
-      --depth;
-    }
-    ++q;
-  }
-  q = std::min(q, to);
-  if (q == p) return std::nullopt;
-  return Range{p, q};
-}
-
 std::vector<SourceReference> collect_source_references(std::string_view text) {
   if (text.empty()) return {};
   // 1. Protected ranges: code, and the attribute block of every annotation span.
-  std::vector<Range> protected_ranges = protected_markdown_ranges(text, false);
-  for (const AnnotationSpan& span : parse_annotation_spans(text)) protected_ranges.push_back({span.close, span.end});
+  const RangeSet protected_ranges = reference_protected_ranges(text, false);
 
   // 2. One parse serves both walks: the scan is deterministic, so a second parse would give the same events.
   markdown::Document doc = markdown::parse(text, markdown::Options::all());
@@ -241,7 +199,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
   std::set<std::size_t> image_definitions;
   for (const markdown::Event& e : doc.events) {
     if (e.type != markdown::EventType::start || e.element != markdown::Element::image) continue;
-    if (is_protected(protected_ranges, e.range.start)) continue;
+    if (protected_ranges.contains(e.range.start)) continue;
     const markdown::Link& link = doc.link(e);
     if (link.label.empty()) continue;
     if (const markdown::ReferenceDefinition* def = doc.find_definition(link.label)) {
@@ -249,18 +207,17 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     }
   }
 
-  // 4. Reference definitions.
+  // 4. Reference definitions, where the scanner found their destinations.
   std::vector<SourceReference> definitions;
   for (const markdown::ReferenceDefinition& def : doc.definitions) {
-    auto close = find_label_close(text, def.range.start, def.range.end, protected_ranges);
-    if (!close || *close + 1 >= text.size() || text[*close + 1] != ':') continue;
-    auto range = parse_link_destination(text, *close + 2, def.range.end);
-    if (!range) continue;
-    definitions.push_back({def.destination, range->start, range->end, image_definitions.contains(def.range.start),
+    if (protected_ranges.contains(def.range.start)) continue;
+    const Range range = def.destination_range;
+    definitions.push_back({def.destination, range.start, range.end, image_definitions.contains(def.range.start),
                            std::nullopt});
   }
 
-  // 5. Inline links and images, and runs of raw HTML.
+  // 5. Inline links and images (where the scanner found their destinations: on continuation lines the range
+  // leaves out the container's markers), and runs of raw HTML.
   std::vector<SourceReference> inline_refs;
   std::vector<Range> html_runs;
   for (const markdown::Event& e : doc.events) {
@@ -268,7 +225,7 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
     bool html = e.type == EventType::html || e.type == EventType::inline_html;
     bool link = e.type == EventType::start && (e.element == markdown::Element::link || e.element == markdown::Element::image);
     if (!html && !link) continue;
-    if (is_protected(protected_ranges, e.range.start)) continue;
+    if (protected_ranges.contains(e.range.start)) continue;
     if (html) {
       if (!html_runs.empty() && html_runs.back().end == e.range.start) {
         html_runs.back().end = e.range.end;
@@ -277,12 +234,10 @@ std::vector<SourceReference> collect_source_references(std::string_view text) {
       }
       continue;
     }
-    auto close = find_label_close(text, e.range.start, e.range.end, protected_ranges);
-    if (!close || *close + 1 >= text.size() || text[*close + 1] != '(') continue;
-    auto range = parse_link_destination(text, *close + 2, e.range.end);
-    if (!range) continue;
-    inline_refs.push_back({doc.link(e).destination, range->start, range->end, e.element == markdown::Element::image,
-                           std::nullopt});
+    const markdown::Link& l = doc.link(e);
+    if (l.type != markdown::LinkType::inline_link || !names_something(text, l.destination_range)) continue;
+    inline_refs.push_back({l.destination, l.destination_range.start, l.destination_range.end,
+                           e.element == markdown::Element::image, std::nullopt});
   }
 
   // 6. URL-bearing attributes of raw HTML.

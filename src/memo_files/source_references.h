@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "markdown/markdown.h"
+#include "memo_files/annotation_spans.h"
 
 namespace quillet::memo_files {
 
@@ -29,14 +29,14 @@ struct SourceReference {
 // Every reference of `text` in ascending `start` order, at most one per `start`. Never fails.
 std::vector<SourceReference> collect_source_references(std::string_view text);
 
+// The regions of `text` in which no reference is recognised: code, raw HTML when `include_html` is set, and the
+// attribute block of every annotation span (from its closing square bracket to just after its closing brace).
+RangeSet reference_protected_ranges(std::string_view text, bool include_html);
+
 // The offset of the closing square bracket that matches the first opening square bracket in from..to. Backslashes
 // step over the next byte; positions inside `protected_ranges` are jumped over (the first search for the opening
 // bracket ignores both).
 std::optional<std::size_t> find_label_close(std::string_view text, std::size_t from, std::size_t to,
-                                            const std::vector<markdown::Range>& protected_ranges);
-
-// The byte range of a link destination written at or after `from` and before `to`: inside angle brackets when it is
-// written in them, otherwise up to white space or an unbalanced closing parenthesis.
-std::optional<markdown::Range> parse_link_destination(std::string_view text, std::size_t from, std::size_t to);
+                                            const RangeSet& protected_ranges);
 
 }  // namespace quillet::memo_files

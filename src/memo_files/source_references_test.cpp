@@ -47,6 +47,16 @@ TEST(SourceReferences, MarkdownLinksAndImages) {
       {"nested image in a link", "[![inner](i.png)](o.png)",
        {R"(i.png @ 10..15 image "i.png")", R"(o.png @ 18..23 "o.png")"}},
       {"link across a block quote line", "> [multi\n> line](ml.png)\n", {R"(ml.png @ 17..23 "ml.png")"}},
+      {"destination on a block quote continuation line", "> see [x](\n> y.png) end", {R"(y.png @ 13..18 "y.png")"}},
+      {"destination in angle brackets on a block quote continuation line", "> ![x](\n> <y z.png>)",
+       {R"(y z.png @ 11..18 image "y z.png")"}},
+      {"definition destination on a block quote continuation line", "> [r]:\n> y.png\n\n[r]",
+       {R"(y.png @ 9..14 "y.png")"}},
+      {"label holding raw HTML with a closing bracket", "see [a <span title=\"]\">b</span>](x.png) end",
+       {R"(x.png @ 33..38 "x.png")"}},
+      {"label holding raw HTML with an opening bracket", "see [a <span title=\"[\">b</span>](x.png) end",
+       {R"(x.png @ 33..38 "x.png")"}},
+      {"empty destinations", "[a]() [b](<>)", {R"( @ 11..11 "")"}},
       {"link in a list item after a tab", "1. x\n   \t[tab](t.png)\n", {R"(t.png @ 15..20 "t.png")"}},
       {"link in a table cell", "| a | b |\n|---|---|\n| [c](d.png) | e |\n", {R"(d.png @ 26..31 "d.png")"}},
       {"footnote definition holds a link", "x[^1]\n\n[^1]: see [f](f.png)\n", {R"(f.png @ 21..26 "f.png")"}},
@@ -116,7 +126,7 @@ TEST(SourceReferences, DrawingBlocks) {
 }
 
 TEST(FindLabelClose, Rules) {
-  std::vector<markdown::Range> none;
+  const RangeSet none;
   std::string_view text = "x [a [b] \\] c] d";
   EXPECT_EQ(find_label_close(text, 0, text.size(), none), 13u);
   EXPECT_EQ(find_label_close(text, 5, text.size(), none), 7u);
@@ -125,29 +135,12 @@ TEST(FindLabelClose, Rules) {
   EXPECT_EQ(find_label_close(text, 4, 4, none), std::nullopt);
   // A protected range is jumped over, also when it holds brackets.
   std::string_view code = "[a `]` b](c)";
-  EXPECT_EQ(find_label_close(code, 0, code.size(), {{3, 6}}), 8u);
+  EXPECT_EQ(find_label_close(code, 0, code.size(), RangeSet({{3, 6}})), 8u);
+  // Overlapping and touching ranges are jumped over as one.
+  EXPECT_EQ(find_label_close(code, 0, code.size(), RangeSet({{4, 5}, {3, 4}, {3, 5}, {5, 6}})), 8u);
   EXPECT_EQ(find_label_close(code, 0, code.size(), none), 4u);
   // The bounds are clamped to the text.
   EXPECT_EQ(find_label_close("[a", 0, 100, none), std::nullopt);
-}
-
-TEST(ParseLinkDestination, Rules) {
-  auto show = [](std::string_view text, std::size_t from, std::size_t to) -> std::string {
-    auto r = parse_link_destination(text, from, to);
-    return r ? std::string(text.substr(r->start, r->end - r->start)) : "none";
-  };
-  EXPECT_EQ(show("  a.png \"t\")", 0, 12), "a.png");
-  EXPECT_EQ(show("<a b.png>)", 0, 10), "a b.png");
-  EXPECT_EQ(show("<>)", 0, 3), "");
-  EXPECT_EQ(show("<a\\>b>", 0, 6), "a\\>b");
-  EXPECT_EQ(show("<abc", 0, 4), "none");
-  EXPECT_EQ(show("a(b)c)d", 0, 7), "a(b)c");
-  EXPECT_EQ(show("a\\)b)", 0, 5), "a\\)b");
-  EXPECT_EQ(show(")", 0, 1), "none");
-  EXPECT_EQ(show("   ", 0, 3), "none");
-  EXPECT_EQ(show("abcdef", 0, 3), "abc");
-  EXPECT_EQ(show("ab\\", 0, 3), "ab\\");
-  EXPECT_EQ(show("ab\\c", 0, 3), "ab\\");
 }
 
 }  // namespace

@@ -348,6 +348,18 @@ TEST_F(MemoCopy, NewAttachmentNamesKeepTheExtension) {
   EXPECT_EQ(copy->document.metadata["files"][1]["filename"], id("e2") + ".png");
 }
 
+TEST_F(MemoCopy, RenamesDestinationsOnContinuationLines) {
+  const auto id = [](std::string_view old) { return copy_identity(kSeed, "attachment", old); };
+  json metadata = {{"memo", json::object()},
+                   {"selections", json::array()},
+                   {"plans", json::array()},
+                   {"files", json::array({{{"id", "e"}, {"filename", "a.png"}}})}};
+  auto copy = prepare(source(metadata, "> see ![x](\n> a.png) end\n>\n> [r]:\n> ./a.png#t\n"));
+  ASSERT_TRUE(copy.has_value()) << copy.error().full_text();
+  const std::string renamed = id("e") + ".png";
+  EXPECT_EQ(copy->document.body, "> see ![x](\n> " + renamed + ") end\n>\n> [r]:\n> ./" + renamed + "#t\n");
+}
+
 TEST_F(MemoCopy, FailuresLeaveNoCopy) {
   store_.file_row("bad", "other", "CON.png");
   struct Case {

@@ -218,6 +218,10 @@ TEST_F(CandidateValidation, AllowancesAndPermittedEdits) {
        "![a](old.png) [f](./old.png?v=1)",
        "![a](new.png) [f](./new.png?v=1) more",
        {.attachment_renames = {{"old.png", "new.png"}}}},
+      {"renamed references on block quote continuation lines",
+       "> ![a](\n> old.png)\n>\n> [r]:\n> old.png",
+       "> ![a](\n> new.png) more\n>\n> [r]:\n> new.png",
+       {.attachment_renames = {{"old.png", "new.png"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/json/codec.h"
 #include "memo_files/annotation_spans.h"
@@ -18,31 +19,6 @@ using selection_scan::white_space_at;
 constexpr std::array<std::string_view, 5> kAttributeNames = {"data-comment", "data-comments", "data-plan",
                                                              "data-linked-memo", "data-linked-annotation"};
 
-// The offset of the brace that closes a brace block whose content starts at `from`, or npos. A double quote
-// toggles the in-string state unless escaped; inside a string a backslash escapes the next byte, outside it
-// does nothing; a closing brace outside a string closes. A double quote at `from` opens a string.
-std::size_t find_block_close(std::string_view text, std::size_t from) {
-  bool in_string = false;
-  bool escaped = false;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '}') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 std::size_t skip_white_space(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
     std::size_t w = white_space_at(text, pos);
@@ -50,15 +26,6 @@ std::size_t skip_white_space(std::string_view text, std::size_t pos) {
     pos += w;
   }
   return pos;
-}
-
-bool inside(const std::vector<markdown::Range>& ranges, std::size_t pos) {
-  // The ranges come in text order and do not overlap.
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), pos,
-                             [](std::size_t p, const markdown::Range& r) { return p < r.start; });
-  if (it == ranges.begin()) return false;
-  --it;
-  return pos >= it->start && pos < it->end;
 }
 
 }  // namespace
@@ -111,33 +78,42 @@ core::Result<std::vector<AnnotationAttribute>> parse_annotation_attributes(std::
 }
 
 std::vector<std::string> find_malformed_annotation_fragments(std::string_view text) {
-  const std::vector<markdown::Range> opaque = memo_files::protected_markdown_ranges(text, true);
+  constexpr std::size_t npos = std::string_view::npos;
+  const memo_files::RangeSet opaque(memo_files::protected_markdown_ranges(text, true));
   const std::vector<memo_files::AnnotationSpan> spans = memo_files::parse_annotation_spans(text);
+  // Where the class is written: a fragment holds it when the first one at or after its start ends inside it.
+  std::vector<std::size_t> classes;
+  for (std::size_t p = text.find(kAnnotationClass); p != npos; p = text.find(kAnnotationClass, p + 1)) {
+    classes.push_back(p);
+  }
 
+  // The candidates come in text order, so the cursors into the spans and the classes only move forward, and one
+  // search for a line feed serves every candidate before it.
+  auto span = spans.begin();
+  auto class_at = classes.begin();
+  std::optional<std::size_t> line_end;
   std::vector<std::string> fragments;
-  for (std::size_t i = text.find("]{"); i != std::string_view::npos; i = text.find("]{", i + 1)) {
+  for (const memo_files::BraceBlock& block : memo_files::find_brace_blocks(text)) {
+    const std::size_t i = block.bracket;
     std::size_t backslashes = 0;
     while (backslashes < i && text[i - 1 - backslashes] == '\\') ++backslashes;
     if (backslashes % 2 == 1) continue;
-    if (inside(opaque, i)) continue;
+    if (opaque.contains(i)) continue;
 
-    const std::size_t body = i + 2;
     std::size_t end;
-    if (body < text.size() && text[body] == '}') {
-      end = body + 1;
-    } else if (std::size_t brace = find_block_close(text, body); brace != std::string_view::npos) {
-      end = brace + 1;
+    if (block.close != npos) {
+      end = block.close + 1;
     } else {
-      std::size_t line_end = text.find('\n', i);
-      end = line_end == std::string_view::npos ? text.size() : line_end;
+      if (!line_end || *line_end < i) line_end = std::min(text.find('\n', i), text.size());
+      end = *line_end;
     }
-    std::string_view fragment = text.substr(i, end - i);
-    if (fragment.find(kAnnotationClass) == std::string_view::npos) continue;
+    while (class_at != classes.end() && *class_at < i) ++class_at;
+    if (class_at == classes.end() || *class_at + kAnnotationClass.size() > end) continue;
 
     // The spans come in the order of their closing brackets.
-    auto span = std::lower_bound(spans.begin(), spans.end(), i, [](const auto& s, std::size_t at) { return s.close < at; });
+    while (span != spans.end() && span->close < i) ++span;
     if (span != spans.end() && span->close == i && parse_annotation_attributes(span->attributes)) continue;
-    fragments.emplace_back(fragment);
+    fragments.emplace_back(text.substr(i, end - i));
   }
 
   if (fragments.empty() && !collect_logical_selections(text)) {

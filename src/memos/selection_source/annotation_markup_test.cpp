@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "memos/selection_source/legacy_anchors.h"
+#include "memos/selection_source/logical_selections.h"
+
 namespace quillet::memos {
 
 void PrintTo(const AnnotationAttribute& a, std::ostream* os) {
@@ -121,6 +124,13 @@ TEST(MalformedAnnotationFragments, ReportsAnnotationLikeMarkupThatIsNotValid) {
       {"fenced code", "```\n[x]{#a .memo-annotation data-plan='p'}\n```\n", {}},
       {"indented code", "    [x]{#a .memo-annotationx}\n", {}},
       {"HTML block", "<div>\n[x]{#a .memo-annotationx}\n</div>\n", {}},
+      {"unclosed blocks on one line end at that line", "]{#a .memo-annotation ]{#b .memo-annotation\nnext",
+       {"]{#a .memo-annotation ]{#b .memo-annotation", "]{#b .memo-annotation"}},
+      {"unclosed blocks on two lines", "]{#a .memo-annotation\n]{#b .memo-annotation",
+       {"]{#a .memo-annotation", "]{#b .memo-annotation"}},
+      {"class after the line of an unclosed block", "]{#a \"}\n.memo-annotation", {}},
+      {"blocks that close at one brace", "]{#a ]{#b .memo-annotation}",
+       {"]{#a ]{#b .memo-annotation}", "]{#b .memo-annotation}"}},
       {"two in one text, in order", "[x]{#a .memo-annotationx} [y]{#b .memo-annotation} ]{#c .memo-annotation}",
        {"]{#a .memo-annotationx}", "]{#c .memo-annotation}"}},
       // Valid spans whose blocks disagree: all attribute texts joined.
@@ -160,6 +170,25 @@ TEST(RemoveAnnotationMarkup, UnwrapsEverySpanOfTheSelectionOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(remove_annotation_markup(c.text, c.id), c.expected);
+  }
+}
+
+// Every reader over long runs of attribute blocks that never close or close only at the very end: the close of each
+// block is found once, so these texts of a few hundred kilobytes read in one pass.
+TEST(AnnotationReaders, LongRunsOfBlocks) {
+  const auto repeat = [](std::string_view unit) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += unit;
+    return text;
+  };
+  const std::string texts[] = {repeat("[x]{#"),        repeat("]{"),        repeat("[x]{#a") + "}",
+                               repeat("]{\"\\\"") + "}", repeat("[x]{#a\n.memo-annotation")};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 30));
+    EXPECT_TRUE(find_malformed_annotation_fragments(text).empty());
+    EXPECT_TRUE(collect_logical_selections(text).value().empty());
+    EXPECT_TRUE(read_annotation_link_attributes(text).empty());
+    EXPECT_EQ(remove_annotation_markup(text, "a"), text);
   }
 }
 
