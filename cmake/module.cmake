@@ -20,13 +20,14 @@ function(quillet_module name)
 
   add_library(quillet_${name} STATIC ${lib_sources})
   target_include_directories(quillet_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(quillet_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(quillet_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} quillet_pch_usage)
   target_precompile_headers(quillet_${name} REUSE_FROM quillet_pch_lib)
   quillet_warnings(quillet_${name})
 
   if(QUILLET_BUILD_TESTS AND test_sources)
     add_executable(${name}_test ${test_sources})
-    target_link_libraries(${name}_test PRIVATE quillet_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE quillet_${name} ${ARG_TEST_DEPS} quillet_pch_usage GTest::gmock
+                                               GTest::gtest_main)
     target_precompile_headers(${name}_test REUSE_FROM quillet_pch_test)
     quillet_warnings(${name}_test)
     add_test(NAME ${name} COMMAND ${name}_test)

@@ -15,12 +15,17 @@ set(quillet_pch_common
   <memory> <mutex> <optional> <set> <string> <string_view> <system_error> <unordered_map> <utility> <variant>
   <vector> <fmt/format.h> [["core/json/json_instance.h"]])
 
+# What compiling against the precompiled headers needs (fmt's and nlohmann::json's include folders and
+# definitions); every module and test executable links it, whether or not it uses those libraries itself.
+add_library(quillet_pch_usage INTERFACE)
+target_link_libraries(quillet_pch_usage INTERFACE nlohmann_json::nlohmann_json fmt::fmt)
+
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/empty.cpp CONTENT "// Source of the precompiled-header targets.\n")
 
 function(quillet_pch_target target)
   add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/pch/empty.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ${ARGN})
+  target_link_libraries(${target} PRIVATE quillet_pch_usage ${ARGN})
   target_precompile_headers(${target} PRIVATE ${quillet_pch_common})
   quillet_warnings(${target})
 endfunction()

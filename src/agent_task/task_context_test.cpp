@@ -1,8 +1,10 @@
 #include "agent_task/task_context.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
-#include <string>
+#include "core/text.h"
 
 namespace quillet::agent_task {
 namespace {
@@ -19,9 +21,9 @@ TEST(TaskContext, SmallestContextIsWrittenWithItsAlwaysMembersInOrder) {
   auto context = decode_agent_task_context(smallest());
   ASSERT_TRUE(context.has_value()) << context.error().full_text();
   EXPECT_EQ(encode_agent_task_context(*context),
-            std::string(R"({"completion_disputes":0,"report_id":"r1","session_id":"s1","user_request":"Sum up",)"
-                        R"("state":"running","scope":{},"history":[],"final_answer":null,"error":null,"memo_refs":)") +
-                kEmptyMemoRefs + R"(,"completed":[],"committed_waves":[]})");
+            core::concat({R"({"completion_disputes":0,"report_id":"r1","session_id":"s1","user_request":"Sum up",)"
+                          R"("state":"running","scope":{},"history":[],"final_answer":null,"error":null,"memo_refs":)",
+                          kEmptyMemoRefs, R"(,"completed":[],"committed_waves":[]})"}));
   EXPECT_FALSE(context->final_answer.has_value());
   EXPECT_FALSE(context->replan_after_user_input);
   EXPECT_TRUE(context->contract_knowledge.empty());

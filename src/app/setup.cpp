@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "app/app_config.h"
 #include "app/setup_stages.h"
 #include "app/startup_files.h"
@@ -56,8 +58,8 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
   // The application database, under the data folder's ownership lock.
   if (auto opened = ctx.open_database(); !opened) {
     if (ownership_lock_held(opened.error())) {
-      return core::fail(core::Error(std::string("Another instance of ") + kProductName +
-                                        " is already using the data folder " + ctx.data_dir.string(),
+      return core::fail(core::Error(fmt::format("Another instance of {} is already using the data folder {}",
+                                                kProductName, ctx.data_dir.string()),
                                     DataFolderInUse{ctx.data_dir}));
     }
     return recovery(ctx, opened.error());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "agent_task/agent_runs.h"
@@ -91,8 +92,8 @@ std::shared_ptr<transcription::AudioProcessor> create_processor() {
 
 void connect_notifications(platform::App& app) {
   if (auto registered = app.notifications().set_application(kBundleIdentifier); !registered) {
-    write_line(STDERR_FILENO, std::string("[notification] set_application(") + kBundleIdentifier + "): " +
-                                  registered.error().full_text() + " (clicks may not focus the app in dev)");
+    write_line(STDERR_FILENO, fmt::format("[notification] set_application({}): {} (clicks may not focus the app in dev)",
+                                          kBundleIdentifier, registered.error().full_text()));
   }
   if (auto delivery = shared::init_notification_click_delivery(app); !delivery) {
     write_line(STDERR_FILENO, "[notification] Could not initialize macOS click delivery: " + delivery.error());

@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "app/app_menu.h"
 #include "app/image_decode.h"
 #include "app/menu_events.h"
@@ -48,7 +50,7 @@ void set_recording_state(platform::App& app, bool is_recording, const LoadSettin
   auto tray = app.tray_by_id(kTrayId);
   if (!tray) return;
 
-  (void)tray->set_title(is_recording ? std::string(kDisplayName) + " — Recording…" : std::string(kDisplayName));
+  (void)tray->set_title(is_recording ? fmt::format("{} — Recording…", kDisplayName) : std::string(kDisplayName));
   refresh_labels(load);
 
   if (auto image = tray_icon_image(is_recording)) {

@@ -10,6 +10,7 @@
 #include "audio/recording_state.h"
 #include "core/api_error.h"
 #include "core/testing/temp_dir.h"
+#include "core/text.h"
 #include "slots/pool.h"
 
 namespace quillet::audio {
@@ -49,25 +50,26 @@ class CaptureRecords : public ::testing::Test {
 TEST_F(CaptureRecords, SerialisedWithAllSevenKeysAndReadBack) {
   auto r = record();
   EXPECT_EQ(serialize_capture_record(r),
-            std::string(R"({"capture_id":")") + kId + R"(","session_id":")" + kSession +
-                R"(","instance":"i","failure":null,"configuration":null,"configuration_revision":null,"stop_requested":false})");
+            core::concat({R"({"capture_id":")", kId, R"(","session_id":")", kSession,
+                          R"(","instance":"i","failure":null,"configuration":null,"configuration_revision":null,)"
+                          R"("stop_requested":false})"}));
   r.failure = CaptureFailure::Cancelled;
   r.configuration = settings::ProcessingConfig{};
   r.configuration_revision = "rev";
   r.stop_requested = true;
-  write(std::string(kId) + ".json", serialize_capture_record(r));
+  write(core::concat({kId, ".json"}), serialize_capture_record(r));
   auto read = read_capture_record(root_, kId);
   ASSERT_TRUE(read.has_value()) << read.error().full_text();
   EXPECT_EQ(*read, r);
 }
 
 TEST_F(CaptureRecords, FailuresOfReading) {
-  write(std::string(kId) + ".json", serialize_capture_record(record()));
+  write(core::concat({kId, ".json"}), serialize_capture_record(record()));
   auto other = record();
   other.capture_id = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
   write("7C9E6679-7425-40DE-944B-E07FC1F90AE7.json", serialize_capture_record(other));
   fs::create_directories(root_ / "captures" / "11111111-2222-4333-8444-555555555555.json");
-  fs::create_symlink(root_ / "captures" / (std::string(kId) + ".json"),
+  fs::create_symlink(root_ / "captures" / (core::concat({kId, ".json"})),
                      root_ / "captures" / "22222222-2222-4333-8444-555555555555.json");
   auto bad_session = record();
   bad_session.capture_id = "33333333-2222-4333-8444-555555555555";
@@ -84,7 +86,7 @@ TEST_F(CaptureRecords, FailuresOfReading) {
       {"not-a-uuid", "INVALID_ARGUMENT Invalid capture ID"},
       {"../x", "INVALID_ARGUMENT Invalid capture ID"},
       {"99999999-2222-4333-8444-555555555555", "NOT_FOUND This capture is unavailable"},
-      {std::string("{") + kId + "}", "NOT_FOUND This capture is unavailable"},  // the file name is the id as given
+      {core::concat({"{", kId, "}"}), "NOT_FOUND This capture is unavailable"},  // the file name is the id as given
       {"22222222-2222-4333-8444-555555555555", "NOT_FOUND This capture is unavailable"},  // a symbolic link
       {"11111111-2222-4333-8444-555555555555", "IO_ERROR Invalid capture record"},       // a directory
       {"7C9E6679-7425-40DE-944B-E07FC1F90AE7", "IO_ERROR Invalid capture identity"},
@@ -98,8 +100,8 @@ TEST_F(CaptureRecords, FailuresOfReading) {
 }
 
 TEST_F(CaptureRecords, AbsentOptionalsAndStopFlagReadAsNone) {
-  write(std::string(kId) + ".json",
-        std::string(R"({"session_id":")") + kSession + R"(","capture_id":")" + kId + R"(","instance":"i"})");
+  write(core::concat({kId, ".json"}),
+        core::concat({R"({"session_id":")", kSession, R"(","capture_id":")", kId, R"(","instance":"i"})"}));
   auto read = read_capture_record(root_, kId);
   ASSERT_TRUE(read.has_value()) << read.error().full_text();
   EXPECT_EQ(*read, record());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 // Replaces, from left to right, every occurrence of the non-empty `needle` in `text` by `replacement`; the text a
 // replacement puts in is not searched again.
 void replace_all(std::string& text, std::string_view needle, std::string_view replacement);
+
+// The parts one after the other, in one allocation. Prefer it to chains of `+` that start from a temporary
+// std::string: GCC 12's optimiser reports false out-of-bounds writes (-Warray-bounds, -Wrestrict) in those.
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no cut
 // sequence).

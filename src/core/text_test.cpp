@@ -155,6 +155,11 @@ TEST(Text, ReplaceAllGoesLeftToRightWithoutRescanningReplacements) {
   }
 }
 
+TEST(Text, ConcatJoinsThePartsInOrder) {
+  EXPECT_EQ(concat({}), "");
+  EXPECT_EQ(concat({"a", "", std::string(40, 'b'), "\0c"}), "a" + std::string(40, 'b') + "\0c");
+}
+
 TEST(Text, EncodingAtEachLengthBoundaryDecodesBack) {
   const char32_t values[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
   const std::size_t lengths[] = {1, 1, 2, 2, 3, 3, 3, 3, 4, 4};

@@ -63,7 +63,7 @@ TEST(DiagnosticRedaction, KeepsTheFirst3000Characters) {
   const std::string masked = redact_diagnostic_text("secret=" + std::string(3100, 'x') + " end");
   EXPECT_EQ(masked, "secret=[redacted] end");
 
-  EXPECT_EQ(redact_diagnostic_text(std::string(2999, 'a') + "/x"), std::string(2999, 'a') + "[");
+  EXPECT_EQ(redact_diagnostic_text(core::concat({std::string(2999, 'a'), "/x"})), core::concat({std::string(2999, 'a'), "["}));
 }
 
 }  // namespace
