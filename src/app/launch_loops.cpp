@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "app/log_target.h"
 #include "core/log.h"
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
@@ -18,7 +19,6 @@ namespace quillet::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "quillet::app";
 
 // Sleeps `interval`, waking early when a stop is requested. True when the loop is to stop.
 bool sleep_or_stop(std::stop_token& stop, std::chrono::milliseconds interval) {
@@ -122,7 +122,7 @@ std::size_t run_slot_reaper_cycle(LaunchContext& context) {
   released += slots::retire_embedding_slots(pool, kIdleSlotLimit, settings.keep_standby_slots);
   slots::keep_standby_models(pool);
   if (released > 0) {
-    QUILLET_LOG_INFO(kTarget, "Reaped idle model slots").field("released", released);
+    QUILLET_LOG_INFO(kLogTarget, "Reaped idle model slots").field("released", released);
     if (auto app = context.app.lock()) context.emit_queue_updated(*app, state);
   }
   return released;
@@ -171,14 +171,14 @@ void warm_up_embedding_engine(LaunchContext& context) {
   if (!status.can_use_semantic_search) return;
   auto shared = read_state(context);
   if (!shared) {
-    QUILLET_LOG_INFO(kTarget, "[Startup] No processor for embedding warmup: {}", shared.error().full_text());
+    QUILLET_LOG_INFO(kLogTarget, "[Startup] No processor for embedding warmup: {}", shared.error().full_text());
     return;
   }
   auto warmed = warm_embedding_engine(**shared, context);
   if (warmed) {
-    QUILLET_LOG_INFO(kTarget, "Embedding subprocess warmed up");
+    QUILLET_LOG_INFO(kLogTarget, "Embedding subprocess warmed up");
   } else {
-    QUILLET_LOG_ERROR(kTarget, "[Startup] Embedding warmup failed: {}", warmed.error().full_text());
+    QUILLET_LOG_ERROR(kLogTarget, "[Startup] Embedding warmup failed: {}", warmed.error().full_text());
   }
 }
 

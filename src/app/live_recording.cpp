@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/log_target.h"
 #include "app/tray.h"
 #include "application_api/document_commit.h"
 #include "assistant/state_events.h"
@@ -22,7 +23,6 @@ namespace json = core::json;
 
 namespace {
 
-constexpr std::string_view kTarget = "quillet::app";
 
 struct LiveSlotsBlocked {
   std::string session_id;
@@ -60,7 +60,7 @@ void warn_live_slots_blocked(platform::App& app, const queue_manager::QueueManag
   }
   if (victims.empty()) return;
 
-  QUILLET_LOG_INFO(kTarget, "Live recording found no free model — asking the user which task to pause")
+  QUILLET_LOG_INFO(kLogTarget, "Live recording found no free model — asking the user which task to pause")
       .field("session_id", session_id)
       .field("kinds", json::write_compact(nlohmann::json(kinds)))
       .field("victims", victims.size());
@@ -162,11 +162,11 @@ core::Result<void> launch_live_recording_worker(platform::App& app, const queue_
 
 void fail_accepted_capture_start(platform::App& app, const review_history::SessionRegistry& sessions,
                                  std::string_view capture_id, std::string_view session_id, std::string_view error_text) {
-  QUILLET_LOG_ERROR(kTarget, "Live recording start failed after the capture was accepted")
+  QUILLET_LOG_ERROR(kLogTarget, "Live recording start failed after the capture was accepted")
       .field("session_id", session_id)
       .field("error", error_text);
   if (auto marked = mark_capture_failed(capture_id, false); !marked) {
-    QUILLET_LOG_ERROR(kTarget, "Could not mark the capture as failed")
+    QUILLET_LOG_ERROR(kLogTarget, "Could not mark the capture as failed")
         .field("capture_id", capture_id)
         .field("error", marked.error().full_text());
   }

@@ -13,6 +13,7 @@
 #include "automation_ipc/endpoint.h"
 #include "app/change_hooks.h"
 #include "app/launch_threads.h"
+#include "app/log_target.h"
 #include "app/setup_stages.h"
 #include "core/log.h"
 #include "core/sqlite.h"
@@ -39,7 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "quillet::app";
 
 // True when the variable is set to valid UTF-8.
 bool env_is_set(const char* name) {
@@ -65,7 +65,7 @@ void locate_model_files() {
 std::shared_ptr<transcription::AudioProcessor> create_processor() {
   const semantic_index::ModelStatus status = semantic_index::collect_model_status();
   if (!status.voice_available && !status.llm_available && !status.can_use_semantic_search) {
-    QUILLET_LOG_INFO(kTarget, "Voice model not found. App will start in setup mode.");
+    QUILLET_LOG_INFO(kLogTarget, "Voice model not found. App will start in setup mode.");
     return nullptr;
   }
   const settings::VoiceVariant variant = status.active_voice_variant.value_or(settings::VoiceVariant::Int8);
@@ -75,8 +75,8 @@ std::shared_ptr<transcription::AudioProcessor> create_processor() {
     if (auto path = slots::model_file_path("llm.gguf")) llm_path = *path;
   }
   if (!core::is_valid_utf8(voice_dir.native())) {
-    QUILLET_LOG_ERROR(kTarget, "Failed to convert Parakeet path to UTF-8: {}", non_utf8_path_error(voice_dir));
-    QUILLET_LOG_INFO(kTarget, "Voice model path contains non-UTF8 characters. App will start in setup mode.");
+    QUILLET_LOG_ERROR(kLogTarget, "Failed to convert Parakeet path to UTF-8: {}", non_utf8_path_error(voice_dir));
+    QUILLET_LOG_INFO(kLogTarget, "Voice model path contains non-UTF8 characters. App will start in setup mode.");
     return nullptr;
   }
   std::optional<std::string> llm_text;
@@ -84,7 +84,7 @@ std::shared_ptr<transcription::AudioProcessor> create_processor() {
     if (core::is_valid_utf8(llm_path->native())) {
       llm_text = llm_path->string();
     } else {
-      QUILLET_LOG_WARN(kTarget, "Warning: LLM path contains non-UTF8 characters: {}", non_utf8_path_error(*llm_path));
+      QUILLET_LOG_WARN(kLogTarget, "Warning: LLM path contains non-UTF8 characters: {}", non_utf8_path_error(*llm_path));
     }
   }
   return transcription::new_audio_processor(voice_dir.string(), std::move(llm_text));
@@ -110,7 +110,7 @@ std::string available_bytes() {
 }
 
 void clean_up_stale_sessions(SetupContext& ctx, state::AppState& state) {
-  QUILLET_LOG_INFO(kTarget, "Cleaning up stale tasks...");
+  QUILLET_LOG_INFO(kLogTarget, "Cleaning up stale tasks...");
   std::vector<review_history::MemoSession> sessions;
   {
     std::lock_guard guard(*state.session_state_lock);
@@ -128,7 +128,7 @@ void clean_up_stale_sessions(SetupContext& ctx, state::AppState& state) {
       deleted = features::processing::delete_empty_session_memos(ctx.database, session.session_id);
     }
     if (!deleted) {
-      QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to mark transcription task {} as failed: {}", session.session_id,
+      QUILLET_LOG_ERROR(kLogTarget, "[Startup] Failed to mark transcription task {} as failed: {}", session.session_id,
                         deleted.error().full_text());
       continue;
     }
@@ -140,9 +140,9 @@ void clean_up_stale_sessions(SetupContext& ctx, state::AppState& state) {
     (void)shared::emit_event_to_webviews(ctx.app, "state-changed", payload);
   }
   if (cleaned == 0) {
-    QUILLET_LOG_INFO(kTarget, "No stale tasks found");
+    QUILLET_LOG_INFO(kLogTarget, "No stale tasks found");
   } else {
-    QUILLET_LOG_INFO(kTarget, "Cleaned up {} stale tasks", cleaned);
+    QUILLET_LOG_INFO(kLogTarget, "Cleaned up {} stale tasks", cleaned);
   }
 }
 
@@ -154,9 +154,9 @@ void recover_interrupted_agent_runs(SetupContext& ctx, state::AppState& state) {
         [&](core::Connection& c) { return agent_task::fail_interrupted_agent_runs(runs.report_store, c); });
   }();
   if (!marked) {
-    QUILLET_LOG_ERROR(kTarget, "[Startup] Failed to recover interrupted agent reports: {}", marked.error().full_text());
+    QUILLET_LOG_ERROR(kLogTarget, "[Startup] Failed to recover interrupted agent reports: {}", marked.error().full_text());
   } else if (*marked > 0) {
-    QUILLET_LOG_INFO(kTarget, "Recovered {} interrupted AgentTask agent run(s)", *marked);
+    QUILLET_LOG_INFO(kLogTarget, "Recovered {} interrupted AgentTask agent run(s)", *marked);
     if (platform::is_valid_event_name("agent-reports-changed")) {
       (void)shared::emit_event_to_webviews(ctx.app, "agent-reports-changed");
     }
@@ -190,11 +190,11 @@ core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& 
   // Change hooks and the queue workers' application context.
   install_change_hooks(ctx.app, state->agent_runs.get());
   state->app_context->set(state::AppContext{ctx.app.weak_from_this(), state->sessions});
-  QUILLET_LOG_INFO(kTarget, "EventEmitter initialized");
+  QUILLET_LOG_INFO(kLogTarget, "EventEmitter initialized");
 
   // Scheduler limits.
   queue_manager::init_scheduler_limits(*state->core, ctx.database);
-  QUILLET_LOG_INFO(kTarget, "Scheduler limits initialized").field("available_bytes", available_bytes());
+  QUILLET_LOG_INFO(kLogTarget, "Scheduler limits initialized").field("available_bytes", available_bytes());
 
   // The slot reaper and the queue pump.
   start_slot_reaper_and_queue_pump(ctx.app.shared_from_this());

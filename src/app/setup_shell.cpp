@@ -6,6 +6,7 @@
 
 #include "app/app_menu.h"
 #include "app/automation_endpoint.h"
+#include "app/log_target.h"
 #include "app/menu_events.h"
 #include "app/page_load_log.h"
 #include "app/setup_stages.h"
@@ -21,7 +22,6 @@ namespace quillet::app::setup_detail {
 
 namespace {
 
-constexpr const char* kTarget = "quillet::app";
 
 platform::WindowOptions main_window_options() {
   return platform::WindowOptions{
@@ -66,7 +66,7 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   // The main window, focused.
   auto main_window = app.build_window(main_window_options());
   if (!main_window) {
-    QUILLET_LOG_ERROR(kTarget, "Failed to create the main window: {}", main_window.error().full_text())
+    QUILLET_LOG_ERROR(kLogTarget, "Failed to create the main window: {}", main_window.error().full_text())
         .field("error_type", "platform::App::build_window");
     return core::fail(std::move(main_window).error());
   }
@@ -78,7 +78,7 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
 
   // The application menu and its listener.
   if (auto menu = build_app_menu(app); !menu) {
-    QUILLET_LOG_WARN(kTarget, "Failed to install the application menu: {}", menu.error().full_text());
+    QUILLET_LOG_WARN(kLogTarget, "Failed to install the application menu: {}", menu.error().full_text());
   }
   app.on_menu_event(handle_app_menu_event);
 

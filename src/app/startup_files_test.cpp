@@ -111,14 +111,14 @@ TEST(AnalysisSnapshotSweep, RemovesOnlySnapshotsOfMissingJobs) {
   EXPECT_TRUE(sweep_analysis_snapshots(folder.root() / "missing").has_value());
 }
 
-const db::SchemaBootstrap kBootstrap = static_cast<db::SchemaBootstrap>(&memos::bootstrap_schema);
+const db::SchemaBootstrap kMemoSchema = static_cast<db::SchemaBootstrap>(&memos::bootstrap_schema);
 
 // A started storage: the database with the schema and the document store opened in the test folder.
 class CapturedInputSweep : public ::testing::Test {
  public:
   void SetUp() override {
     database.set_document_store_hooks(application_api::document_store_hooks());
-    ASSERT_TRUE(database.init(folder.data(), kBootstrap).has_value());
+    ASSERT_TRUE(database.init(folder.data(), kMemoSchema).has_value());
     ASSERT_TRUE(documents::open_document_store().has_value());
     store = documents::document_store_dir();
     inputs = store / "job-inputs";

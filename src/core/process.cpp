@@ -155,45 +155,46 @@ int write_to_child(int fd, std::string_view bytes) {
   return error;
 }
 
-struct LineReader {
-  UniqueFd fd;
-  std::string buffered;
-  bool ended = false;
-
-  Result<std::optional<std::string>> next_line(std::string_view stream) {
-    if (!fd.valid()) return fail(fmt::format("The child's standard {} is not a pipe", stream));
-    std::size_t searched = 0;
-    for (;;) {
-      const std::size_t newline = buffered.find('\n', searched);
-      if (newline != std::string::npos) {
-        std::string line = buffered.substr(0, newline);
-        buffered.erase(0, newline + 1);
-        return line;
-      }
-      searched = buffered.size();
-      if (ended) {
-        if (buffered.empty()) return std::nullopt;
-        return std::exchange(buffered, {});
-      }
-      QUILLET_TRY(fill());
-    }
-  }
-
-  Result<void> fill() {
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = read(fd.get(), chunk, sizeof chunk);
-      if (n > 0) buffered.append(chunk, static_cast<std::size_t>(n));
-      if (n == 0) ended = true;
-      if (n >= 0) return {};
-      if (errno != EINTR) return fail(Error::os(errno));
-    }
-  }
-};
-
 }  // namespace
 
 struct ChildProcess::State {
+  // Reads one of the child's output pipes line by line.
+  struct LineReader {
+    UniqueFd fd;
+    std::string buffered;
+    bool ended = false;
+
+    Result<std::optional<std::string>> next_line(std::string_view stream) {
+      if (!fd.valid()) return fail(fmt::format("The child's standard {} is not a pipe", stream));
+      std::size_t searched = 0;
+      for (;;) {
+        const std::size_t newline = buffered.find('\n', searched);
+        if (newline != std::string::npos) {
+          std::string line = buffered.substr(0, newline);
+          buffered.erase(0, newline + 1);
+          return line;
+        }
+        searched = buffered.size();
+        if (ended) {
+          if (buffered.empty()) return std::nullopt;
+          return std::exchange(buffered, {});
+        }
+        QUILLET_TRY(fill());
+      }
+    }
+
+    Result<void> fill() {
+      char chunk[4096];
+      for (;;) {
+        const ssize_t n = read(fd.get(), chunk, sizeof chunk);
+        if (n > 0) buffered.append(chunk, static_cast<std::size_t>(n));
+        if (n == 0) ended = true;
+        if (n >= 0) return {};
+        if (errno != EINTR) return fail(Error::os(errno));
+      }
+    }
+  };
+
   pid_t pid = -1;
   UniqueFd pidfd;  // refers to this very process even after its id is reused, so a signal can never go astray
 

@@ -94,14 +94,14 @@ TEST(Text, ValidationAndDecoding) {
       {"a\xFF", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
   }
   // Each case again at every offset inside longer ASCII text, which is read in eight-byte steps.
   for (const Case& c : cases) {
     for (std::size_t before = 0; before <= 17; ++before) {
       const std::string text = std::string(before, 'a') + std::string(c.bytes) + std::string(19 - before, 'b');
-      SCOPED_TRACE(testing::PrintToString(text));
+      SCOPED_TRACE(::testing::PrintToString(text));
       EXPECT_EQ(is_valid_utf8(text), c.valid);
     }
   }

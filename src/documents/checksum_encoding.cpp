@@ -8,21 +8,19 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
-
 core::Result<std::string> compute_document_checksum(const Document& document) {
   std::string out;
   out.reserve(128);
   out += "{\"body\":";
-  json::append_escaped(out, document.body);
+  core::json::append_escaped(out, document.body);
   out += ",\"format\":";
   out += std::to_string(document.format);
   out += ",\"id\":";
-  json::append_escaped(out, document.id);
+  core::json::append_escaped(out, document.id);
   out += ",\"kind\":";
-  json::append_escaped(out, document.kind);
+  core::json::append_escaped(out, document.kind);
   out += ",\"metadata\":";
-  json::append_compact(out, document.metadata, json::FloatStyle::Document);
+  core::json::append_compact(out, document.metadata, core::json::FloatStyle::Document);
   out += '}';
   return core::sha256_hex(out);
 }

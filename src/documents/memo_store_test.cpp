@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string compact(const json& value) { return core::json::write_compact(value); }
+using core::json::write_compact;
 
 // The 18 memo fields of a memo document.
 json memo_fields(const std::string& id, const std::string& title = "Title") {
@@ -125,12 +125,12 @@ TEST_F(MemoStore, WritesEveryRowThatTheDocumentLists) {
 
   // Read back through the projection, the memo is the document again (the unknown tag aside).
   const json back = projected("m1");
-  EXPECT_EQ(compact(back["memo"]), compact(m["memo"]));
-  EXPECT_EQ(compact(back["selections"]), compact(m["selections"]));
-  EXPECT_EQ(compact(back["plans"]), compact(m["plans"]));
-  EXPECT_EQ(compact(back["tags"]), R"(["tag-work"])");
-  EXPECT_EQ(compact(back["categories"]), R"(["cat-ideas"])");
-  EXPECT_EQ(compact(back["files"]), compact(m["files"]));
+  EXPECT_EQ(write_compact(back["memo"]), write_compact(m["memo"]));
+  EXPECT_EQ(write_compact(back["selections"]), write_compact(m["selections"]));
+  EXPECT_EQ(write_compact(back["plans"]), write_compact(m["plans"]));
+  EXPECT_EQ(write_compact(back["tags"]), R"(["tag-work"])");
+  EXPECT_EQ(write_compact(back["categories"]), R"(["cat-ideas"])");
+  EXPECT_EQ(write_compact(back["files"]), write_compact(m["files"]));
   EXPECT_EQ(count("SELECT COUNT(*) FROM memos WHERE id='m1' AND content='Body ![](photo.png)'"), 1);
 
   // The attachment file was restored from the asset library; the missing one has no file.
@@ -158,10 +158,10 @@ TEST_F(MemoStore, TheDocumentReplacesWhatIsStored) {
   ASSERT_TRUE(store(m, "Other ![](photo.png)").has_value());
 
   const json back = projected("m1");
-  EXPECT_EQ(compact(back["selections"]), compact(m["selections"]));
-  EXPECT_EQ(compact(back["plans"]), compact(m["plans"]));
-  EXPECT_EQ(compact(back["tags"]), "[]");
-  EXPECT_EQ(compact(back["files"]), compact(m["files"]));
+  EXPECT_EQ(write_compact(back["selections"]), write_compact(m["selections"]));
+  EXPECT_EQ(write_compact(back["plans"]), write_compact(m["plans"]));
+  EXPECT_EQ(write_compact(back["tags"]), "[]");
+  EXPECT_EQ(write_compact(back["files"]), write_compact(m["files"]));
   EXPECT_EQ(count("SELECT COUNT(*) FROM memo_plan_alerts"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM memo_plan_recurrence"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM memo_plan_completions"), 0);

@@ -24,7 +24,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::string_view kMemoColumns =
+constexpr std::string_view kProjectedMemoColumns =
     "id,title,created_at,is_fast_record,source_text,processed_text,last_text_layer,source_type,is_pinned,"
     "custom_action_text,config_json,memo_completed_at,audio_duration_seconds,transcription_duration_ms,"
     "llm_duration_ms,last_edited_at,external_memo,voice_source_memo_id";
@@ -204,7 +204,7 @@ core::Result<json> memo_group_placement(core::Connection& db, std::string_view i
 core::Result<std::optional<Document>> project_memo_document(core::Connection& db, std::string_view memo_id,
                                                             bool with_checksum) {
   std::vector<json> found =
-      QUILLET_TRY(rows(db, fmt::format("SELECT {},content FROM memos WHERE id=?1", kMemoColumns), memo_id));
+      QUILLET_TRY(rows(db, fmt::format("SELECT {},content FROM memos WHERE id=?1", kProjectedMemoColumns), memo_id));
   if (found.empty()) return std::nullopt;
   json memo = std::move(found.front());
   const std::string* content = core::json::find_string_member(memo, "content");

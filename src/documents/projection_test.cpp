@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 
-std::string compact(const json& value) { return core::json::write_compact(value); }
+using core::json::write_compact;
 
 TEST(SqlRows, ValuesAndNames) {
   core::Connection db = std::move(*core::Connection::open(":memory:"));
@@ -27,9 +27,9 @@ TEST(SqlRows, ValuesAndNames) {
                                      {std::string("x")});
   ASSERT_TRUE(rows.has_value()) << rows.error().full_text();
   ASSERT_EQ(rows->size(), 1u);
-  EXPECT_EQ(compact(rows->front()), R"({"a":2,"i":7,"inf":null,"n":null,"r":1.5,"t":"x"})");
+  EXPECT_EQ(write_compact(rows->front()), R"({"a":2,"i":7,"inf":null,"n":null,"r":1.5,"t":"x"})");
   EXPECT_THAT(sqlite_query_json_rows(db, "SELECT 1 WHERE 0", {}).value(), IsEmpty());
-  EXPECT_EQ(compact(sqlite_query_json_rows(db, "SELECT ?1 AS a, ?2 AS b, ?3 AS c", {nullptr, std::int64_t{-3}, 0.25})
+  EXPECT_EQ(write_compact(sqlite_query_json_rows(db, "SELECT ?1 AS a, ?2 AS b, ?3 AS c", {nullptr, std::int64_t{-3}, 0.25})
                         .value()
                         .front()),
             R"({"a":null,"b":-3,"c":0.25})");
@@ -65,7 +65,7 @@ TEST(MemoProjection, EmptyMemoHasEveryMember) {
   EXPECT_EQ(d.id, "m1");
   EXPECT_EQ(d.body, "Hello");
   EXPECT_EQ(d.checksum, "");
-  EXPECT_EQ(compact(d.metadata),
+  EXPECT_EQ(write_compact(d.metadata),
             R"({"audio":null,"categories":[],"files":[],"links":[],"memo":{"audio_duration_seconds":null,)"
             R"("config_json":"{}","created_at":"2024-05-01T10:00:00Z","custom_action_text":"","external_memo":null,)"
             R"("id":"m1","is_fast_record":0,"is_pinned":0,"last_edited_at":null,"last_text_layer":"source",)"
@@ -105,8 +105,8 @@ TEST(MemoProjection, RowsHangingOnTheMemo) {
     INSERT INTO memo_categories VALUES ('m1', 1);
   )");
   const Document d = *project_memo_document(store.db(), "m1", true).value();
-  EXPECT_EQ(compact(d.metadata["placement"]), R"({"parent":"g1","position":1})");
-  EXPECT_EQ(compact(d.metadata["plans"]),
+  EXPECT_EQ(write_compact(d.metadata["placement"]), R"({"parent":"g1","position":1})");
+  EXPECT_EQ(write_compact(d.metadata["plans"]),
             R"([{"alerts":[{"minutes_before":5},{"minutes_before":30}],"completions":[{"completed_at":"y",)"
             R"("instance_date":"2024-06-01"},{"completed_at":"x","instance_date":"2024-06-08"}],"created_at":"c",)"
             R"("custom_action_text":"","due_date":"2024-06-01","id":"p1","kind":"reminder","owner_memo_id":"m1",)"
@@ -114,11 +114,11 @@ TEST(MemoProjection, RowsHangingOnTheMemo) {
             R"("recurrence_type":"weekly"},"selection_id":null,"updated_at":"u"},{"alerts":[],"completions":[],)"
             R"("created_at":"c","custom_action_text":"","due_date":null,"id":"p2","kind":"agent","owner_memo_id":"m1",)"
             R"("recurrence":null,"selection_id":"s1","updated_at":"u"}])");
-  EXPECT_EQ(compact(d.metadata["selections"]),
+  EXPECT_EQ(write_compact(d.metadata["selections"]),
             R"([{"created_at":"c","id":"s1","memo_id":"m1","selected_text":"one","updated_at":"u"},)"
             R"({"created_at":"c","id":"s2","memo_id":"m1","selected_text":"two","updated_at":"u"}])");
-  EXPECT_EQ(compact(d.metadata["selectionLinks"]), R"([{"selection_a_id":"s1","selection_b_id":"s2"}])");
-  EXPECT_EQ(compact(d.metadata["links"]), R"([{"created_at":"c","memo_b_id":"m2"}])");
+  EXPECT_EQ(write_compact(d.metadata["selectionLinks"]), R"([{"selection_a_id":"s1","selection_b_id":"s2"}])");
+  EXPECT_EQ(write_compact(d.metadata["links"]), R"([{"created_at":"c","memo_b_id":"m2"}])");
   std::vector<std::string> tags = {portable_label_id(store.db(), "tag", 1).value(),
                                    portable_label_id(store.db(), "tag", 2).value()};
   std::sort(tags.begin(), tags.end());
@@ -148,7 +148,7 @@ TEST(MemoProjection, Attachments) {
   const std::string stored = "import-" + core::sha256_hex("a?b.png") + ".png";
   const json& files = d.metadata["files"];
   ASSERT_EQ(files.size(), 4u);
-  EXPECT_EQ(compact(files[0]), R"({"asset":"assets/)" + core::sha256_hex("P") +
+  EXPECT_EQ(write_compact(files[0]), R"({"asset":"assets/)" + core::sha256_hex("P") +
                                    R"(.png","created_at":"2024-05-02T08:00:00Z","filename":"p.png","id":"f1",)"
                                    R"("memo_id":"m1","mime_type":"image/png","original_name":"original-p.png"})");
   EXPECT_EQ(files[1]["asset"], nullptr);

@@ -13,7 +13,7 @@ using ::testing::IsEmpty;
 
 // "target @ start..end" plus " image" for images and " drawing(info)" for drawing lines; each line also checks that
 // the range holds the written target.
-std::vector<std::string> describe(std::string_view text) {
+std::vector<std::string> describe_references(std::string_view text) {
   std::vector<std::string> out;
   for (const SourceReference& r : collect_source_references(text)) {
     out.push_back(r.target + " @ " + std::to_string(r.start) + ".." + std::to_string(r.end) + (r.image ? " image" : "") +
@@ -68,16 +68,16 @@ TEST(SourceReferences, MarkdownLinksAndImages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(describe(c.text), c.refs);
+    EXPECT_EQ(describe_references(c.text), c.refs);
   }
 }
 
 TEST(SourceReferences, AnnotationSpans) {
   // The selected text is searched; the attribute block never is.
   std::string_view text = R"([see [a](b.png)]{#s1 .memo-annotation data-comment="[c](d.png) <img src=e.png>"})";
-  EXPECT_THAT(describe(text), ElementsAre(R"(b.png @ 9..14 "b.png")"));
+  EXPECT_THAT(describe_references(text), ElementsAre(R"(b.png @ 9..14 "b.png")"));
   // A span whose selected text is a link: the link's label closes at the span's own bracket.
-  EXPECT_THAT(describe("[[a](b.png)]{#s .memo-annotation}"), ElementsAre(R"(b.png @ 5..10 "b.png")"));
+  EXPECT_THAT(describe_references("[[a](b.png)]{#s .memo-annotation}"), ElementsAre(R"(b.png @ 5..10 "b.png")"));
 }
 
 TEST(SourceReferences, HtmlAttributes) {
@@ -113,14 +113,14 @@ TEST(SourceReferences, HtmlAttributes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(describe(c.text), c.refs);
+    EXPECT_EQ(describe_references(c.text), c.refs);
   }
 }
 
 TEST(SourceReferences, DrawingBlocks) {
   std::string text =
       "```excalidraw\n  drawing.excalidraw  \n```\n\n[a](x.png)\n\n[r]: y.png\n\n```Excalidraw json\nz.png\n```\n";
-  EXPECT_THAT(describe(text), ElementsAre(R"(drawing.excalidraw @ 16..34 drawing(excalidraw) "drawing.excalidraw")",
+  EXPECT_THAT(describe_references(text), ElementsAre(R"(drawing.excalidraw @ 16..34 drawing(excalidraw) "drawing.excalidraw")",
                                           R"(x.png @ 46..51 "x.png")", R"(y.png @ 59..64 "y.png")",
                                           R"(z.png @ 85..90 drawing(Excalidraw json) "z.png")"));
 }

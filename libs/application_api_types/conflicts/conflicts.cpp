@@ -5,13 +5,13 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 namespace {
-constexpr std::string_view kModule = "conflicts";
+constexpr std::string_view kConflictsModule = "conflicts";
 }
 
 const json::UnitEnumSpec& describe(const ConflictContentPart*) {
   static const auto spec = [] {
     auto s = json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"});
-    s.identity = json::api_identity(kModule, "ConflictContentPart");
+    s.identity = json::api_identity(kConflictsModule, "ConflictContentPart");
     return s;
   }();
   return spec;
@@ -19,7 +19,7 @@ const json::UnitEnumSpec& describe(const ConflictContentPart*) {
 
 const json::RecordSpec& describe(const ConflictGetRequest*) {
   static const auto spec = json::record<ConflictGetRequest>("ConflictGetRequest", json::closed)
-                               .api_module(kModule)
+                               .api_module(kConflictsModule)
                                .field<&ConflictGetRequest::conflict_id>("conflict_id")
                                .field<&ConflictGetRequest::expected_revision>("expected_revision")
                                .build();
@@ -28,7 +28,7 @@ const json::RecordSpec& describe(const ConflictGetRequest*) {
 
 const json::RecordSpec& describe(const ConflictReadRequest*) {
   static const auto spec = json::record<ConflictReadRequest>("ConflictReadRequest", json::closed)
-                               .api_module(kModule)
+                               .api_module(kConflictsModule)
                                .field<&ConflictReadRequest::conflict_id>("conflict_id")
                                .field<&ConflictReadRequest::expected_revision>("expected_revision")
                                .field<&ConflictReadRequest::variant_id>("variant_id")
@@ -41,7 +41,7 @@ const json::RecordSpec& describe(const ConflictReadRequest*) {
 
 const json::RecordSpec& describe(const ConflictVariant*) {
   static const auto spec = json::record<ConflictVariant>("ConflictVariant", json::open)
-                               .api_module(kModule)
+                               .api_module(kConflictsModule)
                                .field<&ConflictVariant::variant_id>("variant_id")
                                .field<&ConflictVariant::label>("label")
                                .build();
@@ -50,7 +50,7 @@ const json::RecordSpec& describe(const ConflictVariant*) {
 
 const json::RecordSpec& describe(const ConflictSnapshot*) {
   static const auto spec = json::record<ConflictSnapshot>("ConflictSnapshot", json::open)
-                               .api_module(kModule)
+                               .api_module(kConflictsModule)
                                .field<&ConflictSnapshot::conflict_id>("conflict_id")
                                .field<&ConflictSnapshot::revision>("revision")
                                .field<&ConflictSnapshot::variants>("variants")

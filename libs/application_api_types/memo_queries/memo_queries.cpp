@@ -5,13 +5,13 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 namespace {
-constexpr std::string_view kModule = "memo_queries";
+constexpr std::string_view kMemoQueriesModule = "memo_queries";
 }
 
 const json::UnitEnumSpec& describe(const MemoQueryKind*) {
   static const auto spec = [] {
     auto s = json::unit_enum<MemoQueryKind>("MemoQueryKind", {"memo", "reminder", "agent"});
-    s.identity = json::api_identity(kModule, "MemoQueryKind");
+    s.identity = json::api_identity(kMemoQueriesModule, "MemoQueryKind");
     return s;
   }();
   return spec;
@@ -19,7 +19,7 @@ const json::UnitEnumSpec& describe(const MemoQueryKind*) {
 
 const json::RecordSpec& describe(const MemoQueryFilters*) {
   static const auto spec = json::record<MemoQueryFilters>("MemoQueryFilters", json::closed)
-                               .api_module(kModule)
+                               .api_module(kMemoQueriesModule)
                                .field<&MemoQueryFilters::created_after>("created_after",
                                                                          json::doc("RFC3339 instant, inclusive."))
                                .field<&MemoQueryFilters::created_before>("created_before",
@@ -37,7 +37,7 @@ const json::RecordSpec& describe(const MemoQueryFilters*) {
 
 const json::RecordSpec& describe(const MemoQueryRequest*) {
   static const auto spec = json::record<MemoQueryRequest>("MemoQueryRequest", json::closed)
-                               .api_module(kModule)
+                               .api_module(kMemoQueriesModule)
                                .field<&MemoQueryRequest::limit>("limit")
                                .field<&MemoQueryRequest::cursor>("cursor")
                                .field<&MemoQueryRequest::query>("query")
@@ -48,7 +48,7 @@ const json::RecordSpec& describe(const MemoQueryRequest*) {
 
 const json::RecordSpec& describe(const MemoCountRequest*) {
   static const auto spec = json::record<MemoCountRequest>("MemoCountRequest", json::closed)
-                               .api_module(kModule)
+                               .api_module(kMemoQueriesModule)
                                .field<&MemoCountRequest::query>("query")
                                .field<&MemoCountRequest::filters>("filters")
                                .build();

@@ -5,13 +5,13 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 namespace {
-constexpr std::string_view kModule = "recovery";
+constexpr std::string_view kRecoveryModule = "recovery";
 }
 
 const json::RecordSpec& describe(const RetainedDraftSnapshot*) {
   using S = RetainedDraftSnapshot;
   static const auto spec = json::record<S>("RetainedDraftSnapshot", json::open)
-                               .api_module(kModule)
+                               .api_module(kRecoveryModule)
                                .field<&S::memo_id>("memo_id")
                                .field<&S::recovery_id>("recovery_id")
                                .field<&S::conflict_id>("conflict_id")
@@ -29,7 +29,7 @@ const json::RecordSpec& describe(const RetainedDraftSnapshot*) {
 
 const json::RecordSpec& describe(const RecoveryPage*) {
   static const auto spec = json::record<RecoveryPage>("RecoveryPage", json::open)
-                               .api_module(kModule)
+                               .api_module(kRecoveryModule)
                                .field<&RecoveryPage::items>("items")
                                .field<&RecoveryPage::next_cursor>("next_cursor")
                                .build();
@@ -38,7 +38,7 @@ const json::RecordSpec& describe(const RecoveryPage*) {
 
 const json::RecordSpec& describe(const RecoveryText*) {
   static const auto spec = json::record<RecoveryText>("RecoveryText", json::open)
-                               .api_module(kModule)
+                               .api_module(kRecoveryModule)
                                .field<&RecoveryText::recovery>("recovery")
                                .field<&RecoveryText::markdown>("markdown")
                                .field<&RecoveryText::offset>("offset")
@@ -50,7 +50,7 @@ const json::RecordSpec& describe(const RecoveryText*) {
 const json::RecordSpec& describe(const RecoveryReadRequest*) {
   using R = RecoveryReadRequest;
   static const auto spec = json::record<R>("RecoveryReadRequest", json::closed)
-                               .api_module(kModule)
+                               .api_module(kRecoveryModule)
                                .field<&R::memo_id>("memo_id")
                                .field<&R::recovery_id>("recovery_id")
                                .field<&R::expected_revision>("expected_revision")

@@ -82,7 +82,7 @@ std::vector<RetainedDraftSnapshot> page_of_retained_drafts(const std::vector<Ret
 
 namespace {
 
-core::ApiError invalid_argument(std::string message) {
+core::ApiError invalid_argument_error(std::string message) {
   return core::ApiError::make(core::ErrorCode::InvalidArgument, std::move(message), false);
 }
 
@@ -93,7 +93,7 @@ std::expected<RecoveryPage, core::ApiError> retained_drafts_page(const std::vect
                                                                  const std::optional<std::string>& cursor,
                                                                  std::uint64_t limit) {
   if (limit < 1 || limit > 200)
-    return std::unexpected(invalid_argument("Use the shared page size and continuation cursor"));
+    return std::unexpected(invalid_argument_error("Use the shared page size and continuation cursor"));
 
   std::vector<RetainedDraftSnapshot> listing;
   listing.reserve(drafts.size());
@@ -106,14 +106,14 @@ std::expected<RecoveryPage, core::ApiError> retained_drafts_page(const std::vect
   std::uint64_t start = 0;
   if (cursor) {
     auto bytes = core::base64url_decode(*cursor);
-    if (!bytes) return std::unexpected(invalid_argument("Invalid retained-draft cursor"));
+    if (!bytes) return std::unexpected(invalid_argument_error("Invalid retained-draft cursor"));
     auto decoded = cursor_from_json(*bytes);
-    if (!decoded) return std::unexpected(invalid_argument("Invalid retained-draft cursor"));
-    if (decoded->query != query) return std::unexpected(invalid_argument("Cursor belongs to another owner or client"));
+    if (!decoded) return std::unexpected(invalid_argument_error("Invalid retained-draft cursor"));
+    if (decoded->query != query) return std::unexpected(invalid_argument_error("Cursor belongs to another owner or client"));
     if (decoded->revision != revision)
       return std::unexpected(core::ApiError::make(core::ErrorCode::RevisionConflict,
                                                   "Retained drafts changed; restart pagination", false));
-    if (decoded->after > n) return std::unexpected(invalid_argument("Invalid retained-draft continuation"));
+    if (decoded->after > n) return std::unexpected(invalid_argument_error("Invalid retained-draft continuation"));
     start = decoded->after;
   }
 

@@ -136,7 +136,7 @@ void expect_document(const Json& actual, const char* expected) {
 }
 
 TEST(Schema, RecordWithNamedTypesClashesAndBounds) {
-  expect_document(root_schema<Request>(), R"({
+  expect_document(root_schema<schema_test_types::Request>(), R"({
     "$defs": {
       "Item": {"type": "object", "properties": {"name": {"type": "string"}}, "required": ["name"]},
       "Item2": {"type": "object", "properties": {"count": {"type": "integer", "format": "uint32", "minimum": 0}},

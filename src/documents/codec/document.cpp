@@ -13,8 +13,6 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
-
 namespace {
 
 constexpr std::string_view kMarker = "\n\n<!-- qlt-document\n";
@@ -22,14 +20,14 @@ constexpr std::string_view kTrailer = "\n-->\n";
 
 }  // namespace
 
-const json::RecordSpec& describe(const Document*) {
-  static const auto spec = json::record<Document>("Document", json::closed)
+const core::json::RecordSpec& describe(const Document*) {
+  static const auto spec = core::json::record<Document>("Document", core::json::closed)
                                .field<&Document::format>("format")
                                .field<&Document::kind>("kind")
                                .field<&Document::id>("id")
                                .field<&Document::metadata>("metadata")
-                               .field<&Document::body>("body", json::defaulted)
-                               .field<&Document::checksum>("checksum", json::defaulted)
+                               .field<&Document::body>("body", core::json::defaulted)
+                               .field<&Document::checksum>("checksum", core::json::defaulted)
                                .build();
   return spec;
 }
@@ -37,7 +35,7 @@ const json::RecordSpec& describe(const Document*) {
 namespace {
 
 core::Result<Document> parse_document_object(std::string_view text) {
-  auto decoded = json::decode_text<Document>(text);
+  auto decoded = core::json::decode_text<Document>(text);
   if (!decoded) return core::fail(std::move(decoded.error().message));
   return std::move(*decoded);
 }

@@ -10,10 +10,8 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
-
 std::string editing_conflict_id(std::string_view owner, std::string_view recovery_id) {
-  json::TextWriter w;
+  core::json::TextWriter w;
   w.begin_array();
   w.string(owner);
   w.string(recovery_id);
@@ -40,7 +38,7 @@ std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::st
   if (!conflict_id.starts_with(kPrefix)) return refuse();
   auto bytes = core::base64url_decode(conflict_id.substr(kPrefix.size()));
   if (!bytes) return refuse();
-  auto pair = json::decode_text<std::vector<std::string>>(*bytes);
+  auto pair = core::json::decode_text<std::vector<std::string>>(*bytes);
   if (!pair || pair->size() != 2) return refuse();
   EditingIdentity identity{std::move((*pair)[0]), std::move((*pair)[1])};
   if (editing_conflict_id(identity.owner, identity.recovery_id) != conflict_id) return refuse();
@@ -49,9 +47,9 @@ std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::st
   return identity;
 }
 
-const json::RecordSpec& describe(const RetainedDraftMetadata*) {
+const core::json::RecordSpec& describe(const RetainedDraftMetadata*) {
   using M = RetainedDraftMetadata;
-  static const auto spec = json::record<M>("Metadata", json::open)
+  static const auto spec = core::json::record<M>("Metadata", core::json::open)
                                .field<&M::memo_id>("memoId")
                                .field<&M::text_layer>("textLayer")
                                .field<&M::baseline_revision>("baselineRevision")
@@ -59,9 +57,9 @@ const json::RecordSpec& describe(const RetainedDraftMetadata*) {
                                .field<&M::updated_at>("updatedAt")
                                .field<&M::saved>("saved")
                                .field<&M::base>("base")
-                               .field<&M::saved_by_agent>("savedByAgent", json::defaulted)
-                               .field<&M::files>("files", json::defaulted)
-                               .field<&M::audio>("audio", json::defaulted)
+                               .field<&M::saved_by_agent>("savedByAgent", core::json::defaulted)
+                               .field<&M::files>("files", core::json::defaulted)
+                               .field<&M::audio>("audio", core::json::defaulted)
                                .build();
   return spec;
 }
@@ -76,7 +74,7 @@ core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::
   retained.draft = QUILLET_TRY(decode_document(bytes));
   if (retained.draft.kind != "note" || retained.draft.id != identity.recovery_id)
     return core::fail("Retained draft owner mismatch");
-  auto metadata = json::decode_value<RetainedDraftMetadata>(retained.draft.metadata);
+  auto metadata = core::json::decode_value<RetainedDraftMetadata>(retained.draft.metadata);
   if (!metadata) return core::fail(std::move(metadata.error().message));
   retained.metadata = std::move(*metadata);
   if (retained.metadata.memo_id != identity.owner) return core::fail("Retained draft owner mismatch");
@@ -96,7 +94,7 @@ core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::
 namespace {
 
 bool same_version(const Document& a, const Document& b) {
-  return a.body == b.body && json::json_equal(a.metadata, b.metadata);
+  return a.body == b.body && core::json::json_equal(a.metadata, b.metadata);
 }
 
 }  // namespace

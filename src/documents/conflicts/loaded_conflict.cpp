@@ -6,13 +6,12 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
 using application_api_types::ConflictSnapshot;
 using application_api_types::ConflictVariant;
 
 LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
                                     const std::optional<std::string>& observed) {
-  json::TextWriter w;
+  core::json::TextWriter w;
   w.begin_array();
   w.string(conflict_id);
   w.begin_array();
@@ -21,7 +20,7 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
     w.string(v.variant_id);
     w.string(v.label);
     w.string(core::sha256_hex(v.content.body));
-    w.string(core::sha256_hex(json::write_compact(v.content.metadata)));
+    w.string(core::sha256_hex(core::json::write_compact(v.content.metadata)));
     w.end_array();
   }
   w.end_array();
@@ -41,7 +40,7 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
   return loaded;
 }
 
-nlohmann::json write_conflict_snapshot(const ConflictSnapshot& snapshot) { return json::to_value(snapshot); }
+nlohmann::json write_conflict_snapshot(const ConflictSnapshot& snapshot) { return core::json::to_value(snapshot); }
 
 namespace {
 

@@ -9,17 +9,15 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
-
-const json::RecordSpec& describe(const PreviousIdentity*) {
-  static const auto spec = json::record<PreviousIdentity>("PreviousIdentity", json::closed)
+const core::json::RecordSpec& describe(const PreviousIdentity*) {
+  static const auto spec = core::json::record<PreviousIdentity>("PreviousIdentity", core::json::closed)
                                .field<&PreviousIdentity::kind>("kind")
                                .field<&PreviousIdentity::id>("id")
                                .build();
   return spec;
 }
 
-std::string encode_previous_identity(const PreviousIdentity& identity) { return json::to_text(identity); }
+std::string encode_previous_identity(const PreviousIdentity& identity) { return core::json::to_text(identity); }
 
 std::string previous_conflict_id(const PreviousIdentity& identity) {
   return "previous:" + core::base64url_encode(encode_previous_identity(identity));

@@ -23,7 +23,7 @@ using nlohmann::json;
 constexpr std::string_view kSeed = "seed-1";
 constexpr std::string_view kCopiedAt = "2025-03-04T05:06:07Z";
 
-std::string compact(const json& value) { return core::json::write_compact(value); }
+using core::json::write_compact;
 
 // Replaces each "@name" token of a text by its value.
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& tokens) {
@@ -66,7 +66,7 @@ TEST(CopyTitle, AppendsCopyToTheStringTitle) {
       {json::array(), " (copy)"},
   };
   for (const auto& [metadata, title] : cases) {
-    SCOPED_TRACE(compact(metadata));
+    SCOPED_TRACE(write_compact(metadata));
     EXPECT_EQ(copy_title(metadata), title);
   }
 }
@@ -192,7 +192,7 @@ TEST_F(MemoCopy, PreparesACompleteCopyWithDerivedIdentities) {
     "tags": ["t1"], "categories": ["c1"], "audio": {"path": "rec.wav"},
     "links": [], "selectionLinks": [], "notifications": []
   })json", ids()));
-  EXPECT_EQ(compact(copy->document.metadata), compact(expected));
+  EXPECT_EQ(write_compact(copy->document.metadata), write_compact(expected));
 
   const std::vector<TextRewrite> rewrites = {
       {source_body(), body},
@@ -207,7 +207,7 @@ TEST_F(MemoCopy, PreparesACompleteCopyWithDerivedIdentities) {
 
 TEST_F(MemoCopy, TheSameSeedPreparesTheSameCopyAndAnotherSeedOtherIds) {
   const auto text_of = [](const PreparedMemoCopy& copy) {
-    std::string all = copy.document.id + "\n" + copy.document.body + "\n" + compact(copy.document.metadata);
+    std::string all = copy.document.id + "\n" + copy.document.body + "\n" + write_compact(copy.document.metadata);
     for (const TextRewrite& rewrite : copy.text_rewrites) all += "\n" + rewrite.old_text + "\n" + rewrite.new_text;
     for (const auto& [from, to] : copy.attachment_renames) all += "\n" + from + ">" + to;
     return all;
@@ -240,13 +240,13 @@ TEST_F(MemoCopy, ADraftHasNoPlansLabelsPlacementOrAudio) {
                  "[legacy]{#@S9 .memo-annotation data-comment=\"old\"} gone",
                  ids()));
   const json& metadata = copy->document.metadata;
-  EXPECT_EQ(compact(metadata["plans"]), "[]");
-  EXPECT_EQ(compact(metadata["placement"]), R"({"parent":null,"position":null})");
-  EXPECT_EQ(compact(metadata["tags"]), "[]");
-  EXPECT_EQ(compact(metadata["categories"]), "[]");
-  EXPECT_EQ(compact(metadata["audio"]), "null");
+  EXPECT_EQ(write_compact(metadata["plans"]), "[]");
+  EXPECT_EQ(write_compact(metadata["placement"]), R"({"parent":null,"position":null})");
+  EXPECT_EQ(write_compact(metadata["tags"]), "[]");
+  EXPECT_EQ(write_compact(metadata["categories"]), "[]");
+  EXPECT_EQ(write_compact(metadata["audio"]), "null");
   json memo = metadata["memo"];
-  EXPECT_EQ(compact(memo), compact(json::parse(fill(R"json({"id": "@M", "title": "", "created_at": "@C",
+  EXPECT_EQ(write_compact(memo), write_compact(json::parse(fill(R"json({"id": "@M", "title": "", "created_at": "@C",
       "last_edited_at": "@C", "memo_completed_at": null, "source_type": "output", "is_fast_record": 1, "is_pinned": 1,
       "last_text_layer": "processed", "config_json": "{}", "voice_source_memo_id": null, "external_memo": null,
       "source_text": null,
@@ -286,7 +286,7 @@ TEST_F(MemoCopy, TextLayersAndSelectionsThatAreAbsentOrEmpty) {
     ASSERT_TRUE(copy.has_value()) << copy.error().full_text();
     EXPECT_EQ(copy->text_rewrites.size(), k.rewrites);
     EXPECT_EQ(copy->text_rewrites.front(), (TextRewrite{"plain", "plain"}));
-    EXPECT_EQ(compact(copy->document.metadata["selections"]), "[]");
+    EXPECT_EQ(write_compact(copy->document.metadata["selections"]), "[]");
     EXPECT_EQ(copy->document.metadata["memo"]["title"], "T (copy)");
     // Placement, labels and audio that the source lacks stay absent; a missing placement gives no folder.
     EXPECT_FALSE(copy->document.metadata.contains("placement"));
@@ -446,12 +446,12 @@ TEST_F(MemoCopy, WithTextReplacesTheLayersAndMakesADraft) {
     EXPECT_EQ(memo["processed_text"], processed);
     EXPECT_EQ(memo["source_text"], k.source);
     EXPECT_EQ(memo["last_text_layer"], k.layer);
-    EXPECT_EQ(compact(memo["is_pinned"]), "0");
+    EXPECT_EQ(write_compact(memo["is_pinned"]), "0");
     EXPECT_EQ(memo["config_json"], R"({"useStyle":true})");
     EXPECT_EQ(memo["title"], "Output");
     EXPECT_EQ(memo["source_type"], "processing");
-    EXPECT_EQ(compact(memo["is_fast_record"]), "1");
-    EXPECT_EQ(compact(copy->document.metadata["plans"]), "[]");
+    EXPECT_EQ(write_compact(memo["is_fast_record"]), "1");
+    EXPECT_EQ(write_compact(copy->document.metadata["plans"]), "[]");
     EXPECT_TRUE(copy->as_draft);
     // Body, source text and processed text, each against the text it replaced.
     ASSERT_EQ(copy->text_rewrites.size(), 3u);
@@ -459,7 +459,7 @@ TEST_F(MemoCopy, WithTextReplacesTheLayersAndMakesADraft) {
     EXPECT_EQ(copy->text_rewrites[1], (TextRewrite{k.source, k.source}));
     EXPECT_EQ(copy->text_rewrites[2].old_text, k.processed);
     // The source's selections are gone with its old texts.
-    EXPECT_EQ(compact(copy->document.metadata["selections"]), "[]");
+    EXPECT_EQ(write_compact(copy->document.metadata["selections"]), "[]");
   }
 
   // Without a configuration the source's stays; without a title the copy title applies.

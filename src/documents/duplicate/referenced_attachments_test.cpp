@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string compact(const json& value) { return core::json::write_compact(value); }
+using core::json::write_compact;
 
 std::vector<std::string> filenames(const json& metadata) {
   std::vector<std::string> out;
@@ -47,10 +47,10 @@ TEST_F(ReferencedAttachments, AppendsStoredRowsOfUnlistedNames) {
   ASSERT_TRUE(added.has_value()) << added.error().full_text();
   const json& files = metadata["files"];
   ASSERT_EQ(files.size(), 6u);
-  EXPECT_EQ(compact(files[3]), R"({"asset":null,"created_at":"2024-05-02T08:00:00Z","filename":"a.png","id":"f3",)"
+  EXPECT_EQ(write_compact(files[3]), R"({"asset":null,"created_at":"2024-05-02T08:00:00Z","filename":"a.png","id":"f3",)"
                                R"("memo_id":"owner","mime_type":"image/png","missing":true,)"
                                R"("original_name":"original-a.png"})");
-  EXPECT_EQ(compact(files[4]), R"({"asset":"assets/)" + core::sha256_hex("B") +
+  EXPECT_EQ(write_compact(files[4]), R"({"asset":"assets/)" + core::sha256_hex("B") +
                                    R"(.png","created_at":"2024-05-02T08:00:00Z","filename":"b.png","id":"f1",)"
                                    R"("memo_id":"other","mime_type":"image/png","original_name":"original-b.png"})");
   EXPECT_EQ(files[5]["filename"], "link.png");
@@ -93,7 +93,7 @@ TEST_F(ReferencedAttachments, Drawings) {
 
 TEST_F(ReferencedAttachments, Refusals) {
   for (json metadata : {json::object(), json{{"files", json::object()}}, json::array()}) {
-    SCOPED_TRACE(compact(metadata));
+    SCOPED_TRACE(write_compact(metadata));
     EXPECT_EQ(add_referenced_attachments(store_.db(), metadata, {}).error().full_text(), "Invalid attachments");
   }
   store_.file_row("bad", "other", "a:b.png");
@@ -131,7 +131,7 @@ TEST_F(ReferencedAttachments, CarryOver) {
   // Nothing referenced and no text layers: success, files unchanged; without a files array: refused all the same.
   json bare = {{"memo", json::object()}, {"files", json::array({{{"filename", "keep.png"}}})}};
   ASSERT_TRUE(carry_referenced_attachments(store_.db(), bare, "no references").has_value());
-  EXPECT_EQ(compact(bare["files"]), R"([{"filename":"keep.png"}])");
+  EXPECT_EQ(write_compact(bare["files"]), R"([{"filename":"keep.png"}])");
   json no_files = {{"memo", "not an object"}};
   EXPECT_EQ(carry_referenced_attachments(store_.db(), no_files, "").error().full_text(), "Invalid attachments");
 }

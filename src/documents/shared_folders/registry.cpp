@@ -4,39 +4,37 @@
 
 namespace quillet::documents {
 
-namespace json = core::json;
-
-const json::RecordSpec& describe(const SharedFolder*) {
-  static const auto spec = json::record<SharedFolder>("SharedFolder", json::closed)
+const core::json::RecordSpec& describe(const SharedFolder*) {
+  static const auto spec = core::json::record<SharedFolder>("SharedFolder", core::json::closed)
                                .field<&SharedFolder::id>("id")
                                .field<&SharedFolder::name>("name")
                                .field<&SharedFolder::location>("location")
                                .field<&SharedFolder::connected>("connected")
                                .field<&SharedFolder::paused>("paused")
-                               .field<&SharedFolder::sync_local>("sync_local", json::defaulted)
+                               .field<&SharedFolder::sync_local>("sync_local", core::json::defaulted)
                                .field<&SharedFolder::checkpoint_namespace>("checkpoint_namespace")
                                .build();
   return spec;
 }
 
-const json::RecordSpec& describe(const SharedFolderLink*) {
-  static const auto spec = json::record<SharedFolderLink>("SharedFolderLink", json::closed)
+const core::json::RecordSpec& describe(const SharedFolderLink*) {
+  static const auto spec = core::json::record<SharedFolderLink>("SharedFolderLink", core::json::closed)
                                .field<&SharedFolderLink::first>("first")
                                .field<&SharedFolderLink::second>("second")
                                .build();
   return spec;
 }
 
-const json::RecordSpec& describe(const Registry*) {
-  static const auto spec = json::record<Registry>("Registry", json::closed)
+const core::json::RecordSpec& describe(const Registry*) {
+  static const auto spec = core::json::record<Registry>("Registry", core::json::closed)
                                .field<&Registry::schema_version>("schema_version")
                                .field<&Registry::routing_revision>("routing_revision")
                                .field<&Registry::interval_minutes>("interval_minutes")
                                .field<&Registry::auto_merge_simple>("auto_merge_simple")
-                               .field<&Registry::default_folder_id>("default_folder_id", json::omit_none)
+                               .field<&Registry::default_folder_id>("default_folder_id", core::json::omit_none)
                                .field<&Registry::folders>("folders")
                                .field<&Registry::links>("links")
-                               .field<&Registry::excluded_paths>("excluded_paths", json::defaulted, json::omit_empty)
+                               .field<&Registry::excluded_paths>("excluded_paths", core::json::defaulted, core::json::omit_empty)
                                .build();
   return spec;
 }
@@ -56,7 +54,7 @@ core::Result<Registry> load_shared_folder_registry(core::Connection& c) {
   Registry registry;
   if (stored) {
     const std::string text = QUILLET_TRY(std::move(*stored));
-    auto decoded = json::decode_text<Registry>(text);
+    auto decoded = core::json::decode_text<Registry>(text);
     if (!decoded) return core::fail(decoded.error().message);
     registry = std::move(*decoded);
   }

@@ -12,7 +12,7 @@ namespace {
 
 using namespace fixture;  // NOLINT
 
-constexpr const char* kTables = R"sql(
+constexpr const char* kGroupRuleTables = R"sql(
 CREATE TABLE memos (id TEXT PRIMARY KEY, is_fast_record INTEGER);
 CREATE TABLE memo_groups (id TEXT PRIMARY KEY, name TEXT, show_as_single INTEGER NOT NULL DEFAULT 0,
   content TEXT NOT NULL DEFAULT '[]', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
@@ -27,7 +27,7 @@ INSERT INTO memo_groups (id, content, created_at, updated_at) VALUES
 class GroupRules : public ::testing::Test {
  protected:
   void SetUp() override {
-    build_database(dir.db(), kTables);
+    build_database(dir.db(), kGroupRuleTables);
     c.emplace(open_app_connection(dir.db()));
   }
   std::string content(const std::string& id) {

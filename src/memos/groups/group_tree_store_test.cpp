@@ -17,18 +17,18 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr const char* kTables = R"sql(
+constexpr const char* kGroupStoreTables = R"sql(
 CREATE TABLE memos (id TEXT PRIMARY KEY, is_fast_record INTEGER);
 CREATE TABLE memo_groups (id TEXT PRIMARY KEY, name TEXT, show_as_single INTEGER NOT NULL DEFAULT 0,
   content TEXT NOT NULL DEFAULT '[]', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
 INSERT INTO memos VALUES ('m1', 0), ('m2', NULL), ('fast', 1);
 )sql";
 
-struct Db : BuiltDatabase {
+struct GroupStoreDb : BuiltDatabase {
   // `groups`: "id=content" pairs inserted with updated_at 'before'.
-  explicit Db(const std::vector<std::string>& groups) : BuiltDatabase(sql(groups)) {}
+  explicit GroupStoreDb(const std::vector<std::string>& groups) : BuiltDatabase(sql(groups)) {}
   static std::string sql(const std::vector<std::string>& groups) {
-    std::string sql = kTables;
+    std::string sql = kGroupStoreTables;
     for (const auto& g : groups) {
       auto eq = g.find('=');
       sql += "INSERT INTO memo_groups (id, content, created_at, updated_at) VALUES ('" + g.substr(0, eq) + "', '" +
@@ -45,7 +45,7 @@ struct Db : BuiltDatabase {
 };
 
 TEST(ReconcileGroupContents, DropsBadItemsAndKeepsEachItemOnce) {
-  Db db({R"(group_root=["group_root","memo_m2","group_z","memo_","group_","grp_x","note_1","abc"])",
+  GroupStoreDb db({R"(group_root=["group_root","memo_m2","group_z","memo_","group_","grp_x","note_1","abc"])",
          R"(group_a=["memo_m1","memo_m1","memo_fast","memo_missing","group_a","group_nowhere"])",
          R"(group_b=["memo_m1","memo_m2"])", R"(group_z=["memo_m2"])", R"(group_clean=[])"});
   QT_OK(reconcile_group_contents(db.c));
@@ -63,7 +63,7 @@ TEST(ReconcileGroupContents, DropsBadItemsAndKeepsEachItemOnce) {
 }
 
 TEST(ReconcileGroupContents, CyclesBreakAtTheGroupThatSortsFirst) {
-  Db db({R"(group_root=[])", R"(group_a=["group_b"])", R"(group_b=["group_a"])"});
+  GroupStoreDb db({R"(group_root=[])", R"(group_a=["group_b"])", R"(group_b=["group_a"])"});
   QT_OK(reconcile_group_contents(db.c));
   EXPECT_EQ(db.content("group_a"), "[]");
   EXPECT_EQ(db.content("group_b"), R"(["group_a"])");
@@ -73,7 +73,7 @@ TEST(ReconcileGroupContents, CyclesBreakAtTheGroupThatSortsFirst) {
 }
 
 TEST(ReconcileGroupContents, RootThatHoldsTheLoserKeepsIt) {
-  Db db({R"(group_root=["group_b"])", R"(group_a=["group_b"])", R"(group_b=["group_a"])"});
+  GroupStoreDb db({R"(group_root=["group_b"])", R"(group_a=["group_b"])", R"(group_b=["group_a"])"});
   QT_OK(reconcile_group_contents(db.c));
   // group_a keeps nothing (group_b would close a cycle); group_b keeps group_a; the root keeps group_b.
   EXPECT_EQ(db.content("group_a"), "[]");
@@ -84,24 +84,24 @@ TEST(ReconcileGroupContents, RootThatHoldsTheLoserKeepsIt) {
 
 TEST(ReconcileGroupContents, FailuresNameTheirCause) {
   {
-    Db db({R"(group_a=[])"});
+    GroupStoreDb db({R"(group_a=[])"});
     auto r = reconcile_group_contents(db.c);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message(), "System root group is missing");
   }
   {
-    Db db({});
+    GroupStoreDb db({});
     QT_OK(reconcile_group_contents(db.c));  // nothing at all: nothing to file
   }
   for (const char* content : {"[1,2]", "{}", "[\"memo_m1\"] x"}) {
     SCOPED_TRACE(content);
-    Db db({std::string("group_root=") + content});
+    GroupStoreDb db({std::string("group_root=") + content});
     auto r = reconcile_group_contents(db.c);
     ASSERT_FALSE(r.has_value());
     EXPECT_THAT(r.error().message(), StartsWith("Conversion error"));
   }
   {
-    Db db({R"(group_root=[])"});
+    GroupStoreDb db({R"(group_root=[])"});
     QT_OK(db.c.execute("UPDATE memo_groups SET show_as_single = 'x'"));
     auto r = reconcile_group_contents(db.c);
     ASSERT_FALSE(r.has_value());
@@ -110,12 +110,12 @@ TEST(ReconcileGroupContents, FailuresNameTheirCause) {
 }
 
 TEST(AttachOrphanGroups, LastListedComesFirst) {
-  Db db({R"(group_root=["memo_m1"])", R"(group_x=[])", R"(group_y=[])", R"(group_nested=[])",
+  GroupStoreDb db({R"(group_root=["memo_m1"])", R"(group_x=[])", R"(group_y=[])", R"(group_nested=[])",
          R"(group_p=["group_nested"])"});
   QT_OK(attach_orphan_groups_to_root(db.c, {"group_x", "group_y", "group_x", "group_nested", "group_none",
                                             "group_root"}));
   EXPECT_EQ(db.content("group_root"), R"(["group_y","group_x","memo_m1"])");
-  Db empty({});
+  GroupStoreDb empty({});
   QT_OK(attach_orphan_groups_to_root(empty.c, {}));
 }
 
@@ -132,7 +132,7 @@ TEST(GroupReaches, FollowsGroupItemsOnce) {
 }
 
 TEST(WriteGroupContent, UnknownGroupIsAnError) {
-  Db db({R"(group_root=[])"});
+  GroupStoreDb db({R"(group_root=[])"});
   auto r = write_group_content(db.c, "group_x", {});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "Group not found: group_x");

@@ -33,7 +33,7 @@ std::string group_of(std::vector<std::string> ids) {
   return "group_" + core::sha256_hex(joined);
 }
 
-struct Db : BuiltDatabase {
+struct GroupTreeDb : BuiltDatabase {
   using BuiltDatabase::BuiltDatabase;
   std::string migrate() {
     return printed_by([&] { QT_OK(migrate_memo_links_to_groups(c)); });
@@ -44,7 +44,7 @@ struct Db : BuiltDatabase {
 };
 
 TEST(GroupTreeMigration, LinkedSetsBecomeGroupsUnderTheRoot) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 INSERT INTO memos (id, content, title, created_at) VALUES
   ('a', 'x', 'Alpha', '2024-01-03'), ('b', 'x', 'beta', '2024-01-02'), ('c', 'x', 'Gamma', '2024-01-05'),
   ('d', 'x', 'Delta', '2024-01-01'), ('e', 'x', 'Eps', '2024-01-04');
@@ -68,7 +68,7 @@ INSERT INTO memo_links VALUES ('a', 'b', 't'), ('b', 'c', 't'), ('d', 'e', 't'),
 }
 
 TEST(GroupTreeMigration, SortingNamingAndFlags) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 INSERT INTO memos (id, content, title, created_at) VALUES
   ('p2', 'x', 'zzz', '2024-01-01'), ('p1', 'x', 'yyy', '2024-01-01'), ('beta', 'x', 'beta', '2024-01-01'),
   ('alpha', '  Alpha body  ', '  ', '2024-01-01'), ('old', 'x', 'Same', '2024-01-01'), ('new', 'x', 'same', '2024-02-01');
@@ -84,7 +84,7 @@ INSERT INTO memo_link_preferences VALUES ('p2', 1, '   ', 2), ('p1', 0, NULL, 1)
 }
 
 TEST(GroupTreeMigration, UnicodeTitlesSortByTheirLowerCaseForm) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 INSERT INTO memos (id, content, title, created_at) VALUES
   ('z', 'x', 'Zebra', 't'), ('e', 'x', 'Émile', 't'), ('a', 'x', 'éclair', 't');
 INSERT INTO memo_links VALUES ('z', 'e', 't'), ('e', 'a', 't');
@@ -95,7 +95,7 @@ INSERT INTO memo_links VALUES ('z', 'e', 't'), ('e', 'a', 't');
 }
 
 TEST(GroupTreeMigration, SelfLinksAndMissingMemos) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 INSERT INTO memos (id, content, title, created_at) VALUES ('a', 'x', 'A', '2024-01-01'), ('b', 'x', 'B', '2024-01-01');
 INSERT INTO memo_links VALUES ('solo', 'solo', 't'), ('a', 'a', 't'), ('a', 'b', 't'), ('ghost1', 'ghost2', 't');
 )sql");
@@ -113,7 +113,7 @@ INSERT INTO memo_links VALUES ('solo', 'solo', 't'), ('a', 'a', 't'), ('a', 'b',
 
 TEST(GroupTreeMigration, AnExistingGroupWithTheSameMembersStaysAsItIs) {
   const std::string ab = group_of({"a", "b"});
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 CREATE TABLE groups (id TEXT PRIMARY KEY, name TEXT, show_as_single INTEGER NOT NULL DEFAULT 0,
   content TEXT NOT NULL DEFAULT '[]', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
 INSERT INTO groups VALUES (')sql" + ab + R"sql(', 'Kept', 1, '["memo_b"]', '2000', '2000'),
@@ -129,14 +129,14 @@ INSERT INTO memo_links VALUES ('b', 'a', 't');
 }
 
 TEST(GroupTreeMigration, WithoutLegacyTablesOnlyTheRootIsMade) {
-  Db db("CREATE TABLE memos (id TEXT PRIMARY KEY, content TEXT, title TEXT, created_at TEXT);");
+  GroupTreeDb db("CREATE TABLE memos (id TEXT PRIMARY KEY, content TEXT, title TEXT, created_at TEXT);");
   EXPECT_EQ(db.migrate(), "");
   EXPECT_THAT(rows(db.c, "SELECT * FROM groups"),
               ElementsAre("group_root|NULL|0|[]|1970-01-01T00:00:00Z|1970-01-01T00:00:00Z"));
 }
 
 TEST(GroupTreeMigration, PreferencesAloneMakeNoGroups) {
-  Db db(R"sql(
+  GroupTreeDb db(R"sql(
 CREATE TABLE memos (id TEXT PRIMARY KEY, content TEXT, title TEXT, created_at TEXT);
 CREATE TABLE memo_link_preferences (memo_id TEXT PRIMARY KEY, show_as_single INTEGER NOT NULL DEFAULT 0,
   custom_name TEXT, sort_position INTEGER);
@@ -148,7 +148,7 @@ INSERT INTO memo_link_preferences VALUES ('a', 1, 'x', 1);
 }
 
 TEST(GroupTreeMigration, ATreeAlreadyRenamedIsLeftAlone) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 CREATE TABLE memo_groups (id TEXT PRIMARY KEY);
 INSERT INTO memo_links VALUES ('a', 'b', 't');
 )sql");
@@ -158,7 +158,7 @@ INSERT INTO memo_links VALUES ('a', 'b', 't');
 }
 
 TEST(GroupTreeMigration, AFailureLeavesTheDatabaseAsBefore) {
-  Db db(std::string(kLegacyTables) + R"sql(
+  GroupTreeDb db(std::string(kLegacyTables) + R"sql(
 INSERT INTO memos (id, content, title, created_at) VALUES ('a', 'x', 'A', 't');
 DROP TABLE memo_links;
 CREATE TABLE memo_links (memo_a TEXT, memo_b TEXT, created_at TEXT);

@@ -15,7 +15,7 @@ using namespace fixture;  // NOLINT
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 
-constexpr const char* kTables = R"sql(
+constexpr const char* kSelectionTables = R"sql(
 CREATE TABLE memos (id TEXT PRIMARY KEY, content TEXT NOT NULL, source_text TEXT, processed_text TEXT,
   last_edited_at TEXT);
 CREATE TABLE memo_selections (id TEXT PRIMARY KEY, memo_id TEXT NOT NULL REFERENCES memos(id) ON DELETE CASCADE,
@@ -32,7 +32,7 @@ CREATE TABLE memo_plans (id TEXT PRIMARY KEY, owner_memo_id TEXT NOT NULL REFERE
 class SelectionRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    build_database(dir.db(), kTables);
+    build_database(dir.db(), kSelectionTables);
     c.emplace(open_app_connection(dir.db()));
   }
   void run(const std::string& sql) { QT_OK(c->execute(sql)); }
