@@ -25,13 +25,16 @@ struct Pattern {
 };
 
 // Attribute blocks that never close; blocks that all close at the end of the text (with a first word that is no
-// id, and with quotes that keep the close away); valid spans side by side; links among many code spans.
+// id, and with quotes that keep the close away); annotation-like blocks that each reach to the end of the line or
+// of the text, over all the blocks after them; valid spans side by side; links among many code spans.
 const Pattern kPatterns[] = {
     {"unclosed blocks", "[x]{#", ""},
     {"unclosed bare blocks", "]{", ""},
     {"blocks closed at the end", "[x]{#a", "}"},
     {"quoted blocks closed at the end", "[x]{#a \"\\\"", "\"}"},
     {"unclosed class blocks", "[x]{#a\n.memo-annotation", ""},
+    {"unclosed class blocks on one line", "]{#a .memo-annotation ", ""},
+    {"class blocks closed at the end", "]{#a .memo-annotation ", "}"},
     {"spans side by side", "[x]{#a .memo-annotation} ", ""},
     {"links among code spans", "`c` [a](x.png) <b>[`]`](x.png)</b> ", ""},
 };
