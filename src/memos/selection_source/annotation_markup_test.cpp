@@ -129,34 +129,12 @@ TEST(MalformedAnnotationFragments, ReportsAnnotationLikeMarkupThatIsNotValid) {
       {"class after the line of an unclosed block", "]{#a \"}\n.memo-annotation", {}},
       {"two in one text, in order", "[x]{#a .memo-annotationx} [y]{#b .memo-annotation} ]{#c .memo-annotation}",
        {"]{#a .memo-annotationx}", "]{#c .memo-annotation}"}},
-      // Valid spans whose blocks disagree: all attribute texts joined.
-      {"conflicting comments", "[a]{#s .memo-annotation data-comment=\"x\"}\n\n[b]{#s .memo-annotation}",
-       {"s .memo-annotation data-comment=\"x\"\ns .memo-annotation"}},
-      {"legacy and discussion comment in one span",
-       "[a]{#s .memo-annotation data-comment=\"\" data-comments=\"[]\"} [b]{#t .memo-annotation}",
-       {"s .memo-annotation data-comment=\"\" data-comments=\"[]\"\nt .memo-annotation"}},
-      {"malformed fragments take precedence over disagreement",
-       "[a]{#s .memo-annotation data-comment=\"x\"} [b]{#s .memo-annotation} ]{#c .memo-annotation}",
-       {"]{#c .memo-annotation}"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(find_malformed_annotation_fragments(c.text), c.expected);
-  }
-}
-
-// A "]{" inside a fragment already reported belongs to it: the fragments never overlap, whatever the blocks of the
-// "]{" inside would reach.
-TEST(MalformedAnnotationFragments, AMarkInsideAReportedFragmentBelongsToIt) {
-  struct Case {
-    const char* name;
-    std::string text;
-    Strings expected;
-  };
-  const Case cases[] = {
+      // A "]{" inside a fragment already reported belongs to it: the fragments never overlap, whatever the blocks of
+      // the "]{" inside would reach.
       {"unclosed blocks on one line", "]{#a .memo-annotation ]{#b .memo-annotation\nnext",
        {"]{#a .memo-annotation ]{#b .memo-annotation"}},
-      {"unclosed blocks on one line, then one on the next", "]{#a .memo-annotation ]{#b .memo-annotation\n]{#c .memo-annotation",
+      {"unclosed blocks on one line, then one on the next",
+       "]{#a .memo-annotation ]{#b .memo-annotation\n]{#c .memo-annotation",
        {"]{#a .memo-annotation ]{#b .memo-annotation", "]{#c .memo-annotation"}},
       {"blocks that close at one brace", "]{#a ]{#b .memo-annotation}", {"]{#a ]{#b .memo-annotation}"}},
       // The block of the inner "]{" would run on to the end of the line, past the fragment.
@@ -166,11 +144,21 @@ TEST(MalformedAnnotationFragments, AMarkInsideAReportedFragmentBelongsToIt) {
        {"]{#a .memo-annotationx}", "]{#b .memo-annotationx}"}},
       {"a valid span inside a fragment", "]{#a .memo-annotation [x]{#b .memo-annotation}",
        {"]{#a .memo-annotation [x]{#b .memo-annotation}"}},
-      {"a valid span after a fragment", "]{#a .memo-annotationx} [x]{#b .memo-annotation}", {"]{#a .memo-annotationx}"}},
+      {"a valid span after a fragment", "]{#a .memo-annotationx} [x]{#b .memo-annotation}",
+       {"]{#a .memo-annotationx}"}},
       {"a valid span on the line after an unclosed fragment", "]{#a .memo-annotation \"x\n[y]{#b .memo-annotation}",
        {"]{#a .memo-annotation \"x"}},
       {"a malformed span after a fragment", "]{#a .memo-annotationx} [x]{#b .memo-annotation data-plan='p'}",
        {"]{#a .memo-annotationx}", "]{#b .memo-annotation data-plan='p'}"}},
+      // Valid spans whose blocks disagree: all attribute texts joined.
+      {"conflicting comments", "[a]{#s .memo-annotation data-comment=\"x\"}\n\n[b]{#s .memo-annotation}",
+       {"s .memo-annotation data-comment=\"x\"\ns .memo-annotation"}},
+      {"legacy and discussion comment in one span",
+       "[a]{#s .memo-annotation data-comment=\"\" data-comments=\"[]\"} [b]{#t .memo-annotation}",
+       {"s .memo-annotation data-comment=\"\" data-comments=\"[]\"\nt .memo-annotation"}},
+      {"malformed fragments take precedence over disagreement",
+       "[a]{#s .memo-annotation data-comment=\"x\"} [b]{#s .memo-annotation} ]{#c .memo-annotation}",
+       {"]{#c .memo-annotation}"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
