@@ -20,26 +20,35 @@ constexpr std::size_t kSize = 128 * 1024;
 
 struct Pattern {
   const char* name;
-  const char* unit;  // repeated up to the size
-  const char* tail;  // written once after the repetitions
+  const char* unit;         // repeated up to the size
+  const char* tail;         // written once after the repetitions
+  const char* closer = "";  // written after the units as often as the unit is (so units and closers nest)
 };
 
 // Attribute blocks that never close; blocks that all close at the end of the text (with a first word that is no
-// id, and with quotes that keep the close away); valid spans side by side; links among many code spans.
+// id, and with quotes that keep the close away); annotation-like blocks that each reach to the end of the line or
+// of the text, over all the blocks after them; valid spans side by side; valid spans nested in each other; links
+// among many code spans.
 const Pattern kPatterns[] = {
     {"unclosed blocks", "[x]{#", ""},
     {"unclosed bare blocks", "]{", ""},
     {"blocks closed at the end", "[x]{#a", "}"},
     {"quoted blocks closed at the end", "[x]{#a \"\\\"", "\"}"},
     {"unclosed class blocks", "[x]{#a\n.memo-annotation", ""},
+    {"unclosed class blocks on one line", "]{#a .memo-annotation ", ""},
+    {"class blocks closed at the end", "]{#a .memo-annotation ", "}"},
     {"spans side by side", "[x]{#a .memo-annotation} ", ""},
+    {"nested spans", "[", "", "]{#a .memo-annotation data-plan=\"p\"}"},
     {"links among code spans", "`c` [a](x.png) <b>[`]`](x.png)</b> ", ""},
 };
 
 std::string repeated(const Pattern& p, std::size_t size) {
-  std::string text;
   const std::string unit = p.unit;
-  while (text.size() < size) text += unit;
+  const std::string closer = p.closer;
+  const std::size_t count = (size + unit.size() + closer.size() - 1) / (unit.size() + closer.size());
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  for (std::size_t i = 0; i < count; ++i) text += closer;
   return text + p.tail;
 }
 

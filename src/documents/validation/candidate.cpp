@@ -25,9 +25,7 @@ using core::api_failure;
 
 std::set<std::string> selection_ids(std::string_view text) {
   std::set<std::string> ids;
-  for (memos::AnnotationLinkRecord& record : memos::read_annotation_link_attributes(text)) {
-    ids.insert(std::move(record.id));
-  }
+  for (const memos::AnnotationLinkRecord& record : memos::read_annotation_link_attributes(text)) ids.emplace(record.id);
   return ids;
 }
 

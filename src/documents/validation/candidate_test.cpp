@@ -108,6 +108,8 @@ TEST_F(CandidateValidation, EachStepRefusesItsOwnFault) {
       span("a", "s1", " data-comment=\"one\"") + "\n\n" + span("b", "s1", " data-comment=\"two\"");
   const std::string stray = "x]{.memo-annotation}";  // annotation-like, but no span
   const std::string unknown_attribute = span("u", "s9", " data-bogus=\"1\"");
+  // One fragment: the second block lies inside the first, which runs to the end of the line.
+  const std::string folded = "a ]{#x .memo-annotation ]{#y .memo-annotation\nnext";
 
   struct Case {
     const char* name;
@@ -126,6 +128,8 @@ TEST_F(CandidateValidation, EachStepRefusesItsOwnFault) {
       {"5: a kept malformed fragment may not be doubled", "a " + unknown_attribute,
        "a " + unknown_attribute + " " + unknown_attribute, kMalformed},
       {"5: a comment conflict across blocks is a fragment", "plain", conflict, kMalformed},
+      {"an edit inside a folded fragment", folded, "a ]{#x .memo-annotation ]{#z .memo-annotation\nnext", kMalformed},
+      {"a folded fragment cut down to the block inside it", folded, "a ]{#y .memo-annotation\nnext", kMalformed},
       {"6.1: a conflict behind a kept fragment", stray, stray + "\n\n" + conflict, kInconsistent},
       {"6.2: a new selection without anything", "", "new " + span("n", "n1"), kNewSelection},
       {"6.2: a comment of blanks is nothing", "", span("n", "n1", " data-comment=\" \\t\""), kNewSelection},
@@ -213,6 +217,8 @@ TEST_F(CandidateValidation, AllowancesAndPermittedEdits) {
        "x " + planned,
        {.added_link_attributes = {{"s1", "data-plan", "p1"}}}},
       {"a kept malformed fragment", "a " + unknown_attribute, "b " + unknown_attribute, {}},
+      {"a kept folded fragment", "a ]{#x .memo-annotation ]{#y .memo-annotation\nnext",
+       "b ]{#x .memo-annotation ]{#y .memo-annotation\nnext line", {}},
       {"the same comment conflict stays", conflict, conflict + "\n\nmore", {}},
       {"renamed references",
        "![a](old.png) [f](./old.png?v=1)",

@@ -92,9 +92,11 @@ std::vector<std::string> find_malformed_annotation_fragments(std::string_view te
   auto span = spans.begin();
   auto class_at = classes.begin();
   std::optional<std::size_t> line_end;
+  std::size_t reported_end = 0;  // the end of the last fragment reported
   std::vector<std::string> fragments;
   for (const memo_files::BraceBlock& block : memo_files::find_brace_blocks(text)) {
     const std::size_t i = block.bracket;
+    if (i < reported_end) continue;  // part of that fragment
     std::size_t backslashes = 0;
     while (backslashes < i && text[i - 1 - backslashes] == '\\') ++backslashes;
     if (backslashes % 2 == 1) continue;
@@ -114,6 +116,7 @@ std::vector<std::string> find_malformed_annotation_fragments(std::string_view te
     while (span != spans.end() && span->close < i) ++span;
     if (span != spans.end() && span->close == i && parse_annotation_attributes(span->attributes)) continue;
     fragments.emplace_back(text.substr(i, end - i));
+    reported_end = end;
   }
 
   if (fragments.empty() && !collect_logical_selections(text)) {

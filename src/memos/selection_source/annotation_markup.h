@@ -37,9 +37,12 @@ struct AnnotationAttribute {
 core::Result<std::vector<AnnotationAttribute>> parse_annotation_attributes(std::string_view attribute_text);
 
 // Copies of the stretches of `text`, in text order, that look like annotation markup (from a "]{" to the end of
-// its brace block, holding ".memo-annotation") but are no valid annotation. When there are none but the spans
-// of one selection disagree (grouping fails), the one string of all spans' attribute texts joined by line
-// feeds. Code and raw HTML are never looked at. An empty list: every annotation in the text is valid and
+// its brace block, or of its line when the block never closes, holding ".memo-annotation") but are no valid
+// annotation. A "]{" inside a stretch already reported belongs to that stretch and starts none of its own, so
+// the stretches never overlap and together are no longer than the text; an edit inside a stretch changes that
+// stretch's copy (candidate validation compares the lists of two texts as multisets). When there are none but
+// the spans of one selection disagree (grouping fails), the one string of all spans' attribute texts joined by
+// line feeds. Code and raw HTML are never looked at. An empty list: every annotation in the text is valid and
 // consistent. Never fails.
 std::vector<std::string> find_malformed_annotation_fragments(std::string_view text);
 

@@ -124,15 +124,32 @@ TEST(MalformedAnnotationFragments, ReportsAnnotationLikeMarkupThatIsNotValid) {
       {"fenced code", "```\n[x]{#a .memo-annotation data-plan='p'}\n```\n", {}},
       {"indented code", "    [x]{#a .memo-annotationx}\n", {}},
       {"HTML block", "<div>\n[x]{#a .memo-annotationx}\n</div>\n", {}},
-      {"unclosed blocks on one line end at that line", "]{#a .memo-annotation ]{#b .memo-annotation\nnext",
-       {"]{#a .memo-annotation ]{#b .memo-annotation", "]{#b .memo-annotation"}},
       {"unclosed blocks on two lines", "]{#a .memo-annotation\n]{#b .memo-annotation",
        {"]{#a .memo-annotation", "]{#b .memo-annotation"}},
       {"class after the line of an unclosed block", "]{#a \"}\n.memo-annotation", {}},
-      {"blocks that close at one brace", "]{#a ]{#b .memo-annotation}",
-       {"]{#a ]{#b .memo-annotation}", "]{#b .memo-annotation}"}},
       {"two in one text, in order", "[x]{#a .memo-annotationx} [y]{#b .memo-annotation} ]{#c .memo-annotation}",
        {"]{#a .memo-annotationx}", "]{#c .memo-annotation}"}},
+      // A "]{" inside a fragment already reported belongs to it: the fragments never overlap, whatever the blocks of
+      // the "]{" inside would reach.
+      {"unclosed blocks on one line", "]{#a .memo-annotation ]{#b .memo-annotation\nnext",
+       {"]{#a .memo-annotation ]{#b .memo-annotation"}},
+      {"unclosed blocks on one line, then one on the next",
+       "]{#a .memo-annotation ]{#b .memo-annotation\n]{#c .memo-annotation",
+       {"]{#a .memo-annotation ]{#b .memo-annotation", "]{#c .memo-annotation"}},
+      {"blocks that close at one brace", "]{#a ]{#b .memo-annotation}", {"]{#a ]{#b .memo-annotation}"}},
+      // The block of the inner "]{" would run on to the end of the line, past the fragment.
+      {"a closed fragment with a mark inside a string", "]{#a .memo-annotation data-x=\"]{#b .memo-annotation\"} tail",
+       {"]{#a .memo-annotation data-x=\"]{#b .memo-annotation\"}"}},
+      {"fragments that touch", "]{#a .memo-annotationx}]{#b .memo-annotationx}",
+       {"]{#a .memo-annotationx}", "]{#b .memo-annotationx}"}},
+      {"a valid span inside a fragment", "]{#a .memo-annotation [x]{#b .memo-annotation}",
+       {"]{#a .memo-annotation [x]{#b .memo-annotation}"}},
+      {"a valid span after a fragment", "]{#a .memo-annotationx} [x]{#b .memo-annotation}",
+       {"]{#a .memo-annotationx}"}},
+      {"a valid span on the line after an unclosed fragment", "]{#a .memo-annotation \"x\n[y]{#b .memo-annotation}",
+       {"]{#a .memo-annotation \"x"}},
+      {"a malformed span after a fragment", "]{#a .memo-annotationx} [x]{#b .memo-annotation data-plan='p'}",
+       {"]{#a .memo-annotationx}", "]{#b .memo-annotation data-plan='p'}"}},
       // Valid spans whose blocks disagree: all attribute texts joined.
       {"conflicting comments", "[a]{#s .memo-annotation data-comment=\"x\"}\n\n[b]{#s .memo-annotation}",
        {"s .memo-annotation data-comment=\"x\"\ns .memo-annotation"}},
@@ -146,6 +163,31 @@ TEST(MalformedAnnotationFragments, ReportsAnnotationLikeMarkupThatIsNotValid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(find_malformed_annotation_fragments(c.text), c.expected);
+  }
+}
+
+// Annotation-like blocks that each reach over all the blocks after them: one fragment holds them all, so the copies
+// are never longer than the text.
+TEST(MalformedAnnotationFragments, LongRunsOfOverlappingBlocksGiveOneFragment) {
+  std::string run;
+  for (int i = 0; i < 20000; ++i) run += "]{#a .memo-annotation ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t fragments;
+  };
+  const Case cases[] = {
+      {"unclosed, on one line", run, 1},
+      {"closed at the end", run + "}", 1},
+      {"unclosed, on two lines", run + "\n" + run, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Strings fragments = find_malformed_annotation_fragments(c.text);
+    EXPECT_EQ(fragments.size(), c.fragments);
+    std::size_t copied = 0;
+    for (const std::string& fragment : fragments) copied += fragment.size();
+    EXPECT_LE(copied, c.text.size());
   }
 }
 

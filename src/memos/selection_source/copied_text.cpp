@@ -54,6 +54,9 @@ core::Result<std::string> unwrap_bare_annotations(std::string_view text,
                                                   const std::set<std::string>& plan_selection_ids) {
   const LogicalSelections selections = QUILLET_TRY(collect_logical_selections(text));
   std::string out(text);
+  // One selection at a time, each in the text the earlier ones leave: unwrapping one can turn the text around a
+  // later one into code or raw HTML, where its markup is no span any more and stays; a single pass over all the
+  // spans would remove it.
   for (const auto& [id, comment] : selections) {
     if (plan_selection_ids.contains(id)) continue;
     if (comment && !core::is_blank(*comment)) continue;

@@ -88,6 +88,30 @@ TEST(UnwrapBareAnnotations, KeepsSelectionsWithAPlanOrANonBlankComment) {
   EXPECT_EQ(inconsistent.error().message(), "Logical selection has conflicting comments across blocks");
 }
 
+// Selections are unwrapped one after another: unwrapping one can turn the text around a later one into raw HTML or
+// code, where that one's markup is no span any more and stays. Unwrapping all of them in one pass would remove it.
+TEST(UnwrapBareAnnotations, EachSelectionIsUnwrappedInTheTextTheEarlierOnesLeave) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the first unwrapped opens an HTML tag around the second",
+       "[<]{#a .memo-annotation}b title=\"[q]{#b .memo-annotation}\">", "<b title=\"[q]{#b .memo-annotation}\">"},
+      {"the same, the other way round", "[<]{#b .memo-annotation}b title=\"[q]{#a .memo-annotation}\">",
+       "<b title=\"q\">"},
+      {"the first unwrapped takes a backtick away, and the next two pair around the second",
+       "[p]{#a .memo-annotation data-plan=\"`\"} `y [q]{#b .memo-annotation} `", "p `y [q]{#b .memo-annotation} `"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto unwrapped = unwrap_bare_annotations(c.text, {});
+    ASSERT_TRUE(unwrapped.has_value()) << unwrapped.error().message();
+    EXPECT_EQ(*unwrapped, c.expected);
+  }
+}
+
 TEST(RewriteCopiedText, RemapsThenUnwrapsThenRenamesAttachments) {
   const std::string text =
       "![p](a.png) [kept]{#s1 .memo-annotation data-plan=\"p1\"} [gone]{#s2 .memo-annotation data-plan=\"p9\"}";

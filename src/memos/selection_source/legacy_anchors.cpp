@@ -46,7 +46,7 @@ std::optional<std::string> read_raw_attribute_value(std::string_view attribute_t
 std::vector<AnnotationLinkRecord> read_annotation_link_attributes(std::string_view text) {
   std::vector<AnnotationLinkRecord> records;
   for (const auto& span : memo_files::parse_annotation_spans(text)) {
-    records.push_back({std::string(span.id), std::string(text.substr(span.open + 1, span.close - span.open - 1)),
+    records.push_back({span.id, text.substr(span.open + 1, span.close - span.open - 1),
                        read_raw_attribute_value(span.attributes, "data-plan"),
                        read_raw_attribute_value(span.attributes, "data-linked-memo"),
                        read_raw_attribute_value(span.attributes, "data-linked-annotation")});
@@ -103,10 +103,10 @@ core::Result<std::vector<LegacyAnchor>> merge_legacy_anchors(const std::vector<A
   std::unordered_map<std::string, std::size_t> index;
   for (const AnnotationLinkRecord& record : records) {
     std::string text = markdown_plain_text(record.selected_text);
-    auto [found, inserted] = index.try_emplace(record.id, anchors.size());
+    auto [found, inserted] = index.try_emplace(std::string(record.id), anchors.size());
     if (inserted) {
       anchors.push_back(
-          {record.id, std::move(text), record.plan, record.linked_memo, record.linked_annotation});
+          {std::string(record.id), std::move(text), record.plan, record.linked_memo, record.linked_annotation});
       continue;
     }
     LegacyAnchor& anchor = anchors[found->second];

@@ -16,17 +16,19 @@
 
 namespace quillet::memos {
 
-// One annotation span's link attributes, in span order.
+// One annotation span's link attributes, in span order. The id and the selected text are slices of the text read,
+// so that spans nested deeply cost no copies of their inner text; the values are decoded copies.
 struct AnnotationLinkRecord {
-  std::string id;
-  std::string selected_text;  // the Markdown between "[" and "]", nested markup included
+  std::string_view id;
+  std::string_view selected_text;  // the Markdown between "[" and "]", nested markup included
   std::optional<std::string> plan;
   std::optional<std::string> linked_memo;
   std::optional<std::string> linked_annotation;
   friend bool operator==(const AnnotationLinkRecord&, const AnnotationLinkRecord&) = default;
 };
 
-// One record per span of `text`, in the order of the spans' closing brackets. Never fails.
+// One record per span of `text`, in the order of the spans' closing brackets; the records point into `text`.
+// Linear in the length of the text. Never fails.
 std::vector<AnnotationLinkRecord> read_annotation_link_attributes(std::string_view text);
 
 // The raw value of attribute `name` in an attribute text, or none when it is not written there (or its value

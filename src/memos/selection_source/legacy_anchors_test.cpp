@@ -53,6 +53,29 @@ TEST(AnnotationLinkAttributes, OneRecordPerSpanInClosingBracketOrder) {
   EXPECT_TRUE(read_annotation_link_attributes("no spans").empty());
 }
 
+// Spans nested thousands deep: every record's selected text is the slice of the text itself (copies of each
+// level's inner text would come to gigabytes), and the decoded values are right at every depth.
+TEST(AnnotationLinkAttributes, DeeplyNestedSpansAreReadAsSlices) {
+  constexpr int kDepth = 20000;
+  std::string text(kDepth, '[');
+  text += "x";
+  for (int level = kDepth - 1; level >= 0; --level) {
+    text += "]{#s" + std::to_string(level) + " .memo-annotation data-plan=\"p" + std::to_string(level) + "\"}";
+  }
+  const std::vector<AnnotationLinkRecord> records = read_annotation_link_attributes(text);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(kDepth));
+  for (int level = 0; level < kDepth; ++level) {
+    const AnnotationLinkRecord& record = records[kDepth - 1 - level];  // the innermost closes first
+    SCOPED_TRACE(level);
+    EXPECT_EQ(record.id, "s" + std::to_string(level));
+    EXPECT_EQ(record.plan, "p" + std::to_string(level));
+    // From just after its own "[" up to its own "]{#".
+    ASSERT_EQ(record.selected_text.data(), text.data() + level + 1);
+    ASSERT_EQ(text.substr(level + 1 + record.selected_text.size(), 3 + record.id.size()),
+              "]{#" + std::string(record.id));
+  }
+}
+
 TEST(MarkdownPlainText, KeepsTextCodeAndCodeBlocksAndBreaksOnly) {
   struct Case {
     const char* markdown;
