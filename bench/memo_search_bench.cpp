@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 using quillet::core::Connection;
 using quillet::core::Result;
 using quillet::core::Statement;
-using quillet::memos::MemoSearchFilter;
-using quillet::memos::MemoSearchFlags;
+using quillet::memo_search::MemoSearchFilter;
+using quillet::memo_search::MemoSearchFlags;
 
 constexpr int kMemos = 100'000;
 constexpr int kRepetitions = 7;
@@ -233,7 +233,7 @@ MemoSearchFilter due_filter() {
   f.due_date_start = kWindowStart;
   f.due_date_end = kWindowEnd;
   f.include_all_recurring = true;
-  f.kind = quillet::memos::MemoKindFilter::MemoWithDueDate;
+  f.kind = quillet::memo_search::MemoKindFilter::MemoWithDueDate;
   return f;
 }
 
@@ -241,8 +241,8 @@ void run_search(benchmark::State& state, const MemoSearchFilter& filter, MemoSea
   BenchDatabase& b = bench_database();
   std::size_t found = 0;
   for (auto _ : state) {
-    auto records =
-        b.database.with_storage([&](Connection& c) { return quillet::memos::search_memo_records(c, filter, flags); });
+    auto records = b.database.with_storage(
+        [&](Connection& c) { return quillet::memo_search::search_memo_records(c, filter, flags); });
     if (!records) {
       state.SkipWithError(records.error().full_text().c_str());
       return;
