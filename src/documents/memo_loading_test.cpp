@@ -222,7 +222,7 @@ PRAGMA ignore_check_constraints = OFF;
   const Case cases[] = {
       {"", {"m1", "m2", "m3"}, "Invalid plan row"},
       {"UPDATE memo_plans SET kind = 'reminder' WHERE id = 'q1'", {"m2", "m3"},
-       "Invalid column type at index 0: expected text"},
+       "Invalid column type Blob at index: 0, name: id"},
       {"", {"m3", "m2"}, "Invalid plan row"},
       {"DELETE FROM memo_plans WHERE owner_memo_id = 'm2' AND id != 'q1'", {"m2", "m3"}, "Invalid plan row"},
       {"DELETE FROM memo_plan_alerts WHERE plan_id = 'q3'", {"m3", "m1", "m2"}, nullptr},
