@@ -46,28 +46,6 @@ constexpr std::string_view kInvalidPlanRow = "Invalid plan row";
 using Text = core::Utf8Text;
 using OptionalText = std::optional<core::Utf8Text>;
 
-Result<MemoRow> memo_row(const Statement& row) {
-  MemoRow memo;
-  memo.id = QUILLET_TRY(row.read<Text>(0));
-  memo.content = QUILLET_TRY(row.read<Text>(1));
-  memo.title = QUILLET_TRY(row.read<Text>(2));
-  memo.created_at = QUILLET_TRY(row.read<Text>(3));
-  memo.source_text = QUILLET_TRY(row.read<Text>(4));
-  memo.processed_text = QUILLET_TRY(row.read<Text>(5));
-  memo.last_text_layer = QUILLET_TRY(row.read<Text>(6));
-  memo.config_json = QUILLET_TRY(row.read<Text>(7));
-  memo.is_fast_record = QUILLET_TRY(row.read<std::int32_t>(8)) != 0;
-  memo.source_type = QUILLET_TRY(row.read<OptionalText>(9));
-  memo.pipeline_session_id = QUILLET_TRY(row.read<OptionalText>(10));
-  memo.is_viewed = QUILLET_TRY(row.read<std::int32_t>(11)) != 0;
-  memo.is_pinned = QUILLET_TRY(row.read<std::int32_t>(12)) != 0;
-  memo.audio_file_path = QUILLET_TRY(row.read<OptionalText>(13));
-  memo.memo_completed_at = QUILLET_TRY(row.read<OptionalText>(14));
-  memo.error_message = QUILLET_TRY(row.read<OptionalText>(15));
-  memo.custom_action_text = QUILLET_TRY(row.read<Text>(16));
-  return memo;
-}
-
 Result<MemoLabelRow> label_row(const Statement& st) {
   MemoLabelRow row;
   row.id = QUILLET_TRY(st.read<std::int64_t>(0));
@@ -366,6 +344,33 @@ struct PendingPlan {
 
 }  // namespace
 
+Result<MemoRow> read_memo_row(const Statement& row) {
+  // A statement of fourteen columns leaves out the text layers, columns 4 to 6 of the full layout.
+  const bool has_text_layers = row.column_count() > 14;
+  const int after_layers = has_text_layers ? 7 : 4;
+  MemoRow memo;
+  memo.id = QUILLET_TRY(row.read<Text>(0));
+  memo.content = QUILLET_TRY(row.read<Text>(1));
+  memo.title = QUILLET_TRY(row.read<Text>(2));
+  memo.created_at = QUILLET_TRY(row.read<Text>(3));
+  if (has_text_layers) {
+    memo.source_text = QUILLET_TRY(row.read<Text>(4));
+    memo.processed_text = QUILLET_TRY(row.read<Text>(5));
+    memo.last_text_layer = QUILLET_TRY(row.read<Text>(6));
+  }
+  memo.config_json = QUILLET_TRY(row.read<Text>(after_layers));
+  memo.is_fast_record = QUILLET_TRY(row.read<std::int32_t>(after_layers + 1)) != 0;
+  memo.source_type = QUILLET_TRY(row.read<OptionalText>(after_layers + 2));
+  memo.pipeline_session_id = QUILLET_TRY(row.read<OptionalText>(after_layers + 3));
+  memo.is_viewed = QUILLET_TRY(row.read<std::int32_t>(after_layers + 4)) != 0;
+  memo.is_pinned = QUILLET_TRY(row.read<std::int32_t>(after_layers + 5)) != 0;
+  memo.audio_file_path = QUILLET_TRY(row.read<OptionalText>(after_layers + 6));
+  memo.memo_completed_at = QUILLET_TRY(row.read<OptionalText>(after_layers + 7));
+  memo.error_message = QUILLET_TRY(row.read<OptionalText>(after_layers + 8));
+  memo.custom_action_text = QUILLET_TRY(row.read<Text>(after_layers + 9));
+  return memo;
+}
+
 Result<PlanKind> parse_plan_kind(std::string_view text) {
   if (text == "reminder") return PlanKind::Reminder;
   if (text == "agent") return PlanKind::Agent;
@@ -476,7 +481,7 @@ Result<std::optional<MemoRecord>> load_memo_by_id(Connection& c, std::string_vie
     Statement st = QUILLET_TRY(c.prepare(kMemoSql));
     QUILLET_TRY(st.bind_text(1, memo_id));
     if (QUILLET_TRY(st.step()) == core::Step::done) return std::optional<MemoRecord>();
-    record.memo = QUILLET_TRY(memo_row(st));
+    record.memo = QUILLET_TRY(read_memo_row(st));
   }  // the memo statement is finished before the rows that hang on the memo are read
   record.tags = QUILLET_TRY(load_memo_tags(c, record.memo.id));
   record.categories = QUILLET_TRY(load_memo_categories(c, record.memo.id));
