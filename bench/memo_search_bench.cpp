@@ -362,12 +362,12 @@ std::string median(const char* name) {
 
 const bool registered = [] {
   quillet::bench::report_ratio("memo search, rare word / bare MATCH", median("search_rare_word"),
-                               median("bare_rare_word"), 2.0);
+                               median("bare_rare_word"), 1.5);
   quillet::bench::report_ratio("memo search, common word / bare MATCH", median("search_common_word"),
-                               median("bare_common_word"), 2.0);
-  quillet::bench::report_ratio("memo search, tag / bare SQL", median("search_tag"), median("bare_tag"), 2.0);
+                               median("bare_common_word"), 1.5);
+  quillet::bench::report_ratio("memo search, tag / bare SQL", median("search_tag"), median("bare_tag"), 1.5);
   quillet::bench::report_ratio("memo search, due window / bare SQL", median("search_due_window"),
-                               median("bare_due_window"), 2.0);
+                               median("bare_due_window"), 1.5);
   return true;
 }();
 
