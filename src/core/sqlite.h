@@ -151,11 +151,9 @@ class Statement {
   // <name>" (<stored> is Integer, Real, Text, Blob or Null; <name> is the column's name as the statement reports
   // it, the alias where the SQL gives one). An integer outside 32 bits fails with "Integer <value> out of range
   // at index: <column>, name: <name>", text that is not UTF-8 with "Invalid UTF-8 text at index: <column>, name:
-  // <name>".
+  // <name>". These errors are the wrapper's own: they carry no SqliteError.
   template <class T>
   Result<ReadResult<T>> read(int column) const;
-  // The column type error of `column` in the current row, for a reader that accepts types `read` does not offer.
-  Error column_type_error(int column) const;
 
   // Steps to the end and calls `on_row(const Statement&)` for each row. `on_row` returns void or
   // Result<void>; its first error stops the loop and is returned.
@@ -171,6 +169,7 @@ class Statement {
   explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
   Error error(int rc) const;
   Error column_error(int column, std::string_view what) const;
+  Error column_type_error(int column) const;
   Result<std::int64_t> read_int64(int column) const;
   Result<std::int32_t> read_int32(int column) const;
   Result<std::string> read_text(int column) const;

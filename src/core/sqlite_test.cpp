@@ -239,7 +239,6 @@ TEST_F(SqliteTest, CheckedReadersTakeTheirStoredTypeOnly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.got, c.expected);
   }
-  EXPECT_EQ(stmt.column_type_error(6).full_text(), "Invalid column type Real at index: 6, name: ratio");
 }
 
 TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
