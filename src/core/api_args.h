@@ -12,10 +12,18 @@
 namespace quillet::core {
 
 // Decodes the arguments value into T; a failure is the INVALID_ARGUMENT refusal with the decoder's text and
-// the path of the failing value.
+// the path of the failing value. Where an unknown member is reported is declared by each record.
 template <class T>
-std::expected<T, ApiError> decode_arguments(const nlohmann::json& arguments, json::DecodeOptions options = {}) {
-  auto decoded = json::decode_value<T>(arguments, options);
+std::expected<T, ApiError> decode_arguments(const nlohmann::json& arguments) {
+  auto decoded = json::decode_value<T>(arguments);
+  if (!decoded) return std::unexpected(argument_error(decoded.error()));
+  return std::move(*decoded);
+}
+
+// As above, consuming the arguments: their strings and nested values move into the request.
+template <class T>
+std::expected<T, ApiError> decode_arguments(nlohmann::json&& arguments) {
+  auto decoded = json::decode_value<T>(std::move(arguments));
   if (!decoded) return std::unexpected(argument_error(decoded.error()));
   return std::move(*decoded);
 }

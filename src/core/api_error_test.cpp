@@ -131,6 +131,19 @@ const json::RecordSpec& describe(const Paging*) {
   return spec;
 }
 
+// The same request of an operation that reports unknown members at the record that holds them.
+struct RecordPathPaging : Paging {};
+const json::RecordSpec& describe(const RecordPathPaging*) {
+  static const auto spec = json::record<RecordPathPaging>("Paging", json::closed)
+                               .unknown_keys_at_record()
+                               .field<&RecordPathPaging::job_id>("job_id")
+                               .field<&RecordPathPaging::expected_revision>("expected_revision")
+                               .field<&RecordPathPaging::idempotency_key>("idempotency_key")
+                               .field<&RecordPathPaging::limit>("limit", json::defaulted)
+                               .build();
+  return spec;
+}
+
 TEST(ApiArguments, RefusalCarriesTextAndPathCutToCharacters) {
   auto refused = decode_arguments<Paging>(Json("x"));
   ASSERT_FALSE(refused.has_value());
@@ -170,8 +183,8 @@ TEST(ApiArguments, NormalisedFormIsCanonical) {
   ASSERT_FALSE(extra.has_value());
   EXPECT_EQ(extra.error().details["argument_path"], "x");
   // Operations that report unknown members at the record that holds them.
-  auto at_record = decode_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"),
-                                            {.key_errors_at = json::KeyErrorPath::Record});
+  auto at_record =
+      decode_arguments<RecordPathPaging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"));
   ASSERT_FALSE(at_record.has_value());
   EXPECT_EQ(at_record.error().details["argument_path"], ".");
 }
