@@ -9,11 +9,8 @@ constexpr std::string_view kModule = "conflicts";
 }
 
 const json::UnitEnumSpec& describe(const ConflictContentPart*) {
-  static const auto spec = [] {
-    auto s = json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"});
-    s.identity = json::api_identity(kModule, "ConflictContentPart");
-    return s;
-  }();
+  static const auto spec =
+      json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"}).api_module(kModule);
   return spec;
 }
 

@@ -86,6 +86,9 @@ struct DecodeError {
 template <class T>
 using Decoded = std::expected<T, DecodeError>;
 
+// How many characters of a key, variant name or found text a message or path quotes at most.
+inline constexpr std::size_t kQuotedChars = 256;
+
 // ------------------------------------------------------------------------------------------------------------
 // The codec of each type. Specialised below for scalars, containers, optionals and JSON values; described
 // types (records, enumerations, unions) get theirs through their `describe` function.
@@ -412,7 +415,7 @@ struct NamedSpec {
   std::string doc;
   // Options of a root schema document made for this type.
   SelfReference root_self_reference = SelfReference::Root;
-  bool root_object_type = false;
+  bool root_adds_object_type = false;
 };
 
 // "application_api_types::" + module + "::" + name ("application_api_types::" + name for an empty module).
@@ -445,7 +448,7 @@ class NamedOptions {
   }
   // A root document of this type gets "type": "object" when its schema has no "type".
   Self& root_object_type() {
-    named().root_object_type = true;
+    named().root_adds_object_type = true;
     return self();
   }
 
@@ -698,6 +701,15 @@ struct Codec<T> {
 
 namespace detail {
 
+// Types that have a codec; the alternatives without data of a single-key union need none.
+template <class T>
+concept HasCodec = requires { &Codec<T>::decode; };
+template <class T>
+constexpr const MemberOps* ops_of() {
+  if constexpr (HasCodec<T>) return &MemberOpsOf<T>::table;
+  else return nullptr;
+}
+
 template <class V, class Alts>
 struct VariantOpsOf;
 template <class V, class... Alts>
@@ -716,7 +728,7 @@ struct VariantOpsOf<V, std::variant<Alts...>> {
     ((index == I ? (out = &v.template emplace<I>(), 0) : 0), ...);
     return out;
   }
-  static constexpr const MemberOps* alternatives[] = {&MemberOpsOf<Alts>::table...};
+  static constexpr const MemberOps* alternatives[] = {ops_of<Alts>()...};
   static constexpr VariantOps table{sizeof...(Alts), &emplace, &get, alternatives};
 };
 

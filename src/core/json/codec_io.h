@@ -41,7 +41,7 @@ Json root_schema() {
         Codec<T>::schema_body(ctx, body);
         return body;
       },
-      named.root_self_reference, named.root_object_type);
+      named.root_self_reference, named.root_adds_object_type);
 }
 
 }  // namespace quillet::core::json

@@ -200,7 +200,5 @@ std::string describe_string(std::string_view text);
 // A text in double quotes, escaped as debug output shows it: `"` and `\` with a backslash, tab, carriage
 // return, line feed and NUL as \t \r \n \0, other characters that do not print as \u{hex}.
 std::string debug_quoted(std::string_view text);
-// How many characters of a key, variant name or found text a message or path quotes at most.
-inline constexpr std::size_t kQuotedChars = 256;
 
 }  // namespace quillet::core::json
