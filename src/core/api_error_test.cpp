@@ -165,6 +165,34 @@ TEST(ApiArguments, RefusalCarriesTextAndPathCutToCharacters) {
   EXPECT_EQ(error.size(), 15 + 241 * 2u);
 }
 
+TEST(ApiArguments, TextIsMeasuredBeforeItIsParsed) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    const char* error;  // empty: parsed
+  };
+  const Case cases[] = {
+      {R"({"job_id":"j"})", 14, ""},
+      {R"({"job_id":"j"} )", 14, "arguments of 15 bytes are longer than the limit of 14 bytes"},
+      // Too long is refused before the text is looked at.
+      {"[" + std::string(100, ' '), 64, "arguments of 101 bytes are longer than the limit of 64 bytes"},
+      {"[1,", 64, "EOF while parsing a value at line 1 column 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto value = parse_arguments(c.text, c.limit);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(value.has_value());
+      continue;
+    }
+    ASSERT_FALSE(value.has_value());
+    EXPECT_EQ(value.error().code, ErrorCode::InvalidArgument);
+    EXPECT_EQ(value.error().details["argument_error"], c.error);
+    EXPECT_EQ(value.error().details["argument_path"], ".");
+  }
+  EXPECT_TRUE(parse_arguments("{}").has_value());
+}
+
 TEST(ApiArguments, NormalisedFormIsCanonical) {
   auto keyed = normalize_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r"})"));
   ASSERT_TRUE(keyed.has_value());

@@ -38,6 +38,25 @@ template struct MemberOpsOf<std::optional<std::vector<std::string>>>;
 template struct MemberOpsOf<std::map<std::string, std::string>>;
 template struct MemberOpsOf<std::map<std::string, Json>>;
 
+#define QUILLET_JSON_DEFAULT_SPEC_MEMBERS(T)  \
+  T::T() = default;                          \
+  T::T(const T&) = default;                  \
+  T::T(T&&) noexcept = default;              \
+  T& T::operator=(const T&) = default;       \
+  T& T::operator=(T&&) noexcept = default;   \
+  T::~T() = default;
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(NamedSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(FieldSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(RecordSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(UnitEnumSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(AlternativeSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(TaggedSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(SingleKeySpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(AdjacentSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(UntaggedSpec)
+QUILLET_JSON_DEFAULT_SPEC_MEMBERS(KeyedSpec)
+#undef QUILLET_JSON_DEFAULT_SPEC_MEMBERS
+
 namespace {
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -571,9 +590,20 @@ namespace {
 
 }  // namespace
 
-void add_field(RecordSpec& spec, std::string key, const MemberFacts& member, std::initializer_list<FieldOption> options) {
+void start_record(RecordSpec& spec, std::string_view name, const char* type_name, bool closed,
+                  const void* (*default_record)()) {
+  spec.identity = default_identity(name, type_name);
+  spec.name = std::string(name);
+  spec.closed = closed;
+  spec.default_record = default_record;
+}
+
+void set_key_errors_at_record(RecordSpec& spec) { spec.key_errors_at_record = true; }
+
+void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member,
+               std::initializer_list<FieldOption> options) {
   FieldSpec f;
-  f.key = std::move(key);
+  f.key = std::string(key);
   f.offset = member.offset;
   f.ops = member.ops;
   f.presence = member.ops->is_none != nullptr ? Presence::Optional : Presence::Required;
@@ -609,7 +639,7 @@ void add_field(RecordSpec& spec, std::string key, const MemberFacts& member, std
   spec.fields.push_back(std::move(f));
 }
 
-void finish_record(RecordSpec& spec) {
+RecordSpec finish_record(RecordSpec& spec) {
   const std::size_t n = spec.fields.size();
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < n; ++k) {
@@ -619,6 +649,7 @@ void finish_record(RecordSpec& spec) {
   spec.next_in_key_order.assign(n, n);
   spec.first_in_key_order = order.empty() ? n : order.front();
   for (std::size_t k = 0; k + 1 < order.size(); ++k) spec.next_in_key_order[order[k]] = order[k + 1];
+  return std::move(spec);
 }
 
 bool decode_record(Decoder& d, const RecordSpec& spec, void* record) {
@@ -976,6 +1007,88 @@ std::optional<DecodeError> decode_input(DecodeMode mode, const Json* value, std:
     case DecodeMode::Text: return run(Decoder(text));
   }
   return std::nullopt;
+}
+
+void set_api_module(NamedSpec& spec, std::string_view module) { spec.identity = api_identity(module, spec.name); }
+void set_doc(NamedSpec& spec, std::string_view doc) { spec.doc = std::string(doc); }
+
+std::vector<std::string> to_strings(std::initializer_list<std::string_view> texts) {
+  return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+UnitEnumSpec make_unit_enum(std::string_view name, const char* type_name, std::vector<std::string> names,
+                            std::initializer_list<std::string_view> docs) {
+  UnitEnumSpec spec;
+  start_union(spec, name, type_name);
+  spec.names = std::move(names);
+  spec.docs = to_strings(docs);
+  return spec;
+}
+
+AlternativeSpec make_alternative(std::string_view tag, std::string_view variant, AlternativeForm form,
+                                 const RecordSpec& (*fields)(), const MemberOps* ops) {
+  AlternativeSpec a;
+  a.tag = std::string(tag);
+  a.variant = variant.empty() ? upper_camel(tag) : std::string(variant);
+  a.form = form;
+  a.fields = fields;
+  a.ops = ops;
+  return a;
+}
+
+AlternativeSpec make_keyed_alternative(KeyedWhen when, std::string_view key, const MemberOps* ops) {
+  AlternativeSpec a;
+  a.form = AlternativeForm::Newtype;
+  a.when = when;
+  a.key = std::string(key);
+  a.ops = ops;
+  return a;
+}
+
+void start_union(NamedSpec& spec, std::string_view name, const char* type_name) {
+  spec.identity = default_identity(name, type_name);
+  spec.name = std::string(name);
+}
+
+TaggedSpec make_tagged(std::string_view name, const char* type_name, std::string_view tag_key, bool closed,
+                       std::initializer_list<AlternativeSpec> alternatives) {
+  TaggedSpec spec;
+  start_union(spec, name, type_name);
+  spec.tag_key = std::string(tag_key);
+  spec.closed = closed;
+  spec.alternatives = alternatives;
+  return spec;
+}
+
+SingleKeySpec make_single_key(std::string_view name, const char* type_name,
+                              std::initializer_list<AlternativeSpec> alternatives) {
+  SingleKeySpec spec;
+  start_union(spec, name, type_name);
+  spec.alternatives = alternatives;
+  return spec;
+}
+
+AdjacentSpec make_adjacent(std::string_view name, const char* type_name, std::string_view tag_key,
+                           std::string_view content_key, std::initializer_list<AlternativeSpec> alternatives) {
+  AdjacentSpec spec;
+  start_union(spec, name, type_name);
+  spec.tag_key = std::string(tag_key);
+  spec.content_key = std::string(content_key);
+  spec.alternatives = alternatives;
+  return spec;
+}
+
+UntaggedSpec make_untagged(std::string_view name, const char* type_name) {
+  UntaggedSpec spec;
+  start_union(spec, name, type_name);
+  return spec;
+}
+
+KeyedSpec make_keyed(std::string_view name, const char* type_name, std::initializer_list<AlternativeSpec> alternatives) {
+  KeyedSpec spec;
+  start_union(spec, name, type_name);
+  spec.alternatives = alternatives;
+  return spec;
 }
 
 std::string default_identity(std::string_view name, const char* type_name) {

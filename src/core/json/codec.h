@@ -89,6 +89,11 @@ using Decoded = std::expected<T, DecodeError>;
 // How many characters of a key, variant name or found text a message or path quotes at most.
 inline constexpr std::size_t kQuotedChars = 256;
 
+// How a value is named in "invalid type" and "invalid value" texts: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"text\"" (escaped as debug output shows it, at most kQuotedChars
+// characters of it), "sequence" or "map". The decoders name what they find with it.
+std::string describe_found(const Json& value);
+
 // ------------------------------------------------------------------------------------------------------------
 // The codec of each type. Specialised below for scalars, containers, optionals and JSON values; described
 // types (records, enumerations, unions) get theirs through their `describe` function.
@@ -408,8 +413,19 @@ struct Codec<std::map<std::string, T>> {
 // document then also holds.
 enum class SelfReference : std::uint8_t { Root, Definition };
 
+// Declares the special members of a spec, defined in codec.cpp: every declaration then calls them instead of
+// compiling its own copies, moves and destructions of the spec's strings and lists.
+#define QUILLET_JSON_SPEC_MEMBERS(T) \
+  T();                               \
+  T(const T&);                       \
+  T(T&&) noexcept;                   \
+  T& operator=(const T&);            \
+  T& operator=(T&&) noexcept;        \
+  ~T()
+
 // What every named type (record, enumeration, union) declares besides its shape.
 struct NamedSpec {
+  QUILLET_JSON_SPEC_MEMBERS(NamedSpec);
   std::string name;      // definition name and the name in texts ("struct <name>")
   std::string identity;  // tells named types apart in a schema document
   std::string doc;
@@ -425,6 +441,9 @@ namespace detail {
 std::string default_identity(std::string_view name, const char* type_name);
 // "agent_schedule" -> "AgentSchedule".
 std::string upper_camel(std::string_view snake);
+// The options of NamedOptions, out of line.
+void set_api_module(NamedSpec& spec, std::string_view module);
+void set_doc(NamedSpec& spec, std::string_view doc);
 }  // namespace detail
 
 // The declaration options every named type shares, chained after record(), unit_enum(), tagged() and the like.
@@ -434,11 +453,11 @@ class NamedOptions {
   // Identity of an application API type: "application_api_types::" + module + "::" + name, or without the
   // module part for types of the library root (module empty).
   Self& api_module(std::string_view module) {
-    named().identity = api_identity(module, named().name);
+    detail::set_api_module(named(), module);
     return self();
   }
-  Self& describe_as(std::string doc) {
-    named().doc = std::move(doc);
+  Self& describe_as(std::string_view doc) {
+    detail::set_doc(named(), doc);
     return self();
   }
   // A root document of this type refers to the type from inside through a "$defs" entry instead of "#".
@@ -473,6 +492,7 @@ struct RecordSpec;
 
 // One field of a record: its key, rules and the operations of its member's type at `offset` in the record.
 struct FieldSpec {
+  QUILLET_JSON_SPEC_MEMBERS(FieldSpec);
   std::string key;
   Presence presence = Presence::Required;
   bool flatten = false;
@@ -491,6 +511,7 @@ struct FieldSpec {
 inline constexpr std::size_t kMaxFields = 256;
 
 struct RecordSpec : NamedSpec {
+  QUILLET_JSON_SPEC_MEMBERS(RecordSpec);
   bool closed = true;
   // Whether an unknown or repeated member is reported at the record that holds it instead of at its key.
   bool key_errors_at_record = false;
@@ -505,6 +526,7 @@ struct RecordSpec : NamedSpec {
 };
 
 struct UnitEnumSpec : NamedSpec, NamedOptions<UnitEnumSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(UnitEnumSpec);
   std::vector<std::string> names;  // in declaration order
   std::vector<std::string> docs;   // empty, or one description per value ("" for none)
   // Buffered content may give a value by its position (an unsigned integer).
@@ -541,6 +563,7 @@ enum class AlternativeForm : std::uint8_t {
 enum class KeyedWhen : std::uint8_t { Array, Key, Otherwise };
 
 struct AlternativeSpec {
+  QUILLET_JSON_SPEC_MEMBERS(AlternativeSpec);
   std::string tag;      // the tag value or variant name, e.g. "edit"
   std::string variant;  // the alternative's name in texts, e.g. "Edit"
   AlternativeForm form = AlternativeForm::Struct;
@@ -555,6 +578,7 @@ struct AlternativeSpec {
 
 // Internally tagged: {"<tag_key>": "<tag>", ...the alternative's fields}.
 struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(TaggedSpec);
   std::string tag_key;
   bool closed = true;
   std::vector<AlternativeSpec> alternatives;
@@ -563,12 +587,14 @@ struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
 
 // Externally tagged: {"<name>": data}, or "<name>" for an alternative without data.
 struct SingleKeySpec : NamedSpec, NamedOptions<SingleKeySpec> {
+  QUILLET_JSON_SPEC_MEMBERS(SingleKeySpec);
   std::vector<AlternativeSpec> alternatives;
   NamedSpec& named_spec() { return *this; }
 };
 
 // Adjacently tagged: {"<tag_key>": "<name>", "<content_key>": data}; no other member.
 struct AdjacentSpec : NamedSpec, NamedOptions<AdjacentSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(AdjacentSpec);
   std::string tag_key;
   std::string content_key;
   std::vector<AlternativeSpec> alternatives;
@@ -577,6 +603,7 @@ struct AdjacentSpec : NamedSpec, NamedOptions<AdjacentSpec> {
 
 // Untagged: each alternative tried in declaration order.
 struct UntaggedSpec : NamedSpec, NamedOptions<UntaggedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(UntaggedSpec);
   NamedSpec& named_spec() { return *this; }
 };
 
@@ -584,9 +611,12 @@ struct UntaggedSpec : NamedSpec, NamedOptions<UntaggedSpec> {
 // key (the alternatives' keys tried in declaration order), or else the fallback; only the chosen one is read,
 // by the rules of a JSON value, and its failure is reported at the union's own path.
 struct KeyedSpec : NamedSpec, NamedOptions<KeyedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(KeyedSpec);
   std::vector<AlternativeSpec> alternatives;
   NamedSpec& named_spec() { return *this; }
 };
+
+#undef QUILLET_JSON_SPEC_MEMBERS
 
 // The operations of one std::variant type.
 struct VariantOps {
@@ -720,7 +750,13 @@ struct VariantOpsOf<V, std::variant<Alts...>> {
   static const void* get(const void* variant, std::size_t& index) {
     const V& v = *static_cast<const V*>(variant);
     index = v.index();
-    return std::visit([](const auto& alt) -> const void* { return &alt; }, v);
+    return get_at(v, index, std::index_sequence_for<Alts...>{});
+  }
+  template <std::size_t... I>
+  static const void* get_at(const V& v, std::size_t index, std::index_sequence<I...>) {
+    const void* out = nullptr;
+    ((index == I ? (out = std::get_if<I>(&v), 0) : 0), ...);
+    return out;
   }
   template <std::size_t... I>
   static void* emplace_at(V& v, std::size_t index, std::index_sequence<I...>) {
@@ -882,11 +918,15 @@ struct MemberFacts {
   const RecordSpec& (*record_spec)();  // set for described records
 };
 
-// Adds a field to `spec`; options that do not fit the member's type end the program with a message naming
-// the field.
-void add_field(RecordSpec& spec, std::string key, const MemberFacts& member, std::initializer_list<FieldOption> options);
-// Prepares the lookup of a finished record's fields.
-void finish_record(RecordSpec& spec);
+// Building a record, out of line. Options that do not fit the member's type end the program with a message
+// naming the field.
+void start_record(RecordSpec& spec, std::string_view name, const char* type_name, bool closed,
+                  const void* (*default_record)());
+void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member,
+               std::initializer_list<FieldOption> options);
+void set_key_errors_at_record(RecordSpec& spec);
+// Prepares the lookup of a finished record's fields and gives the spec away.
+RecordSpec finish_record(RecordSpec& spec);
 
 template <class M>
 const RecordSpec& record_spec_of() {
@@ -898,38 +938,32 @@ const RecordSpec& record_spec_of() {
 template <class T>
 class RecordBuilder : public NamedOptions<RecordBuilder<T>> {
  public:
-  RecordBuilder(std::string name, bool closed) {
-    spec_.identity = detail::default_identity(name, typeid(T).name());
-    spec_.name = std::move(name);
-    spec_.closed = closed;
-    spec_.default_record = &default_record;
+  RecordBuilder(std::string_view name, bool closed) {
+    detail::start_record(spec_, name, typeid(T).name(), closed, &default_record);
   }
 
   // Adds the field for member MP under `key`. A std::optional member is optional unless `defaulted` is given.
   template <auto MP, class... Options>
-  RecordBuilder& field(std::string key, Options... options) {
+  RecordBuilder& field(std::string_view key, Options... options) {
     static_assert((std::is_same_v<Options, FieldOption> && ...), "field options are json::FieldOption values");
     using M = typename detail::MemberPointer<decltype(MP)>::Member;
     const T& fresh = *static_cast<const T*>(default_record());
-    detail::MemberFacts member{
-        static_cast<std::size_t>(reinterpret_cast<const char*>(&(fresh.*MP)) - reinterpret_cast<const char*>(&fresh)),
-        &member_ops<M>(), nullptr};
-    if constexpr (DescribedRecord<M>) member.record_spec = &detail::record_spec_of<M>;
-    detail::add_field(spec_, std::move(key), member, {options...});
+    const std::size_t offset =
+        static_cast<std::size_t>(reinterpret_cast<const char*>(&(fresh.*MP)) - reinterpret_cast<const char*>(&fresh));
+    const RecordSpec& (*record_spec)() = nullptr;
+    if constexpr (DescribedRecord<M>) record_spec = &detail::record_spec_of<M>;
+    detail::add_field(spec_, key, detail::MemberFacts{offset, &member_ops<M>(), record_spec}, {options...});
     return *this;
   }
 
   // Unknown and repeated members of this record are reported at the record ("." at the top level), not at their
   // key.
   RecordBuilder& unknown_keys_at_record() {
-    spec_.key_errors_at_record = true;
+    detail::set_key_errors_at_record(spec_);
     return *this;
   }
 
-  RecordSpec build() {
-    detail::finish_record(spec_);
-    return std::move(spec_);
-  }
+  RecordSpec build() { return detail::finish_record(spec_); }
 
   NamedSpec& named_spec() { return spec_; }
 
@@ -943,145 +977,117 @@ class RecordBuilder : public NamedOptions<RecordBuilder<T>> {
 };
 
 template <class T>
-RecordBuilder<T> record(std::string name, Closed) {
-  return RecordBuilder<T>(std::move(name), true);
+RecordBuilder<T> record(std::string_view name, Closed) {
+  return RecordBuilder<T>(name, true);
 }
 template <class T>
-RecordBuilder<T> record(std::string name, Open) {
-  return RecordBuilder<T>(std::move(name), false);
+RecordBuilder<T> record(std::string_view name, Open) {
+  return RecordBuilder<T>(name, false);
 }
+
+namespace detail {
+
+UnitEnumSpec make_unit_enum(std::string_view name, const char* type_name, std::vector<std::string> names,
+                            std::initializer_list<std::string_view> docs);
+std::vector<std::string> to_strings(std::initializer_list<std::string_view> texts);
+AlternativeSpec make_alternative(std::string_view tag, std::string_view variant, AlternativeForm form,
+                                 const RecordSpec& (*fields)(), const MemberOps* ops);
+AlternativeSpec make_keyed_alternative(KeyedWhen when, std::string_view key, const MemberOps* ops);
+void start_union(NamedSpec& spec, std::string_view name, const char* type_name);
+TaggedSpec make_tagged(std::string_view name, const char* type_name, std::string_view tag_key, bool closed,
+                       std::initializer_list<AlternativeSpec> alternatives);
+SingleKeySpec make_single_key(std::string_view name, const char* type_name,
+                              std::initializer_list<AlternativeSpec> alternatives);
+AdjacentSpec make_adjacent(std::string_view name, const char* type_name, std::string_view tag_key,
+                           std::string_view content_key, std::initializer_list<AlternativeSpec> alternatives);
+UntaggedSpec make_untagged(std::string_view name, const char* type_name);
+KeyedSpec make_keyed(std::string_view name, const char* type_name, std::initializer_list<AlternativeSpec> alternatives);
+
+}  // namespace detail
 
 // A unit enumeration whose C++ values are 0, 1, 2... in declaration order, written as `names`; `docs` are the
 // values' descriptions ("" for none).
 template <class E>
-UnitEnumSpec unit_enum(std::string name, std::vector<std::string> names, std::vector<std::string> docs = {}) {
-  UnitEnumSpec spec;
-  spec.identity = detail::default_identity(name, typeid(E).name());
-  spec.name = std::move(name);
-  spec.names = std::move(names);
-  spec.docs = std::move(docs);
-  return spec;
+UnitEnumSpec unit_enum(std::string_view name, std::initializer_list<std::string_view> names,
+                       std::initializer_list<std::string_view> docs = {}) {
+  return detail::make_unit_enum(name, typeid(E).name(), detail::to_strings(names), docs);
+}
+template <class E>
+UnitEnumSpec unit_enum(std::string_view name, std::vector<std::string> names) {
+  return detail::make_unit_enum(name, typeid(E).name(), std::move(names), {});
 }
 
 // An alternative of a tagged union: its tag value and the record type that holds its fields (a record with
 // no fields makes an alternative without fields of its own). The variant name in error texts is the tag in
 // upper camel case ("agent_schedule" -> "AgentSchedule") unless given.
 template <class A>
-AlternativeSpec alternative(std::string tag, std::string variant = {}) {
-  AlternativeSpec a;
-  a.variant = variant.empty() ? detail::upper_camel(tag) : std::move(variant);
-  a.tag = std::move(tag);
-  a.form = AlternativeForm::Struct;
-  a.fields = &detail::record_spec_of<A>;
-  return a;
+AlternativeSpec alternative(std::string_view tag, std::string_view variant = {}) {
+  return detail::make_alternative(tag, variant, AlternativeForm::Struct, &detail::record_spec_of<A>, nullptr);
 }
 // An alternative of a tagged union that holds a record read by the record's own codec (texts name "struct
 // <Record>").
 template <class A>
-AlternativeSpec newtype_alternative(std::string tag, std::string variant = {}) {
-  AlternativeSpec a = alternative<A>(std::move(tag), std::move(variant));
-  a.form = AlternativeForm::Newtype;
-  return a;
+AlternativeSpec newtype_alternative(std::string_view tag, std::string_view variant = {}) {
+  return detail::make_alternative(tag, variant, AlternativeForm::Newtype, &detail::record_spec_of<A>, nullptr);
 }
 
 template <class V>
-TaggedSpec tagged(std::string name, std::string tag_key, Closed, std::vector<AlternativeSpec> alternatives) {
-  TaggedSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  spec.tag_key = std::move(tag_key);
-  spec.closed = true;
-  spec.alternatives = std::move(alternatives);
-  return spec;
+TaggedSpec tagged(std::string_view name, std::string_view tag_key, Closed,
+                  std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_tagged(name, typeid(V).name(), tag_key, true, alternatives);
 }
 template <class V>
-TaggedSpec tagged(std::string name, std::string tag_key, Open, std::vector<AlternativeSpec> alternatives) {
-  TaggedSpec spec = tagged<V>(std::move(name), std::move(tag_key), closed, std::move(alternatives));
-  spec.closed = false;
-  return spec;
+TaggedSpec tagged(std::string_view name, std::string_view tag_key, Open,
+                  std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_tagged(name, typeid(V).name(), tag_key, false, alternatives);
 }
 
 // An alternative of a single-key or adjacently tagged union whose data is a value of A, named `name`.
 template <class A>
-AlternativeSpec data_alternative(std::string name) {
-  AlternativeSpec a;
-  a.variant = detail::upper_camel(name);
-  a.tag = std::move(name);
-  a.form = AlternativeForm::Newtype;
-  a.ops = &member_ops<A>();
-  return a;
+AlternativeSpec data_alternative(std::string_view name) {
+  return detail::make_alternative(name, {}, AlternativeForm::Newtype, nullptr, &member_ops<A>());
 }
 // An alternative of a single-key union without data (A is an empty type), written as its bare name.
 template <class A>
-AlternativeSpec unit_alternative(std::string name) {
+AlternativeSpec unit_alternative(std::string_view name) {
   static_assert(std::is_empty_v<A>, "an alternative without data holds an empty type");
-  AlternativeSpec a;
-  a.variant = detail::upper_camel(name);
-  a.tag = std::move(name);
-  a.form = AlternativeForm::Unit;
-  return a;
+  return detail::make_alternative(name, {}, AlternativeForm::Unit, nullptr, nullptr);
 }
 
 template <class V>
-SingleKeySpec single_key(std::string name, std::vector<AlternativeSpec> alternatives) {
-  SingleKeySpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  spec.alternatives = std::move(alternatives);
-  return spec;
+SingleKeySpec single_key(std::string_view name, std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_single_key(name, typeid(V).name(), alternatives);
 }
 
 template <class V>
-AdjacentSpec adjacent(std::string name, std::string tag_key, std::string content_key,
-                      std::vector<AlternativeSpec> alternatives) {
-  AdjacentSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  spec.tag_key = std::move(tag_key);
-  spec.content_key = std::move(content_key);
-  spec.alternatives = std::move(alternatives);
-  return spec;
+AdjacentSpec adjacent(std::string_view name, std::string_view tag_key, std::string_view content_key,
+                      std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_adjacent(name, typeid(V).name(), tag_key, content_key, alternatives);
 }
 
 template <class V>
-UntaggedSpec untagged(std::string name) {
-  UntaggedSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  return spec;
+UntaggedSpec untagged(std::string_view name) {
+  return detail::make_untagged(name, typeid(V).name());
 }
 
 // The alternatives of a keyed union, in the variant's order: chosen for an array, for an object holding `key`,
 // or otherwise (exactly one fallback).
 template <class A>
 AlternativeSpec when_array() {
-  AlternativeSpec a;
-  a.form = AlternativeForm::Newtype;
-  a.ops = &member_ops<A>();
-  a.when = KeyedWhen::Array;
-  return a;
+  return detail::make_keyed_alternative(KeyedWhen::Array, {}, &member_ops<A>());
 }
 template <class A>
-AlternativeSpec when_key(std::string key) {
-  AlternativeSpec a = when_array<A>();
-  a.when = KeyedWhen::Key;
-  a.key = std::move(key);
-  return a;
+AlternativeSpec when_key(std::string_view key) {
+  return detail::make_keyed_alternative(KeyedWhen::Key, key, &member_ops<A>());
 }
 template <class A>
 AlternativeSpec otherwise() {
-  AlternativeSpec a = when_array<A>();
-  a.when = KeyedWhen::Otherwise;
-  return a;
+  return detail::make_keyed_alternative(KeyedWhen::Otherwise, {}, &member_ops<A>());
 }
 
 template <class V>
-KeyedSpec keyed(std::string name, std::vector<AlternativeSpec> alternatives) {
-  KeyedSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  spec.alternatives = std::move(alternatives);
-  return spec;
+KeyedSpec keyed(std::string_view name, std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_keyed(name, typeid(V).name(), alternatives);
 }
 
 // ------------------------------------------------------------------------------------------------------------

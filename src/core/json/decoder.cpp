@@ -128,7 +128,9 @@ ValueKind kind_of(const Content& c) {
   }
 }
 
-std::string describe_value(const Json& v) {
+}  // namespace
+
+std::string describe_found(const Json& v) {
   switch (v.type()) {
     case Json::value_t::boolean: return describe_bool(v.get<bool>());
     case Json::value_t::number_unsigned:
@@ -140,6 +142,8 @@ std::string describe_value(const Json& v) {
     default: return "null";
   }
 }
+
+namespace {
 
 std::string describe_value(const Content& c) {
   switch (kind_of(c)) {
@@ -426,7 +430,7 @@ bool Decoder::skip() {
 
 bool Decoder::describe_next(std::string& found) {
   switch (source_) {
-    case Source::Json: found = describe_value(*next_json_); return true;
+    case Source::Json: found = describe_found(*next_json_); return true;
     case Source::Content: found = describe_value(*next_content_); return true;
     case Source::Text: break;
   }
