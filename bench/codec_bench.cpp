@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -196,135 +197,61 @@ const std::string& records_text() {
 // ------------------------------------------------------------------------------------------------------------
 // nlohmann: parse into its value, then copy the members out by hand.
 
-namespace nl {
-
-bool read(const Json& v, std::string& out) {
-  if (!v.is_string()) return false;
-  out = v.get_ref<const std::string&>();
-  return true;
-}
-bool read(const Json& v, std::optional<std::string>& out) {
-  if (v.is_null()) {
-    out.reset();
+struct NlohmannRead {
+  bool operator()(const Json& v, std::string& out) const {
+    if (!v.is_string()) return false;
+    out = v.get_ref<const std::string&>();
     return true;
   }
-  return read(v, out.emplace());
-}
-bool read(const Json& v, bool& out) {
-  if (!v.is_boolean()) return false;
-  out = v.get<bool>();
-  return true;
-}
-bool read(const Json& v, std::uint64_t& out) {
-  if (!v.is_number_unsigned()) return false;
-  out = v.get<std::uint64_t>();
-  return true;
-}
-bool read(const Json& v, double& out) {
-  if (!v.is_number()) return false;
-  out = v.get<double>();
-  return true;
-}
-bool read(const Json& v, std::vector<std::string>& out) {
-  if (!v.is_array()) return false;
-  out.clear();
-  for (const Json& e : v) {
-    if (!read(e, out.emplace_back())) return false;
-  }
-  return true;
-}
-template <class E>
-bool read_enum(const Json& v, E& out, std::string_view first, std::string_view second) {
-  if (!v.is_string()) return false;
-  const std::string& s = v.get_ref<const std::string&>();
-  if (s == first) out = static_cast<E>(0);
-  else if (s == second) out = static_cast<E>(1);
-  else return false;
-  return true;
-}
-
-template <class Member>
-bool read_object(const Json& v, std::uint32_t required, Member member) {
-  if (!v.is_object()) return false;
-  std::uint32_t seen = 0;
-  for (const auto& [key, fv] : v.items()) {
-    int bit = member(std::string_view(key), fv);
-    if (bit < 0) return false;
-    seen |= 1u << bit;
-  }
-  return (seen & required) == required;
-}
-
-bool read(const Json& v, Precondition& out) {
-  return read_object(v, 0b11, [&](std::string_view key, const Json& fv) -> int {
-    if (key == "memo_id") return read(fv, out.memo_id) ? 0 : -1;
-    if (key == "expected_revision") return read(fv, out.expected_revision) ? 1 : -1;
-    return -1;
-  });
-}
-
-bool read(const Json& v, UpdateRequest& out) {
-  return read_object(v, 0b11100011011, [&](std::string_view key, const Json& fv) -> int {
-    if (key == "memo_id") return read(fv, out.memo_id) ? 0 : -1;
-    if (key == "expected_revision") return read(fv, out.expected_revision) ? 1 : -1;
-    if (key == "text_layer") return read_enum(fv, out.text_layer, "source", "processed") ? 2 : -1;
-    if (key == "title") return read(fv, out.title) ? 3 : -1;
-    if (key == "note") return read(fv, out.note) ? 4 : -1;
-    if (key == "tag_ids") return read(fv, out.tag_ids) ? 5 : -1;
-    if (key == "pinned") return read(fv, out.pinned) ? 6 : -1;
-    if (key == "limit") return read(fv, out.limit) ? 7 : -1;
-    if (key == "score") return read(fv, out.score) ? 8 : -1;
-    if (key == "destination") return read(fv, out.destination) ? 9 : -1;
-    if (key == "idempotency_key") return read(fv, out.idempotency_key) ? 10 : -1;
-    return -1;
-  });
-}
-
-bool read(const Json& v, Capabilities& out) {
-  return read_object(v, 0b0111, [&](std::string_view key, const Json& fv) -> int {
-    if (key == "can_edit") return read(fv, out.can_edit) ? 0 : -1;
-    if (key == "can_create_reminder") return read(fv, out.can_create_reminder) ? 1 : -1;
-    if (key == "can_create_agent_plan") return read(fv, out.can_create_agent_plan) ? 2 : -1;
-    if (key == "can_select_text_layer") return read(fv, out.can_select_text_layer) ? 3 : -1;
-    return -1;
-  });
-}
-
-bool read(const Json& v, MemoSnapshot& out) {
-  return read_object(v, 0b1101111100111, [&](std::string_view key, const Json& fv) -> int {
-    if (key == "memo_id") return read(fv, out.memo_id) ? 0 : -1;
-    if (key == "revision") return read(fv, out.revision) ? 1 : -1;
-    if (key == "title") return read(fv, out.title) ? 2 : -1;
-    if (key == "source") return read(fv, out.source) ? 3 : -1;
-    if (key == "lifecycle") return read_enum(fv, out.lifecycle, "draft", "saved") ? 4 : -1;
-    if (key == "created_at") return read(fv, out.created_at) ? 5 : -1;
-    if (key == "expires_at") return read(fv, out.expires_at) ? 6 : -1;
-    if (key == "pinned") return read(fv, out.pinned) ? 7 : -1;
-    if (key == "tag_ids") return read(fv, out.tag_ids) ? 8 : -1;
-    if (key == "category_ids") return read(fv, out.category_ids) ? 9 : -1;
-    if (key == "parent_folder_id") return read(fv, out.parent_folder_id) ? 10 : -1;
-    if (key == "word_count") return read(fv, out.word_count) ? 11 : -1;
-    if (key == "capabilities") return read(fv, out.capabilities) ? 12 : -1;
-    return -1;
-  });
-}
-
-bool read(const Json& v, MemoPage& out) {
-  return read_object(v, 0b01, [&](std::string_view key, const Json& fv) -> int {
-    if (key == "items") {
-      if (!fv.is_array()) return -1;
-      out.items.clear();
-      for (const Json& e : fv) {
-        if (!read(e, out.items.emplace_back())) return -1;
-      }
-      return 0;
+  bool operator()(const Json& v, std::optional<std::string>& out) const {
+    if (v.is_null()) {
+      out.reset();
+      return true;
     }
-    if (key == "next_cursor") return read(fv, out.next_cursor) ? 1 : -1;
-    return -1;
-  });
-}
-
-}  // namespace nl
+    return (*this)(v, out.emplace());
+  }
+  bool operator()(const Json& v, bool& out) const {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+  }
+  bool operator()(const Json& v, std::uint64_t& out) const {
+    if (!v.is_number_unsigned()) return false;
+    out = v.get<std::uint64_t>();
+    return true;
+  }
+  bool operator()(const Json& v, double& out) const {
+    if (!v.is_number()) return false;
+    out = v.get<double>();
+    return true;
+  }
+  template <class E>
+    requires std::is_enum_v<E>
+  bool operator()(const Json& v, E& out) const {
+    return v.is_string() && enum_from_text(v.get_ref<const std::string&>(), out);
+  }
+  template <class T>
+  bool operator()(const Json& v, std::vector<T>& out) const {
+    if (!v.is_array()) return false;
+    out.clear();
+    for (const Json& e : v) {
+      if (!(*this)(e, out.emplace_back())) return false;
+    }
+    return true;
+  }
+  template <class R>
+    requires(kRequired<R> != 0)
+  bool operator()(const Json& v, R& out) const {
+    if (!v.is_object()) return false;
+    std::uint32_t seen = 0;
+    for (const auto& [key, fv] : v.items()) {
+      int bit = read_member(*this, key, fv, out);
+      if (bit < 0) return false;
+      seen |= 1u << bit;
+    }
+    return (seen & kRequired<R>) == kRequired<R>;
+  }
+};
 
 // ------------------------------------------------------------------------------------------------------------
 // One record decoded per iteration, by each reader.
@@ -354,7 +281,7 @@ void run_nlohmann(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     Json value = Json::parse(text);
     T out{};
-    if (!nl::read(value, out)) state.SkipWithError("nlohmann read failed");
+    if (!NlohmannRead{}(value, out)) state.SkipWithError("nlohmann read failed");
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -121,26 +121,25 @@ struct Paging {
   std::optional<std::string> idempotency_key;
   std::uint64_t limit = 50;
 };
-const json::RecordSpec& describe(const Paging*) {
-  static const auto spec = json::record<Paging>("Paging", json::closed)
-                               .field<&Paging::job_id>("job_id")
-                               .field<&Paging::expected_revision>("expected_revision")
-                               .field<&Paging::idempotency_key>("idempotency_key")
-                               .field<&Paging::limit>("limit", json::defaulted)
-                               .build();
-  return spec;
-}
-
 // The same request of an operation that reports unknown members at the record that holds them.
 struct RecordPathPaging : Paging {};
+
+template <class T>
+json::RecordSpec paging_spec(bool unknown_keys_at_record) {
+  auto spec = json::record<T>("Paging", json::closed);
+  if (unknown_keys_at_record) spec.unknown_keys_at_record();
+  return spec.template field<&T::job_id>("job_id")
+      .template field<&T::expected_revision>("expected_revision")
+      .template field<&T::idempotency_key>("idempotency_key")
+      .template field<&T::limit>("limit", json::defaulted)
+      .build();
+}
+const json::RecordSpec& describe(const Paging*) {
+  static const auto spec = paging_spec<Paging>(false);
+  return spec;
+}
 const json::RecordSpec& describe(const RecordPathPaging*) {
-  static const auto spec = json::record<RecordPathPaging>("Paging", json::closed)
-                               .unknown_keys_at_record()
-                               .field<&RecordPathPaging::job_id>("job_id")
-                               .field<&RecordPathPaging::expected_revision>("expected_revision")
-                               .field<&RecordPathPaging::idempotency_key>("idempotency_key")
-                               .field<&RecordPathPaging::limit>("limit", json::defaulted)
-                               .build();
+  static const auto spec = paging_spec<RecordPathPaging>(true);
   return spec;
 }
 

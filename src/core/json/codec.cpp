@@ -113,19 +113,30 @@ struct Shape {
   }
 };
 
-bool key_is(const FieldSpec& f, std::string_view key) { return !f.flatten && f.key == key; }
+// The first eight bytes of a key, zero-padded.
+std::uint64_t key_prefix(std::string_view key) {
+  std::uint64_t prefix = 0;
+  std::memcpy(&prefix, key.data(), key.size() < 8 ? key.size() : 8);
+  return prefix;
+}
+
+bool key_is(const FieldSpec& f, std::string_view key, std::uint64_t prefix) {
+  return !f.flatten && f.key_prefix == prefix && f.key.size() == key.size() &&
+         (key.size() <= 8 || std::memcmp(f.key.data() + 8, key.data() + 8, key.size() - 8) == 0);
+}
 
 // The field named `key`, trying first the field that follows the one matched before: in byte order for a tree
 // (a JSON value visits its members in that order) and in declaration order for text (the order writers use);
 // npos when there is none.
 std::size_t find_field(const RecordSpec& spec, std::string_view key, std::size_t previous, bool key_order) {
   const std::size_t n = spec.fields.size();
+  const std::uint64_t prefix = key_prefix(key);
   std::size_t guess;
   if (key_order) guess = previous == npos ? spec.first_in_key_order : spec.next_in_key_order[previous];
   else guess = previous == npos ? 0 : previous + 1;
-  if (guess < n && key_is(spec.fields[guess], key)) return guess;
+  if (guess < n && key_is(spec.fields[guess], key, prefix)) return guess;
   for (std::size_t k = 0; k < n; ++k) {
-    if (key_is(spec.fields[k], key)) return k;
+    if (key_is(spec.fields[k], key, prefix)) return k;
   }
   return npos;
 }
@@ -275,9 +286,6 @@ void write_record_members(const RecordSpec& spec, const void* record, TextWriter
   }
 }
 
-// A name read from the input: a view of the input, or of `scratch` when text escapes it.
-bool read_name(Decoder& d, std::string_view& name, std::string& scratch) { return d.read_string_view(name, scratch); }
-
 template <class Names>
 std::size_t find_name(const Names& names, std::string_view name) {
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -301,7 +309,7 @@ bool read_variant_identifier(Decoder& d, const std::vector<AlternativeSpec>& alt
   if (kind == ValueKind::String) {
     std::string scratch;
     std::string_view name;
-    if (!read_name(d, name, scratch)) return false;
+    if (!d.read_string_view(name, scratch)) return false;
     index = find_alternative(alternatives, name);
     if (index == npos) return d.fail(unknown_variant(name, alternatives));
     return true;
@@ -344,7 +352,7 @@ bool read_enum_name(Decoder& d, std::string_view& name, std::string& scratch, bo
   if (!d.peek(kind)) return false;
   in_object = false;
   index = npos;
-  if (kind == ValueKind::String) return read_name(d, name, scratch);
+  if (kind == ValueKind::String) return d.read_string_view(name, scratch);
   if (kind == ValueKind::Object) {
     in_object = true;
     return d.read_enum_key(name, scratch);
@@ -384,6 +392,14 @@ bool decode_alternative(Decoder& d, const TaggedSpec& spec, const AlternativeSpe
 }
 
 }  // namespace
+
+// The alternative a union value holds, and the address of its data.
+const AlternativeSpec& active(const std::vector<AlternativeSpec>& alternatives, const VariantOps& ops,
+                              const void* value, const void*& data) {
+  std::size_t index = 0;
+  data = ops.get(value, index);
+  return alternatives[index];
+}
 
 // ------------------------------------------------------------------------------------------------------------
 // Matchers.
@@ -604,6 +620,7 @@ void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member
                std::initializer_list<FieldOption> options) {
   FieldSpec f;
   f.key = std::string(key);
+  f.key_prefix = key_prefix(key);
   f.offset = member.offset;
   f.ops = member.ops;
   f.presence = member.ops->is_none != nullptr ? Presence::Optional : Presence::Required;
@@ -749,18 +766,16 @@ bool decode_union(Decoder& d, const TaggedSpec& spec, const VariantOps& ops, voi
 }
 
 void union_to_value(const TaggedSpec& spec, const VariantOps& ops, const void* value, Json& out) {
-  std::size_t index = 0;
-  const void* alternative = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* alternative = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, alternative);
   out = Json::object();
   record_members_to_value(alt.fields(), alternative, out);
   out[spec.tag_key] = alt.tag;
 }
 
 void write_union(const TaggedSpec& spec, const VariantOps& ops, const void* value, TextWriter& w) {
-  std::size_t index = 0;
-  const void* alternative = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* alternative = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, alternative);
   w.begin_object();
   w.key(spec.tag_key);
   w.string(alt.tag);
@@ -793,9 +808,8 @@ bool decode_union(Decoder& d, const SingleKeySpec& spec, const VariantOps& ops, 
 }
 
 void union_to_value(const SingleKeySpec& spec, const VariantOps& ops, const void* value, Json& out) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* data = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, data);
   if (alt.form == AlternativeForm::Unit) {
     out = alt.tag;
     return;
@@ -805,9 +819,8 @@ void union_to_value(const SingleKeySpec& spec, const VariantOps& ops, const void
 }
 
 void write_union(const SingleKeySpec& spec, const VariantOps& ops, const void* value, TextWriter& w) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* data = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, data);
   if (alt.form == AlternativeForm::Unit) {
     w.string(alt.tag);
     return;
@@ -906,18 +919,16 @@ bool decode_union(Decoder& d, const AdjacentSpec& spec, const VariantOps& ops, v
 }
 
 void union_to_value(const AdjacentSpec& spec, const VariantOps& ops, const void* value, Json& out) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* data = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, data);
   out = Json::object();
   out[spec.tag_key] = alt.tag;
   alt.ops->to_value(data, out[spec.content_key]);
 }
 
 void write_union(const AdjacentSpec& spec, const VariantOps& ops, const void* value, TextWriter& w) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  const AlternativeSpec& alt = spec.alternatives[index];
+  const void* data = nullptr;
+  const AlternativeSpec& alt = active(spec.alternatives, ops, value, data);
   w.begin_object();
   w.key(spec.tag_key);
   w.string(alt.tag);
@@ -940,16 +951,29 @@ bool decode_union(Decoder& d, const UntaggedSpec& spec, const VariantOps& ops, v
   return d.fail("data did not match any variant of untagged enum " + spec.name);
 }
 
-void union_to_value(const UntaggedSpec&, const VariantOps& ops, const void* value, Json& out) {
+namespace {
+
+// Untagged and keyed unions are written in their alternative's own form.
+void own_form_to_value(const VariantOps& ops, const void* value, Json& out) {
   std::size_t index = 0;
   const void* data = ops.get(value, index);
   ops.alternatives[index]->to_value(data, out);
 }
 
-void write_union(const UntaggedSpec&, const VariantOps& ops, const void* value, TextWriter& w) {
+void write_own_form(const VariantOps& ops, const void* value, TextWriter& w) {
   std::size_t index = 0;
   const void* data = ops.get(value, index);
   ops.alternatives[index]->write(data, w);
+}
+
+}  // namespace
+
+void union_to_value(const UntaggedSpec&, const VariantOps& ops, const void* value, Json& out) {
+  own_form_to_value(ops, value, out);
+}
+
+void write_union(const UntaggedSpec&, const VariantOps& ops, const void* value, TextWriter& w) {
+  write_own_form(ops, value, w);
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -979,16 +1003,61 @@ bool decode_union(Decoder& d, const KeyedSpec& spec, const VariantOps& ops, void
   return d.fail(inner.take_message());
 }
 
-void union_to_value(const KeyedSpec& spec, const VariantOps& ops, const void* value, Json& out) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  spec.alternatives[index].ops->to_value(data, out);
+void union_to_value(const KeyedSpec&, const VariantOps& ops, const void* value, Json& out) {
+  own_form_to_value(ops, value, out);
 }
 
-void write_union(const KeyedSpec& spec, const VariantOps& ops, const void* value, TextWriter& w) {
-  std::size_t index = 0;
-  const void* data = ops.get(value, index);
-  spec.alternatives[index].ops->write(data, w);
+void write_union(const KeyedSpec&, const VariantOps& ops, const void* value, TextWriter& w) {
+  write_own_form(ops, value, w);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Declarations checked against their variants.
+
+namespace {
+
+[[noreturn]] void bad_union(const NamedSpec& spec, std::string_view problem) {
+  std::fprintf(stderr, "union %s: %.*s\n", spec.name.c_str(), static_cast<int>(problem.size()), problem.data());
+  std::abort();
+}
+
+// Every alternative stands at its variant's position: the same count, and at each position the same record (tagged)
+// or the same codec (data alternatives).
+const VariantOps& check_alternatives(const NamedSpec& spec, const std::vector<AlternativeSpec>& alternatives,
+                                     const VariantOps& ops) {
+  if (alternatives.size() != ops.count) bad_union(spec, "the alternatives are not those of its variant");
+  for (std::size_t k = 0; k < ops.count; ++k) {
+    const AlternativeSpec& alt = alternatives[k];
+    const bool fits = alt.fields != nullptr ? alt.fields == ops.records[k]
+                      : alt.form == AlternativeForm::Unit ? true
+                                                          : alt.ops == ops.alternatives[k];
+    if (!fits) bad_union(spec, fmt::format("alternative {} is not the variant's type at that position", k));
+  }
+  return ops;
+}
+
+}  // namespace
+
+const VariantOps& checked_ops(const TaggedSpec& spec, const VariantOps& ops) {
+  return check_alternatives(spec, spec.alternatives, ops);
+}
+const VariantOps& checked_ops(const SingleKeySpec& spec, const VariantOps& ops) {
+  return check_alternatives(spec, spec.alternatives, ops);
+}
+const VariantOps& checked_ops(const AdjacentSpec& spec, const VariantOps& ops) {
+  return check_alternatives(spec, spec.alternatives, ops);
+}
+const VariantOps& checked_ops(const UntaggedSpec& spec, const VariantOps& ops) {
+  for (std::size_t k = 0; k < ops.count; ++k) {
+    if (ops.alternatives[k] == nullptr) bad_union(spec, "every alternative needs a codec");
+  }
+  return ops;
+}
+const VariantOps& checked_ops(const KeyedSpec& spec, const VariantOps& ops) {
+  std::size_t fallbacks = 0;
+  for (const AlternativeSpec& alt : spec.alternatives) fallbacks += alt.when == KeyedWhen::Otherwise ? 1 : 0;
+  if (fallbacks != 1) bad_union(spec, "exactly one alternative is the fallback");
+  return check_alternatives(spec, spec.alternatives, ops);
 }
 
 // ------------------------------------------------------------------------------------------------------------

@@ -35,13 +35,16 @@
 // so that it is made once, where the type is described, and reads from there:
 //   - where an unknown or repeated member of a record is reported: at its key (the default) or at the record
 //     (RecordBuilder::unknown_keys_at_record);
-//   - whether a field's schema shows the default of an optional defaulted field, "default": null (the default)
-//     or nothing (no_schema_default);
-//   - whether a unit enumeration read from buffered content also takes its value's position (index_in_buffered)
-//     and whether it takes `{}` as the unit value there (the default) or only null (unit_value_null_only);
+//   - whether the schema of an optional defaulted field shows "default": null (the default) or nothing (the
+//     field option no_schema_default);
+//   - whether a unit enumeration read from buffered content also takes its value's position
+//     (index_in_buffered_content), and whether it takes `{}` there as the unit value of its object form (the
+//     default) or only null (null_unit_value_only);
 //   - how a root schema document refers to its own type from inside, "#" (the default) or through a "$defs"
 //     entry (root_self_reference_by_definition), and whether it gets "type": "object" when it has none
 //     (root_object_type).
+// A schema form is chosen the same way: a unit enumeration whose values are only partly described gives one
+// enum arm for the others ahead of the described ones (group_undocumented_values).
 //
 // Decoding stops at the first failure and never yields a partly decoded value. The error texts and argument
 // paths are the program's fixed ones ("missing field `id`", "invalid type: integer `5`, expected a string",
@@ -494,6 +497,8 @@ struct RecordSpec;
 struct FieldSpec {
   QUILLET_JSON_SPEC_MEMBERS(FieldSpec);
   std::string key;
+  // The key's first eight bytes, zero-padded, for a quick comparison.
+  std::uint64_t key_prefix = 0;
   Presence presence = Presence::Required;
   bool flatten = false;
   // Whether the schema of a defaulted field shows its default.
@@ -625,8 +630,10 @@ struct VariantOps {
   void* (*emplace)(void* variant, std::size_t index);
   // The index of the variant's alternative and its address.
   const void* (*get)(const void* variant, std::size_t& index);
-  // The codec of each alternative's type.
+  // The codec of each alternative's type (null for a type without one), and its record spec (null for a type
+  // that is no described record).
   const MemberOps* const* alternatives;
+  const RecordSpec& (*const* records)();
 };
 
 namespace detail {
@@ -739,6 +746,21 @@ constexpr const MemberOps* ops_of() {
   if constexpr (HasCodec<T>) return &MemberOpsOf<T>::table;
   else return nullptr;
 }
+template <class T>
+const RecordSpec& record_spec_of();
+template <class T>
+constexpr const RecordSpec& (*record_spec_fn_of())() {
+  if constexpr (DescribedRecord<T>) return &record_spec_of<T>;
+  else return nullptr;
+}
+
+// The operations of a union's variant, once checked against its declaration: every alternative declared in the
+// variant's order with the variant's type (a mistake ends the program with a message naming the union).
+const VariantOps& checked_ops(const TaggedSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const SingleKeySpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const AdjacentSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const UntaggedSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const KeyedSpec& spec, const VariantOps& ops);
 
 template <class V, class Alts>
 struct VariantOpsOf;
@@ -765,7 +787,8 @@ struct VariantOpsOf<V, std::variant<Alts...>> {
     return out;
   }
   static constexpr const MemberOps* alternatives[] = {ops_of<Alts>()...};
-  static constexpr VariantOps table{sizeof...(Alts), &emplace, &get, alternatives};
+  static constexpr const RecordSpec& (*records[])() = {record_spec_fn_of<Alts>()...};
+  static constexpr VariantOps table{sizeof...(Alts), &emplace, &get, alternatives, records};
 };
 
 }  // namespace detail
@@ -774,7 +797,10 @@ template <class... Alts>
   requires DescribedUnion<std::variant<Alts...>>
 struct Codec<std::variant<Alts...>> {
   using V = std::variant<Alts...>;
-  static const VariantOps& ops() { return detail::VariantOpsOf<V, V>::table; }
+  static const VariantOps& ops() {
+    static const VariantOps& checked = detail::checked_ops(spec_of<V>(), detail::VariantOpsOf<V, V>::table);
+    return checked;
+  }
 
   static bool decode(Decoder& d, V& out) { return detail::decode_union(d, spec_of<V>(), ops(), &out); }
   static void to_value(const V& v, Json& out) { detail::union_to_value(spec_of<V>(), ops(), &v, out); }
@@ -1125,43 +1151,40 @@ std::optional<DecodeError> decode_input(DecodeMode mode, const Json* value, std:
 
 }  // namespace detail
 
+namespace detail {
+template <class T>
+Decoded<T> decode_as(DecodeMode mode, const Json* value, std::string_view text) {
+  T out{};
+  if (auto error = decode_input(mode, value, text, member_ops<T>(), &out)) return std::unexpected(std::move(*error));
+  return out;
+}
+}  // namespace detail
+
 // Decodes T from a JSON value (members visited in ascending byte order; no repeated keys possible).
 template <class T>
 Decoded<T> decode_value(const Json& value) {
-  T out{};
-  if (auto error = detail::decode_input(detail::DecodeMode::Value, &value, {}, member_ops<T>(), &out))
-    return std::unexpected(std::move(*error));
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::Value, &value, {});
 }
 
 // As decode_value, but the value is consumed: its strings and nested values are moved into the result. The
 // value is left in a valid but unspecified state, whether decoding succeeds or fails.
 template <class T>
 Decoded<T> decode_value(Json&& value) {
-  T out{};
-  if (auto error = detail::decode_input(detail::DecodeMode::ConsumedValue, &value, {}, member_ops<T>(), &out))
-    return std::unexpected(std::move(*error));
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::ConsumedValue, &value, {});
 }
 
 // Decodes T from a value held as buffered content: as decode_value, but unit values also accept `{}` and union
 // tags may be variant indexes; surplus array elements read "N elements in sequence".
 template <class T>
 Decoded<T> decode_content(const Json& value) {
-  T out{};
-  if (auto error = detail::decode_input(detail::DecodeMode::Content, &value, {}, member_ops<T>(), &out))
-    return std::unexpected(std::move(*error));
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::Content, &value, {});
 }
 
 // Decodes T straight from JSON text: members in input order, a repeated key fails with "duplicate field",
 // only white space may follow the value, and messages end with " at line L column C".
 template <class T>
 Decoded<T> decode_text(std::string_view text) {
-  T out{};
-  if (auto error = detail::decode_input(detail::DecodeMode::Text, nullptr, text, member_ops<T>(), &out))
-    return std::unexpected(std::move(*error));
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::Text, nullptr, text);
 }
 
 }  // namespace quillet::core::json

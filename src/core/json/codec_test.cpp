@@ -294,6 +294,13 @@ const RecordSpec& describe(const Reasoned*) {
   return spec;
 }
 using Outcome = std::variant<Counted, Reasoned>;
+// A keyed union whose alternatives are declared out of its variant's order.
+using Misordered = std::variant<ListPage, std::vector<Reference>>;
+const KeyedSpec& describe(const Misordered*) {
+  static const auto spec = keyed<Misordered>("Misordered", {when_array<std::vector<Reference>>(), otherwise<ListPage>()});
+  return spec;
+}
+
 // A record whose declaration leaves a member out.
 struct Forgotten {
   std::string a;
@@ -718,6 +725,10 @@ TEST(Codec, UnknownMembersAtTheRecordWhenDeclared) {
       {R"({"inner":{"a":"x"},"b":1})", "unknown field `b`, expected `inner`", "b"},
       {R"({"inner":{"a":"x","a":"y"}})", "", ".", "=", "duplicate field `a`"},
   });
+}
+
+TEST(CodecDeathTest, UnionDeclaredOutOfItsVariantsOrderIsRefused) {
+  EXPECT_DEATH((void)decode_value<Misordered>(*parse("[]")), "union Misordered: alternative 0 is not the variant's type");
 }
 
 TEST(Codec, RoundTripCheckFindsAMemberLeftOutOfTheDeclaration) {

@@ -293,10 +293,7 @@ std::string Decoder::with_position(std::string message) {
   return reader_->error().text();
 }
 
-bool Decoder::syntax(bool ok) {
-  if (ok) return true;
-  return fail_raw(reader_->error().text());
-}
+bool Decoder::syntax_failure() { return fail_raw(reader_->error().text()); }
 
 bool Decoder::invalid_type(std::string_view expected) {
   std::string found;

@@ -164,7 +164,9 @@ class Decoder {
 
   Decoder(Source source, Rules rules);
 
-  bool syntax(bool ok);
+  // Turns a failure of the text reader into the decoder's.
+  bool syntax(bool ok) { return ok || syntax_failure(); }
+  bool syntax_failure();
   bool fail_raw(std::string message);
   std::string with_position(std::string message);
   bool open_container();
