@@ -116,7 +116,12 @@ struct Shape {
 // The first eight bytes of a key, zero-padded.
 std::uint64_t key_prefix(std::string_view key) {
   std::uint64_t prefix = 0;
-  std::memcpy(&prefix, key.data(), key.size() < 8 ? key.size() : 8);
+  if (key.size() >= 8) {
+    std::memcpy(&prefix, key.data(), 8);
+    return prefix;
+  }
+  // Built in a register: a partial copy into memory read back whole would stall the load.
+  for (std::size_t k = 0; k < key.size(); ++k) prefix |= std::uint64_t{static_cast<unsigned char>(key[k])} << (8 * k);
   return prefix;
 }
 
@@ -239,17 +244,6 @@ bool decode_record_as(Decoder& d, const RecordSpec& spec, void* record, bool clo
   return d.invalid_type(shape.text());
 }
 
-bool omitted(const FieldSpec& f, const void* record);
-
-}  // namespace
-
-namespace detail {
-const void* field_member(const void* record, const FieldSpec& f) { return member_at(record, f); }
-bool field_omitted(const FieldSpec& f, const void* record) { return omitted(f, record); }
-}  // namespace detail
-
-namespace {
-
 bool omitted(const FieldSpec& f, const void* record) {
   const void* member = member_at(record, f);
   switch (f.omit) {
@@ -260,6 +254,15 @@ bool omitted(const FieldSpec& f, const void* record) {
   }
   return false;
 }
+
+}  // namespace
+
+namespace detail {
+const void* field_member(const void* record, const FieldSpec& f) { return member_at(record, f); }
+bool field_omitted(const FieldSpec& f, const void* record) { return omitted(f, record); }
+}  // namespace detail
+
+namespace {
 
 // Writes the members of a record (flattened members inline) into an object value.
 void record_members_to_value(const RecordSpec& spec, const void* record, Json& object) {

@@ -136,13 +136,15 @@ class Decoder {
   class Path {
    public:
     void push(Segment s) {
-      if (size_ < inline_.size()) inline_[size_] = s;
-      else more_.push_back(s);
-      ++size_;
+      if (size_ < inline_.size()) inline_[size_++] = s;
+      else push_more(s);
     }
     void pop() {
-      --size_;
-      if (size_ >= inline_.size()) more_.pop_back();
+      if (--size_ >= inline_.size()) more_.pop_back();
+    }
+    [[gnu::noinline]] void push_more(Segment s) {
+      more_.push_back(s);
+      ++size_;
     }
     std::size_t size() const { return size_; }
     const Segment& operator[](std::size_t k) const { return k < inline_.size() ? inline_[k] : more_[k - inline_.size()]; }
