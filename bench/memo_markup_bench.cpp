@@ -11,6 +11,7 @@
 #include "memo_files/attachment_references.h"
 #include "memo_files/source_references.h"
 #include "memos/selection_source/annotation_markup.h"
+#include "memos/selection_source/copied_text.h"
 #include "memos/selection_source/legacy_anchors.h"
 #include "memos/selection_source/logical_selections.h"
 
@@ -27,8 +28,8 @@ struct Pattern {
 
 // Attribute blocks that never close; blocks that all close at the end of the text (with a first word that is no
 // id, and with quotes that keep the close away); annotation-like blocks that each reach to the end of the line or
-// of the text, over all the blocks after them; valid spans side by side; valid spans nested in each other; links
-// among many code spans.
+// of the text, over all the blocks after them; valid spans side by side, bare and with a plan, a link and a
+// comment each; valid spans nested in each other; links among many code spans.
 const Pattern kPatterns[] = {
     {"unclosed blocks", "[x]{#", ""},
     {"unclosed bare blocks", "]{", ""},
@@ -38,6 +39,8 @@ const Pattern kPatterns[] = {
     {"unclosed class blocks on one line", "]{#a .memo-annotation ", ""},
     {"class blocks closed at the end", "]{#a .memo-annotation ", "}"},
     {"spans side by side", "[x]{#a .memo-annotation} ", ""},
+    {"spans with attributes side by side",
+     "[x]{#a .memo-annotation data-plan=\"p\" data-linked-memo=\"m\" data-comment=\"c\"} ", ""},
     {"nested spans", "[", "", "]{#a .memo-annotation data-plan=\"p\"}"},
     {"links among code spans", "`c` [a](x.png) <b>[`]`](x.png)</b> ", ""},
 };
@@ -51,6 +54,10 @@ std::string repeated(const Pattern& p, std::size_t size) {
   for (std::size_t i = 0; i < count; ++i) text += closer;
   return text + p.tail;
 }
+
+// The id maps of a copy: the spans' id and plan get new ones.
+const quillet::memos::IdMap kCopiedSelectionIds = {{"a", "selection-a"}};
+const quillet::memos::IdMap kCopiedPlanIds = {{"p", "plan-p"}};
 
 using Reader = void (*)(const std::string&);
 
@@ -70,6 +77,10 @@ const NamedReader kReaders[] = {
      [](const std::string& t) { benchmark::DoNotOptimize(quillet::memos::read_annotation_link_attributes(t)); }},
     {"remove_annotation_markup",
      [](const std::string& t) { benchmark::DoNotOptimize(quillet::memos::remove_annotation_markup(t, "a")); }},
+    {"remap_annotation_ids",
+     [](const std::string& t) {
+       benchmark::DoNotOptimize(quillet::memos::remap_annotation_ids(t, kCopiedSelectionIds, kCopiedPlanIds));
+     }},
     {"collect_source_references",
      [](const std::string& t) { benchmark::DoNotOptimize(quillet::memo_files::collect_source_references(t)); }},
     {"unlink_attachment_references",

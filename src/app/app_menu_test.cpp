@@ -7,6 +7,7 @@
 
 #include "app/menu_events.h"
 #include "app_testing/headless_app.h"
+#include "core/text.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -53,7 +54,7 @@ std::vector<std::string> describe(const std::vector<platform::MenuEntry>& entrie
       if (standard->kind == StandardItemKind::Separator) {
         lines.push_back("---");
       } else {
-        lines.push_back("[" + kind_name(standard->kind) + "] " + standard->label.value_or("-"));
+        lines.push_back(core::concat({"[", kind_name(standard->kind), "] ", standard->label.value_or("-")}));
       }
     } else {
       lines.push_back("submenu " + std::get<platform::Submenu>(entry.value).title);

@@ -33,6 +33,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using core::Connection;
 
+// The arguments as "[first][second]...", to name a case.
+std::string bracketed(const std::vector<std::string_view>& args) {
+  std::string shown;
+  for (std::string_view a : args) shown.append("[").append(a).append("]");
+  return shown;
+}
+
 TEST(CommandLine, ModeComesFromTheFirstArgumentOnly) {
   struct Case {
     std::vector<std::string_view> args;
@@ -50,9 +57,7 @@ TEST(CommandLine, ModeComesFromTheFirstArgumentOnly) {
       {{"--export-pdf", "out.pdf"}, Mode::ExportPdf},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (auto a : c.args) shown += "[" + std::string(a) + "]";
-    SCOPED_TRACE(shown);
+    SCOPED_TRACE(bracketed(c.args));
     EXPECT_EQ(choose_mode(c.args), c.mode);
   }
 }
@@ -84,9 +89,7 @@ TEST(CommandLine, ExportPdfExitCodesAndMessages) {
       {{"--export-pdf", "../out/x.pdf"}, "", {}, 0, {}, {"../out/x.pdf|"}},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (auto a : c.args) shown += "[" + std::string(a) + "]";
-    SCOPED_TRACE(shown);
+    SCOPED_TRACE(bracketed(c.args));
     std::vector<std::string> errors;
     std::vector<std::string> renders;
     const ExportPdfIo io{

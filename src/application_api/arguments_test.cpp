@@ -123,7 +123,7 @@ TEST(OperationArguments, ErrorTextIsCutToCharacters) {
   EXPECT_EQ(core::char_count(error), 256u);
   EXPECT_TRUE(core::is_valid_utf8(error));
   EXPECT_EQ(error, "unknown field `" + key.substr(0, (256 - 15) * 3));
-  EXPECT_EQ(read.error().details.at("argument_path"), ".");
+  EXPECT_EQ(read.error().details.at("argument_path").get<std::string>(), ".");
 }
 
 TEST(OperationArguments, MemoQueryKind) {
@@ -189,8 +189,8 @@ TEST(OperationArguments, SharedFolderScope) {
       continue;
     }
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error().details.at("argument_error"), c.error);
-    EXPECT_EQ(read.error().details.at("argument_path"), c.path);
+    EXPECT_EQ(read.error().details.at("argument_error").get<std::string>(), c.error);
+    EXPECT_EQ(read.error().details.at("argument_path").get<std::string>(), c.path);
   }
 }
 

@@ -29,11 +29,12 @@ class CaptureRecords : public ::testing::Test {
     std::ofstream(root_ / "captures" / name, std::ios::binary) << text;
   }
   static CaptureRecord record() {
-    CaptureRecord r;
-    r.capture_id = kId;
-    r.session_id = kSession;
-    r.instance = "i";
-    return r;
+    return {.capture_id = kId,
+            .session_id = kSession,
+            .instance = "i",
+            .failure = std::nullopt,
+            .configuration = std::nullopt,
+            .configuration_revision = std::nullopt};
   }
   // The ApiError code and message of a failed read, or the plain message.
   std::string failure(std::string_view id) {

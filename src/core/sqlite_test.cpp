@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "core/testing/temp_dir.h"
+#include "core/text.h"
 
 namespace quillet::core {
 namespace {
@@ -245,7 +246,7 @@ TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
   auto stmt = std::move(*db_.prepare("INSERT INTO t(id, name) VALUES (?1, ?2)"));
   for (std::int64_t id : {5, 6, 7}) {
     stmt.reset();
-    ASSERT_TRUE(stmt.bind_all(id, "n" + std::to_string(id)).has_value());
+    ASSERT_TRUE(stmt.bind_all(id, concat({"n", std::to_string(id)})).has_value());
     ASSERT_EQ(stmt.step().value(), Step::done);
     EXPECT_EQ(db_.last_insert_rowid(), id);
     EXPECT_EQ(db_.changes(), 1);

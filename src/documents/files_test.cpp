@@ -6,6 +6,7 @@
 
 #include "core/crypto.h"
 #include "core/testing/env_guard.h"
+#include "core/text.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -33,8 +34,8 @@ TEST(StoredFileNames, ImportedNames) {
     std::string expected;
   };
   auto hashed = [](std::string_view name, std::string_view extension = "") {
-    std::string out = "import-" + core::sha256_hex(name);
-    if (!extension.empty()) out += "." + std::string(extension);
+    std::string out = core::concat({"import-", core::sha256_hex(name)});
+    if (!extension.empty()) out.append(".").append(extension);
     return out;
   };
   const Case cases[] = {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
+#include "core/text.h"
 
 namespace quillet::documents {
 namespace {
@@ -20,7 +21,7 @@ TEST(DocumentPaths, FileStem) {
                                     std::string("com1"), std::string("LPT9"), std::string("a.b"), std::string("a b"),
                                     std::string("\xC3\xA9"), std::string("a~b"), std::string()}) {
     SCOPED_TRACE(encoded);
-    EXPECT_EQ(document_file_stem(encoded), "~" + core::sha256_hex(encoded));
+    EXPECT_EQ(document_file_stem(encoded), core::concat({"~", core::sha256_hex(encoded)}));
     EXPECT_EQ(document_file_stem(encoded).size(), 65u);
   }
   EXPECT_NE(document_file_stem("CON"), document_file_stem("con"));

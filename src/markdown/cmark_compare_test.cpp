@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "markdown/markdown.h"
 #include "markdown/test_support.h"
 
@@ -291,7 +292,7 @@ std::string generate_document(std::mt19937& rng) {
     for (std::size_t f = 0; f < count; ++f) doc += fragments[rng() % std::size(fragments)];
     avoid_lone_tag_line(&doc);
     // cmark-gfm 0.29 decodes entities before backslash escapes in info strings ("\\&amp;" gives "&").
-    for (std::size_t p = doc.find("\\&"); p != std::string::npos; p = doc.find("\\&", p)) doc.insert(++p, " ");
+    core::replace_all(doc, "\\&", "\\ &");
     doc += (rng() % 10 == 0) ? "\r\n" : "\n";
     if (rng() % 4 == 0) doc += "\n";
   }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/text.h"
+
 namespace quillet::memo_search {
 namespace {
 
@@ -16,7 +18,7 @@ MemoRecord record(std::string id, std::string created_at, bool pinned = false,
   r.memo.created_at = std::move(created_at);
   r.memo.is_pinned = pinned;
   r.memo.source_type = std::move(source);
-  for (std::int64_t c : categories) r.categories.push_back({c, "c" + std::to_string(c), std::nullopt});
+  for (std::int64_t c : categories) r.categories.push_back({c, core::concat({"c", std::to_string(c)}), std::nullopt});
   return r;
 }
 

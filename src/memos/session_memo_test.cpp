@@ -41,11 +41,16 @@ TEST(SessionMemo, InsertWritesTheSessionIdTwiceAndNullsForAbsentValues) {
 }
 
 TEST(SessionMemo, ConfigurationJsonAndPipelineFileName) {
-  settings::ProcessingConfig config;
-  config.use_style = true;
-  config.style = "fix_transcript";
-  config.target_language = "en";
-  config.voice_dictation = false;
+  settings::ProcessingConfig config{.use_style = true,
+                                    .use_translate = false,
+                                    .use_subtitles = std::nullopt,
+                                    .all_disabled = std::nullopt,
+                                    .style = "fix_transcript",
+                                    .target_language = "en",
+                                    .source_language = std::nullopt,
+                                    .custom_prompt = std::nullopt,
+                                    .direct_generation = std::nullopt,
+                                    .voice_dictation = false};
   EXPECT_EQ(core::json::write_compact(processing_config_to_json(config)),
             R"({"allDisabled":null,"customPrompt":null,"sourceLanguage":null,"style":"fix_transcript",)"
             R"("targetLanguage":"en","useStyle":true,"useSubtitles":null,"useTranslate":false,"voiceDictation":false})");

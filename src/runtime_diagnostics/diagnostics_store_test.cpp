@@ -11,6 +11,7 @@
 
 #include "core/json/parse.h"
 #include "core/json/write.h"
+#include "core/text.h"
 
 namespace quillet::runtime_diagnostics {
 namespace {
@@ -46,8 +47,8 @@ std::string sample_text(std::uint32_t pid, std::uint64_t started, std::optional<
 // Runtime lines and runtime events.
 
 TEST(RuntimeLines, OnlyRuntimeLinesAreConsumedAndOnlyReadablePayloadsRecorded) {
-  const std::string exactly_max = "\"" + std::string(kMaxRuntimePayloadBytes - 2, 'x') + "\"";
-  const std::string one_more = "\"" + std::string(kMaxRuntimePayloadBytes - 1, 'x') + "\"";
+  const std::string exactly_max = core::concat({"\"", std::string(kMaxRuntimePayloadBytes - 2, 'x'), "\""});
+  const std::string one_more = core::concat({"\"", std::string(kMaxRuntimePayloadBytes - 1, 'x'), "\""});
   struct Case {
     const char* name;
     std::string line;

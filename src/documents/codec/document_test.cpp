@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/temp_dir.h"
+#include "core/text.h"
 
 namespace quillet::documents {
 namespace {
@@ -51,7 +52,7 @@ TEST(DocumentCodec, Refusals) {
     std::string message;  // prefix of the full error text
   };
   const Case cases[] = {
-      {"not UTF-8", "\xFF" + note_file("", ok_json), "Document is not UTF-8"},
+      {"not UTF-8", core::concat({"\xFF", note_file("", ok_json)}), "Document is not UTF-8"},
       {"no marker, not JSON", "# Title\n", "Not an application document: "},
       {"CRLF note", "Hello\r\n\r\n<!-- qlt-document\r\n" + ok_json + "\r\n-->\r\n", "Not an application document"},
       {"trailing space", note_file("", ok_json) + " ", "Incomplete document metadata"},

@@ -42,7 +42,8 @@ core::Result<bool> query_flag(core::Connection& db, std::string_view sql, std::s
   return flag.value_or(false);
 }
 
-// Step 5: each malformed fragment of the candidate must use up one equal fragment of the current text.
+// The annotation syntax check: each malformed fragment of the candidate must use up one equal fragment of the
+// current text.
 bool fragments_kept(std::string_view current, std::string_view candidate) {
   std::map<std::string, std::size_t> available;
   for (std::string& fragment : memos::find_malformed_annotation_fragments(current)) ++available[std::move(fragment)];
@@ -54,7 +55,8 @@ bool fragments_kept(std::string_view current, std::string_view candidate) {
   return true;
 }
 
-// Step 6, once the candidate's logical selections are known.
+// The selections and comments check, once the candidate's logical selections are known: new selections carry
+// something, current comments survive, and the editor's report agrees with the candidate.
 core::Result<void> check_logical_selections(core::Connection& db, const core::Result<memos::LogicalSelections>& current,
                                             const memos::LogicalSelections& candidate,
                                             const std::set<std::string>& current_ids,
@@ -122,7 +124,7 @@ core::Result<void> validate_memo_text_candidate(core::Connection& db, std::strin
                                                 const CandidateAllowances& allowances,
                                                 const std::optional<Document>& reviewed,
                                                 const std::vector<std::string>& extra_reference_texts) {
-  // 1. The installed editor's report on exactly this text.
+  // The installed editor's report on exactly this text.
   const std::string digest = core::sha256_hex(candidate);
   const auto report =
       std::find_if(reports.begin(), reports.end(), [&](const DialectReport& r) { return r.content_digest == digest; });
@@ -130,10 +132,10 @@ core::Result<void> validate_memo_text_candidate(core::Connection& db, std::strin
     return api_failure(ErrorCode::CapabilityUnavailable, "Installed dialect validation is unavailable", true);
   }
 
-  // 2. An unchanged text keeps everything that hangs on it.
+  // An unchanged text keeps everything that hangs on it.
   if (candidate == current) return {};
 
-  // 3. Selections kept.
+  // Selections kept.
   const std::set<std::string> current_ids = selection_ids(current);
   const std::set<std::string> candidate_ids = selection_ids(candidate);
   for (const std::string& id : current_ids) {
@@ -143,19 +145,19 @@ core::Result<void> validate_memo_text_candidate(core::Connection& db, std::strin
     }
   }
 
-  // 4. Selections of other memos.
+  // Selections of other memos.
   for (const std::string& id : candidate_ids) {
     const bool foreign = QUILLET_TRY(
         query_flag(db, "SELECT EXISTS(SELECT 1 FROM memo_selections WHERE id=?1 AND memo_id<>?2)", id, memo_id));
     if (foreign) return api_failure(ErrorCode::ValidationFailed, "Selection belongs to another memo");
   }
 
-  // 5. Annotation syntax.
+  // Annotation syntax.
   if (!fragments_kept(current, candidate)) {
     return api_failure(ErrorCode::ValidationFailed, "New or changed annotation syntax is malformed");
   }
 
-  // 6. Logical selections and comments.
+  // Logical selections and comments.
   const core::Result<memos::LogicalSelections> current_selections = memos::collect_logical_selections(current);
   const core::Result<memos::LogicalSelections> candidate_selections = memos::collect_logical_selections(candidate);
   if (candidate_selections) {
@@ -166,7 +168,7 @@ core::Result<void> validate_memo_text_candidate(core::Connection& db, std::strin
                        "Logical selection has malformed or inconsistent comment attributes");
   }
 
-  // 7. Plan and link attributes.
+  // Plan and link attributes.
   std::vector<AnnotationAttributeTriple> kept = collect_annotation_attribute_triples(current);
   std::erase_if(kept, [&](const AnnotationAttributeTriple& t) {
     return allowances.removed_selection_ids.contains(t.selection_id);
@@ -178,7 +180,7 @@ core::Result<void> validate_memo_text_candidate(core::Connection& db, std::strin
     return api_failure(ErrorCode::ValidationFailed, "Plan and link attributes are owned by their domain operations");
   }
 
-  // 8. Media, against the current text as the operation's own attachment changes leave it.
+  // Media, against the current text as the operation's own attachment changes leave it.
   std::string baseline(current);
   for (const std::string& name : allowances.removed_attachments) {
     baseline = QUILLET_TRY(memo_files::unlink_attachment_references(baseline, {name}));

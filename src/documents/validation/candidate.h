@@ -62,30 +62,31 @@ struct CandidateAllowances {
 std::vector<AnnotationAttributeTriple> collect_annotation_attribute_triples(std::string_view text);
 
 // Checks `candidate`, the proposed new text of one layer of memo `memo_id`, against `current`, what the layer
-// holds now (empty for a new memo or layer). Stops at the first failure; every refusal is an ApiError without
-// details:
-//  1. a report whose content_digest is the candidate's sha256_hex must be among `reports`: else
-//     CAPABILITY_UNAVAILABLE, retryable, "Installed dialect validation is unavailable" (also for an unchanged
-//     text);
-//  2. an unchanged text passes here, without touching the database;
-//  3. every selection of `current` stays unless removed: else RELATED_DATA_LOSS "Replacement would remove a
-//     selection. Use the selection lifecycle operation";
-//  4. no selection of the candidate belongs to another memo: else VALIDATION_FAILED "Selection belongs to another
-//     memo";
-//  5. no malformed annotation fragment is added or altered (each may stay as often as `current` has it): else
-//     VALIDATION_FAILED "New or changed annotation syntax is malformed";
-//  6. the candidate's selections and comments are consistent (VALIDATION_FAILED "Logical selection has malformed or
-//     inconsistent comment attributes", unless `current` is inconsistent as well, which skips to 7); each new
-//     selection has a non-blank comment, a plan or a connection, or is an action selection (VALIDATION_FAILED "A
-//     new selection requires a plan, nonempty comment or link. Create its concrete action atomically"); every
-//     comment of `current` survives unchanged unless exempted (RELATED_DATA_LOSS "Comment would change or
-//     disappear; use comments.set/remove"); and the report lists exactly the candidate's selections with their
-//     comments (VALIDATION_FAILED "Installed editor did not retain annotation identities and comments");
-//  7. the plan and link attributes are those of `current` (less removed selections) plus the allowed additions:
-//     else VALIDATION_FAILED "Plan and link attributes are owned by their domain operations";
-//  8. the media: `current` with the removed attachments unlinked and the renames applied, followed by
-//     `extra_reference_texts`, is the baseline for check_document_media, whose local names are resolved with
-//     resolve_candidate_attachment (against `reviewed` when given, with the pending attachments).
+// holds now (empty for a new memo or layer). The checks, in order; the first failure ends the check, and every
+// refusal is an ApiError without details:
+//  - the editor's report: one whose content_digest is the candidate's sha256_hex must be among `reports`: else
+//    CAPABILITY_UNAVAILABLE, retryable, "Installed dialect validation is unavailable" (also for an unchanged
+//    text);
+//  - an unchanged text passes here, without touching the database;
+//  - selections kept: every selection of `current` stays unless removed: else RELATED_DATA_LOSS "Replacement would
+//    remove a selection. Use the selection lifecycle operation";
+//  - selections of other memos: no selection of the candidate belongs to another memo: else VALIDATION_FAILED
+//    "Selection belongs to another memo";
+//  - annotation syntax: no malformed annotation fragment is added or altered (each may stay as often as `current`
+//    has it): else VALIDATION_FAILED "New or changed annotation syntax is malformed";
+//  - selections and comments: the candidate's selections and comments are consistent (VALIDATION_FAILED "Logical
+//    selection has malformed or inconsistent comment attributes", unless `current` is inconsistent as well, which
+//    skips the rest of this check); each new selection has a non-blank comment, a plan or a connection, or is an
+//    action selection (VALIDATION_FAILED "A new selection requires a plan, nonempty comment or link. Create its
+//    concrete action atomically"); every comment of `current` survives unchanged unless exempted
+//    (RELATED_DATA_LOSS "Comment would change or disappear; use comments.set/remove"); and the report lists
+//    exactly the candidate's selections with their comments (VALIDATION_FAILED "Installed editor did not retain
+//    annotation identities and comments");
+//  - plan and link attributes: those of `current` (less removed selections) plus the allowed additions: else
+//    VALIDATION_FAILED "Plan and link attributes are owned by their domain operations";
+//  - media: `current` with the removed attachments unlinked and the renames applied, followed by
+//    `extra_reference_texts`, is the baseline for check_document_media, whose local names are resolved with
+//    resolve_candidate_attachment (against `reviewed` when given, with the pending attachments).
 // Database errors and the errors of the routines it calls (unlink, projection, file reads) come back unchanged.
 // Runs on the caller's connection, inside the caller's transaction where there is one, and stores nothing.
 core::Result<void> validate_memo_text_candidate(core::Connection& db, std::string_view memo_id,

@@ -42,11 +42,20 @@ core::Result<std::string> remap_annotation_ids(std::string_view text, const IdMa
       replacements.push_back(std::move(r));
     }
   }
+  // The ranges never overlap: each lies in the attribute block of its own span (no span is found inside another's
+  // block), the id before the attributes. In text order, one pass copies the text before each range, then its
+  // replacement.
   std::stable_sort(replacements.begin(), replacements.end(),
                    [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
-
-  std::string out(text);
-  for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) out.replace(it->start, it->end - it->start, it->text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (const Replacement& r : replacements) {
+    out.append(text.substr(copied, r.start - copied));
+    out.append(r.text);
+    copied = r.end;
+  }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -1,7 +1,9 @@
 #include "memos/selection_source/copied_text.h"
 
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,6 +55,10 @@ TEST(RemapAnnotationIds, CarriesTheCopysIdsAndDropsLinks) {
        kPlans, "[a [b]{#n2 .memo-annotation} c]{#n1 .memo-annotation}\n\n[d]{#n1 .memo-annotation}"},
       {"code is not touched", "`[x]{#zz .memo-annotation}` [y]{#s3 .memo-annotation}", kPlans,
        "`[x]{#zz .memo-annotation}` [y]{#n3 .memo-annotation}"},
+      {"spans side by side, the links of one removed one after the other",
+       "[a]{#s1 .memo-annotation data-linked-memo=\"m\" data-linked-annotation=\"z\"}[b]{#s2 .memo-annotation "
+       "data-plan=\"p1\"}",
+       kPlans, "[a]{#n1 .memo-annotation}[b]{#n2 .memo-annotation data-plan=\"q1\"}"},
       {"no spans", "plain", kPlans, "plain"},
   };
   for (const auto& c : cases) {
@@ -68,6 +74,37 @@ TEST(RemapAnnotationIds, CarriesTheCopysIdsAndDropsLinks) {
   auto malformed = remap_annotation_ids("[x]{#s1 .memo-annotation data-plan='p1'}", kSelections, kPlans);
   ASSERT_FALSE(malformed.has_value());
   EXPECT_EQ(malformed.error().message(), "Annotation attributes require JSON strings");
+}
+
+// A thousand pieces of text whose ids and plans get longer, shorter or removed: the long text comes out as its
+// pieces remapped one by one, one after the other.
+TEST(RemapAnnotationIds, ALongTextIsRemappedPieceByPiece) {
+  constexpr int kPieces = 1000;
+  IdMap selections;
+  const IdMap plans = {{"p0", "plan-zero"}, {"p1", "q"}};  // p2 is not copied
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kPieces; ++i) {
+    selections[fmt::format("s{}", i)] = fmt::format("selection-{}", i);
+    selections[fmt::format("s{}-inner", i)] = fmt::format("t{}", i);
+    text += fmt::format(
+        "{0} \u00e9 [a [b]{{#s{0}-inner .memo-annotation data-linked-memo=\"m\"}} c]{{#s{0} .memo-annotation "
+        "data-plan=\"p{1}\" data-comment=\"}}\"}} d\n\n",
+        i, i % 3);
+    const std::string plan = i % 3 == 2 ? "" : fmt::format(" data-plan=\"{}\"", plans.at(fmt::format("p{}", i % 3)));
+    expected.push_back(
+        fmt::format("{0} \u00e9 [a [b]{{#t{0} .memo-annotation}} c]{{#selection-{0} .memo-annotation{1} "
+                    "data-comment=\"}}\"}} d\n\n",
+                    i, plan));
+  }
+  auto remapped = remap_annotation_ids(text, selections, plans);
+  ASSERT_TRUE(remapped.has_value()) << remapped.error().message();
+  std::size_t at = 0;
+  for (int i = 0; i < kPieces; ++i) {
+    ASSERT_EQ(remapped->substr(at, expected[i].size()), expected[i]) << "piece " << i;
+    at += expected[i].size();
+  }
+  EXPECT_EQ(at, remapped->size());
 }
 
 TEST(UnwrapBareAnnotations, KeepsSelectionsWithAPlanOrANonBlankComment) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
+
 namespace quillet::memos {
 
 void PrintTo(const LegacyAnchor& a, std::ostream* os) {
@@ -67,8 +69,8 @@ TEST(AnnotationLinkAttributes, DeeplyNestedSpansAreReadAsSlices) {
   for (int level = 0; level < kDepth; ++level) {
     const AnnotationLinkRecord& record = records[kDepth - 1 - level];  // the innermost closes first
     SCOPED_TRACE(level);
-    EXPECT_EQ(record.id, "s" + std::to_string(level));
-    EXPECT_EQ(record.plan, "p" + std::to_string(level));
+    EXPECT_EQ(record.id, core::concat({"s", std::to_string(level)}));
+    EXPECT_EQ(record.plan, core::concat({"p", std::to_string(level)}));
     // From just after its own "[" up to its own "]{#".
     ASSERT_EQ(record.selected_text.data(), text.data() + level + 1);
     ASSERT_EQ(text.substr(level + 1 + record.selected_text.size(), 3 + record.id.size()),

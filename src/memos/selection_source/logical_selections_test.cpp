@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/write.h"
+#include "core/text.h"
 
 namespace quillet::memos {
 namespace {
@@ -21,7 +22,7 @@ std::string comments_attribute(std::string_view discussion) {
 }
 
 std::string span(std::string_view text, std::string_view id, std::string_view attributes = "") {
-  return "[" + std::string(text) + "]{#" + std::string(id) + " .memo-annotation" + std::string(attributes) + "}";
+  return core::concat({"[", text, "]{#", id, " .memo-annotation", attributes, "}"});
 }
 
 TEST(LogicalSelections, GroupsSpansByIdWithTheirComment) {
