@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 using quillet::core::Connection;
 using quillet::core::Result;
 using quillet::core::Statement;
-using quillet::memos::MemoSearchFilter;
-using quillet::memos::MemoSearchFlags;
+using quillet::memo_search::MemoSearchFilter;
+using quillet::memo_search::MemoSearchFlags;
 
 constexpr int kMemos = 100'000;
 constexpr int kRepetitions = 7;
@@ -233,7 +233,7 @@ MemoSearchFilter due_filter() {
   f.due_date_start = kWindowStart;
   f.due_date_end = kWindowEnd;
   f.include_all_recurring = true;
-  f.kind = quillet::memos::MemoKindFilter::MemoWithDueDate;
+  f.kind = quillet::memo_search::MemoKindFilter::MemoWithDueDate;
   return f;
 }
 
@@ -241,8 +241,8 @@ void run_search(benchmark::State& state, const MemoSearchFilter& filter, MemoSea
   BenchDatabase& b = bench_database();
   std::size_t found = 0;
   for (auto _ : state) {
-    auto records =
-        b.database.with_storage([&](Connection& c) { return quillet::memos::search_memo_records(c, filter, flags); });
+    auto records = b.database.with_storage(
+        [&](Connection& c) { return quillet::memo_search::search_memo_records(c, filter, flags); });
     if (!records) {
       state.SkipWithError(records.error().full_text().c_str());
       return;
@@ -362,12 +362,12 @@ std::string median(const char* name) {
 
 const bool registered = [] {
   quillet::bench::report_ratio("memo search, rare word / bare MATCH", median("search_rare_word"),
-                               median("bare_rare_word"), 2.0);
+                               median("bare_rare_word"), 1.5);
   quillet::bench::report_ratio("memo search, common word / bare MATCH", median("search_common_word"),
-                               median("bare_common_word"), 2.0);
-  quillet::bench::report_ratio("memo search, tag / bare SQL", median("search_tag"), median("bare_tag"), 2.0);
+                               median("bare_common_word"), 1.5);
+  quillet::bench::report_ratio("memo search, tag / bare SQL", median("search_tag"), median("bare_tag"), 1.5);
   quillet::bench::report_ratio("memo search, due window / bare SQL", median("search_due_window"),
-                               median("bare_due_window"), 2.0);
+                               median("bare_due_window"), 1.5);
   return true;
 }();
 

@@ -5,11 +5,7 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 const json::UnitEnumSpec& describe(const TextLayer*) {
-  static const auto spec = [] {
-    auto s = json::unit_enum<TextLayer>("TextLayer", {"source", "processed"});
-    s.identity = json::api_identity("", "TextLayer");
-    return s;
-  }();
+  static const auto spec = json::unit_enum<TextLayer>("TextLayer", {"source", "processed"}).api_module("");
   return spec;
 }
 

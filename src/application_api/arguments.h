@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,12 +14,11 @@ namespace quillet::application_api {
 // Reads `arguments` as the request record T: an object (or an array of all the fields in order), required
 // fields present, optional ones absent or null, no unknown or repeated key, every value of its field's type.
 // The first failure gives INVALID_ARGUMENT "Arguments do not match the operation schema" with the reader's
-// message and the path of the failing value, each cut to 256 characters. A missing, unknown or repeated
-// member of a record is reported at the record itself ("." for the arguments as a whole).
+// message and the path of the failing value, each cut to 256 characters. Whether an unknown member is
+// reported at its key or at the record that holds it is declared by each request record.
 template <class T>
 std::expected<T, core::ApiError> parse_operation_arguments(nlohmann::json arguments) {
-  return core::decode_arguments<T>(arguments,
-                                   core::json::DecodeOptions{.key_errors_at = core::json::KeyErrorPath::Record});
+  return core::decode_arguments<T>(std::move(arguments));
 }
 
 }  // namespace quillet::application_api

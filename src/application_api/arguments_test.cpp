@@ -133,7 +133,8 @@ TEST(OperationArguments, MemoQueryKind) {
       {R"({"kind":{"agent":null}})", "", ""},
       {R"({"kind":null})", "", ""},
       {R"({"kind":"Memo"})", "unknown variant `Memo`, expected one of `memo`, `reminder`, `agent`", "kind"},
-      {R"({"kind":{"agent":1}})", "invalid type: integer `1`, expected unit", "kind"},
+      // A wrong unit value is reported under the value's name.
+      {R"({"kind":{"agent":1}})", "invalid type: integer `1`, expected unit", "kind.agent"},
       {R"({"kind":{"agent":null,"memo":null}})", "invalid value: map, expected map with a single key", "kind"},
       {R"({"kind":5})", "invalid type: integer `5`, expected string or map", "kind"},
   };

@@ -61,9 +61,7 @@ const json::UnitEnumSpec& describe(const ErrorCode*) {
   static const auto spec = [] {
     std::vector<std::string> names;
     for (const CodeInfo& c : kCodes) names.emplace_back(c.wire);
-    auto s = json::unit_enum<ErrorCode>("ErrorCode", std::move(names));
-    s.identity = json::api_identity("", "ErrorCode");
-    return s;
+    return json::unit_enum<ErrorCode>("ErrorCode", std::move(names)).api_module("");
   }();
   return spec;
 }

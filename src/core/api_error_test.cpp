@@ -121,13 +121,25 @@ struct Paging {
   std::optional<std::string> idempotency_key;
   std::uint64_t limit = 50;
 };
+// The same request of an operation that reports unknown members at the record that holds them.
+struct RecordPathPaging : Paging {};
+
+template <class T>
+json::RecordSpec paging_spec(bool unknown_keys_at_record) {
+  auto spec = json::record<T>("Paging", json::closed);
+  if (unknown_keys_at_record) spec.unknown_keys_at_record();
+  return spec.template field<&T::job_id>("job_id")
+      .template field<&T::expected_revision>("expected_revision")
+      .template field<&T::idempotency_key>("idempotency_key")
+      .template field<&T::limit>("limit", json::defaulted)
+      .build();
+}
 const json::RecordSpec& describe(const Paging*) {
-  static const auto spec = json::record<Paging>("Paging", json::closed)
-                               .field<&Paging::job_id>("job_id")
-                               .field<&Paging::expected_revision>("expected_revision")
-                               .field<&Paging::idempotency_key>("idempotency_key")
-                               .field<&Paging::limit>("limit", json::defaulted)
-                               .build();
+  static const auto spec = paging_spec<Paging>(false);
+  return spec;
+}
+const json::RecordSpec& describe(const RecordPathPaging*) {
+  static const auto spec = paging_spec<RecordPathPaging>(true);
   return spec;
 }
 
@@ -152,6 +164,34 @@ TEST(ApiArguments, RefusalCarriesTextAndPathCutToCharacters) {
   EXPECT_EQ(error.size(), 15 + 241 * 2u);
 }
 
+TEST(ApiArguments, TextIsMeasuredBeforeItIsParsed) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    const char* error;  // empty: parsed
+  };
+  const Case cases[] = {
+      {R"({"job_id":"j"})", 14, ""},
+      {R"({"job_id":"j"} )", 14, "arguments of 15 bytes are longer than the limit of 14 bytes"},
+      // Too long is refused before the text is looked at.
+      {"[" + std::string(100, ' '), 64, "arguments of 101 bytes are longer than the limit of 64 bytes"},
+      {"[1,", 64, "EOF while parsing a value at line 1 column 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto value = parse_arguments(c.text, c.limit);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(value.has_value());
+      continue;
+    }
+    ASSERT_FALSE(value.has_value());
+    EXPECT_EQ(value.error().code, ErrorCode::InvalidArgument);
+    EXPECT_EQ(value.error().details["argument_error"], c.error);
+    EXPECT_EQ(value.error().details["argument_path"], ".");
+  }
+  EXPECT_TRUE(parse_arguments("{}").has_value());
+}
+
 TEST(ApiArguments, NormalisedFormIsCanonical) {
   auto keyed = normalize_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r"})"));
   ASSERT_TRUE(keyed.has_value());
@@ -170,8 +210,8 @@ TEST(ApiArguments, NormalisedFormIsCanonical) {
   ASSERT_FALSE(extra.has_value());
   EXPECT_EQ(extra.error().details["argument_path"], "x");
   // Operations that report unknown members at the record that holds them.
-  auto at_record = decode_arguments<Paging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"),
-                                            {.key_errors_at = json::KeyErrorPath::Record});
+  auto at_record =
+      decode_arguments<RecordPathPaging>(*json::parse(R"({"job_id":"j","expected_revision":"r","x":null})"));
   ASSERT_FALSE(at_record.has_value());
   EXPECT_EQ(at_record.error().details["argument_path"], ".");
 }

@@ -4,7 +4,10 @@
 #include <climits>
 #include <deque>
 
+#include <fmt/format.h>
 #include <sqlite3.h>
+
+#include "core/text.h"
 
 namespace quillet::core {
 
@@ -158,6 +161,56 @@ std::vector<std::byte> Statement::column_blob(int column) const {
   const auto* data = static_cast<const std::byte*>(sqlite3_column_blob(stmt_, column));
   if (data == nullptr) return {};  // NULL or a zero-length blob
   return std::vector<std::byte>(data, data + sqlite3_column_bytes(stmt_, column));
+}
+
+// ---- Checked column readers -------------------------------------------------------------------------------------
+
+Error Statement::column_error(int column, std::string_view what) const {
+  return Error(fmt::format("{} at index: {}, name: {}", what, column, column_name(column)));
+}
+
+Error Statement::column_type_error(int column) const {
+  std::string_view stored = "Null";
+  switch (column_type(column)) {
+    case ColumnType::integer:
+      stored = "Integer";
+      break;
+    case ColumnType::real:
+      stored = "Real";
+      break;
+    case ColumnType::text:
+      stored = "Text";
+      break;
+    case ColumnType::blob:
+      stored = "Blob";
+      break;
+    case ColumnType::null:
+      break;
+  }
+  return column_error(column, fmt::format("Invalid column type {}", stored));
+}
+
+Result<std::int64_t> Statement::read_int64(int column) const {
+  if (column_type(column) != ColumnType::integer) return fail(column_type_error(column));
+  return column_int64(column);
+}
+
+Result<std::int32_t> Statement::read_int32(int column) const {
+  const std::int64_t value = QUILLET_TRY(read_int64(column));
+  if (value < INT32_MIN || value > INT32_MAX)
+    return fail(column_error(column, fmt::format("Integer {} out of range", value)));
+  return static_cast<std::int32_t>(value);
+}
+
+Result<std::string> Statement::read_text(int column) const {
+  if (column_type(column) != ColumnType::text) return fail(column_type_error(column));
+  return column_text(column);
+}
+
+Result<std::string> Statement::read_utf8_text(int column) const {
+  std::string value = QUILLET_TRY(read_text(column));
+  if (!is_valid_utf8(value)) return fail(column_error(column, "Invalid UTF-8 text"));
+  return value;
 }
 
 // ---- Statement cache ------------------------------------------------------------------------------------------

@@ -50,6 +50,33 @@ constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
 
 enum class ColumnType { integer, real, text, blob, null };
 
+// Asks `Statement::read` for text that must also be valid UTF-8; the value read is a std::string.
+struct Utf8Text {};
+
+namespace sqlite_detail {
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct read_result {
+  using type = T;
+};
+template <>
+struct read_result<Utf8Text> {
+  using type = std::string;
+};
+template <class T>
+struct read_result<std::optional<T>> {
+  using type = std::optional<typename read_result<T>::type>;
+};
+}  // namespace sqlite_detail
+
+// What `Statement::read<T>` gives: T itself, with Utf8Text read as std::string.
+template <class T>
+using ReadResult = typename sqlite_detail::read_result<T>::type;
+
 // What one step of a statement produced.
 enum class Step { row, done };
 
@@ -114,6 +141,20 @@ class Statement {
   }
   std::vector<std::byte> column_blob(int column) const;
 
+  // The checked reader of the current row: the column's value when its stored type is the one T asks for.
+  //   std::int64_t       an integer
+  //   std::int32_t       an integer from -2^31 to 2^31 - 1
+  //   std::string        text, as stored
+  //   Utf8Text           text that is valid UTF-8, read as a std::string
+  //   std::optional<T>   NULL, read as none, or what T asks for
+  // Another stored type fails with the column type error, "Invalid column type <stored> at index: <column>, name:
+  // <name>" (<stored> is Integer, Real, Text, Blob or Null; <name> is the column's name as the statement reports
+  // it, the alias where the SQL gives one). An integer outside 32 bits fails with "Integer <value> out of range
+  // at index: <column>, name: <name>", text that is not UTF-8 with "Invalid UTF-8 text at index: <column>, name:
+  // <name>". These errors are the wrapper's own: they carry no SqliteError.
+  template <class T>
+  Result<ReadResult<T>> read(int column) const;
+
   // Steps to the end and calls `on_row(const Statement&)` for each row. `on_row` returns void or
   // Result<void>; its first error stops the loop and is returned.
   template <class F>
@@ -127,6 +168,12 @@ class Statement {
   friend class Connection;
   explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
   Error error(int rc) const;
+  Error column_error(int column, std::string_view what) const;
+  Error column_type_error(int column) const;
+  Result<std::int64_t> read_int64(int column) const;
+  Result<std::int32_t> read_int32(int column) const;
+  Result<std::string> read_text(int column) const;
+  Result<std::string> read_utf8_text(int column) const;
 
   sqlite3_stmt* stmt_;
 };
@@ -252,13 +299,6 @@ class Savepoint {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace sqlite_detail {
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-}  // namespace sqlite_detail
-
 template <class T>
 Result<void> Statement::bind(int index, const T& value) {
   if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::nullopt_t>) {
@@ -280,6 +320,24 @@ Result<void> Statement::bind(int index, const T& value) {
     return bind_blob(index, std::span<const std::byte>(value));
   } else {
     static_assert(!sizeof(T), "no SQLite type for this C++ type");
+  }
+}
+
+template <class T>
+Result<ReadResult<T>> Statement::read(int column) const {
+  if constexpr (sqlite_detail::is_optional<T>::value) {
+    if (is_null(column)) return ReadResult<T>();
+    return read<typename T::value_type>(column);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return read_int64(column);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return read_int32(column);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return read_text(column);
+  } else if constexpr (std::is_same_v<T, Utf8Text>) {
+    return read_utf8_text(column);
+  } else {
+    static_assert(!sizeof(T), "no checked reader for this C++ type");
   }
 }
 

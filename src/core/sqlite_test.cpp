@@ -179,6 +179,68 @@ TEST_F(SqliteTest, BindAllMapsCppTypes) {
   EXPECT_EQ(read_value(stmt, 7), Value(std::string()));
 }
 
+std::string shown(const std::string& value) { return "= " + value; }
+std::string shown(std::int64_t value) { return "= " + std::to_string(value); }
+template <class T>
+std::string shown(const std::optional<T>& value) {
+  return value ? shown(*value) : "none";
+}
+
+// What one checked read gave: "= <value>", "none" or the error's text.
+template <class T>
+std::string checked(const Statement& row, int column) {
+  auto value = row.read<T>(column);
+  if (!value) return value.error().full_text();
+  return shown(*value);
+}
+
+// Each checked reader takes its own stored type only, and names the column (its alias) when it refuses one.
+TEST_F(SqliteTest, CheckedReadersTakeTheirStoredTypeOnly) {
+  auto prepared = db_.prepare(
+      "SELECT 7 AS small, 2147483648 AS big, -2147483648 AS lowest, 'h\xC3\xA9' AS word, CAST(x'ff' AS TEXT) AS "
+      "broken, NULL AS absent, 2.5 AS ratio, x'01' AS raw, '' AS empty, 1 + 1");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().full_text();
+  Statement& stmt = *prepared;
+  ASSERT_EQ(stmt.step().value(), Step::row);
+  struct Case {
+    const char* name;
+    std::string got;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"int64 of an integer", checked<std::int64_t>(stmt, 1), "= 2147483648"},
+      {"int64 of text", checked<std::int64_t>(stmt, 3), "Invalid column type Text at index: 3, name: word"},
+      {"int64 of NULL", checked<std::int64_t>(stmt, 5), "Invalid column type Null at index: 5, name: absent"},
+      {"int64 of a real", checked<std::int64_t>(stmt, 6), "Invalid column type Real at index: 6, name: ratio"},
+      {"int32 at its lower end", checked<std::int32_t>(stmt, 2), "= -2147483648"},
+      {"int32 past its upper end", checked<std::int32_t>(stmt, 1),
+       "Integer 2147483648 out of range at index: 1, name: big"},
+      {"int32 of a blob", checked<std::int32_t>(stmt, 7), "Invalid column type Blob at index: 7, name: raw"},
+      {"text", checked<std::string>(stmt, 3), "= h\xC3\xA9"},
+      {"text that is not UTF-8, as stored", checked<std::string>(stmt, 4), "= \xff"},
+      {"empty text", checked<std::string>(stmt, 8), "= "},
+      {"text of an integer", checked<std::string>(stmt, 0), "Invalid column type Integer at index: 0, name: small"},
+      {"text of an unnamed expression", checked<std::string>(stmt, 9),
+       "Invalid column type Integer at index: 9, name: 1 + 1"},
+      {"UTF-8 text", checked<Utf8Text>(stmt, 3), "= h\xC3\xA9"},
+      {"UTF-8 text that is not", checked<Utf8Text>(stmt, 4), "Invalid UTF-8 text at index: 4, name: broken"},
+      {"UTF-8 text of NULL", checked<Utf8Text>(stmt, 5), "Invalid column type Null at index: 5, name: absent"},
+      {"optional text of NULL", checked<std::optional<std::string>>(stmt, 5), "none"},
+      {"optional text of text", checked<std::optional<std::string>>(stmt, 8), "= "},
+      {"optional text of a blob", checked<std::optional<std::string>>(stmt, 7),
+       "Invalid column type Blob at index: 7, name: raw"},
+      {"optional UTF-8 text that is not", checked<std::optional<Utf8Text>>(stmt, 4),
+       "Invalid UTF-8 text at index: 4, name: broken"},
+      {"optional int32 of NULL", checked<std::optional<std::int32_t>>(stmt, 5), "none"},
+      {"optional int32 out of range", checked<std::optional<std::int32_t>>(stmt, 1),
+       "Integer 2147483648 out of range at index: 1, name: big"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got, c.expected);
+  }
+}
+
 TEST_F(SqliteTest, StatementRunsAgainAfterReset) {
   auto stmt = std::move(*db_.prepare("INSERT INTO t(id, name) VALUES (?1, ?2)"));
   for (std::int64_t id : {5, 6, 7}) {

@@ -2,15 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "core/text.h"
 #include "documents/checksum_encoding.h"
 #include "documents/codec/document.h"
 
@@ -47,87 +43,34 @@ constexpr std::string_view kRecurrenceSql =
 // A plan row whose kind, alerts or recurrence cannot be read; the cause is not passed on.
 constexpr std::string_view kInvalidPlanRow = "Invalid plan row";
 
-// Strict column readers: the stored type must match, texts must be valid UTF-8.
-Result<std::string> text_column(const Statement& st, int column) {
-  if (st.column_type(column) != core::ColumnType::text)
-    return core::fail(fmt::format("Invalid column type at index {}: expected text", column));
-  std::string value = st.column_text(column);
-  if (!core::is_valid_utf8(value)) return core::fail(fmt::format("Invalid UTF-8 text at index {}", column));
-  return value;
-}
-
-Result<std::optional<std::string>> optional_text_column(const Statement& st, int column) {
-  if (st.is_null(column)) return std::optional<std::string>();
-  return text_column(st, column);
-}
-
-Result<std::int64_t> int64_column(const Statement& st, int column) {
-  if (st.column_type(column) != core::ColumnType::integer)
-    return core::fail(fmt::format("Invalid column type at index {}: expected integer", column));
-  return st.column_int64(column);
-}
-
-Result<std::int32_t> int32_column(const Statement& st, int column) {
-  const std::int64_t value = QUILLET_TRY(int64_column(st, column));
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    return core::fail(fmt::format("Integer {} out of range at index {}", value, column));
-  return static_cast<std::int32_t>(value);
-}
-
-Result<std::optional<std::int32_t>> optional_int32_column(const Statement& st, int column) {
-  if (st.is_null(column)) return std::optional<std::int32_t>();
-  return int32_column(st, column);
-}
-
-Result<bool> flag_column(const Statement& st, int column) { return QUILLET_TRY(int32_column(st, column)) != 0; }
-
-Result<MemoRow> memo_row(const Statement& st) {
-  MemoRow row;
-  row.id = QUILLET_TRY(text_column(st, 0));
-  row.content = QUILLET_TRY(text_column(st, 1));
-  row.title = QUILLET_TRY(text_column(st, 2));
-  row.created_at = QUILLET_TRY(text_column(st, 3));
-  row.source_text = QUILLET_TRY(text_column(st, 4));
-  row.processed_text = QUILLET_TRY(text_column(st, 5));
-  row.last_text_layer = QUILLET_TRY(text_column(st, 6));
-  row.config_json = QUILLET_TRY(text_column(st, 7));
-  row.is_fast_record = QUILLET_TRY(flag_column(st, 8));
-  row.source_type = QUILLET_TRY(optional_text_column(st, 9));
-  row.pipeline_session_id = QUILLET_TRY(optional_text_column(st, 10));
-  row.is_viewed = QUILLET_TRY(flag_column(st, 11));
-  row.is_pinned = QUILLET_TRY(flag_column(st, 12));
-  row.audio_file_path = QUILLET_TRY(optional_text_column(st, 13));
-  row.memo_completed_at = QUILLET_TRY(optional_text_column(st, 14));
-  row.error_message = QUILLET_TRY(optional_text_column(st, 15));
-  row.custom_action_text = QUILLET_TRY(text_column(st, 16));
-  return row;
-}
+using Text = core::Utf8Text;
+using OptionalText = std::optional<core::Utf8Text>;
 
 Result<MemoLabelRow> label_row(const Statement& st) {
   MemoLabelRow row;
-  row.id = QUILLET_TRY(int64_column(st, 0));
-  row.name = QUILLET_TRY(text_column(st, 1));
-  row.color = QUILLET_TRY(optional_text_column(st, 2));
+  row.id = QUILLET_TRY(st.read<std::int64_t>(0));
+  row.name = QUILLET_TRY(st.read<Text>(1));
+  row.color = QUILLET_TRY(st.read<OptionalText>(2));
   return row;
 }
 
 Result<PlanAlertRow> alert_row(const Statement& row) {
   PlanAlertRow alert;
-  alert.id = QUILLET_TRY(int64_column(row, 0));
-  alert.plan_id = QUILLET_TRY(text_column(row, 1));
-  alert.minutes_before = QUILLET_TRY(int32_column(row, 2));
+  alert.id = QUILLET_TRY(row.read<std::int64_t>(0));
+  alert.plan_id = QUILLET_TRY(row.read<Text>(1));
+  alert.minutes_before = QUILLET_TRY(row.read<std::int32_t>(2));
   return alert;
 }
 
 Result<PlanRecurrenceRow> recurrence_row(const Statement& row) {
   PlanRecurrenceRow r;
-  r.id = QUILLET_TRY(int64_column(row, 0));
-  r.plan_id = QUILLET_TRY(text_column(row, 1));
-  r.recurrence_type = QUILLET_TRY(text_column(row, 2));
-  r.interval_value = QUILLET_TRY(int32_column(row, 3));
-  r.custom_unit = QUILLET_TRY(optional_text_column(row, 4));
-  r.end_date = QUILLET_TRY(optional_text_column(row, 5));
-  r.max_occurrences = QUILLET_TRY(optional_int32_column(row, 6));
+  r.id = QUILLET_TRY(row.read<std::int64_t>(0));
+  r.plan_id = QUILLET_TRY(row.read<Text>(1));
+  r.recurrence_type = QUILLET_TRY(row.read<Text>(2));
+  r.interval_value = QUILLET_TRY(row.read<std::int32_t>(3));
+  r.custom_unit = QUILLET_TRY(row.read<OptionalText>(4));
+  r.end_date = QUILLET_TRY(row.read<OptionalText>(5));
+  r.max_occurrences = QUILLET_TRY(row.read<std::optional<std::int32_t>>(6));
   return r;
 }
 
@@ -177,9 +120,9 @@ struct PlanRowHead {
 
 Result<PlanRowHead> plan_row_head(const Statement& row) {
   PlanRowHead head;
-  head.id = QUILLET_TRY(text_column(row, 0));
-  head.selection_id = QUILLET_TRY(optional_text_column(row, 2));
-  head.kind = QUILLET_TRY(text_column(row, 3));
+  head.id = QUILLET_TRY(row.read<Text>(0));
+  head.selection_id = QUILLET_TRY(row.read<OptionalText>(2));
+  head.kind = QUILLET_TRY(row.read<Text>(3));
   return head;
 }
 
@@ -188,14 +131,14 @@ Result<MemoPlanRow> plan_row_rest(const Statement& row, PlanRowHead head) {
   MemoPlanRow plan;
   plan.id = std::move(head.id);
   plan.selection_id = std::move(head.selection_id);
-  plan.owner_memo_id = QUILLET_TRY(text_column(row, 1));
+  plan.owner_memo_id = QUILLET_TRY(row.read<Text>(1));
   plan.target = plan.selection_id ? PlanTarget::Selection : PlanTarget::Memo;
   plan.kind = QUILLET_TRY(parse_plan_kind(head.kind));
-  plan.due_date = QUILLET_TRY(optional_text_column(row, 4));
-  plan.selected_text = QUILLET_TRY(optional_text_column(row, 5));
-  plan.custom_action_text = QUILLET_TRY(text_column(row, 6));
-  plan.created_at = QUILLET_TRY(text_column(row, 7));
-  plan.updated_at = QUILLET_TRY(text_column(row, 8));
+  plan.due_date = QUILLET_TRY(row.read<OptionalText>(4));
+  plan.selected_text = QUILLET_TRY(row.read<OptionalText>(5));
+  plan.custom_action_text = QUILLET_TRY(row.read<Text>(6));
+  plan.created_at = QUILLET_TRY(row.read<Text>(7));
+  plan.updated_at = QUILLET_TRY(row.read<Text>(8));
   return plan;
 }
 
@@ -401,6 +344,33 @@ struct PendingPlan {
 
 }  // namespace
 
+Result<MemoRow> read_memo_row(const Statement& row) {
+  // A statement of fourteen columns leaves out the text layers, columns 4 to 6 of the full layout.
+  const bool has_text_layers = row.column_count() > 14;
+  const int after_layers = has_text_layers ? 7 : 4;
+  MemoRow memo;
+  memo.id = QUILLET_TRY(row.read<Text>(0));
+  memo.content = QUILLET_TRY(row.read<Text>(1));
+  memo.title = QUILLET_TRY(row.read<Text>(2));
+  memo.created_at = QUILLET_TRY(row.read<Text>(3));
+  if (has_text_layers) {
+    memo.source_text = QUILLET_TRY(row.read<Text>(4));
+    memo.processed_text = QUILLET_TRY(row.read<Text>(5));
+    memo.last_text_layer = QUILLET_TRY(row.read<Text>(6));
+  }
+  memo.config_json = QUILLET_TRY(row.read<Text>(after_layers));
+  memo.is_fast_record = QUILLET_TRY(row.read<std::int32_t>(after_layers + 1)) != 0;
+  memo.source_type = QUILLET_TRY(row.read<OptionalText>(after_layers + 2));
+  memo.pipeline_session_id = QUILLET_TRY(row.read<OptionalText>(after_layers + 3));
+  memo.is_viewed = QUILLET_TRY(row.read<std::int32_t>(after_layers + 4)) != 0;
+  memo.is_pinned = QUILLET_TRY(row.read<std::int32_t>(after_layers + 5)) != 0;
+  memo.audio_file_path = QUILLET_TRY(row.read<OptionalText>(after_layers + 6));
+  memo.memo_completed_at = QUILLET_TRY(row.read<OptionalText>(after_layers + 7));
+  memo.error_message = QUILLET_TRY(row.read<OptionalText>(after_layers + 8));
+  memo.custom_action_text = QUILLET_TRY(row.read<Text>(after_layers + 9));
+  return memo;
+}
+
 Result<PlanKind> parse_plan_kind(std::string_view text) {
   if (text == "reminder") return PlanKind::Reminder;
   if (text == "agent") return PlanKind::Agent;
@@ -511,7 +481,7 @@ Result<std::optional<MemoRecord>> load_memo_by_id(Connection& c, std::string_vie
     Statement st = QUILLET_TRY(c.prepare(kMemoSql));
     QUILLET_TRY(st.bind_text(1, memo_id));
     if (QUILLET_TRY(st.step()) == core::Step::done) return std::optional<MemoRecord>();
-    record.memo = QUILLET_TRY(memo_row(st));
+    record.memo = QUILLET_TRY(read_memo_row(st));
   }  // the memo statement is finished before the rows that hang on the memo are read
   record.tags = QUILLET_TRY(load_memo_tags(c, record.memo.id));
   record.categories = QUILLET_TRY(load_memo_categories(c, record.memo.id));

@@ -17,6 +17,7 @@
 
 namespace quillet::core {
 class Connection;
+class Statement;
 }
 
 namespace quillet::documents {
@@ -46,6 +47,15 @@ struct MemoRow {
 
   bool operator==(const MemoRow&) const = default;
 };
+
+// The current row of a statement over `memos` as a MemoRow. The columns are, in order: id, content, title,
+// created_at, source_text, processed_text, last_text_layer, config_json, is_fast_record, source_type,
+// pipeline_session_id, is_viewed, is_pinned, audio_file_path, memo_completed_at, error_message and
+// custom_action_text; a statement of fourteen columns (the memo search's) leaves out the three text layers, which
+// then read as empty, empty and "source". Texts must be valid UTF-8 text, the optional ones may also be NULL, and
+// the three flags are integers within 32 bits, true when not 0. The first column that does not read fails the row
+// with the checked reader's error (core/sqlite.h), which names the column.
+core::Result<MemoRow> read_memo_row(const core::Statement& row);
 
 // One tag or one category.
 struct MemoLabelRow {

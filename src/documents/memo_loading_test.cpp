@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "core/sqlite.h"
 #include "documents/test_store.h"
@@ -33,6 +35,79 @@ TEST(MemoLoading, LoadsTheMemoRow) {
   EXPECT_TRUE(record.categories.empty());
   EXPECT_TRUE(record.plans.empty());
   EXPECT_EQ(record.document_revision, std::nullopt);
+}
+
+// A statement over literal values in the memos row layout, with or without the three text layers; `changed`
+// replaces the values of some columns, by their name.
+core::Statement memo_row_statement(core::Connection& db, bool with_text_layers,
+                                   const std::map<std::string, std::string>& changed = {}) {
+  const std::pair<const char*, const char*> columns[] = {
+      {"id", "'m1'"}, {"content", "'c'"}, {"title", "'t'"}, {"created_at", "'2024-05-01'"},
+      {"source_text", "'s'"}, {"processed_text", "'p'"}, {"last_text_layer", "'processed'"},
+      {"config_json", "'{}'"}, {"is_fast_record", "1"}, {"source_type", "NULL"}, {"pipeline_session_id", "'ps'"},
+      {"is_viewed", "0"}, {"is_pinned", "7"}, {"audio_file_path", "NULL"}, {"memo_completed_at", "'done'"},
+      {"error_message", "NULL"}, {"custom_action_text", "'act'"}};
+  std::string sql = "SELECT ";
+  for (const auto& [name, value] : columns) {
+    const std::string_view column = name;
+    if (!with_text_layers && (column == "source_text" || column == "processed_text" || column == "last_text_layer"))
+      continue;
+    if (sql.size() > 7) sql += ", ";
+    const auto replaced = changed.find(name);
+    sql += (replaced != changed.end() ? replaced->second : std::string(value)) + " AS " + name;
+  }
+  core::Statement st = db.prepare(sql).value();
+  EXPECT_EQ(st.step().value(), core::Step::row);
+  return st;
+}
+
+TEST(MemoRowReader, ReadsBothLayouts) {
+  core::Connection db = core::Connection::open(":memory:").value();
+  MemoRow expected;
+  expected.id = "m1";
+  expected.content = "c";
+  expected.title = "t";
+  expected.custom_action_text = "act";
+  expected.created_at = "2024-05-01";
+  expected.source_text = "s";
+  expected.processed_text = "p";
+  expected.last_text_layer = "processed";
+  expected.config_json = "{}";
+  expected.is_fast_record = true;
+  expected.pipeline_session_id = "ps";
+  expected.is_pinned = true;
+  expected.memo_completed_at = "done";
+  EXPECT_EQ(read_memo_row(memo_row_statement(db, true)).value(), expected);
+  expected.source_text = "";
+  expected.processed_text = "";
+  expected.last_text_layer = "source";
+  EXPECT_EQ(read_memo_row(memo_row_statement(db, false)).value(), expected);
+}
+
+// The first column, in the layout's order, that does not read refuses the row, with an error that names it.
+TEST(MemoRowReader, RefusesTheFirstColumnThatDoesNotRead) {
+  core::Connection db = core::Connection::open(":memory:").value();
+  struct Case {
+    bool with_text_layers;
+    std::map<std::string, std::string> changed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {true, {{"content", "CAST(x'ff' AS TEXT)"}}, "Invalid UTF-8 text at index: 1, name: content"},
+      {true, {{"title", "NULL"}, {"custom_action_text", "NULL"}}, "Invalid column type Null at index: 2, name: title"},
+      {true, {{"last_text_layer", "5"}}, "Invalid column type Integer at index: 6, name: last_text_layer"},
+      {true, {{"is_fast_record", "4294967296"}}, "Integer 4294967296 out of range at index: 8, name: is_fast_record"},
+      {true, {{"source_type", "x'00'"}}, "Invalid column type Blob at index: 9, name: source_type"},
+      {true, {{"custom_action_text", "NULL"}}, "Invalid column type Null at index: 16, name: custom_action_text"},
+      {false, {{"is_viewed", "'yes'"}}, "Invalid column type Text at index: 8, name: is_viewed"},
+      {false, {{"custom_action_text", "2.5"}}, "Invalid column type Real at index: 13, name: custom_action_text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto row = read_memo_row(memo_row_statement(db, c.with_text_layers, c.changed));
+    ASSERT_FALSE(row.has_value());
+    EXPECT_EQ(row.error().full_text(), c.error);
+  }
 }
 
 // The rows that hang on the memo come with it, each list in its order; another memo's rows stay out.
@@ -222,7 +297,7 @@ PRAGMA ignore_check_constraints = OFF;
   const Case cases[] = {
       {"", {"m1", "m2", "m3"}, "Invalid plan row"},
       {"UPDATE memo_plans SET kind = 'reminder' WHERE id = 'q1'", {"m2", "m3"},
-       "Invalid column type at index 0: expected text"},
+       "Invalid column type Blob at index: 0, name: id"},
       {"", {"m3", "m2"}, "Invalid plan row"},
       {"DELETE FROM memo_plans WHERE owner_memo_id = 'm2' AND id != 'q1'", {"m2", "m3"}, "Invalid plan row"},
       {"DELETE FROM memo_plan_alerts WHERE plan_id = 'q3'", {"m3", "m1", "m2"}, nullptr},

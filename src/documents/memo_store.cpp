@@ -68,8 +68,8 @@ core::Result<void> check_identity_owner(core::Connection& db, std::string_view t
   core::Statement st = QUILLET_TRY(db.prepare(fmt::format("SELECT {} FROM {} WHERE id=?1", owner_column, table)));
   QUILLET_TRY(st.bind_all(id));
   if (QUILLET_TRY(st.step()) == core::Step::done) return {};
-  if (st.column_type(0) != core::ColumnType::text) return core::fail("Invalid identity owner");
-  if (st.column_text(0) != memo_id) return core::fail("Document contains an identity owned by another memo");
+  if (QUILLET_TRY(st.read<std::string>(0)) != memo_id)
+    return core::fail("Document contains an identity owned by another memo");
   return {};
 }
 

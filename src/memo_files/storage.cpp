@@ -22,10 +22,10 @@ core::Result<std::map<std::string, std::string>> find_referencing_memos(core::Co
     if (skipped.contains(id)) continue;
     std::vector<std::string> layers;  // the distinct layers of this memo already scanned
     for (int column = 1; column <= 3; ++column) {
-      const core::ColumnType type = st.column_type(column);
-      if (type == core::ColumnType::null) continue;
-      if (type != core::ColumnType::text) return core::fail("Invalid memo text layer");
-      std::string layer = st.column_text(column);
+      auto stored = st.read<std::optional<std::string>>(column);
+      if (!stored) return core::fail("Invalid memo text layer");
+      if (!*stored) continue;
+      std::string layer = std::move(**stored);
       if (std::find(layers.begin(), layers.end(), layer) != layers.end()) continue;
       if (!core::is_valid_utf8(layer)) return core::fail("invalid UTF-8 sequence");
       for (const std::string& name : referenced_attachment_names(layer)) {

@@ -14,9 +14,8 @@ namespace quillet::memo_search {
 
 // The next row of a statement whose fourteen columns are, in order: id, content, title, created_at,
 // config_json, is_fast_record, source_type, pipeline_session_id, is_viewed, is_pinned, audio_file_path,
-// memo_completed_at, error_message, custom_action_text. The texts (0 to 4 and 13) must not be NULL, the
-// optional texts read NULL as none, the flags are integers that fit in 32 bits (non-zero is true), and text
-// must be valid UTF-8. source_text and processed_text are left empty and last_text_layer "source".
+// memo_completed_at, error_message, custom_action_text, read by documents::read_memo_row: source_text and
+// processed_text are left empty and last_text_layer "source".
 //
 // A row that fails to read is logged at ERROR ("[Memos] Error parsing memo row: ...") and skipped; a failing
 // step is logged the same way and ends the rows. None when there is no further row.

@@ -29,11 +29,12 @@ const json::UnitEnumSpec& describe(const MemoKindFilter*) {
 namespace {
 
 // Columns 2 to 13 of the statement, after the id and the content expression, in the order next_memo_row reads
-// them.
+// them. The expressions carry their column's name, which a read error gives.
 constexpr std::string_view kColumnsAfterContent =
-    ", n.title, n.created_at, COALESCE(n.config_json, '{}'), COALESCE(n.is_fast_record, 0) != 0, n.source_type, "
-    "n.pipeline_session_id, COALESCE(n.is_viewed, 0) != 0, COALESCE(n.is_pinned, 0) != 0, n.audio_file_path, "
-    "n.memo_completed_at, n.error_message, n.custom_action_text";
+    ", n.title, n.created_at, COALESCE(n.config_json, '{}') AS config_json, COALESCE(n.is_fast_record, 0) != 0 AS "
+    "is_fast_record, n.source_type, n.pipeline_session_id, COALESCE(n.is_viewed, 0) != 0 AS is_viewed, "
+    "COALESCE(n.is_pinned, 0) != 0 AS is_pinned, n.audio_file_path, n.memo_completed_at, n.error_message, "
+    "n.custom_action_text";
 
 constexpr std::string_view kUntagged = "NOT EXISTS (SELECT 1 FROM memo_tags WHERE memo_id = n.id)";
 
@@ -62,7 +63,8 @@ class Query {
 
   std::string sql(bool preview_content, bool order_by_due_date) const {
     std::string sql = "SELECT n.id, ";
-    sql += preview_content ? fmt::format("SUBSTR(n.content, 1, {})", kPreviewChars) : std::string("n.content");
+    sql += preview_content ? fmt::format("SUBSTR(n.content, 1, {}) AS content", kPreviewChars)
+                           : std::string("n.content");
     sql += kColumnsAfterContent;
     sql += " FROM memos n";
     sql += from_;
@@ -226,8 +228,7 @@ Result<std::optional<std::string>> resolve_scope_memo_ids(core::Connection& c, c
   std::vector<std::string> kept;
   auto st = QUILLET_TRY(c.prepare("SELECT id FROM memos ORDER BY id"));
   QUILLET_TRY(st.for_each_row([&](const core::Statement& row) -> Result<void> {
-    if (row.column_type(0) != core::ColumnType::text) return core::fail("Invalid column type: expected text");
-    std::string id = row.column_text(0);
+    std::string id = QUILLET_TRY(row.read<std::string>(0));
     const std::string path = documents::document_relative_path("note", id);
     std::optional<std::string_view> origin;
     if (auto found = placement.origins.find(path); found != placement.origins.end()) origin = found->second;

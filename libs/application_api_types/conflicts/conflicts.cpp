@@ -9,17 +9,17 @@ constexpr std::string_view kConflictsModule = "conflicts";
 }
 
 const json::UnitEnumSpec& describe(const ConflictContentPart*) {
-  static const auto spec = [] {
-    auto s = json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"});
-    s.identity = json::api_identity(kConflictsModule, "ConflictContentPart");
-    return s;
-  }();
+  static const auto spec =
+      json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"}).api_module(kConflictsModule);
   return spec;
 }
 
+// The conflict requests are read by the common argument reading of the memo database, which reports an unknown
+// or repeated member at the record that holds it ("." at the top), not at the member's key.
 const json::RecordSpec& describe(const ConflictGetRequest*) {
   static const auto spec = json::record<ConflictGetRequest>("ConflictGetRequest", json::closed)
                                .api_module(kConflictsModule)
+                               .unknown_keys_at_record()
                                .field<&ConflictGetRequest::conflict_id>("conflict_id")
                                .field<&ConflictGetRequest::expected_revision>("expected_revision")
                                .build();
@@ -29,6 +29,7 @@ const json::RecordSpec& describe(const ConflictGetRequest*) {
 const json::RecordSpec& describe(const ConflictReadRequest*) {
   static const auto spec = json::record<ConflictReadRequest>("ConflictReadRequest", json::closed)
                                .api_module(kConflictsModule)
+                               .unknown_keys_at_record()
                                .field<&ConflictReadRequest::conflict_id>("conflict_id")
                                .field<&ConflictReadRequest::expected_revision>("expected_revision")
                                .field<&ConflictReadRequest::variant_id>("variant_id")

@@ -9,11 +9,8 @@ constexpr std::string_view kMemoQueriesModule = "memo_queries";
 }
 
 const json::UnitEnumSpec& describe(const MemoQueryKind*) {
-  static const auto spec = [] {
-    auto s = json::unit_enum<MemoQueryKind>("MemoQueryKind", {"memo", "reminder", "agent"});
-    s.identity = json::api_identity(kMemoQueriesModule, "MemoQueryKind");
-    return s;
-  }();
+  static const auto spec =
+      json::unit_enum<MemoQueryKind>("MemoQueryKind", {"memo", "reminder", "agent"}).api_module(kMemoQueriesModule);
   return spec;
 }
 

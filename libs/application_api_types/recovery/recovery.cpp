@@ -47,10 +47,13 @@ const json::RecordSpec& describe(const RecoveryText*) {
   return spec;
 }
 
+// Read by the common argument reading of the memo database, which reports an unknown or repeated member at the
+// record that holds it ("." at the top), not at the member's key.
 const json::RecordSpec& describe(const RecoveryReadRequest*) {
   using R = RecoveryReadRequest;
   static const auto spec = json::record<R>("RecoveryReadRequest", json::closed)
                                .api_module(kRecoveryModule)
+                               .unknown_keys_at_record()
                                .field<&R::memo_id>("memo_id")
                                .field<&R::recovery_id>("recovery_id")
                                .field<&R::expected_revision>("expected_revision")

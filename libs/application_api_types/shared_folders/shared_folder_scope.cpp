@@ -22,14 +22,11 @@ const json::RecordSpec& describe(const FoldersScope*) {
 }
 
 const json::TaggedSpec& describe(const SharedFolderScope*) {
-  static const auto spec = [] {
-    auto s = json::tagged<SharedFolderScope>(
-        "SharedFolderScope", "kind", json::closed,
-        {json::alternative<AllScope>("all"), json::alternative<LocalScope>("local"),
-         json::alternative<FoldersScope>("folders")});
-    s.identity = json::api_identity("shared_folders", "SharedFolderScope");
-    return s;
-  }();
+  static const auto spec = json::tagged<SharedFolderScope>("SharedFolderScope", "kind", json::closed,
+                                                           {json::alternative<AllScope>("all"),
+                                                            json::alternative<LocalScope>("local"),
+                                                            json::alternative<FoldersScope>("folders")})
+                               .api_module("shared_folders");
   return spec;
 }
 

@@ -12,6 +12,7 @@
 //   };
 //   const json::RecordSpec& describe(const MemoRef*) {
 //     static const auto spec = json::record<MemoRef>("MemoRef", json::closed)
+//         .api_module("memos")
 //         .field<&MemoRef::id>("id", json::doc("Memo id."))
 //         .field<&MemoRef::title>("title")
 //         .field<&MemoRef::tags>("tags", json::defaulted, json::omit_empty)
@@ -21,22 +22,44 @@
 //   }
 //
 // `describe` is found by argument-dependent lookup, so it lives in the record's namespace; declare it in the
-// record's header and define it in its .cpp. Unit enumerations, tagged unions (std::variant of alternative
-// records) and untagged unions are described the same way with unit_enum, tagged and untagged.
+// record's header and define it in its .cpp. Enumerations and unions (a std::variant of alternatives) are
+// described the same way:
+//   - unit_enum: values without data, written as their names ("asc");
+//   - single_key: values that may carry data, written {"name": data} (a value without data as its bare name);
+//   - tagged: internally tagged, the tag beside the alternative's own members ({"kind": "edit", ...});
+//   - adjacent: adjacently tagged, {"operation": name, "arguments": data};
+//   - untagged: each alternative tried in turn;
+//   - keyed: the alternative chosen by the shape of the value (an array, or the presence of a key).
+//
+// Where the rules the program follows disagree between its owners, the choice is an option of the declaration,
+// so that it is made once, where the type is described, and reads from there:
+//   - where an unknown or repeated member of a record is reported: at its key (the default) or at the record
+//     (RecordBuilder::unknown_keys_at_record);
+//   - whether the schema of an optional defaulted field shows "default": null (the default) or nothing (the
+//     field option no_schema_default);
+//   - whether a unit enumeration read from buffered content also takes its value's position
+//     (index_in_buffered_content), and whether it takes `{}` there as the unit value of its object form (the
+//     default) or only null (null_unit_value_only);
+//   - how a root schema document refers to its own type from inside, "#" (the default) or through a "$defs"
+//     entry (root_self_reference_by_definition), and whether it gets "type": "object" when it has none
+//     (root_object_type).
+// A schema form is chosen the same way: a unit enumeration whose values are only partly described gives one
+// enum arm for the others ahead of the described ones (group_undocumented_values).
 //
 // Decoding stops at the first failure and never yields a partly decoded value. The error texts and argument
 // paths are the program's fixed ones ("missing field `id`", "invalid type: integer `5`, expected a string",
 // ...), and each input mode keeps its own rules: members of a JSON value are visited in ascending byte order,
 // text is read in input order with repeated keys refused and positions appended to messages, and buffered
-// union content also accepts integer variant indexes and `{}` for unit values.
+// union content also accepts integer variant indexes and `{}` for unit values. No message grows with the
+// input: found texts, keys and names are quoted with at most 256 characters.
 #pragma once
 
-#include <array>
+#include <concepts>
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +78,6 @@ using Json = nlohmann::json;
 class Decoder;
 class TextWriter;
 class SchemaContext;
-struct Content;
 
 // A decoding failure: the message text (with " at line L column C" when read from text) and the path of the
 // value that failed ("." for the top level, "sources[0].assets[2].upload" below it).
@@ -67,13 +89,13 @@ struct DecodeError {
 template <class T>
 using Decoded = std::expected<T, DecodeError>;
 
-// Where the path of an unknown or repeated member points: at the member's key (the default), or at the record
-// that holds it ("." for the top level), as some operations report it.
-enum class KeyErrorPath : std::uint8_t { Key, Record };
+// How many characters of a key, variant name or found text a message or path quotes at most.
+inline constexpr std::size_t kQuotedChars = 256;
 
-struct DecodeOptions {
-  KeyErrorPath key_errors_at = KeyErrorPath::Key;
-};
+// How a value is named in "invalid type" and "invalid value" texts: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"text\"" (escaped as debug output shows it, at most kQuotedChars
+// characters of it), "sequence" or "map". The decoders name what they find with it.
+std::string describe_found(const Json& value);
 
 // ------------------------------------------------------------------------------------------------------------
 // The codec of each type. Specialised below for scalars, containers, optionals and JSON values; described
@@ -85,6 +107,30 @@ struct DecodeOptions {
 //   static void schema(SchemaContext&, Json& out);    // schema of a value of T: in place, or a reference
 template <class T, class Enable = void>
 struct Codec;
+
+// The operations of one type behind plain function pointers: the fields of records and the alternatives of
+// unions call them, so each type's codec is compiled once however many members have that type.
+struct MemberOps {
+  bool (*decode)(Decoder&, void* member);
+  void (*to_value)(const void* member, Json& out);
+  void (*write)(const void* member, TextWriter& w);
+  void (*schema)(SchemaContext& ctx, Json& out);
+  // Set for std::optional members: whether the member holds none.
+  bool (*is_none)(const void* member);
+  // Set for lists and maps: whether the member is empty.
+  bool (*is_empty)(const void* member);
+  // Set for bool members: whether the member is false.
+  bool (*is_false)(const void* member);
+};
+
+template <class M>
+struct MemberOpsOf {
+  static bool decode(Decoder& d, void* member);
+  static void to_value(const void* member, Json& out);
+  static void write(const void* member, TextWriter& w);
+  static void schema(SchemaContext& ctx, Json& out);
+  static const MemberOps table;
+};
 
 // ------------------------------------------------------------------------------------------------------------
 // Decoding primitives used by the codecs (defined in codec.cpp).
@@ -120,12 +166,14 @@ class MapReader {
  public:
   explicit MapReader(Decoder& d) : d_(d) {}
   bool begin();
-  bool next(std::string& key, bool& has);
+  // The member's name stays valid until the next call.
+  bool next(std::string_view& key, bool& has);
   void done();
   bool end();
 
  private:
   Decoder& d_;
+  std::string scratch_;
 };
 
 void to_value_string(std::string_view v, Json& out);
@@ -334,14 +382,14 @@ struct Codec<std::map<std::string, T>> {
     detail::MapReader map(d);
     if (!map.begin()) return false;
     out.clear();
-    std::string key;
     for (;;) {
+      std::string_view key;
       bool has = false;
       if (!map.next(key, has)) return false;
       if (!has) break;
       T value{};
       if (!Codec<T>::decode(d, value)) return false;
-      out.insert_or_assign(std::move(key), std::move(value));
+      out.insert_or_assign(std::string(key), std::move(value));
       map.done();
     }
     return map.end();
@@ -364,6 +412,73 @@ struct Codec<std::map<std::string, T>> {
 // ------------------------------------------------------------------------------------------------------------
 // Described types.
 
+// How a root schema document refers to its own type from inside it: as "#", or as a "$defs" entry that the
+// document then also holds.
+enum class SelfReference : std::uint8_t { Root, Definition };
+
+// Declares the special members of a spec, defined in codec.cpp: every declaration then calls them instead of
+// compiling its own copies, moves and destructions of the spec's strings and lists.
+#define QUILLET_JSON_SPEC_MEMBERS(T) \
+  T();                               \
+  T(const T&);                       \
+  T(T&&) noexcept;                   \
+  T& operator=(const T&);            \
+  T& operator=(T&&) noexcept;        \
+  ~T()
+
+// What every named type (record, enumeration, union) declares besides its shape.
+struct NamedSpec {
+  QUILLET_JSON_SPEC_MEMBERS(NamedSpec);
+  std::string name;      // definition name and the name in texts ("struct <name>")
+  std::string identity;  // tells named types apart in a schema document
+  std::string doc;
+  // Options of a root schema document made for this type.
+  SelfReference root_self_reference = SelfReference::Root;
+  bool root_adds_object_type = false;
+};
+
+// "application_api_types::" + module + "::" + name ("application_api_types::" + name for an empty module).
+std::string api_identity(std::string_view module, std::string_view name);
+
+namespace detail {
+std::string default_identity(std::string_view name, const char* type_name);
+// "agent_schedule" -> "AgentSchedule".
+std::string upper_camel(std::string_view snake);
+// The options of NamedOptions, out of line.
+void set_api_module(NamedSpec& spec, std::string_view module);
+void set_doc(NamedSpec& spec, std::string_view doc);
+}  // namespace detail
+
+// The declaration options every named type shares, chained after record(), unit_enum(), tagged() and the like.
+template <class Self>
+class NamedOptions {
+ public:
+  // Identity of an application API type: "application_api_types::" + module + "::" + name, or without the
+  // module part for types of the library root (module empty).
+  Self& api_module(std::string_view module) {
+    detail::set_api_module(named(), module);
+    return self();
+  }
+  Self& describe_as(std::string_view doc) {
+    detail::set_doc(named(), doc);
+    return self();
+  }
+  // A root document of this type refers to the type from inside through a "$defs" entry instead of "#".
+  Self& root_self_reference_by_definition() {
+    named().root_self_reference = SelfReference::Definition;
+    return self();
+  }
+  // A root document of this type gets "type": "object" when its schema has no "type".
+  Self& root_object_type() {
+    named().root_adds_object_type = true;
+    return self();
+  }
+
+ private:
+  Self& self() { return static_cast<Self&>(*this); }
+  NamedSpec& named() { return self().named_spec(); }
+};
+
 enum class Presence : std::uint8_t {
   Required,   // absent: "missing field"; null only when the type itself accepts null
   Optional,   // absent or null: none
@@ -373,75 +488,152 @@ enum class Presence : std::uint8_t {
 // Validation keywords of a field's schema.
 enum class Bound : std::uint8_t { MinLength, MaxLength, Minimum, Maximum };
 
+// When the writers leave a field out.
+enum class Omit : std::uint8_t { Never, WhenNone, WhenEmpty, WhenFalse };
+
 struct RecordSpec;
 
-// One field of a record, with the operations generated for its member.
+// One field of a record: its key, rules and the operations of its member's type at `offset` in the record.
 struct FieldSpec {
+  QUILLET_JSON_SPEC_MEMBERS(FieldSpec);
   std::string key;
+  // The key's first eight bytes, zero-padded, for a quick comparison.
+  std::uint64_t key_prefix = 0;
   Presence presence = Presence::Required;
   bool flatten = false;
+  // Whether the schema of a defaulted field shows its default.
+  bool schema_default = true;
+  Omit omit = Omit::Never;
   std::string doc;
   std::vector<std::pair<Bound, std::uint64_t>> bounds;
-
-  bool (*decode)(Decoder&, void* record) = nullptr;
-  void (*to_value)(const void* record, Json& out) = nullptr;
-  void (*write)(const void* record, TextWriter& w) = nullptr;
-  void (*schema)(SchemaContext& ctx, Json& out) = nullptr;
-  // Whether the writers leave the field out for this record (null when they never do).
-  bool (*omit)(const void* record) = nullptr;
-  // The field's default as a JSON value, for the schema (null for fields without one).
-  void (*default_value)(Json& out) = nullptr;
-  // Flattened fields: the record spec of the member and the member's address inside the record.
+  std::size_t offset = 0;
+  const MemberOps* ops = nullptr;
+  // Flattened fields: the record spec of the member.
   const RecordSpec& (*flat_spec)() = nullptr;
-  void* (*flat_member)(void* record) = nullptr;
-  const void* (*flat_member_const)(const void* record) = nullptr;
 };
 
-struct RecordSpec {
-  std::string name;
-  std::string identity;
+// The most fields a record may have.
+inline constexpr std::size_t kMaxFields = 256;
+
+struct RecordSpec : NamedSpec {
+  QUILLET_JSON_SPEC_MEMBERS(RecordSpec);
   bool closed = true;
-  std::string doc;
+  // Whether an unknown or repeated member is reported at the record that holds it instead of at its key.
+  bool key_errors_at_record = false;
   std::vector<FieldSpec> fields;
   bool has_flatten = false;
-  // A default-constructed record, for deciding whether a field's default is written out.
+  // A default-constructed record, for defaults and for deciding whether a default is written out.
   const void* (*default_record)() = nullptr;
+  // For each field, the field whose key follows its key in byte order (fields.size() after the last); and the
+  // first in byte order. The decoder tries them first, as members of a JSON value come in that order.
+  std::vector<std::size_t> next_in_key_order;
+  std::size_t first_in_key_order = 0;
 };
 
-struct UnitEnumSpec {
-  std::string name;
-  std::string identity;
-  std::string doc;
+struct UnitEnumSpec : NamedSpec, NamedOptions<UnitEnumSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(UnitEnumSpec);
   std::vector<std::string> names;  // in declaration order
-  std::vector<std::string> docs;   // empty, or one description per value
+  std::vector<std::string> docs;   // empty, or one description per value ("" for none)
+  // Buffered content may give a value by its position (an unsigned integer).
+  bool index_in_buffered = false;
+  // Buffered content takes only null as the unit value of the object form, not `{}`.
+  bool unit_value_null_only = false;
+  // Schema: the values without a description in one {"type": "string", "enum": [...]} arm, ahead of one const
+  // arm per described value (otherwise, once any value is described, every value is a const arm).
+  bool group_undocumented = false;
+
+  UnitEnumSpec& index_in_buffered_content() {
+    index_in_buffered = true;
+    return *this;
+  }
+  UnitEnumSpec& null_unit_value_only() {
+    unit_value_null_only = true;
+    return *this;
+  }
+  UnitEnumSpec& group_undocumented_values() {
+    group_undocumented = true;
+    return *this;
+  }
+  NamedSpec& named_spec() { return *this; }
 };
 
-// How an alternative of a tagged union holds its fields.
+// How an alternative of a union holds its data.
 enum class AlternativeForm : std::uint8_t {
-  Struct,   // the alternative's own fields ("struct variant Union::Variant" in texts)
-  Newtype,  // a record that is read by its own codec ("struct Record")
+  Struct,   // tagged: the alternative's own fields ("struct variant Union::Variant" in texts)
+  Newtype,  // tagged: a record read by its own codec ("struct Record"); other unions: a value of its type
+  Unit,     // single-key: no data, written as the bare name
 };
+
+// How a keyed union chooses an alternative.
+enum class KeyedWhen : std::uint8_t { Array, Key, Otherwise };
 
 struct AlternativeSpec {
-  std::string tag;      // the tag value, e.g. "edit"
+  QUILLET_JSON_SPEC_MEMBERS(AlternativeSpec);
+  std::string tag;      // the tag value or variant name, e.g. "edit"
   std::string variant;  // the alternative's name in texts, e.g. "Edit"
   AlternativeForm form = AlternativeForm::Struct;
+  // Tagged unions: the record that holds the alternative's fields.
   const RecordSpec& (*fields)() = nullptr;
+  // Other unions: the codec of the alternative's data (null for a unit variant).
+  const MemberOps* ops = nullptr;
+  // Keyed unions: when the alternative is chosen, and the key whose presence chooses it.
+  KeyedWhen when = KeyedWhen::Otherwise;
+  std::string key;
 };
 
-struct TaggedSpec {
-  std::string name;
-  std::string identity;
-  std::string doc;
+// Internally tagged: {"<tag_key>": "<tag>", ...the alternative's fields}.
+struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(TaggedSpec);
   std::string tag_key;
   bool closed = true;
   std::vector<AlternativeSpec> alternatives;
+  NamedSpec& named_spec() { return *this; }
 };
 
-struct UntaggedSpec {
-  std::string name;
-  std::string identity;
-  std::string doc;
+// Externally tagged: {"<name>": data}, or "<name>" for an alternative without data.
+struct SingleKeySpec : NamedSpec, NamedOptions<SingleKeySpec> {
+  QUILLET_JSON_SPEC_MEMBERS(SingleKeySpec);
+  std::vector<AlternativeSpec> alternatives;
+  NamedSpec& named_spec() { return *this; }
+};
+
+// Adjacently tagged: {"<tag_key>": "<name>", "<content_key>": data}; no other member.
+struct AdjacentSpec : NamedSpec, NamedOptions<AdjacentSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(AdjacentSpec);
+  std::string tag_key;
+  std::string content_key;
+  std::vector<AlternativeSpec> alternatives;
+  NamedSpec& named_spec() { return *this; }
+};
+
+// Untagged: each alternative tried in declaration order.
+struct UntaggedSpec : NamedSpec, NamedOptions<UntaggedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(UntaggedSpec);
+  NamedSpec& named_spec() { return *this; }
+};
+
+// Keyed: the value is read whole, then one alternative is chosen by its shape: an array, or an object holding a
+// key (the alternatives' keys tried in declaration order), or else the fallback; only the chosen one is read,
+// by the rules of a JSON value, and its failure is reported at the union's own path.
+struct KeyedSpec : NamedSpec, NamedOptions<KeyedSpec> {
+  QUILLET_JSON_SPEC_MEMBERS(KeyedSpec);
+  std::vector<AlternativeSpec> alternatives;
+  NamedSpec& named_spec() { return *this; }
+};
+
+#undef QUILLET_JSON_SPEC_MEMBERS
+
+// The operations of one std::variant type.
+struct VariantOps {
+  std::size_t count;
+  // Makes alternative `index` the variant's value, freshly constructed, and returns its address.
+  void* (*emplace)(void* variant, std::size_t index);
+  // The index of the variant's alternative and its address.
+  const void* (*get)(const void* variant, std::size_t& index);
+  // The codec of each alternative's type (null for a type without one), and its record spec (null for a type
+  // that is no described record).
+  const MemberOps* const* alternatives;
+  const RecordSpec& (*const* records)();
 };
 
 namespace detail {
@@ -455,50 +647,63 @@ void record_schema_body(SchemaContext& ctx, const RecordSpec& spec, Json& out);
 
 bool decode_unit_enum(Decoder& d, const UnitEnumSpec& spec, std::size_t& index);
 void unit_enum_schema(SchemaContext& ctx, const UnitEnumSpec& spec, Json& out);
-void unit_enum_schema_body(const UnitEnumSpec& spec, Json& out);
+void unit_enum_schema_body(SchemaContext& ctx, const UnitEnumSpec& spec, Json& out);
 
-// Decodes a tagged union: `select(index)` must return the address of a fresh alternative `index` in the value.
-bool decode_tagged(Decoder& d, const TaggedSpec& spec, void* value, void* (*select)(void* value, std::size_t index));
-void tagged_to_value(const TaggedSpec& spec, std::size_t index, const void* alternative, Json& out);
-void write_tagged(const TaggedSpec& spec, std::size_t index, const void* alternative, TextWriter& w);
-void tagged_schema(SchemaContext& ctx, const TaggedSpec& spec, Json& out);
-void tagged_schema_body(SchemaContext& ctx, const TaggedSpec& spec, Json& out);
-
-// Decodes an untagged union by trying `attempt(decoder, value, index)` for each alternative in order on a
-// buffered copy of the value.
-bool decode_untagged(Decoder& d, const UntaggedSpec& spec, std::size_t count, void* value,
-                     bool (*attempt)(Decoder& d, void* value, std::size_t index));
-using SchemaFn = void (*)(SchemaContext&, Json&);
-void untagged_schema(SchemaContext& ctx, const UntaggedSpec& spec, const std::vector<SchemaFn>& schemas, Json& out);
-void untagged_schema_body(SchemaContext& ctx, const UntaggedSpec& spec, const std::vector<SchemaFn>& schemas,
-                          Json& out);
-
-template <class T>
-struct Tag {};
+// The unions, one set of functions per form.
+bool decode_union(Decoder& d, const TaggedSpec& spec, const VariantOps& ops, void* value);
+bool decode_union(Decoder& d, const SingleKeySpec& spec, const VariantOps& ops, void* value);
+bool decode_union(Decoder& d, const AdjacentSpec& spec, const VariantOps& ops, void* value);
+bool decode_union(Decoder& d, const UntaggedSpec& spec, const VariantOps& ops, void* value);
+bool decode_union(Decoder& d, const KeyedSpec& spec, const VariantOps& ops, void* value);
+void union_to_value(const TaggedSpec& spec, const VariantOps& ops, const void* value, Json& out);
+void union_to_value(const SingleKeySpec& spec, const VariantOps& ops, const void* value, Json& out);
+void union_to_value(const AdjacentSpec& spec, const VariantOps& ops, const void* value, Json& out);
+void union_to_value(const UntaggedSpec& spec, const VariantOps& ops, const void* value, Json& out);
+void union_to_value(const KeyedSpec& spec, const VariantOps& ops, const void* value, Json& out);
+void write_union(const TaggedSpec& spec, const VariantOps& ops, const void* value, TextWriter& w);
+void write_union(const SingleKeySpec& spec, const VariantOps& ops, const void* value, TextWriter& w);
+void write_union(const AdjacentSpec& spec, const VariantOps& ops, const void* value, TextWriter& w);
+void write_union(const UntaggedSpec& spec, const VariantOps& ops, const void* value, TextWriter& w);
+void write_union(const KeyedSpec& spec, const VariantOps& ops, const void* value, TextWriter& w);
+void union_schema_body(SchemaContext& ctx, const TaggedSpec& spec, const VariantOps& ops, Json& out);
+void union_schema_body(SchemaContext& ctx, const SingleKeySpec& spec, const VariantOps& ops, Json& out);
+void union_schema_body(SchemaContext& ctx, const AdjacentSpec& spec, const VariantOps& ops, Json& out);
+void union_schema_body(SchemaContext& ctx, const UntaggedSpec& spec, const VariantOps& ops, Json& out);
+void union_schema_body(SchemaContext& ctx, const KeyedSpec& spec, const VariantOps& ops, Json& out);
+// Where a field's member sits in a record, and whether the writers leave the field out for that record.
+const void* field_member(const void* record, const FieldSpec& f);
+bool field_omitted(const FieldSpec& f, const void* record);
+// The reference to a named type's definition, built by `body` on first use.
+void named_schema(SchemaContext& ctx, const NamedSpec& spec, void (*body)(SchemaContext&, Json&), Json& out);
 
 }  // namespace detail
 
-// True for types whose `describe(const T*)` returns a RecordSpec.
-template <class T>
-concept DescribedRecord = requires(const T* p) {
-  { describe(p) } -> std::same_as<const RecordSpec&>;
+// True for types whose `describe(const T*)` returns the spec of that form.
+template <class T, class Spec>
+concept DescribedAs = requires(const T* p) {
+  { describe(p) } -> std::same_as<const Spec&>;
 };
 template <class T>
-concept DescribedUnitEnum = requires(const T* p) {
-  { describe(p) } -> std::same_as<const UnitEnumSpec&>;
-};
+concept DescribedRecord = DescribedAs<T, RecordSpec>;
 template <class T>
-concept DescribedTagged = requires(const T* p) {
-  { describe(p) } -> std::same_as<const TaggedSpec&>;
-};
+concept DescribedUnitEnum = DescribedAs<T, UnitEnumSpec>;
 template <class T>
-concept DescribedUntagged = requires(const T* p) {
-  { describe(p) } -> std::same_as<const UntaggedSpec&>;
-};
+concept DescribedUnion = DescribedAs<T, TaggedSpec> || DescribedAs<T, SingleKeySpec> || DescribedAs<T, AdjacentSpec> ||
+                         DescribedAs<T, UntaggedSpec> || DescribedAs<T, KeyedSpec>;
+// Kept for the callers that ask for one form.
+template <class T>
+concept DescribedTagged = DescribedAs<T, TaggedSpec>;
+template <class T>
+concept DescribedUntagged = DescribedAs<T, UntaggedSpec>;
 
 template <class T>
 const auto& spec_of() {
   return describe(static_cast<const T*>(nullptr));
+}
+
+template <class T>
+const MemberOps& member_ops() {
+  return MemberOpsOf<T>::table;
 }
 
 template <DescribedRecord T>
@@ -508,6 +713,7 @@ struct Codec<T> {
   static void write(const T& v, TextWriter& w) { detail::write_record(spec_of<T>(), &v, w); }
   static void schema(SchemaContext& ctx, Json& out) { detail::record_schema(ctx, spec_of<T>(), out); }
   static void schema_body(SchemaContext& ctx, Json& out) { detail::record_schema_body(ctx, spec_of<T>(), out); }
+  static const NamedSpec& named() { return spec_of<T>(); }
   static const std::string& schema_name() { return spec_of<T>().name; }
   static const std::string& schema_identity() { return spec_of<T>().identity; }
 };
@@ -523,75 +729,173 @@ struct Codec<T> {
   static void to_value(T v, Json& out) { detail::to_value_string(name(v), out); }
   static void write(T v, TextWriter& w) { detail::write_string(w, name(v)); }
   static void schema(SchemaContext& ctx, Json& out) { detail::unit_enum_schema(ctx, spec_of<T>(), out); }
-  static void schema_body(SchemaContext&, Json& out) { detail::unit_enum_schema_body(spec_of<T>(), out); }
+  static void schema_body(SchemaContext& ctx, Json& out) { detail::unit_enum_schema_body(ctx, spec_of<T>(), out); }
+  static const NamedSpec& named() { return spec_of<T>(); }
   static const std::string& schema_name() { return spec_of<T>().name; }
   static const std::string& schema_identity() { return spec_of<T>().identity; }
   static const std::string& name(T v) { return spec_of<T>().names[static_cast<std::size_t>(v)]; }
 };
 
-template <class... Alts>
-  requires DescribedTagged<std::variant<Alts...>>
-struct Codec<std::variant<Alts...>> {
-  using V = std::variant<Alts...>;
+namespace detail {
 
-  static bool decode(Decoder& d, V& out) { return detail::decode_tagged(d, spec_of<V>(), &out, &select); }
-  static void to_value(const V& v, Json& out) {
-    std::visit([&](const auto& alt) { detail::tagged_to_value(spec_of<V>(), v.index(), &alt, out); }, v);
-  }
-  static void write(const V& v, TextWriter& w) {
-    std::visit([&](const auto& alt) { detail::write_tagged(spec_of<V>(), v.index(), &alt, w); }, v);
-  }
-  static void schema(SchemaContext& ctx, Json& out) { detail::tagged_schema(ctx, spec_of<V>(), out); }
-  static void schema_body(SchemaContext& ctx, Json& out) { detail::tagged_schema_body(ctx, spec_of<V>(), out); }
-  static const std::string& schema_name() { return spec_of<V>().name; }
-  static const std::string& schema_identity() { return spec_of<V>().identity; }
+// Types that have a codec; the alternatives without data of a single-key union need none.
+template <class T>
+concept HasCodec = requires { &Codec<T>::decode; };
+template <class T>
+constexpr const MemberOps* ops_of() {
+  if constexpr (HasCodec<T>) return &MemberOpsOf<T>::table;
+  else return nullptr;
+}
+template <class T>
+const RecordSpec& record_spec_of();
+template <class T>
+constexpr const RecordSpec& (*record_spec_fn_of())() {
+  if constexpr (DescribedRecord<T>) return &record_spec_of<T>;
+  else return nullptr;
+}
 
- private:
-  static void* select(void* value, std::size_t index) {
-    return select_at(*static_cast<V*>(value), index, std::index_sequence_for<Alts...>{});
+// The operations of a union's variant, once checked against its declaration: every alternative declared in the
+// variant's order with the variant's type (a mistake ends the program with a message naming the union).
+const VariantOps& checked_ops(const TaggedSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const SingleKeySpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const AdjacentSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const UntaggedSpec& spec, const VariantOps& ops);
+const VariantOps& checked_ops(const KeyedSpec& spec, const VariantOps& ops);
+
+template <class V, class Alts>
+struct VariantOpsOf;
+template <class V, class... Alts>
+struct VariantOpsOf<V, std::variant<Alts...>> {
+  static void* emplace(void* variant, std::size_t index) {
+    return emplace_at(*static_cast<V*>(variant), index, std::index_sequence_for<Alts...>{});
+  }
+  static const void* get(const void* variant, std::size_t& index) {
+    const V& v = *static_cast<const V*>(variant);
+    index = v.index();
+    return get_at(v, index, std::index_sequence_for<Alts...>{});
   }
   template <std::size_t... I>
-  static void* select_at(V& v, std::size_t index, std::index_sequence<I...>) {
+  static const void* get_at(const V& v, std::size_t index, std::index_sequence<I...>) {
+    const void* out = nullptr;
+    ((index == I ? (out = std::get_if<I>(&v), 0) : 0), ...);
+    return out;
+  }
+  template <std::size_t... I>
+  static void* emplace_at(V& v, std::size_t index, std::index_sequence<I...>) {
     void* out = nullptr;
     ((index == I ? (out = &v.template emplace<I>(), 0) : 0), ...);
     return out;
   }
+  static constexpr const MemberOps* alternatives[] = {ops_of<Alts>()...};
+  static constexpr const RecordSpec& (*records[])() = {record_spec_fn_of<Alts>()...};
+  static constexpr VariantOps table{sizeof...(Alts), &emplace, &get, alternatives, records};
 };
+
+}  // namespace detail
 
 template <class... Alts>
-  requires DescribedUntagged<std::variant<Alts...>>
+  requires DescribedUnion<std::variant<Alts...>>
 struct Codec<std::variant<Alts...>> {
   using V = std::variant<Alts...>;
+  static const VariantOps& ops() {
+    static const VariantOps& checked = detail::checked_ops(spec_of<V>(), detail::VariantOpsOf<V, V>::table);
+    return checked;
+  }
 
-  static bool decode(Decoder& d, V& out) {
-    return detail::decode_untagged(d, spec_of<V>(), sizeof...(Alts), &out, &attempt);
-  }
-  static void to_value(const V& v, Json& out) {
-    std::visit([&](const auto& alt) { Codec<std::decay_t<decltype(alt)>>::to_value(alt, out); }, v);
-  }
-  static void write(const V& v, TextWriter& w) {
-    std::visit([&](const auto& alt) { Codec<std::decay_t<decltype(alt)>>::write(alt, w); }, v);
-  }
-  static void schema(SchemaContext& ctx, Json& out) {
-    detail::untagged_schema(ctx, spec_of<V>(), {&Codec<Alts>::schema...}, out);
-  }
-  static void schema_body(SchemaContext& ctx, Json& out) {
-    detail::untagged_schema_body(ctx, spec_of<V>(), {&Codec<Alts>::schema...}, out);
-  }
+  static bool decode(Decoder& d, V& out) { return detail::decode_union(d, spec_of<V>(), ops(), &out); }
+  static void to_value(const V& v, Json& out) { detail::union_to_value(spec_of<V>(), ops(), &v, out); }
+  static void write(const V& v, TextWriter& w) { detail::write_union(spec_of<V>(), ops(), &v, w); }
+  static void schema(SchemaContext& ctx, Json& out) { detail::named_schema(ctx, spec_of<V>(), &schema_body, out); }
+  static void schema_body(SchemaContext& ctx, Json& out) { detail::union_schema_body(ctx, spec_of<V>(), ops(), out); }
+  static const NamedSpec& named() { return spec_of<V>(); }
   static const std::string& schema_name() { return spec_of<V>().name; }
   static const std::string& schema_identity() { return spec_of<V>().identity; }
-
- private:
-  static bool attempt(Decoder& d, void* value, std::size_t index) {
-    return attempt_at(d, *static_cast<V*>(value), index, std::index_sequence_for<Alts...>{});
-  }
-  template <std::size_t... I>
-  static bool attempt_at(Decoder& d, V& v, std::size_t index, std::index_sequence<I...>) {
-    bool ok = false;
-    ((index == I ? (ok = Codec<std::variant_alternative_t<I, V>>::decode(d, v.template emplace<I>()), 0) : 0), ...);
-    return ok;
-  }
 };
+
+// ------------------------------------------------------------------------------------------------------------
+// The operations of one type, compiled once per type (and for the common ones once in codec.cpp).
+
+template <class M>
+bool MemberOpsOf<M>::decode(Decoder& d, void* member) {
+  return Codec<M>::decode(d, *static_cast<M*>(member));
+}
+template <class M>
+void MemberOpsOf<M>::to_value(const void* member, Json& out) {
+  Codec<M>::to_value(*static_cast<const M*>(member), out);
+}
+template <class M>
+void MemberOpsOf<M>::write(const void* member, TextWriter& w) {
+  Codec<M>::write(*static_cast<const M*>(member), w);
+}
+template <class M>
+void MemberOpsOf<M>::schema(SchemaContext& ctx, Json& out) {
+  Codec<M>::schema(ctx, out);
+}
+
+namespace detail {
+template <class M>
+struct IsOptional : std::false_type {};
+template <class M>
+struct IsOptional<std::optional<M>> : std::true_type {};
+template <class M>
+concept HasEmpty = requires(const M& m) {
+  { m.empty() } -> std::same_as<bool>;
+};
+template <class M>
+bool member_is_none(const void* m) {
+  return !static_cast<const M*>(m)->has_value();
+}
+template <class M>
+bool member_is_empty(const void* m) {
+  return static_cast<const M*>(m)->empty();
+}
+inline bool member_is_false(const void* m) { return !*static_cast<const bool*>(m); }
+template <class M>
+constexpr bool (*is_none_of())(const void*) {
+  if constexpr (IsOptional<M>::value) return &member_is_none<M>;
+  else return nullptr;
+}
+template <class M>
+constexpr bool (*is_empty_of())(const void*) {
+  if constexpr (HasEmpty<M>) return &member_is_empty<M>;
+  else return nullptr;
+}
+template <class M>
+constexpr bool (*is_false_of())(const void*) {
+  if constexpr (std::is_same_v<M, bool>) return &member_is_false;
+  else return nullptr;
+}
+}  // namespace detail
+
+template <class M>
+const MemberOps MemberOpsOf<M>::table = {
+    &MemberOpsOf<M>::decode,     &MemberOpsOf<M>::to_value,   &MemberOpsOf<M>::write,       &MemberOpsOf<M>::schema,
+    detail::is_none_of<M>(),     detail::is_empty_of<M>(),    detail::is_false_of<M>(),
+};
+
+// The common member types are compiled once, in codec.cpp.
+extern template struct MemberOpsOf<std::string>;
+extern template struct MemberOpsOf<bool>;
+extern template struct MemberOpsOf<std::uint8_t>;
+extern template struct MemberOpsOf<std::uint16_t>;
+extern template struct MemberOpsOf<std::uint32_t>;
+extern template struct MemberOpsOf<std::uint64_t>;
+extern template struct MemberOpsOf<std::int32_t>;
+extern template struct MemberOpsOf<std::int64_t>;
+extern template struct MemberOpsOf<Size>;
+extern template struct MemberOpsOf<double>;
+extern template struct MemberOpsOf<Json>;
+extern template struct MemberOpsOf<std::optional<std::string>>;
+extern template struct MemberOpsOf<std::optional<bool>>;
+extern template struct MemberOpsOf<std::optional<std::uint32_t>>;
+extern template struct MemberOpsOf<std::optional<std::uint64_t>>;
+extern template struct MemberOpsOf<std::optional<std::int64_t>>;
+extern template struct MemberOpsOf<std::optional<Size>>;
+extern template struct MemberOpsOf<std::optional<double>>;
+extern template struct MemberOpsOf<std::vector<std::string>>;
+extern template struct MemberOpsOf<std::optional<std::vector<std::string>>>;
+extern template struct MemberOpsOf<std::map<std::string, std::string>>;
+extern template struct MemberOpsOf<std::map<std::string, Json>>;
 
 // ------------------------------------------------------------------------------------------------------------
 // Describing types.
@@ -601,54 +905,29 @@ struct Open {};
 inline constexpr Closed closed{};
 inline constexpr Open open{};
 
-// Field options.
-struct DefaultedOption {};
-inline constexpr DefaultedOption defaulted{};  // absent gives the member's initial value
-struct FlattenOption {};
-inline constexpr FlattenOption flatten{};      // the member's fields sit in this record's object
-struct OmitNoneOption {};
-inline constexpr OmitNoneOption omit_none{};    // writers leave the key out when the optional is none
-struct OmitEmptyOption {};
-inline constexpr OmitEmptyOption omit_empty{};  // writers leave the key out when the list or map is empty
-struct OmitFalseOption {};
-inline constexpr OmitFalseOption omit_false{};  // writers leave the key out when the flag is false
-struct Doc {
-  std::string_view text;
+// One option of a field.
+struct FieldOption {
+  enum class Kind : std::uint8_t { Defaulted, Flatten, OmitNone, OmitEmpty, OmitFalse, Doc, Bound, NoSchemaDefault };
+  Kind kind;
+  std::string_view text{};
+  Bound bound = Bound::MinLength;
+  std::uint64_t value = 0;
 };
-inline Doc doc(std::string_view text) { return Doc{text}; }
-struct BoundOption {
-  Bound bound;
-  std::uint64_t value;
-};
-inline BoundOption min_length(std::uint64_t v) { return {Bound::MinLength, v}; }
-inline BoundOption max_length(std::uint64_t v) { return {Bound::MaxLength, v}; }
-inline BoundOption minimum(std::uint64_t v) { return {Bound::Minimum, v}; }
-inline BoundOption maximum(std::uint64_t v) { return {Bound::Maximum, v}; }
+
+inline constexpr FieldOption defaulted{FieldOption::Kind::Defaulted};    // absent gives the member's initial value
+inline constexpr FieldOption flatten{FieldOption::Kind::Flatten};        // the member's fields sit in this object
+inline constexpr FieldOption omit_none{FieldOption::Kind::OmitNone};     // writers leave out a none optional
+inline constexpr FieldOption omit_empty{FieldOption::Kind::OmitEmpty};   // writers leave out an empty list or map
+inline constexpr FieldOption omit_false{FieldOption::Kind::OmitFalse};   // writers leave out a false flag
+// The schema of this defaulted field shows no "default" (an optional's "default": null is left out).
+inline constexpr FieldOption no_schema_default{FieldOption::Kind::NoSchemaDefault};
+inline constexpr FieldOption doc(std::string_view text) { return FieldOption{FieldOption::Kind::Doc, text}; }
+inline constexpr FieldOption min_length(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::MinLength, v}; }
+inline constexpr FieldOption max_length(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::MaxLength, v}; }
+inline constexpr FieldOption minimum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Minimum, v}; }
+inline constexpr FieldOption maximum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Maximum, v}; }
 
 namespace detail {
-
-template <class M>
-struct IsOptional : std::false_type {};
-template <class M>
-struct IsOptional<std::optional<M>> : std::true_type {};
-
-template <class T, class M, M T::*MP>
-struct FieldOps {
-  static bool decode(Decoder& d, void* r) { return Codec<M>::decode(d, static_cast<T*>(r)->*MP); }
-  static void to_value(const void* r, Json& out) { Codec<M>::to_value(static_cast<const T*>(r)->*MP, out); }
-  static void write(const void* r, TextWriter& w) { Codec<M>::write(static_cast<const T*>(r)->*MP, w); }
-  static void schema(SchemaContext& ctx, Json& out) { Codec<M>::schema(ctx, out); }
-  static void default_value(Json& out) {
-    static const T fresh{};
-    Codec<M>::to_value(fresh.*MP, out);
-  }
-  static bool omit_none(const void* r) { return !(static_cast<const T*>(r)->*MP).has_value(); }
-  static bool omit_empty(const void* r) { return (static_cast<const T*>(r)->*MP).empty(); }
-  static bool omit_false(const void* r) { return !(static_cast<const T*>(r)->*MP); }
-  static const RecordSpec& flat_spec() { return spec_of<M>(); }
-  static void* flat_member(void* r) { return &(static_cast<T*>(r)->*MP); }
-  static const void* flat_member_const(const void* r) { return &(static_cast<const T*>(r)->*MP); }
-};
 
 template <class T>
 struct MemberPointer;
@@ -658,161 +937,206 @@ struct MemberPointer<M T::*> {
   using Member = M;
 };
 
-std::string default_identity(std::string_view name, const char* type_name);
-// "agent_schedule" -> "AgentSchedule".
-std::string upper_camel(std::string_view snake);
+// What a field declaration knows of its member.
+struct MemberFacts {
+  std::size_t offset;
+  const MemberOps* ops;
+  const RecordSpec& (*record_spec)();  // set for described records
+};
+
+// Building a record, out of line. Options that do not fit the member's type end the program with a message
+// naming the field.
+void start_record(RecordSpec& spec, std::string_view name, const char* type_name, bool closed,
+                  const void* (*default_record)());
+void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member,
+               std::initializer_list<FieldOption> options);
+void set_key_errors_at_record(RecordSpec& spec);
+// Prepares the lookup of a finished record's fields and gives the spec away.
+RecordSpec finish_record(RecordSpec& spec);
+
+template <class M>
+const RecordSpec& record_spec_of() {
+  return spec_of<M>();
+}
 
 }  // namespace detail
 
-// "application_api_types::" + module + "::" + name ("application_api_types::" + name for an empty module).
-std::string api_identity(std::string_view module, std::string_view name);
-
 template <class T>
-class RecordBuilder {
+class RecordBuilder : public NamedOptions<RecordBuilder<T>> {
  public:
-  RecordBuilder(std::string name, bool closed) {
-    spec_.identity = detail::default_identity(name, typeid(T).name());
-    spec_.name = std::move(name);
-    spec_.closed = closed;
-    spec_.default_record = []() -> const void* {
-      static const T fresh{};
-      return &fresh;
-    };
+  RecordBuilder(std::string_view name, bool closed) {
+    detail::start_record(spec_, name, typeid(T).name(), closed, &default_record);
   }
 
   // Adds the field for member MP under `key`. A std::optional member is optional unless `defaulted` is given.
   template <auto MP, class... Options>
-  RecordBuilder& field(std::string key, Options... options) {
+  RecordBuilder& field(std::string_view key, Options... options) {
+    static_assert((std::is_same_v<Options, FieldOption> && ...), "field options are json::FieldOption values");
     using M = typename detail::MemberPointer<decltype(MP)>::Member;
-    using Ops = detail::FieldOps<T, M, MP>;
-    FieldSpec f;
-    f.key = std::move(key);
-    f.presence = detail::IsOptional<M>::value ? Presence::Optional : Presence::Required;
-    f.decode = &Ops::decode;
-    f.to_value = &Ops::to_value;
-    f.write = &Ops::write;
-    f.schema = &Ops::schema;
-    (apply<Ops, M>(f, options), ...);
-    if (f.flatten) spec_.has_flatten = true;
-    spec_.fields.push_back(std::move(f));
+    const T& fresh = *static_cast<const T*>(default_record());
+    const std::size_t offset =
+        static_cast<std::size_t>(reinterpret_cast<const char*>(&(fresh.*MP)) - reinterpret_cast<const char*>(&fresh));
+    const RecordSpec& (*record_spec)() = nullptr;
+    if constexpr (DescribedRecord<M>) record_spec = &detail::record_spec_of<M>;
+    detail::add_field(spec_, key, detail::MemberFacts{offset, &member_ops<M>(), record_spec}, {options...});
     return *this;
   }
 
-  // Identity of an application API type: "application_api_types::" + module + "::" + name, or without the
-  // module part for types of the library root (module empty).
-  RecordBuilder& api_module(std::string_view module) {
-    spec_.identity = api_identity(module, spec_.name);
-    return *this;
-  }
-  RecordBuilder& describe_as(std::string doc) {
-    spec_.doc = std::move(doc);
+  // Unknown and repeated members of this record are reported at the record ("." at the top level), not at their
+  // key.
+  RecordBuilder& unknown_keys_at_record() {
+    detail::set_key_errors_at_record(spec_);
     return *this;
   }
 
-  RecordSpec build() { return std::move(spec_); }
+  RecordSpec build() { return detail::finish_record(spec_); }
+
+  NamedSpec& named_spec() { return spec_; }
 
  private:
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, DefaultedOption) {
-    f.presence = Presence::Defaulted;
-    f.default_value = &Ops::default_value;
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, FlattenOption) {
-    f.flatten = true;
-    f.flat_spec = &Ops::flat_spec;
-    f.flat_member = &Ops::flat_member;
-    f.flat_member_const = &Ops::flat_member_const;
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, OmitNoneOption) {
-    static_assert(detail::IsOptional<M>::value, "omit_none needs a std::optional member");
-    f.omit = &Ops::omit_none;
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, OmitEmptyOption) {
-    f.omit = &Ops::omit_empty;
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, OmitFalseOption) {
-    static_assert(std::is_same_v<M, bool>, "omit_false needs a bool member");
-    f.omit = &Ops::omit_false;
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, Doc d) {
-    f.doc = std::string(d.text);
-  }
-  template <class Ops, class M>
-  static void apply(FieldSpec& f, BoundOption b) {
-    f.bounds.emplace_back(b.bound, b.value);
+  static const void* default_record() {
+    static const T fresh{};
+    return &fresh;
   }
 
   RecordSpec spec_;
 };
 
 template <class T>
-RecordBuilder<T> record(std::string name, Closed) {
-  return RecordBuilder<T>(std::move(name), true);
+RecordBuilder<T> record(std::string_view name, Closed) {
+  return RecordBuilder<T>(name, true);
 }
 template <class T>
-RecordBuilder<T> record(std::string name, Open) {
-  return RecordBuilder<T>(std::move(name), false);
+RecordBuilder<T> record(std::string_view name, Open) {
+  return RecordBuilder<T>(name, false);
 }
 
-// A unit enumeration whose C++ values are 0, 1, 2... in declaration order, written as `names`.
+namespace detail {
+
+UnitEnumSpec make_unit_enum(std::string_view name, const char* type_name, std::vector<std::string> names,
+                            std::initializer_list<std::string_view> docs);
+std::vector<std::string> to_strings(std::initializer_list<std::string_view> texts);
+AlternativeSpec make_alternative(std::string_view tag, std::string_view variant, AlternativeForm form,
+                                 const RecordSpec& (*fields)(), const MemberOps* ops);
+AlternativeSpec make_keyed_alternative(KeyedWhen when, std::string_view key, const MemberOps* ops);
+void start_union(NamedSpec& spec, std::string_view name, const char* type_name);
+TaggedSpec make_tagged(std::string_view name, const char* type_name, std::string_view tag_key, bool closed,
+                       std::initializer_list<AlternativeSpec> alternatives);
+SingleKeySpec make_single_key(std::string_view name, const char* type_name,
+                              std::initializer_list<AlternativeSpec> alternatives);
+AdjacentSpec make_adjacent(std::string_view name, const char* type_name, std::string_view tag_key,
+                           std::string_view content_key, std::initializer_list<AlternativeSpec> alternatives);
+UntaggedSpec make_untagged(std::string_view name, const char* type_name);
+KeyedSpec make_keyed(std::string_view name, const char* type_name, std::initializer_list<AlternativeSpec> alternatives);
+
+}  // namespace detail
+
+// A unit enumeration whose C++ values are 0, 1, 2... in declaration order, written as `names`; `docs` are the
+// values' descriptions ("" for none).
 template <class E>
-UnitEnumSpec unit_enum(std::string name, std::vector<std::string> names, std::vector<std::string> docs = {}) {
-  UnitEnumSpec spec;
-  spec.identity = detail::default_identity(name, typeid(E).name());
-  spec.name = std::move(name);
-  spec.names = std::move(names);
-  spec.docs = std::move(docs);
-  return spec;
+UnitEnumSpec unit_enum(std::string_view name, std::initializer_list<std::string_view> names,
+                       std::initializer_list<std::string_view> docs = {}) {
+  return detail::make_unit_enum(name, typeid(E).name(), detail::to_strings(names), docs);
+}
+template <class E>
+UnitEnumSpec unit_enum(std::string_view name, std::vector<std::string> names) {
+  return detail::make_unit_enum(name, typeid(E).name(), std::move(names), {});
 }
 
 // An alternative of a tagged union: its tag value and the record type that holds its fields (a record with
 // no fields makes an alternative without fields of its own). The variant name in error texts is the tag in
 // upper camel case ("agent_schedule" -> "AgentSchedule") unless given.
 template <class A>
-AlternativeSpec alternative(std::string tag, std::string variant = {}) {
-  AlternativeSpec a;
-  a.variant = variant.empty() ? detail::upper_camel(tag) : std::move(variant);
-  a.tag = std::move(tag);
-  a.form = AlternativeForm::Struct;
-  a.fields = []() -> const RecordSpec& { return spec_of<A>(); };
-  return a;
+AlternativeSpec alternative(std::string_view tag, std::string_view variant = {}) {
+  return detail::make_alternative(tag, variant, AlternativeForm::Struct, &detail::record_spec_of<A>, nullptr);
 }
-// An alternative that holds a record read by the record's own codec (texts name "struct <Record>").
+// An alternative of a tagged union that holds a record read by the record's own codec (texts name "struct
+// <Record>").
 template <class A>
-AlternativeSpec newtype_alternative(std::string tag, std::string variant = {}) {
-  AlternativeSpec a = alternative<A>(std::move(tag), std::move(variant));
-  a.form = AlternativeForm::Newtype;
-  return a;
+AlternativeSpec newtype_alternative(std::string_view tag, std::string_view variant = {}) {
+  return detail::make_alternative(tag, variant, AlternativeForm::Newtype, &detail::record_spec_of<A>, nullptr);
 }
 
 template <class V>
-TaggedSpec tagged(std::string name, std::string tag_key, Closed, std::vector<AlternativeSpec> alternatives) {
-  TaggedSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  spec.tag_key = std::move(tag_key);
-  spec.closed = true;
-  spec.alternatives = std::move(alternatives);
-  return spec;
+TaggedSpec tagged(std::string_view name, std::string_view tag_key, Closed,
+                  std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_tagged(name, typeid(V).name(), tag_key, true, alternatives);
 }
 template <class V>
-TaggedSpec tagged(std::string name, std::string tag_key, Open, std::vector<AlternativeSpec> alternatives) {
-  TaggedSpec spec = tagged<V>(std::move(name), std::move(tag_key), closed, std::move(alternatives));
-  spec.closed = false;
-  return spec;
+TaggedSpec tagged(std::string_view name, std::string_view tag_key, Open,
+                  std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_tagged(name, typeid(V).name(), tag_key, false, alternatives);
+}
+
+// An alternative of a single-key or adjacently tagged union whose data is a value of A, named `name`.
+template <class A>
+AlternativeSpec data_alternative(std::string_view name) {
+  return detail::make_alternative(name, {}, AlternativeForm::Newtype, nullptr, &member_ops<A>());
+}
+// An alternative of a single-key union without data (A is an empty type), written as its bare name.
+template <class A>
+AlternativeSpec unit_alternative(std::string_view name) {
+  static_assert(std::is_empty_v<A>, "an alternative without data holds an empty type");
+  return detail::make_alternative(name, {}, AlternativeForm::Unit, nullptr, nullptr);
 }
 
 template <class V>
-UntaggedSpec untagged(std::string name) {
-  UntaggedSpec spec;
-  spec.identity = detail::default_identity(name, typeid(V).name());
-  spec.name = std::move(name);
-  return spec;
+SingleKeySpec single_key(std::string_view name, std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_single_key(name, typeid(V).name(), alternatives);
+}
+
+template <class V>
+AdjacentSpec adjacent(std::string_view name, std::string_view tag_key, std::string_view content_key,
+                      std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_adjacent(name, typeid(V).name(), tag_key, content_key, alternatives);
+}
+
+template <class V>
+UntaggedSpec untagged(std::string_view name) {
+  return detail::make_untagged(name, typeid(V).name());
+}
+
+// The alternatives of a keyed union, in the variant's order: chosen for an array, for an object holding `key`,
+// or otherwise (exactly one fallback).
+template <class A>
+AlternativeSpec when_array() {
+  return detail::make_keyed_alternative(KeyedWhen::Array, {}, &member_ops<A>());
+}
+template <class A>
+AlternativeSpec when_key(std::string_view key) {
+  return detail::make_keyed_alternative(KeyedWhen::Key, key, &member_ops<A>());
+}
+template <class A>
+AlternativeSpec otherwise() {
+  return detail::make_keyed_alternative(KeyedWhen::Otherwise, {}, &member_ops<A>());
+}
+
+template <class V>
+KeyedSpec keyed(std::string_view name, std::initializer_list<AlternativeSpec> alternatives) {
+  return detail::make_keyed(name, typeid(V).name(), alternatives);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// The key and value matchers of a type, shared by its decoders and by callers that read names themselves.
+
+// The position of the field named `key` in declaration order, or the "unknown field" text.
+std::expected<std::size_t, std::string> field_from_name(const RecordSpec& spec, std::string_view key);
+// The position of the value or alternative named `name`, or the "unknown variant" text.
+std::expected<std::size_t, std::string> variant_from_name(const UnitEnumSpec& spec, std::string_view name);
+std::expected<std::size_t, std::string> variant_from_name(const TaggedSpec& spec, std::string_view name);
+std::expected<std::size_t, std::string> variant_from_name(const SingleKeySpec& spec, std::string_view name);
+std::expected<std::size_t, std::string> variant_from_name(const AdjacentSpec& spec, std::string_view name);
+
+template <DescribedRecord T>
+std::expected<std::size_t, std::string> field_from_name(std::string_view key) {
+  return field_from_name(spec_of<T>(), key);
+}
+// The value of the unit enumeration E named `name`.
+template <DescribedUnitEnum E>
+std::expected<E, std::string> from_name(std::string_view name) {
+  auto index = variant_from_name(spec_of<E>(), name);
+  if (!index) return std::unexpected(std::move(index).error());
+  return static_cast<E>(*index);
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -820,54 +1144,47 @@ UntaggedSpec untagged(std::string name) {
 
 namespace detail {
 
-// Owns a decoder over one input; defined in codec.cpp.
-class DecodeRun {
- public:
-  enum class Mode : std::uint8_t { Value, Content, Text };
-  DecodeRun(Mode mode, const Json* value, std::string_view text, DecodeOptions options = {});
-  ~DecodeRun();
-  DecodeRun(const DecodeRun&) = delete;
-  DecodeRun& operator=(const DecodeRun&) = delete;
+enum class DecodeMode : std::uint8_t { Value, ConsumedValue, Content, Text };
+// Decodes one input into `out` with `ops`; the error when it fails.
+std::optional<DecodeError> decode_input(DecodeMode mode, const Json* value, std::string_view text,
+                                        const MemberOps& ops, void* out);
 
-  Decoder& decoder() { return *decoder_; }
-  // After a successful decode of the whole input: refuses anything but white space after the value (text).
-  bool finish();
-  DecodeError take_error();
+}  // namespace detail
 
- private:
-  std::unique_ptr<Content> content_;
-  Decoder* decoder_;
-};
-
+namespace detail {
+template <class T>
+Decoded<T> decode_as(DecodeMode mode, const Json* value, std::string_view text) {
+  T out{};
+  if (auto error = decode_input(mode, value, text, member_ops<T>(), &out)) return std::unexpected(std::move(*error));
+  return out;
+}
 }  // namespace detail
 
 // Decodes T from a JSON value (members visited in ascending byte order; no repeated keys possible).
 template <class T>
-Decoded<T> decode_value(const Json& value, DecodeOptions options = {}) {
-  detail::DecodeRun run(detail::DecodeRun::Mode::Value, &value, {}, options);
-  T out{};
-  if (!Codec<T>::decode(run.decoder(), out)) return std::unexpected(run.take_error());
-  return out;
+Decoded<T> decode_value(const Json& value) {
+  return detail::decode_as<T>(detail::DecodeMode::Value, &value, {});
+}
+
+// As decode_value, but the value is consumed: its strings and nested values are moved into the result. The
+// value is left in a valid but unspecified state, whether decoding succeeds or fails.
+template <class T>
+Decoded<T> decode_value(Json&& value) {
+  return detail::decode_as<T>(detail::DecodeMode::ConsumedValue, &value, {});
 }
 
 // Decodes T from a value held as buffered content: as decode_value, but unit values also accept `{}` and union
 // tags may be variant indexes; surplus array elements read "N elements in sequence".
 template <class T>
 Decoded<T> decode_content(const Json& value) {
-  detail::DecodeRun run(detail::DecodeRun::Mode::Content, &value, {});
-  T out{};
-  if (!Codec<T>::decode(run.decoder(), out)) return std::unexpected(run.take_error());
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::Content, &value, {});
 }
 
 // Decodes T straight from JSON text: members in input order, a repeated key fails with "duplicate field",
 // only white space may follow the value, and messages end with " at line L column C".
 template <class T>
 Decoded<T> decode_text(std::string_view text) {
-  detail::DecodeRun run(detail::DecodeRun::Mode::Text, nullptr, text);
-  T out{};
-  if (!Codec<T>::decode(run.decoder(), out) || !run.finish()) return std::unexpected(run.take_error());
-  return out;
+  return detail::decode_as<T>(detail::DecodeMode::Text, nullptr, text);
 }
 
 }  // namespace quillet::core::json

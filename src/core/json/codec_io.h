@@ -29,14 +29,19 @@ std::string to_text(const T& v) {
 }
 
 // The root schema document of the named type T.
+// The root schema document of the named type T, with the root options T declares.
 template <class T>
 Json root_schema() {
   SchemaContext ctx;
-  return ctx.root(Codec<T>::schema_identity(), Codec<T>::schema_name(), [&ctx] {
-    Json body;
-    Codec<T>::schema_body(ctx, body);
-    return body;
-  });
+  const NamedSpec& named = Codec<T>::named();
+  return ctx.root(
+      named.identity, named.name,
+      [&ctx] {
+        Json body;
+        Codec<T>::schema_body(ctx, body);
+        return body;
+      },
+      named.root_self_reference, named.root_adds_object_type);
 }
 
 }  // namespace quillet::core::json

@@ -3,10 +3,12 @@
 #include <string>
 #include <variant>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
+#include "core/testing/codec_check.h"
 
 namespace quillet::core::json::codec_test_types {
 
@@ -136,6 +138,183 @@ const UntaggedSpec& describe(const Status*) {
   return spec;
 }
 
+// A single-key union: "clear" carries nothing, "shift" a record, "tags" a list.
+struct Clear {};
+struct Shift {
+  std::int64_t minutes = 0;
+};
+const RecordSpec& describe(const Shift*) {
+  static const auto spec = record<Shift>("Shift", closed).field<&Shift::minutes>("minutes").build();
+  return spec;
+}
+using Change = std::variant<Clear, Shift, std::vector<std::string>>;
+const SingleKeySpec& describe(const Change*) {
+  static const auto spec = single_key<Change>(
+      "Change", {unit_alternative<Clear>("clear"), data_alternative<Shift>("shift"),
+                 data_alternative<std::vector<std::string>>("tags")});
+  return spec;
+}
+struct Plan {
+  Change change;
+};
+const RecordSpec& describe(const Plan*) {
+  static const auto spec = record<Plan>("Plan", closed).field<&Plan::change>("change").build();
+  return spec;
+}
+
+// An adjacently tagged union: the operation's name and its arguments.
+struct Begin {
+  std::string name;
+};
+const RecordSpec& describe(const Begin*) {
+  static const auto spec = record<Begin>("Begin", closed).field<&Begin::name>("name").build();
+  return spec;
+}
+struct Commit {
+  std::string upload_id;
+};
+const RecordSpec& describe(const Commit*) {
+  static const auto spec = record<Commit>("Commit", closed).field<&Commit::upload_id>("upload_id").build();
+  return spec;
+}
+using Retained = std::variant<Begin, Commit>;
+const AdjacentSpec& describe(const Retained*) {
+  static const auto spec =
+      adjacent<Retained>("Retained", "operation", "arguments",
+                         {data_alternative<Begin>("uploads.begin"), data_alternative<Commit>("uploads.commit")});
+  return spec;
+}
+
+// A union chosen by the keys present: references as an array, named inputs, a document, else a page.
+struct Reference {
+  std::string memo_id;
+};
+const RecordSpec& describe(const Reference*) {
+  static const auto spec = record<Reference>("Reference", closed).field<&Reference::memo_id>("memo_id").build();
+  return spec;
+}
+struct Inputs {
+  std::map<std::string, Json> inputs;
+};
+const RecordSpec& describe(const Inputs*) {
+  static const auto spec = record<Inputs>("Inputs", closed).field<&Inputs::inputs>("inputs").build();
+  return spec;
+}
+struct DocumentPage {
+  std::string memo;
+  Size offset;
+};
+const RecordSpec& describe(const DocumentPage*) {
+  static const auto spec = record<DocumentPage>("DocumentPage", closed)
+                               .field<&DocumentPage::memo>("memo")
+                               .field<&DocumentPage::offset>("offset")
+                               .build();
+  return spec;
+}
+struct ListPage {
+  std::vector<std::string> items;
+  std::optional<std::string> next_cursor;
+};
+const RecordSpec& describe(const ListPage*) {
+  static const auto spec = record<ListPage>("ListPage", closed)
+                               .field<&ListPage::items>("items")
+                               .field<&ListPage::next_cursor>("next_cursor")
+                               .build();
+  return spec;
+}
+using Sources = std::variant<std::vector<Reference>, Inputs, DocumentPage, ListPage>;
+const KeyedSpec& describe(const Sources*) {
+  static const auto spec = keyed<Sources>("Sources", {when_array<std::vector<Reference>>(), when_key<Inputs>("inputs"),
+                                                      when_key<DocumentPage>("memo"), otherwise<ListPage>()});
+  return spec;
+}
+struct Analysis {
+  std::string goal;
+  Sources sources;
+};
+const RecordSpec& describe(const Analysis*) {
+  static const auto spec =
+      record<Analysis>("Analysis", closed).field<&Analysis::goal>("goal").field<&Analysis::sources>("sources").build();
+  return spec;
+}
+
+// Unit enumerations with the options of buffered content.
+enum class OutputKind { Mermaid, Excalidraw };
+const UnitEnumSpec& describe(const OutputKind*) {
+  static const auto spec = unit_enum<OutputKind>("OutputKind", {"mermaid", "excalidraw"}).index_in_buffered_content();
+  return spec;
+}
+enum class Delivery { Pending, Applied };
+const UnitEnumSpec& describe(const Delivery*) {
+  static const auto spec = unit_enum<Delivery>("Delivery", {"pending", "applied"}).null_unit_value_only();
+  return spec;
+}
+struct Diagram {
+  OutputKind kind = OutputKind::Mermaid;
+  Delivery delivery = Delivery::Pending;
+};
+const RecordSpec& describe(const Diagram*) {
+  static const auto spec =
+      record<Diagram>("Diagram", closed).field<&Diagram::kind>("kind").field<&Diagram::delivery>("delivery").build();
+  return spec;
+}
+
+// A record whose unknown members are reported at the record, inside one that reports them at the key.
+struct AtRecord {
+  std::string a;
+};
+const RecordSpec& describe(const AtRecord*) {
+  static const auto spec = record<AtRecord>("AtRecord", closed).unknown_keys_at_record().field<&AtRecord::a>("a").build();
+  return spec;
+}
+struct HoldsAtRecord {
+  AtRecord inner;
+};
+const RecordSpec& describe(const HoldsAtRecord*) {
+  static const auto spec =
+      record<HoldsAtRecord>("HoldsAtRecord", closed).field<&HoldsAtRecord::inner>("inner").build();
+  return spec;
+}
+
+// Alternatives of an untagged union that read the same string member.
+struct Counted {
+  std::string reason;
+  Size count;
+};
+const RecordSpec& describe(const Counted*) {
+  static const auto spec =
+      record<Counted>("Counted", closed).field<&Counted::reason>("reason").field<&Counted::count>("count").build();
+  return spec;
+}
+struct Reasoned {
+  std::string reason;
+};
+const RecordSpec& describe(const Reasoned*) {
+  static const auto spec = record<Reasoned>("Reasoned", closed).field<&Reasoned::reason>("reason").build();
+  return spec;
+}
+using Outcome = std::variant<Counted, Reasoned>;
+// A keyed union whose alternatives are declared out of its variant's order.
+using Misordered = std::variant<ListPage, std::vector<Reference>>;
+const KeyedSpec& describe(const Misordered*) {
+  static const auto spec = keyed<Misordered>("Misordered", {when_array<std::vector<Reference>>(), otherwise<ListPage>()});
+  return spec;
+}
+
+// A record whose declaration leaves a member out.
+struct Forgotten {
+  std::string a;
+  std::string b;
+};
+const RecordSpec& describe(const Forgotten*) {
+  static const auto spec = record<Forgotten>("Forgotten", closed).field<&Forgotten::a>("a").build();
+  return spec;
+}
+const UntaggedSpec& describe(const Outcome*) {
+  static const auto spec = untagged<Outcome>("Outcome");
+  return spec;
+}
+
 }  // namespace quillet::core::json::codec_test_types
 
 namespace quillet::core::json {
@@ -220,9 +399,11 @@ TEST(Codec, RecordErrorTable) {
       {R"({"memo_id":"m","items":[],"layer":"Processed"})",
        "unknown variant `Processed`, expected `source` or `processed`", "layer"},
       {R"({"memo_id":"m","items":[],"layer":{"processed":null}})", ""},
-      {R"({"memo_id":"m","items":[],"layer":{"processed":1}})", "invalid type: integer `1`, expected unit", "layer"},
-      {R"({"memo_id":"m","items":[],"layer":{"processed":{}}})", "invalid type: map, expected unit", "layer", "",
-       "invalid type: map, expected unit"},
+      // A wrong unit value is reported under the value's name.
+      {R"({"memo_id":"m","items":[],"layer":{"processed":1}})", "invalid type: integer `1`, expected unit",
+       "layer.processed"},
+      {R"({"memo_id":"m","items":[],"layer":{"processed":{}}})", "invalid type: map, expected unit",
+       "layer.processed", "", "invalid type: map, expected unit"},
       {R"({"memo_id":"m","items":[],"layer":{}})", "invalid value: map, expected map with a single key", "layer",
        "=", "expected value"},
       {R"({"memo_id":"m","items":[],"layer":{"source":null,"processed":null}})",
@@ -418,6 +599,196 @@ TEST(Codec, WritersKeepTheirOrders) {
   auto back_value = decode_value<Request>(to_value(r));
   ASSERT_TRUE(back_value.has_value());
   EXPECT_EQ(to_text(*back_value), to_text(r));
+}
+
+TEST(Codec, SingleKeyUnionTable) {
+  const char* variants = "one of `clear`, `shift`, `tags`";
+  static const std::string unknown = std::string("unknown variant `Shift`, expected ") + variants;
+  run_table<Plan>({
+      {R"({"change":"clear"})", ""},
+      {R"({"change":{"clear":null}})", ""},
+      {R"({"change":{"shift":{"minutes":-5}}})", ""},
+      {R"({"change":{"tags":["a","b"]}})", ""},
+      // The unit value may be `{}` only in buffered content.
+      {R"({"change":{"clear":{}}})", "invalid type: map, expected unit", "change.clear", "", "invalid type: map, expected unit"},
+      // The data is read under the alternative's name.
+      {R"({"change":{"shift":{"minutes":"x"}}})", "invalid type: string \"x\", expected i64", "change.shift.minutes"},
+      {R"({"change":{"tags":["a",1]}})", "invalid type: integer `1`, expected a string", "change.tags[1]"},
+      {R"({"change":{"shift":{}}})", "missing field `minutes`", "change.shift"},
+      {R"({"change":"shift"})", "invalid type: unit variant, expected newtype variant", "change"},
+      {R"({"change":"Shift"})", unknown.c_str(), "change"},
+      {R"({"change":{"Shift":{"minutes":1}}})", unknown.c_str(), "change"},
+      {R"({"change":{}})", "invalid value: map, expected map with a single key", "change", "=", "expected value"},
+      {R"({"change":{"clear":null,"tags":[]}})", "invalid value: map, expected map with a single key", "change", "=",
+       "expected value"},
+      {R"({"change":5})", "invalid type: integer `5`, expected string or map", "change", "=", "expected value"},
+      {R"({"change":null})", "invalid type: null, expected string or map", "change", "=", "expected value"},
+  });
+  EXPECT_EQ(to_text(Plan{Clear{}}), R"({"change":"clear"})");
+  EXPECT_EQ(to_text(Plan{Shift{5}}), R"({"change":{"shift":{"minutes":5}}})");
+  EXPECT_EQ(write_compact(to_value(Plan{std::vector<std::string>{"a"}})), R"({"change":{"tags":["a"]}})");
+  for (const Change& change : {Change{Clear{}}, Change{Shift{-3}}, Change{std::vector<std::string>{"x"}}})
+    quillet::testing::expect_round_trip(Plan{change});
+}
+
+TEST(Codec, AdjacentlyTaggedUnionTable) {
+  run_table<Retained>({
+      {R"({"operation":"uploads.commit","arguments":{"upload_id":"u"}})", ""},
+      {R"({"arguments":{"upload_id":"u"},"operation":"uploads.commit"})", ""},
+      {R"(["uploads.commit",{"upload_id":"u"}])", ""},
+      {R"({"operation":{"uploads.commit":null},"arguments":{"upload_id":"u"}})", ""},
+      // A position names the operation only in buffered content.
+      {R"({"operation":1,"arguments":{"upload_id":"u"}})", "invalid type: integer `1`, expected string or map",
+       "operation", "", "expected value"},
+      {R"({"operation":3,"arguments":{"upload_id":"u"}})", "invalid type: integer `3`, expected string or map",
+       "operation", "invalid value: integer `3`, expected variant index 0 <= i < 2", "expected value"},
+      {R"({"operation":"uploads.write","arguments":{}})",
+       "unknown variant `uploads.write`, expected `uploads.begin` or `uploads.commit`", "operation"},
+      {R"({"operation":"uploads.commit"})", "missing field `arguments`"},
+      {R"({"arguments":{"upload_id":"u"}})", "missing field `operation`"},
+      {R"({})", "missing field `operation`"},
+      {R"({"operation":"uploads.commit","arguments":{"upload_id":"u"},"note":1})",
+       "invalid value: string \"note\", expected \"operation\" or \"arguments\""},
+      // Arguments met before the operation (always, in a value) are read at the union's own path.
+      {R"({"operation":"uploads.commit","arguments":{"name":"n"}})", "unknown field `name`, expected `upload_id`"},
+      {R"({"operation":"uploads.commit","arguments":{"upload_id":5}})", "invalid type: integer `5`, expected a string"},
+      {R"([])", "invalid length 0, expected adjacently tagged enum Retained"},
+      {R"(["uploads.commit"])", "invalid length 1, expected adjacently tagged enum Retained"},
+      {R"(["uploads.commit",{"upload_id":"u"},1])", "invalid length 3, expected fewer elements in array", ".",
+       "invalid length 3, expected 2 elements in sequence", "trailing characters"},
+      {R"(["uploads.commit",{"upload_id":5}])", "invalid type: integer `5`, expected a string", "[1].upload_id"},
+      {R"("uploads.commit")", "invalid type: string \"uploads.commit\", expected adjacently tagged enum Retained"},
+      // A value keeps the last of a repeated key; text refuses it.
+      {R"({"operation":"uploads.commit","operation":"uploads.begin","arguments":{"name":"n"}})", "", ".", "=",
+       "duplicate field `operation`"},
+      {R"({"operation":"uploads.begin","arguments":{"name":"n"},"arguments":{"name":"m"}})", "", ".", "=",
+       "duplicate field `arguments`"},
+  });
+  EXPECT_EQ(to_text(Retained{Commit{"u"}}), R"({"operation":"uploads.commit","arguments":{"upload_id":"u"}})");
+  quillet::testing::expect_round_trip(Retained{Begin{"n"}});
+  quillet::testing::expect_round_trip(Retained{Commit{"u"}});
+}
+
+TEST(Codec, KeyedUnionTable) {
+  run_table<Analysis>({
+      {R"({"goal":"g","sources":[{"memo_id":"m"}]})", ""},
+      {R"({"goal":"g","sources":[]})", ""},
+      {R"({"goal":"g","sources":{"inputs":{"a":[1,{"b":null}]}}})", ""},
+      {R"({"goal":"g","sources":{"memo":"m","offset":1}})", ""},
+      {R"({"goal":"g","sources":{"items":["x"],"next_cursor":null}})", ""},
+      // Only the chosen form is read, and its failure is reported at the union's own path.
+      {R"({"goal":"g","sources":[{"memo_id":"m","x":1}]})", "unknown field `x`, expected `memo_id`", "sources"},
+      {R"({"goal":"g","sources":[{"memo_id":"m"},1]})", "invalid type: integer `1`, expected struct Reference",
+       "sources"},
+      {R"({"goal":"g","sources":{"inputs":{},"memo":"m"}})", "unknown field `memo`, expected `inputs`", "sources"},
+      {R"({"goal":"g","sources":{"memo":"m","ranked":1}})", "unknown field `ranked`, expected `memo` or `offset`",
+       "sources"},
+      {R"({"goal":"g","sources":{}})", "missing field `items`", "sources"},
+      {R"({"goal":"g","sources":"x"})", "invalid type: string \"x\", expected struct ListPage", "sources"},
+      // The chosen form is read by the rules of a JSON value, whatever the input.
+      {R"({"goal":"g","sources":[["m",2]]})", "invalid length 2, expected fewer elements in array", "sources"},
+  });
+  quillet::testing::expect_round_trip(Analysis{"g", std::vector<Reference>{{"m"}}});
+  quillet::testing::expect_round_trip(Analysis{"g", Inputs{{{"a", Json::array({1, nullptr})}}}});
+  quillet::testing::expect_round_trip(Analysis{"g", DocumentPage{"m", 3}});
+  quillet::testing::expect_round_trip(Analysis{"g", ListPage{{"x"}, "c"}});
+}
+
+TEST(Codec, UnitEnumOptionsOfBufferedContent) {
+  run_table<Diagram>({
+      {R"({"kind":"excalidraw","delivery":"applied"})", ""},
+      {R"({"kind":{"excalidraw":null},"delivery":{"applied":null}})", ""},
+      // A position is a value only in buffered content, and only for the enumeration that takes it.
+      {R"({"kind":1,"delivery":"applied"})", "invalid type: integer `1`, expected string or map", "kind", "",
+       "expected value"},
+      {R"({"kind":2,"delivery":"applied"})", "invalid type: integer `2`, expected string or map", "kind",
+       "invalid value: integer `2`, expected variant index 0 <= i < 2", "expected value"},
+      {R"({"kind":-1,"delivery":"applied"})", "invalid type: integer `-1`, expected string or map", "kind", "=",
+       "expected value"},
+      {R"({"kind":"mermaid","delivery":1})", "invalid type: integer `1`, expected string or map", "delivery", "=",
+       "expected value"},
+      // `{}` is a unit value in buffered content, except for the enumeration that takes only null.
+      {R"({"kind":{"excalidraw":{}},"delivery":"applied"})", "invalid type: map, expected unit", "kind.excalidraw",
+       "", "invalid type: map, expected unit"},
+      {R"({"kind":"mermaid","delivery":{"applied":{}}})", "invalid type: map, expected unit", "delivery.applied"},
+      // The name is matched before the value is looked at.
+      {R"({"kind":"mermaid","delivery":{"sent":1}})", "unknown variant `sent`, expected `pending` or `applied`",
+       "delivery"},
+  });
+}
+
+TEST(Codec, UnknownMembersAtTheRecordWhenDeclared) {
+  run_table<HoldsAtRecord>({
+      {R"({"inner":{"a":"x"}})", ""},
+      {R"({"inner":{"a":"x","b":1}})", "unknown field `b`, expected `a`", "inner"},
+      {R"({"inner":{"a":5}})", "invalid type: integer `5`, expected a string", "inner.a"},
+      {R"({"inner":{"a":"x"},"b":1})", "unknown field `b`, expected `inner`", "b"},
+      {R"({"inner":{"a":"x","a":"y"}})", "", ".", "=", "duplicate field `a`"},
+  });
+}
+
+TEST(CodecDeathTest, UnionDeclaredOutOfItsVariantsOrderIsRefused) {
+  EXPECT_DEATH((void)decode_value<Misordered>(*parse("[]")), "union Misordered: alternative 0 is not the variant's type");
+}
+
+TEST(Codec, RoundTripCheckFindsAMemberLeftOutOfTheDeclaration) {
+  EXPECT_NONFATAL_FAILURE(quillet::testing::expect_round_trip(Forgotten{"x", "y"}), "every member of Forgotten is described");
+}
+
+TEST(Codec, MatchersOfKeysAndNames) {
+  EXPECT_EQ(field_from_name<Request>("limit"), 2u);
+  EXPECT_EQ(field_from_name<Request>("Limit").error(),
+            "unknown field `Limit`, expected one of `memo_id`, `note`, `limit`, `items`, `layer`");
+  EXPECT_EQ(from_name<TextLayer>("processed"), TextLayer::Processed);
+  EXPECT_EQ(from_name<TextLayer>("raw").error(), "unknown variant `raw`, expected `source` or `processed`");
+  EXPECT_EQ(variant_from_name(spec_of<Candidate>(), "reset"), 2u);
+  EXPECT_EQ(variant_from_name(spec_of<Change>(), "tags"), 2u);
+  // A flattened member has no key of its own.
+  EXPECT_EQ(field_from_name<Listing>("page").error(), "unknown field `page`, expected `query`");
+  EXPECT_EQ(field_from_name<Listing>("query"), 0u);
+}
+
+TEST(Codec, MessagesAndPathsDoNotGrowWithTheInput) {
+  const std::string big(1 << 20, 'a');
+  const std::string quoted_prefix = "\"" + std::string(kQuotedChars, 'a') + "\"";
+  // A found text of the wrong type, from a value and from text.
+  Json wrong = {{"memo_id", "m"}, {"items", Json::array()}, {"limit", big}};
+  auto from_value = decode_value<Request>(wrong);
+  ASSERT_FALSE(from_value.has_value());
+  EXPECT_EQ(from_value.error().message, "invalid type: string " + quoted_prefix + ", expected u64");
+  auto from_text = decode_text<Request>(write_compact(wrong));
+  ASSERT_FALSE(from_text.has_value());
+  EXPECT_TRUE(from_text.error().message.starts_with("invalid type: string " + quoted_prefix + ", expected u64 at line 1"))
+      << from_text.error().message.substr(0, 300);
+  // An unknown key: the message and the path quote its first 256 characters.
+  auto unknown = decode_value<Request>(Json{{big, 1}});
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_TRUE(unknown.error().message.starts_with("unknown field `" + std::string(kQuotedChars, 'a') + "`, expected"));
+  EXPECT_LT(unknown.error().message.size(), 512u);
+  EXPECT_EQ(unknown.error().path, std::string(kQuotedChars, 'a'));
+  // An unknown variant name, and a map key on the path.
+  auto variant = decode_value<Request>(Json{{"memo_id", "m"}, {"items", Json::array()}, {"layer", big}});
+  ASSERT_FALSE(variant.has_value());
+  EXPECT_LT(variant.error().message.size(), 512u);
+  auto map_key = decode_value<std::map<std::string, std::uint64_t>>(Json{{big, "x"}});
+  ASSERT_FALSE(map_key.has_value());
+  EXPECT_EQ(map_key.error().path, std::string(kQuotedChars, 'a'));
+}
+
+TEST(Codec, ConsumedValueGivesItsStringsAway) {
+  Json value = *parse(R"({"memo_id":"a memo id longer than a short string","items":[],"note":"n"})");
+  auto request = decode_value<Request>(std::move(value));
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->memo_id, "a memo id longer than a short string");
+  EXPECT_EQ(request->note, "n");
+  // Each alternative of an untagged union reads the value as it was: the first one's reading of `reason`,
+  // before it fails for the missing `count`, takes nothing away from the second.
+  auto outcome = decode_value<Outcome>(*parse(R"({"reason":"a reason longer than a short string"})"));
+  ASSERT_TRUE(outcome.has_value());
+  Json consumed = *parse(R"({"reason":"a reason longer than a short string"})");
+  auto moved = decode_value<Outcome>(std::move(consumed));
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(std::get<Reasoned>(*moved).reason, "a reason longer than a short string");
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include "core/json/write.h"
+#include "core/text.h"
 
 namespace quillet::core::json {
 
 // ------------------------------------------------------------------------------------------------------------
-// Descriptions and the failure record.
+// Descriptions.
 
 std::string describe_number(const Number& n) {
   switch (n.form) {
@@ -18,7 +19,7 @@ std::string describe_number(const Number& n) {
   return {};
 }
 
-std::string describe_string(std::string_view text) { return "string " + debug_quoted(text); }
+std::string describe_string(std::string_view text) { return "string " + debug_quoted(cut_chars(text, kQuotedChars)); }
 
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
@@ -57,12 +58,242 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+namespace {
+
+const char* describe_bool(bool b) { return b ? "boolean `true`" : "boolean `false`"; }
+
+std::string expected_in_sequence(std::size_t n) {
+  return n == 1 ? "1 element in sequence" : fmt::format("{} elements in sequence", n);
+}
+
+Number number_of(const Json& v) {
+  Number n;
+  if (v.is_number_unsigned()) {
+    n.form = Number::Form::Unsigned;
+    n.u = v.get<std::uint64_t>();
+  } else if (v.is_number_integer()) {
+    std::int64_t i = v.get<std::int64_t>();
+    if (i >= 0) {
+      n.form = Number::Form::Unsigned;
+      n.u = static_cast<std::uint64_t>(i);
+    } else {
+      n.form = Number::Form::Signed;
+      n.i = i;
+    }
+  } else {
+    n.form = Number::Form::Float;
+    n.f = v.get<double>();
+  }
+  return n;
+}
+
+Number number_of(const Content& c) {
+  Number n;
+  if (const auto* u = std::get_if<std::uint64_t>(&c.v)) {
+    n.form = Number::Form::Unsigned;
+    n.u = *u;
+  } else if (const auto* i = std::get_if<std::int64_t>(&c.v)) {
+    n.form = Number::Form::Signed;
+    n.i = *i;
+  } else {
+    n.form = Number::Form::Float;
+    n.f = std::get<double>(c.v);
+  }
+  return n;
+}
+
+ValueKind kind_of(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::boolean: return ValueKind::Bool;
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_float: return ValueKind::Number;
+    case Json::value_t::string: return ValueKind::String;
+    case Json::value_t::array: return ValueKind::Array;
+    case Json::value_t::object: return ValueKind::Object;
+    default: return ValueKind::Null;
+  }
+}
+
+ValueKind kind_of(const Content& c) {
+  switch (c.v.index()) {
+    case 1: return ValueKind::Bool;
+    case 2:
+    case 3:
+    case 4: return ValueKind::Number;
+    case 5: return ValueKind::String;
+    case 6: return ValueKind::Array;
+    case 7: return ValueKind::Object;
+    default: return ValueKind::Null;
+  }
+}
+
+}  // namespace
+
+std::string describe_found(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::boolean: return describe_bool(v.get<bool>());
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_float: return describe_number(number_of(v));
+    case Json::value_t::string: return describe_string(v.get_ref<const std::string&>());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "null";
+  }
+}
+
+namespace {
+
+std::string describe_value(const Content& c) {
+  switch (kind_of(c)) {
+    case ValueKind::Null: return "null";
+    case ValueKind::Bool: return describe_bool(std::get<bool>(c.v));
+    case ValueKind::Number: return describe_number(number_of(c));
+    case ValueKind::String: return describe_string(std::get<std::string>(c.v));
+    case ValueKind::Array: return "sequence";
+    case ValueKind::Object: return "map";
+  }
+  return {};
+}
+
+Json::object_t& object_of(const void* container) {
+  return const_cast<Json*>(static_cast<const Json*>(container))->get_ref<Json::object_t&>();
+}
+const Json::array_t& array_of(const void* container) {
+  return static_cast<const Json*>(container)->get_ref<const Json::array_t&>();
+}
+const Content::Items& items_of(const void* container) {
+  return std::get<Content::Items>(static_cast<const Content*>(container)->v);
+}
+const Content::Entries& entries_of(const void* container) {
+  return std::get<Content::Entries>(static_cast<const Content*>(container)->v);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------------------
+// Content conversions.
+
+Content content_from_value(const Json& value) {
+  Content c;
+  switch (value.type()) {
+    case Json::value_t::boolean: c.v = value.get<bool>(); break;
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_float: {
+      Number n = number_of(value);
+      if (n.form == Number::Form::Unsigned) c.v = n.u;
+      else if (n.form == Number::Form::Signed) c.v = n.i;
+      else c.v = n.f;
+      break;
+    }
+    case Json::value_t::string: c.v = value.get_ref<const std::string&>(); break;
+    case Json::value_t::array: {
+      Content::Items items;
+      items.reserve(value.size());
+      for (const Json& item : value) items.push_back(content_from_value(item));
+      c.v = std::move(items);
+      break;
+    }
+    case Json::value_t::object: {
+      Content::Entries entries;
+      entries.reserve(value.size());
+      for (const auto& [key, item] : value.get_ref<const Json::object_t&>()) entries.emplace_back(key, content_from_value(item));
+      c.v = std::move(entries);
+      break;
+    }
+    default: break;
+  }
+  return c;
+}
+
+void content_to_value(const Content& c, Json& out) {
+  switch (c.v.index()) {
+    case 0: out = nullptr; break;
+    case 1: out = std::get<bool>(c.v); break;
+    case 2: out = std::get<std::uint64_t>(c.v); break;
+    case 3: out = std::get<std::int64_t>(c.v); break;
+    case 4: out = std::get<double>(c.v); break;
+    case 5: out = std::get<std::string>(c.v); break;
+    case 6: {
+      out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      items.reserve(std::get<Content::Items>(c.v).size());
+      for (const Content& item : std::get<Content::Items>(c.v)) content_to_value(item, items.emplace_back());
+      break;
+    }
+    case 7: {
+      out = Json::object();
+      auto& members = out.get_ref<Json::object_t&>();
+      for (const auto& [key, item] : std::get<Content::Entries>(c.v)) {
+        Json v;
+        content_to_value(item, v);
+        members.insert_or_assign(key, std::move(v));  // a repeated key keeps the value read last
+      }
+      break;
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Construction.
+
+Decoder::Decoder(Source source, Rules rules) : source_(source), rules_(rules) {}
+
+Decoder::Decoder(const Json& value, Rules rules) : Decoder(Source::Json, rules) {
+  next_json_ = const_cast<Json*>(&value);
+}
+
+Decoder::Decoder(Json& value, Rules rules, bool consume) : Decoder(Source::Json, rules) {
+  next_json_ = &value;
+  consume_ = consume;
+}
+
+Decoder::Decoder(const Json& body, std::string_view skip_key, bool consume) : Decoder(Source::Json, Rules::Content) {
+  next_json_ = const_cast<Json*>(&body);
+  consume_ = consume;
+  body_ = &body;
+  skip_key_ = skip_key;
+}
+
+Decoder::Decoder(const Content& body, std::string_view skip_key) : Decoder(Source::Content, Rules::Content) {
+  next_content_ = &body;
+  body_ = &body;
+  skip_key_ = skip_key;
+}
+
+Decoder::Decoder(const Content& content) : Decoder(Source::Content, Rules::Content) { next_content_ = &content; }
+
+Decoder::Decoder(std::string_view text) : Decoder(Source::Text, Rules::Text) { reader_.emplace(text); }
+
+Decoder Decoder::nested(Rules rules, bool consume) {
+  if (source_ == Source::Json) return Decoder(*next_json_, rules, consume);
+  return Decoder(*next_content_);
+}
+
+Decoder Decoder::nested_body(std::string_view skip_key) {
+  if (source_ == Source::Json) return Decoder(*next_json_, skip_key, consume_);
+  return Decoder(*next_content_, skip_key);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Failures and the path.
+
 bool Decoder::fail_raw(std::string message) {
   if (!error_) error_ = DecodeError{std::move(message), path_text()};
   return false;
 }
 
 bool Decoder::fail(std::string message) { return fail_raw(with_position(std::move(message))); }
+
+std::string Decoder::with_position(std::string message) {
+  if (source_ != Source::Text) return message;
+  reader_->fail_here(std::move(message));
+  return reader_->error().text();
+}
+
+bool Decoder::syntax_failure() { return fail_raw(reader_->error().text()); }
 
 bool Decoder::invalid_type(std::string_view expected) {
   std::string found;
@@ -79,611 +310,424 @@ DecodeError Decoder::take_error() {
   return std::move(*error_);
 }
 
+std::string Decoder::take_message() { return take_error().message; }
+
 std::string Decoder::path_text() const {
-  if (path_.empty()) return ".";
+  if (path_.size() == 0) return ".";
   std::string out;
   for (std::size_t k = 0; k < path_.size(); ++k) {
     const Segment& s = path_[k];
     if (s.is_index) {
-      out += fmt::format("[{}]", s.index);
+      out += fmt::format("[{}]", s.size_or_index);
     } else {
       if (k > 0) out += '.';
-      out += s.key;
+      out += cut_chars(std::string_view(s.key, s.size_or_index), kQuotedChars);
     }
   }
   return out;
 }
 
 // ------------------------------------------------------------------------------------------------------------
-// Content conversions.
+// Values.
 
-Content content_from_value(const Json& value) {
-  Content c;
-  switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded: c.kind = Content::Kind::Null; break;
-    case Json::value_t::boolean:
-      c.kind = Content::Kind::Bool;
-      c.b = value.get<bool>();
-      break;
-    case Json::value_t::number_unsigned:
-      c.kind = Content::Kind::Unsigned;
-      c.u = value.get<std::uint64_t>();
-      break;
-    case Json::value_t::number_integer: {
-      std::int64_t i = value.get<std::int64_t>();
-      if (i >= 0) {
-        c.kind = Content::Kind::Unsigned;
-        c.u = static_cast<std::uint64_t>(i);
-      } else {
-        c.kind = Content::Kind::Signed;
-        c.i = i;
-      }
-      break;
-    }
-    case Json::value_t::number_float:
-      c.kind = Content::Kind::Float;
-      c.f = value.get<double>();
-      break;
-    case Json::value_t::string:
-      c.kind = Content::Kind::String;
-      c.s = value.get_ref<const std::string&>();
-      break;
-    case Json::value_t::array:
-      c.kind = Content::Kind::Seq;
-      c.seq.reserve(value.size());
-      for (const Json& item : value) c.seq.push_back(content_from_value(item));
-      break;
-    case Json::value_t::object:
-      c.kind = Content::Kind::Map;
-      c.map.reserve(value.size());
-      for (const auto& [key, item] : value.items()) c.map.emplace_back(key, content_from_value(item));
-      break;
-    case Json::value_t::binary: c.kind = Content::Kind::Null; break;
+bool Decoder::peek(ValueKind& kind) {
+  switch (source_) {
+    case Source::Json: kind = kind_of(*next_json_); return true;
+    case Source::Content: kind = kind_of(*next_content_); return true;
+    case Source::Text: break;
   }
-  return c;
-}
-
-void content_to_value(const Content& c, Json& out) {
-  switch (c.kind) {
-    case Content::Kind::Null: out = nullptr; break;
-    case Content::Kind::Bool: out = c.b; break;
-    case Content::Kind::Unsigned: out = c.u; break;
-    case Content::Kind::Signed: out = c.i; break;
-    case Content::Kind::Float: out = c.f; break;
-    case Content::Kind::String: out = c.s; break;
-    case Content::Kind::Seq: {
-      out = Json::array();
-      auto& items = out.get_ref<Json::array_t&>();
-      items.reserve(c.seq.size());
-      for (const Content& item : c.seq) content_to_value(item, items.emplace_back());
-      break;
-    }
-    case Content::Kind::Map: {
-      out = Json::object();
-      auto& members = out.get_ref<Json::object_t&>();
-      for (const auto& [key, item] : c.map) {
-        Json v;
-        content_to_value(item, v);
-        members.insert_or_assign(key, std::move(v));  // a repeated key keeps the value read last
+  int c = reader_->peek_nonspace();
+  switch (c) {
+    case -1: return syntax(reader_->fail_here("EOF while parsing a value"));
+    case 'n': kind = ValueKind::Null; return true;
+    case 't':
+    case 'f': kind = ValueKind::Bool; return true;
+    case '"': kind = ValueKind::String; return true;
+    case '[': kind = ValueKind::Array; return true;
+    case '{': kind = ValueKind::Object; return true;
+    default:
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        kind = ValueKind::Number;
+        return true;
       }
-      break;
-    }
+      return syntax(reader_->fail_at_next("expected value"));
   }
 }
 
-namespace {
-
-const char* describe_bool(bool b) { return b ? "boolean `true`" : "boolean `false`"; }
-
-std::string expected_in_sequence(std::size_t n) {
-  return n == 1 ? "1 element in sequence" : fmt::format("{} elements in sequence", n);
+bool Decoder::read_null() {
+  if (source_ != Source::Text) return true;
+  return syntax(reader_->read_literal("null"));
 }
 
-// ------------------------------------------------------------------------------------------------------------
-// From a JSON value.
+bool Decoder::read_bool(bool& out) {
+  switch (source_) {
+    case Source::Json: out = next_json_->get<bool>(); return true;
+    case Source::Content: out = std::get<bool>(next_content_->v); return true;
+    case Source::Text: break;
+  }
+  out = reader_->peek() == 't';
+  return syntax(reader_->read_literal(out ? "true" : "false"));
+}
 
-class ValueDecoder final : public Decoder {
- public:
-  explicit ValueDecoder(const Json& value) : Decoder(Mode::Value), next_(&value) {}
+bool Decoder::read_number(Number& out) {
+  switch (source_) {
+    case Source::Json: out = number_of(*next_json_); return true;
+    case Source::Content: out = number_of(*next_content_); return true;
+    case Source::Text: break;
+  }
+  return syntax(reader_->read_number(out));
+}
 
-  bool peek(ValueKind& kind) override {
-    switch (next_->type()) {
-      case Json::value_t::boolean: kind = ValueKind::Bool; break;
-      case Json::value_t::number_unsigned:
-      case Json::value_t::number_integer:
-      case Json::value_t::number_float: kind = ValueKind::Number; break;
-      case Json::value_t::string: kind = ValueKind::String; break;
-      case Json::value_t::array: kind = ValueKind::Array; break;
-      case Json::value_t::object: kind = ValueKind::Object; break;
-      default: kind = ValueKind::Null; break;
-    }
-    return true;
+bool Decoder::read_string(std::string& out) {
+  switch (source_) {
+    case Source::Json:
+      if (consume_) out = std::move(next_json_->get_ref<std::string&>());
+      else out = next_json_->get_ref<const std::string&>();
+      return true;
+    case Source::Content: out = std::get<std::string>(next_content_->v); return true;
+    case Source::Text: break;
   }
-  bool read_null() override { return true; }
-  bool read_bool(bool& out) override {
-    out = next_->get<bool>();
-    return true;
-  }
-  bool read_number(Number& out) override {
-    out = number_of(*next_);
-    return true;
-  }
-  bool read_string(std::string& out) override {
-    out = next_->get_ref<const std::string&>();
-    return true;
-  }
-  bool read_any(Json& out) override {
-    out = *next_;
-    return true;
-  }
-  bool read_content(Content& out) override {
-    out = content_from_value(*next_);
-    return true;
-  }
-  bool skip() override { return true; }
-  bool describe_next(std::string& found) override {
-    found = describe_value(*next_);
-    return true;
-  }
+  return syntax(reader_->read_string(out));
+}
 
-  bool begin_array(std::size_t& size_hint) override {
-    size_hint = next_->size();
-    stack_.push_back(Frame{next_, 0, {}});
-    return true;
+bool Decoder::read_string_view(std::string_view& out, std::string& scratch) {
+  switch (source_) {
+    case Source::Json: out = next_json_->get_ref<const std::string&>(); return true;
+    case Source::Content: out = std::get<std::string>(next_content_->v); return true;
+    case Source::Text: break;
   }
-  bool next_element(bool& has) override {
-    Frame& f = stack_.back();
-    const auto& items = f.container->get_ref<const Json::array_t&>();
-    has = f.index < items.size();
-    if (has) next_ = &items[f.index++];
-    return true;
-  }
-  bool end_array() override {
-    stack_.pop_back();
-    return true;
-  }
-  bool end_fixed_array(std::size_t) override {
-    const Frame& f = stack_.back();
-    std::size_t size = f.container->size();
-    if (f.index < size) return fail(fmt::format("invalid length {}, expected fewer elements in array", size));
-    stack_.pop_back();
-    return true;
-  }
+  return syntax(reader_->read_string_view(out, scratch));
+}
 
-  bool begin_object() override {
-    stack_.push_back(Frame{next_, 0, next_->get_ref<const Json::object_t&>().begin()});
-    return true;
+bool Decoder::read_any(Json& out) {
+  switch (source_) {
+    case Source::Json:
+      if (consume_) out = std::move(*next_json_);
+      else out = *next_json_;
+      return true;
+    case Source::Content: content_to_value(*next_content_, out); return true;
+    case Source::Text: break;
   }
-  bool next_key(std::string& key, bool& has) override {
-    Frame& f = stack_.back();
-    has = f.member != f.container->get_ref<const Json::object_t&>().end();
-    if (has) {
-      key = f.member->first;
-      next_ = &f.member->second;
-      ++f.member;
-    }
-    return true;
-  }
-  bool end_object() override {
-    stack_.pop_back();
-    return true;
-  }
+  return syntax(parse_value_into(*reader_, out, text_depth_left()));
+}
 
-  bool read_enum_key(std::string& key) override {
-    const auto& members = next_->get_ref<const Json::object_t&>();
-    if (members.size() != 1) return invalid_value("map", "map with a single key");
-    key = members.begin()->first;
-    next_ = &members.begin()->second;
-    return true;
+bool Decoder::read_content(Content& out) {
+  switch (source_) {
+    case Source::Json: out = content_from_value(*next_json_); return true;
+    case Source::Content: out = *next_content_; return true;
+    case Source::Text: break;
   }
-  bool end_enum_object() override { return true; }
+  return syntax(parse_content(out, text_depth_left()));
+}
 
-  static Number number_of(const Json& v) {
-    Number n;
-    if (v.is_number_unsigned()) {
-      n.form = Number::Form::Unsigned;
-      n.u = v.get<std::uint64_t>();
-    } else if (v.is_number_integer()) {
-      std::int64_t i = v.get<std::int64_t>();
-      if (i >= 0) {
-        n.form = Number::Form::Unsigned;
-        n.u = static_cast<std::uint64_t>(i);
-      } else {
-        n.form = Number::Form::Signed;
-        n.i = i;
-      }
-    } else {
-      n.form = Number::Form::Float;
-      n.f = v.get<double>();
-    }
-    return n;
-  }
+bool Decoder::skip() {
+  if (source_ != Source::Text) return true;
+  return syntax(reader_->skip_value(text_depth_left()));
+}
 
-  static std::string describe_value(const Json& v) {
-    switch (v.type()) {
-      case Json::value_t::boolean: return describe_bool(v.get<bool>());
-      case Json::value_t::number_unsigned:
-      case Json::value_t::number_integer:
-      case Json::value_t::number_float: return describe_number(number_of(v));
-      case Json::value_t::string: return describe_string(v.get_ref<const std::string&>());
-      case Json::value_t::array: return "sequence";
-      case Json::value_t::object: return "map";
-      default: return "null";
-    }
+bool Decoder::describe_next(std::string& found) {
+  switch (source_) {
+    case Source::Json: found = describe_found(*next_json_); return true;
+    case Source::Content: found = describe_value(*next_content_); return true;
+    case Source::Text: break;
   }
-
- private:
-  struct Frame {
-    const Json* container;
-    std::size_t index;
-    Json::object_t::const_iterator member;
-  };
-
-  const Json* next_;
-  std::vector<Frame> stack_;
-};
-
-// ------------------------------------------------------------------------------------------------------------
-// From buffered content.
-
-class ContentDecoder final : public Decoder {
- public:
-  explicit ContentDecoder(const Content& content) : Decoder(Mode::Content), next_(&content) {}
-
-  bool peek(ValueKind& kind) override {
-    switch (next_->kind) {
-      case Content::Kind::Null: kind = ValueKind::Null; break;
-      case Content::Kind::Bool: kind = ValueKind::Bool; break;
-      case Content::Kind::Unsigned:
-      case Content::Kind::Signed:
-      case Content::Kind::Float: kind = ValueKind::Number; break;
-      case Content::Kind::String: kind = ValueKind::String; break;
-      case Content::Kind::Seq: kind = ValueKind::Array; break;
-      case Content::Kind::Map: kind = ValueKind::Object; break;
-    }
-    return true;
-  }
-  bool read_null() override { return true; }
-  bool read_bool(bool& out) override {
-    out = next_->b;
-    return true;
-  }
-  bool read_number(Number& out) override {
-    out = number_of(*next_);
-    return true;
-  }
-  bool read_string(std::string& out) override {
-    out = next_->s;
-    return true;
-  }
-  bool read_any(Json& out) override {
-    content_to_value(*next_, out);
-    return true;
-  }
-  bool read_content(Content& out) override {
-    out = *next_;
-    return true;
-  }
-  bool skip() override { return true; }
-  bool describe_next(std::string& found) override {
-    switch (next_->kind) {
-      case Content::Kind::Null: found = "null"; break;
-      case Content::Kind::Bool: found = describe_bool(next_->b); break;
-      case Content::Kind::Unsigned:
-      case Content::Kind::Signed:
-      case Content::Kind::Float: found = describe_number(number_of(*next_)); break;
-      case Content::Kind::String: found = describe_string(next_->s); break;
-      case Content::Kind::Seq: found = "sequence"; break;
-      case Content::Kind::Map: found = "map"; break;
-    }
-    return true;
-  }
-
-  bool begin_array(std::size_t& size_hint) override {
-    size_hint = next_->seq.size();
-    stack_.push_back(Frame{next_, 0});
-    return true;
-  }
-  bool next_element(bool& has) override {
-    Frame& f = stack_.back();
-    has = f.index < f.container->seq.size();
-    if (has) next_ = &f.container->seq[f.index++];
-    return true;
-  }
-  bool end_array() override {
-    stack_.pop_back();
-    return true;
-  }
-  bool end_fixed_array(std::size_t taken) override {
-    const Frame& f = stack_.back();
-    std::size_t size = f.container->seq.size();
-    if (f.index < size) return fail(fmt::format("invalid length {}, expected {}", size, expected_in_sequence(taken)));
-    stack_.pop_back();
-    return true;
-  }
-
-  bool begin_object() override {
-    stack_.push_back(Frame{next_, 0});
-    return true;
-  }
-  bool next_key(std::string& key, bool& has) override {
-    Frame& f = stack_.back();
-    has = f.index < f.container->map.size();
-    if (has) {
-      const auto& entry = f.container->map[f.index++];
-      key = entry.first;
-      next_ = &entry.second;
-    }
-    return true;
-  }
-  bool end_object() override {
-    stack_.pop_back();
-    return true;
-  }
-
-  bool read_enum_key(std::string& key) override {
-    const auto& entries = next_->map;
-    if (entries.size() != 1) return invalid_value("map", "map with a single key");
-    key = entries.front().first;
-    next_ = &entries.front().second;
-    return true;
-  }
-  bool end_enum_object() override { return true; }
-
- private:
-  struct Frame {
-    const Content* container;
-    std::size_t index;
-  };
-
-  static Number number_of(const Content& c) {
-    Number n;
-    switch (c.kind) {
-      case Content::Kind::Unsigned:
-        n.form = Number::Form::Unsigned;
-        n.u = c.u;
-        break;
-      case Content::Kind::Signed:
-        n.form = Number::Form::Signed;
-        n.i = c.i;
-        break;
-      default:
-        n.form = Number::Form::Float;
-        n.f = c.f;
-        break;
-    }
-    return n;
-  }
-
-  const Content* next_;
-  std::vector<Frame> stack_;
-};
-
-// ------------------------------------------------------------------------------------------------------------
-// From JSON text.
-
-class TextDecoder final : public Decoder {
- public:
-  explicit TextDecoder(std::string_view text) : Decoder(Mode::Text), reader_(text) {}
-
-  bool peek(ValueKind& kind) override {
-    int c = reader_.peek_nonspace();
-    switch (c) {
-      case -1: return syntax(reader_.fail_here("EOF while parsing a value"));
-      case 'n': kind = ValueKind::Null; return true;
-      case 't':
-      case 'f': kind = ValueKind::Bool; return true;
-      case '"': kind = ValueKind::String; return true;
-      case '[': kind = ValueKind::Array; return true;
-      case '{': kind = ValueKind::Object; return true;
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) {
-          kind = ValueKind::Number;
-          return true;
-        }
-        return syntax(reader_.fail_at_next("expected value"));
-    }
-  }
-  bool read_null() override { return syntax(reader_.read_literal("null")); }
-  bool read_bool(bool& out) override {
-    out = reader_.peek() == 't';
-    return syntax(reader_.read_literal(out ? "true" : "false"));
-  }
-  bool read_number(Number& out) override { return syntax(reader_.read_number(out)); }
-  bool read_string(std::string& out) override { return syntax(reader_.read_string(out)); }
-  bool read_any(Json& out) override { return syntax(parse_value_into(reader_, out, depth_left())); }
-  bool read_content(Content& out) override { return syntax(parse_content(out, depth_left())); }
-  bool skip() override { return syntax(reader_.skip_value(depth_left())); }
-  bool describe_next(std::string& found) override {
-    ValueKind kind;
-    if (!peek(kind)) return false;
-    switch (kind) {
-      case ValueKind::Null:
-        found = "null";
-        return read_null();
-      case ValueKind::Bool: {
-        bool b = false;
-        if (!read_bool(b)) return false;
-        found = describe_bool(b);
-        return true;
-      }
-      case ValueKind::Number: {
-        Number n;
-        if (!read_number(n)) return false;
-        found = describe_number(n);
-        return true;
-      }
-      case ValueKind::String: {
-        std::string s;
-        if (!read_string(s)) return false;
-        found = describe_string(s);
-        return true;
-      }
-      case ValueKind::Array:
-        reader_.advance();
-        found = "sequence";
-        return true;
-      case ValueKind::Object:
-        reader_.advance();
-        found = "map";
-        return true;
-    }
-    return true;
-  }
-
-  bool begin_array(std::size_t& size_hint) override {
-    size_hint = 0;
-    return open_container();
-  }
-  bool next_element(bool& has) override { return next_in(']', has); }
-  bool end_array() override { return close_container(); }
-  bool end_fixed_array(std::size_t) override {
-    int c = reader_.peek_nonspace();
-    if (c == ']') return close_container();
-    if (c == -1) return syntax(reader_.fail_here("EOF while parsing a list"));
-    if (c != ',') return syntax(reader_.fail_at_next("expected `,` or `]`"));
-    reader_.advance();
-    if (reader_.peek_nonspace() == ']') return syntax(reader_.fail_at_next("trailing comma"));
-    return syntax(reader_.fail_at_next("trailing characters"));
-  }
-
-  bool begin_object() override { return open_container(); }
-  bool next_key(std::string& key, bool& has) override {
-    if (!next_in('}', has)) return false;
-    if (!has) return true;
-    return syntax(reader_.read_key(key));
-  }
-  bool end_object() override { return close_container(); }
-
-  bool read_enum_key(std::string& key) override {
-    if (!open_container()) return false;
-    ValueKind kind;
-    if (!peek(kind)) {
-      return false;
-    }
-    if (kind != ValueKind::String) return invalid_type("variant identifier");
-    if (!syntax(reader_.read_string(key))) return false;
-    return syntax(reader_.read_colon());
-  }
-  bool end_enum_object() override {
-    int c = reader_.peek_nonspace();
-    if (c == '}') return close_container();
-    if (c == -1) return syntax(reader_.fail_here("EOF while parsing an object"));
-    return fail("expected value");
-  }
-
-  bool expected_value_at_next() override {
-    reader_.peek_nonspace();
-    return syntax(reader_.fail_at_next("expected value"));
-  }
-
-  // Whitespace only after the value.
-  bool finish() {
-    if (reader_.peek_nonspace() == -1) return true;
-    return syntax(reader_.fail_at_next("trailing characters"));
-  }
-
- protected:
-  std::string with_position(std::string message) override {
-    reader_.fail_here(std::move(message));
-    return reader_.error().text();
-  }
-
- private:
-  std::size_t depth_left() const { return kMaxDepth - firsts_.size(); }
-
-  bool open_container() {
-    if (firsts_.size() >= kMaxDepth) return syntax(reader_.fail_at_next("recursion limit exceeded"));
-    reader_.advance();
-    firsts_.push_back(true);
-    return true;
-  }
-  bool close_container() {
-    reader_.advance();
-    firsts_.pop_back();
-    return true;
-  }
-  bool next_in(char close, bool& has) {
-    int c = reader_.peek_nonspace();
-    if (c == close) {
-      has = false;
+  ValueKind kind;
+  if (!peek(kind)) return false;
+  switch (kind) {
+    case ValueKind::Null:
+      found = "null";
+      return read_null();
+    case ValueKind::Bool: {
+      bool b = false;
+      if (!read_bool(b)) return false;
+      found = describe_bool(b);
       return true;
     }
-    if (c == -1) return syntax(reader_.fail_here(close == ']' ? "EOF while parsing a list" : "EOF while parsing an object"));
-    if (!firsts_.back()) {
-      if (c != ',') return syntax(reader_.fail_at_next(close == ']' ? "expected `,` or `]`" : "expected `,` or `}`"));
-      reader_.advance();
-      c = reader_.peek_nonspace();
-      if (c == close) return syntax(reader_.fail_at_next("trailing comma"));
-      if (c == -1) return syntax(reader_.fail_here("EOF while parsing a value"));
+    case ValueKind::Number: {
+      Number n;
+      if (!read_number(n)) return false;
+      found = describe_number(n);
+      return true;
     }
-    firsts_.back() = false;
-    has = true;
+    case ValueKind::String: {
+      std::string_view s;
+      std::string scratch;
+      if (!syntax(reader_->read_string_view(s, scratch))) return false;
+      found = describe_string(s);
+      return true;
+    }
+    case ValueKind::Array:
+      reader_->advance();
+      found = "sequence";
+      return true;
+    case ValueKind::Object:
+      reader_->advance();
+      found = "map";
+      return true;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Arrays.
+
+bool Decoder::begin_array(std::size_t& size_hint) {
+  switch (source_) {
+    case Source::Json: {
+      const bool body = next_json_ == body_;
+      size_hint = next_json_->size() - (body ? 1 : 0);
+      frames_.push_back(Frame{next_json_, body ? 1u : 0u, {}, body});
+      return true;
+    }
+    case Source::Content: {
+      const bool body = next_content_ == body_;
+      size_hint = std::get<Content::Items>(next_content_->v).size() - (body ? 1 : 0);
+      frames_.push_back(Frame{next_content_, body ? 1u : 0u, {}, body});
+      return true;
+    }
+    case Source::Text: break;
+  }
+  size_hint = 0;
+  return open_container();
+}
+
+bool Decoder::next_element(bool& has) {
+  switch (source_) {
+    case Source::Json: {
+      Frame& f = frames_.back();
+      const auto& items = array_of(f.container);
+      has = f.index < items.size();
+      if (has) next_json_ = const_cast<Json*>(&items[f.index++]);
+      return true;
+    }
+    case Source::Content: {
+      Frame& f = frames_.back();
+      const auto& items = items_of(f.container);
+      has = f.index < items.size();
+      if (has) next_content_ = &items[f.index++];
+      return true;
+    }
+    case Source::Text: break;
+  }
+  return next_in(']', has);
+}
+
+bool Decoder::end_array() {
+  if (source_ != Source::Text) {
+    frames_.pop_back();
     return true;
   }
+  return close_container();
+}
 
-  // Converts a syntax failure of the reader into the decoder's failure.
-  bool syntax(bool ok) {
-    if (ok) return true;
-    return fail_raw(reader_.error().text());
+bool Decoder::end_fixed_array(std::size_t taken) {
+  if (source_ == Source::Text) {
+    int c = reader_->peek_nonspace();
+    if (c == ']') return close_container();
+    if (c == -1) return syntax(reader_->fail_here("EOF while parsing a list"));
+    if (c != ',') return syntax(reader_->fail_at_next("expected `,` or `]`"));
+    reader_->advance();
+    if (reader_->peek_nonspace() == ']') return syntax(reader_->fail_at_next("trailing comma"));
+    return syntax(reader_->fail_at_next("trailing characters"));
   }
+  const Frame& f = frames_.back();
+  const std::size_t first = f.body ? 1 : 0;
+  const std::size_t size =
+      (source_ == Source::Json ? array_of(f.container).size() : items_of(f.container).size()) - first;
+  if (f.index - first < size) {
+    if (rules_ == Rules::Content) return fail(fmt::format("invalid length {}, expected {}", size, expected_in_sequence(taken)));
+    return fail(fmt::format("invalid length {}, expected fewer elements in array", size));
+  }
+  frames_.pop_back();
+  return true;
+}
 
-  bool parse_content(Content& out, std::size_t depth) {
-    int c = reader_.peek_nonspace();
-    switch (c) {
-      case -1: return reader_.fail_here("EOF while parsing a value");
-      case 'n': out.kind = Content::Kind::Null; return reader_.read_literal("null");
-      case 't': out.kind = Content::Kind::Bool; out.b = true; return reader_.read_literal("true");
-      case 'f': out.kind = Content::Kind::Bool; out.b = false; return reader_.read_literal("false");
-      case '"': out.kind = Content::Kind::String; return reader_.read_string(out.s);
-      case '[':
-      case '{': {
-        if (depth == 0) return reader_.fail_at_next("recursion limit exceeded");
-        const char close = c == '{' ? '}' : ']';
-        out.kind = c == '{' ? Content::Kind::Map : Content::Kind::Seq;
-        reader_.advance();
-        bool first = true;
+// ------------------------------------------------------------------------------------------------------------
+// Objects.
+
+bool Decoder::begin_object() {
+  switch (source_) {
+    case Source::Json: {
+      const bool body = next_json_ == body_;
+      frames_.push_back(Frame{next_json_, 0, next_json_->get_ref<Json::object_t&>().begin(), body});
+      return true;
+    }
+    case Source::Content:
+      frames_.push_back(Frame{next_content_, 0, {}, next_content_ == body_});
+      return true;
+    case Source::Text: break;
+  }
+  return open_container();
+}
+
+bool Decoder::next_key(std::string_view& key, std::string& scratch, bool& has) {
+  switch (source_) {
+    case Source::Json: {
+      Frame& f = frames_.back();
+      auto& members = object_of(f.container);
+      if (f.body && f.member != members.end() && f.member->first == skip_key_) ++f.member;
+      has = f.member != members.end();
+      if (has) {
+        key = f.member->first;
+        next_json_ = &f.member->second;
+        ++f.member;
+      }
+      return true;
+    }
+    case Source::Content: {
+      Frame& f = frames_.back();
+      const auto& entries = entries_of(f.container);
+      if (f.body && f.index < entries.size() && entries[f.index].first == skip_key_) ++f.index;
+      has = f.index < entries.size();
+      if (has) {
+        const auto& entry = entries[f.index++];
+        key = entry.first;
+        next_content_ = &entry.second;
+      }
+      return true;
+    }
+    case Source::Text: break;
+  }
+  if (!next_in('}', has)) return false;
+  if (!has) return true;
+  return syntax(reader_->read_key_view(key, scratch));
+}
+
+bool Decoder::end_object() {
+  if (source_ != Source::Text) {
+    frames_.pop_back();
+    return true;
+  }
+  return close_container();
+}
+
+bool Decoder::read_enum_key(std::string_view& key, std::string& scratch) {
+  switch (source_) {
+    case Source::Json: {
+      auto& members = next_json_->get_ref<Json::object_t&>();
+      if (members.size() != 1) return invalid_value("map", "map with a single key");
+      key = members.begin()->first;
+      next_json_ = &members.begin()->second;
+      return true;
+    }
+    case Source::Content: {
+      const auto& entries = std::get<Content::Entries>(next_content_->v);
+      if (entries.size() != 1) return invalid_value("map", "map with a single key");
+      key = entries.front().first;
+      next_content_ = &entries.front().second;
+      return true;
+    }
+    case Source::Text: break;
+  }
+  if (!open_container()) return false;
+  ValueKind kind;
+  if (!peek(kind)) return false;
+  if (kind != ValueKind::String) return invalid_type("variant identifier");
+  if (!syntax(reader_->read_string_view(key, scratch))) return false;
+  return syntax(reader_->read_colon());
+}
+
+bool Decoder::end_enum_object() {
+  if (source_ != Source::Text) return true;
+  int c = reader_->peek_nonspace();
+  if (c == '}') return close_container();
+  if (c == -1) return syntax(reader_->fail_here("EOF while parsing an object"));
+  return fail("expected value");
+}
+
+bool Decoder::expected_value_at_next() {
+  reader_->peek_nonspace();
+  return syntax(reader_->fail_at_next("expected value"));
+}
+
+bool Decoder::finish() {
+  if (source_ != Source::Text || reader_->peek_nonspace() == -1) return true;
+  return syntax(reader_->fail_at_next("trailing characters"));
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Text containers.
+
+bool Decoder::open_container() {
+  if (depth_ >= kMaxDepth) return syntax(reader_->fail_at_next("recursion limit exceeded"));
+  reader_->advance();
+  firsts_[depth_++] = true;
+  return true;
+}
+
+bool Decoder::close_container() {
+  reader_->advance();
+  --depth_;
+  return true;
+}
+
+bool Decoder::next_in(char close, bool& has) {
+  int c = reader_->peek_nonspace();
+  if (c == close) {
+    has = false;
+    return true;
+  }
+  if (c == -1)
+    return syntax(reader_->fail_here(close == ']' ? "EOF while parsing a list" : "EOF while parsing an object"));
+  bool& first = firsts_[depth_ - 1];
+  if (!first) {
+    if (c != ',') return syntax(reader_->fail_at_next(close == ']' ? "expected `,` or `]`" : "expected `,` or `}`"));
+    reader_->advance();
+    c = reader_->peek_nonspace();
+    if (c == close) return syntax(reader_->fail_at_next("trailing comma"));
+    if (c == -1) return syntax(reader_->fail_here("EOF while parsing a value"));
+  }
+  first = false;
+  has = true;
+  return true;
+}
+
+bool Decoder::parse_content(Content& out, std::size_t depth) {
+  TextReader& r = *reader_;
+  int c = r.peek_nonspace();
+  switch (c) {
+    case -1: return r.fail_here("EOF while parsing a value");
+    case 'n': out.v = nullptr; return r.read_literal("null");
+    case 't': out.v = true; return r.read_literal("true");
+    case 'f': out.v = false; return r.read_literal("false");
+    case '"': return r.read_string(out.v.emplace<std::string>());
+    case '[':
+    case '{': {
+      if (depth == 0) return r.fail_at_next("recursion limit exceeded");
+      const char close = c == '{' ? '}' : ']';
+      r.advance();
+      bool first = true;
+      if (close == ']') {
+        auto& items = out.v.emplace<Content::Items>();
         for (;;) {
           bool has = false;
-          if (!reader_.next_element(close, first, has)) return false;
+          if (!r.next_element(close, first, has)) return false;
           if (!has) return true;
-          if (close == '}') {
-            auto& entry = out.map.emplace_back();
-            if (!reader_.read_key(entry.first)) return false;
-            if (!parse_content(entry.second, depth - 1)) return false;
-          } else {
-            if (!parse_content(out.seq.emplace_back(), depth - 1)) return false;
-          }
+          if (!parse_content(items.emplace_back(), depth - 1)) return false;
         }
       }
-      default: {
-        if (c != '-' && (c < '0' || c > '9')) return reader_.fail_at_next("expected value");
-        Number n;
-        if (!reader_.read_number(n)) return false;
-        switch (n.form) {
-          case Number::Form::Unsigned: out.kind = Content::Kind::Unsigned; out.u = n.u; break;
-          case Number::Form::Signed: out.kind = Content::Kind::Signed; out.i = n.i; break;
-          case Number::Form::Float: out.kind = Content::Kind::Float; out.f = n.f; break;
-        }
-        return true;
+      auto& entries = out.v.emplace<Content::Entries>();
+      for (;;) {
+        bool has = false;
+        if (!r.next_element(close, first, has)) return false;
+        if (!has) return true;
+        auto& entry = entries.emplace_back();
+        if (!r.read_key(entry.first)) return false;
+        if (!parse_content(entry.second, depth - 1)) return false;
       }
     }
+    default: {
+      if (c != '-' && (c < '0' || c > '9')) return r.fail_at_next("expected value");
+      Number n;
+      if (!r.read_number(n)) return false;
+      switch (n.form) {
+        case Number::Form::Unsigned: out.v = n.u; break;
+        case Number::Form::Signed: out.v = n.i; break;
+        case Number::Form::Float: out.v = n.f; break;
+      }
+      return true;
+    }
   }
-
-  TextReader reader_;
-  // One flag per open array or object: whether its first element is still to come.
-  std::vector<bool> firsts_;
-};
-
-}  // namespace
-
-std::unique_ptr<Decoder> make_value_decoder(const Json& value) { return std::make_unique<ValueDecoder>(value); }
-std::unique_ptr<Decoder> make_content_decoder(const Content& content) {
-  return std::make_unique<ContentDecoder>(content);
 }
-std::unique_ptr<Decoder> make_text_decoder(std::string_view text) { return std::make_unique<TextDecoder>(text); }
-
-bool finish_text(Decoder& d) { return static_cast<TextDecoder&>(d).finish(); }
 
 }  // namespace quillet::core::json

@@ -17,12 +17,15 @@ Json SchemaContext::named(const std::string& identity, const std::string& name, 
   return Json{{"$ref", "#/$defs/" + chosen}};
 }
 
-Json SchemaContext::root(const std::string& identity, const std::string& name, const std::function<Json()>& body) {
-  root_identity_ = identity;
+Json SchemaContext::root(const std::string& identity, const std::string& name, const std::function<Json()>& body,
+                         SelfReference self_reference, bool object_type) {
+  // Referred to from inside itself, the root is "#", or else a type like any other, defined under "$defs".
+  if (self_reference == SelfReference::Root) root_identity_ = identity;
   root_in_progress_ = true;
   Json document = body();
   root_in_progress_ = false;
   if (document.is_object()) {
+    if (object_type && !document.contains("type")) document["type"] = "object";
     if (!document.contains("title")) document["title"] = name;
     document["$schema"] = std::string(kSchemaDialect);
     if (!definitions_.empty()) {
@@ -167,6 +170,7 @@ void add_bounds(Json& schema, const FieldSpec& f) {
 }
 
 void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
+  const void* defaults = spec.default_record != nullptr ? spec.default_record() : nullptr;
   for (const FieldSpec& f : spec.fields) {
     if (f.flatten) {
       Json inner;
@@ -178,12 +182,12 @@ void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
       continue;
     }
     Json fs;
-    f.schema(ctx, fs);
+    f.ops->schema(ctx, fs);
     if (!f.doc.empty()) schema_set_description(fs, f.doc);
-    if (f.presence == Presence::Defaulted && f.default_value != nullptr &&
-        !(f.omit != nullptr && spec.default_record != nullptr && f.omit(spec.default_record()))) {
+    // A default is shown unless the field leaves it out, or the writers leave the field out at that value.
+    if (f.presence == Presence::Defaulted && f.schema_default && defaults != nullptr && !field_omitted(f, defaults)) {
       Json value;
-      f.default_value(value);
+      f.ops->to_value(field_member(defaults, f), value);
       if (fs.is_object()) fs["default"] = std::move(value);
     }
     add_bounds(fs, f);
@@ -191,13 +195,25 @@ void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
   }
 }
 
+void set_doc(Json& s, const NamedSpec& spec) {
+  if (!spec.doc.empty()) s["description"] = spec.doc;
+}
+
 }  // namespace
+
+void named_schema(SchemaContext& ctx, const NamedSpec& spec, void (*body)(SchemaContext&, Json&), Json& out) {
+  out = ctx.named(spec.identity, spec.name, [&] {
+    Json b;
+    body(ctx, b);
+    return b;
+  });
+}
 
 void record_schema_body(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
   s = Json{{"type", "object"}};
   if (spec.closed) s["additionalProperties"] = false;
   add_fields(ctx, spec, s);
-  if (!spec.doc.empty()) s["description"] = spec.doc;
+  set_doc(s, spec);
 }
 
 void record_schema(SchemaContext& ctx, const RecordSpec& spec, Json& out) {
@@ -208,30 +224,39 @@ void record_schema(SchemaContext& ctx, const RecordSpec& spec, Json& out) {
   });
 }
 
-void unit_enum_schema_body(const UnitEnumSpec& spec, Json& s) {
+void unit_enum_schema_body(SchemaContext&, const UnitEnumSpec& spec, Json& s) {
+  auto documented = [&](std::size_t k) { return k < spec.docs.size() && !spec.docs[k].empty(); };
   if (spec.docs.empty()) {
     s = Json{{"type", "string"}, {"enum", spec.names}};
   } else {
     Json arms = Json::array();
+    if (spec.group_undocumented) {
+      Json plain = Json::array();
+      for (std::size_t k = 0; k < spec.names.size(); ++k) {
+        if (!documented(k)) plain.push_back(spec.names[k]);
+      }
+      if (!plain.empty()) arms.push_back(Json{{"type", "string"}, {"enum", std::move(plain)}});
+    }
     for (std::size_t k = 0; k < spec.names.size(); ++k) {
+      if (spec.group_undocumented && !documented(k)) continue;
       Json arm{{"type", "string"}, {"const", spec.names[k]}};
-      if (k < spec.docs.size() && !spec.docs[k].empty()) arm["description"] = spec.docs[k];
+      if (documented(k)) arm["description"] = spec.docs[k];
       arms.push_back(std::move(arm));
     }
     s = Json{{"oneOf", std::move(arms)}};
   }
-  if (!spec.doc.empty()) s["description"] = spec.doc;
+  set_doc(s, spec);
 }
 
 void unit_enum_schema(SchemaContext& ctx, const UnitEnumSpec& spec, Json& out) {
   out = ctx.named(spec.identity, spec.name, [&] {
     Json body;
-    unit_enum_schema_body(spec, body);
+    unit_enum_schema_body(ctx, spec, body);
     return body;
   });
 }
 
-void tagged_schema_body(SchemaContext& ctx, const TaggedSpec& spec, Json& s) {
+void union_schema_body(SchemaContext& ctx, const TaggedSpec& spec, const VariantOps&, Json& s) {
   Json arms = Json::array();
   for (const AlternativeSpec& alt : spec.alternatives) {
     const RecordSpec& fields = alt.fields();
@@ -249,31 +274,58 @@ void tagged_schema_body(SchemaContext& ctx, const TaggedSpec& spec, Json& s) {
     arms.push_back(std::move(arm));
   }
   s = Json{{"oneOf", std::move(arms)}};
-  if (!spec.doc.empty()) s["description"] = spec.doc;
+  set_doc(s, spec);
 }
 
-void tagged_schema(SchemaContext& ctx, const TaggedSpec& spec, Json& out) {
-  out = ctx.named(spec.identity, spec.name, [&] {
-    Json body;
-    tagged_schema_body(ctx, spec, body);
-    return body;
-  });
-}
-
-void untagged_schema_body(SchemaContext& ctx, const UntaggedSpec& spec, const std::vector<SchemaFn>& schemas,
-                          Json& s) {
+void union_schema_body(SchemaContext& ctx, const SingleKeySpec& spec, const VariantOps&, Json& s) {
+  // The alternatives without data as one string enumeration, then one object with a single required key per
+  // alternative with data.
   Json arms = Json::array();
-  for (SchemaFn schema : schemas) schema(ctx, arms.emplace_back());
-  s = Json{{"anyOf", std::move(arms)}};
-  if (!spec.doc.empty()) s["description"] = spec.doc;
+  Json units = Json::array();
+  for (const AlternativeSpec& alt : spec.alternatives) {
+    if (alt.form == AlternativeForm::Unit) units.push_back(alt.tag);
+  }
+  if (!units.empty()) arms.push_back(Json{{"type", "string"}, {"enum", std::move(units)}});
+  for (const AlternativeSpec& alt : spec.alternatives) {
+    if (alt.form == AlternativeForm::Unit) continue;
+    Json data;
+    alt.ops->schema(ctx, data);
+    Json arm{{"type", "object"}, {"additionalProperties", false}, {"required", Json::array({alt.tag})}};
+    arm["properties"][alt.tag] = std::move(data);
+    arms.push_back(std::move(arm));
+  }
+  s = Json{{"oneOf", std::move(arms)}};
+  set_doc(s, spec);
 }
 
-void untagged_schema(SchemaContext& ctx, const UntaggedSpec& spec, const std::vector<SchemaFn>& schemas, Json& out) {
-  out = ctx.named(spec.identity, spec.name, [&] {
-    Json body;
-    untagged_schema_body(ctx, spec, schemas, body);
-    return body;
-  });
+void union_schema_body(SchemaContext& ctx, const AdjacentSpec& spec, const VariantOps&, Json& s) {
+  Json arms = Json::array();
+  for (const AlternativeSpec& alt : spec.alternatives) {
+    Json data;
+    alt.ops->schema(ctx, data);
+    Json arm{{"type", "object"},
+             {"additionalProperties", false},
+             {"required", Json::array({spec.tag_key, spec.content_key})}};
+    arm["properties"][spec.tag_key] = Json{{"type", "string"}, {"enum", Json::array({alt.tag})}};
+    arm["properties"][spec.content_key] = std::move(data);
+    arms.push_back(std::move(arm));
+  }
+  s = Json{{"oneOf", std::move(arms)}};
+  set_doc(s, spec);
+}
+
+void union_schema_body(SchemaContext& ctx, const UntaggedSpec& spec, const VariantOps& ops, Json& s) {
+  Json arms = Json::array();
+  for (std::size_t k = 0; k < ops.count; ++k) ops.alternatives[k]->schema(ctx, arms.emplace_back());
+  s = Json{{"anyOf", std::move(arms)}};
+  set_doc(s, spec);
+}
+
+void union_schema_body(SchemaContext& ctx, const KeyedSpec& spec, const VariantOps&, Json& s) {
+  Json arms = Json::array();
+  for (const AlternativeSpec& alt : spec.alternatives) alt.ops->schema(ctx, arms.emplace_back());
+  s = Json{{"anyOf", std::move(arms)}};
+  set_doc(s, spec);
 }
 
 }  // namespace detail

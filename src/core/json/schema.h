@@ -4,7 +4,8 @@
 // types, defined once under "$defs" by their name and referred to as {"$ref": "#/$defs/<Name>"}; a second,
 // different type with a name already taken is named Name2, Name3 and so on, in generation order. Scalars,
 // optional values and lists are written in place. A reference to the root type met while the root is being
-// generated is {"$ref": "#"}. Objects come out with their members in ascending byte order.
+// generated is {"$ref": "#"} unless the type declares otherwise. Objects come out with their members in ascending
+// byte order.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "core/json/codec.h"
 
 namespace quillet::core::json {
 
@@ -31,7 +34,10 @@ class SchemaContext {
   Json named(const std::string& identity, const std::string& name, const std::function<Json()>& body);
 
   // The whole root document of the named type `identity`: its body in place, "title", "$schema" and "$defs".
-  Json root(const std::string& identity, const std::string& name, const std::function<Json()>& body);
+  // A reference to the type from inside its own body is "#", or with SelfReference::Definition a reference to
+  // a "$defs" entry of it; with `object_type`, a body without "type" gets "type": "object".
+  Json root(const std::string& identity, const std::string& name, const std::function<Json()>& body,
+            SelfReference self_reference = SelfReference::Root, bool object_type = false);
 
  private:
   std::string choose_name(const std::string& name);

@@ -9,11 +9,7 @@ namespace quillet::core::json::schema_test_types {
 
 enum class TextLayer { Source, Processed };
 const UnitEnumSpec& describe(const TextLayer*) {
-  static const auto spec = [] {
-    auto s = unit_enum<TextLayer>("TextLayer", {"source", "processed"});
-    s.identity = api_identity("", "TextLayer");
-    return s;
-  }();
+  static const auto spec = unit_enum<TextLayer>("TextLayer", {"source", "processed"}).api_module("");
   return spec;
 }
 
@@ -122,6 +118,70 @@ const TaggedSpec& describe(const Target*) {
   return spec;
 }
 
+// A tree whose root document keeps a "$defs" entry for the references from inside.
+struct Branch {
+  std::string name;
+  std::vector<Branch> children;
+};
+const RecordSpec& describe(const Branch*) {
+  static const auto spec = record<Branch>("Branch", closed)
+                               .root_self_reference_by_definition()
+                               .field<&Branch::name>("name")
+                               .field<&Branch::children>("children")
+                               .build();
+  return spec;
+}
+
+// A union whose root document gets "type": "object".
+using Action = std::variant<Empty, Edit>;
+const TaggedSpec& describe(const Action*) {
+  static const auto spec =
+      tagged<Action>("Action", "kind", closed, {alternative<Empty>("clear"), alternative<Edit>("edit")}).root_object_type();
+  return spec;
+}
+
+// Optional defaulted fields: the schema shows "default": null unless the field leaves it out.
+struct Choice {
+  std::optional<std::string> related;
+  std::optional<std::string> base;
+  bool automatic = false;
+};
+const RecordSpec& describe(const Choice*) {
+  static const auto spec = record<Choice>("Choice", closed)
+                               .field<&Choice::related>("related", defaulted)
+                               .field<&Choice::base>("base", defaulted, no_schema_default)
+                               .field<&Choice::automatic>("automatic", defaulted)
+                               .build();
+  return spec;
+}
+
+// One enum arm for the values without a description, then a described const arm.
+enum class ElapsedUnit { Seconds, Minutes, Hours, Days };
+const UnitEnumSpec& describe(const ElapsedUnit*) {
+  static const auto spec = unit_enum<ElapsedUnit>("ElapsedUnit", {"seconds", "minutes", "hours", "days"},
+                                                  {"", "", "", "Exactly 24 elapsed hours."})
+                               .group_undocumented_values();
+  return spec;
+}
+
+struct Clear {};
+using Change = std::variant<Clear, Edit>;
+const SingleKeySpec& describe(const Change*) {
+  static const auto spec = single_key<Change>("Change", {unit_alternative<Clear>("clear"), data_alternative<Edit>("edit")});
+  return spec;
+}
+using Pair = std::variant<Edit, std::string>;
+const AdjacentSpec& describe(const Pair*) {
+  static const auto spec = adjacent<Pair>("Pair", "operation", "arguments",
+                                          {data_alternative<Edit>("edit"), data_alternative<std::string>("note")});
+  return spec;
+}
+using Sources = std::variant<std::vector<Edit>, Empty>;
+const KeyedSpec& describe(const Sources*) {
+  static const auto spec = keyed<Sources>("Sources", {when_array<std::vector<Edit>>(), otherwise<Empty>()});
+  return spec;
+}
+
 }  // namespace quillet::core::json::schema_test_types
 
 namespace quillet::core::json {
@@ -220,6 +280,53 @@ TEST(Schema, AllowNull) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(write_compact(schema_allow_null(*parse(c.in))), c.out);
   }
+}
+
+TEST(Schema, RootOptionsOfTheDeclaration) {
+  // Referred to from inside, the root keeps its body in place and a "$defs" entry for the inner references.
+  expect_document(root_schema<Branch>(), R"({
+    "$defs": {"Branch": {"additionalProperties": false,
+      "properties": {"children": {"type": "array", "items": {"$ref": "#/$defs/Branch"}}, "name": {"type": "string"}},
+      "required": ["name", "children"], "type": "object"}},
+    "$schema": "https://json-schema.org/draft/2020-12/schema", "additionalProperties": false,
+    "properties": {"children": {"type": "array", "items": {"$ref": "#/$defs/Branch"}}, "name": {"type": "string"}},
+    "required": ["name", "children"], "title": "Branch", "type": "object"})");
+  const Json action = root_schema<Action>();
+  EXPECT_EQ(action["type"], "object");
+  EXPECT_EQ(action["oneOf"].size(), 2u);
+  // Without the option a union's root has no "type".
+  EXPECT_FALSE(root_schema<Target>().contains("type"));
+}
+
+TEST(Schema, DefaultsEnumArmsAndUnionForms) {
+  const Json choice = root_schema<Choice>();
+  expect_document(choice["properties"], R"({
+    "automatic": {"type": "boolean", "default": false},
+    "base": {"type": ["string", "null"]},
+    "related": {"type": ["string", "null"], "default": null}})");
+  EXPECT_FALSE(choice.contains("required"));
+
+  expect_document(root_schema<ElapsedUnit>(), R"({"$schema": "https://json-schema.org/draft/2020-12/schema",
+    "oneOf": [{"type": "string", "enum": ["seconds", "minutes", "hours"]},
+              {"type": "string", "const": "days", "description": "Exactly 24 elapsed hours."}],
+    "title": "ElapsedUnit"})");
+
+  const Json edit = *parse(R"({"type": "object", "additionalProperties": false, "required": ["replacements"],
+    "properties": {"replacements": {"type": "array", "items": {"type": "string"}}}})");
+  const Json change = root_schema<Change>();
+  expect_document(change["oneOf"], R"([{"type": "string", "enum": ["clear"]},
+    {"type": "object", "additionalProperties": false, "required": ["edit"],
+     "properties": {"edit": {"$ref": "#/$defs/Edit"}}}])");
+  EXPECT_EQ(change["$defs"]["Edit"], edit);
+
+  const Json pair = root_schema<Pair>();
+  expect_document(pair["oneOf"][1], R"({"type": "object", "additionalProperties": false,
+    "required": ["operation", "arguments"],
+    "properties": {"operation": {"type": "string", "enum": ["note"]}, "arguments": {"type": "string"}}})");
+
+  const Json sources = root_schema<Sources>();
+  expect_document(sources["anyOf"], R"([{"type": "array", "items": {"$ref": "#/$defs/Edit"}},
+    {"$ref": "#/$defs/Empty"}])");
 }
 
 }  // namespace

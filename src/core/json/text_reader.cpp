@@ -1,10 +1,15 @@
 #include "core/json/text_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "core/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillet::core::json {
 
@@ -126,17 +131,36 @@ bool TextReader::read_escape(std::string& out) {
   return true;
 }
 
-bool TextReader::read_string(std::string& out) {
-  ++p_;  // opening quote
-  out.clear();
-  for (;;) {
-    // Copy the run of bytes that need no attention in one go.
-    const char* run = p_;
-    while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
+void TextReader::skip_plain() {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a signed comparison with 0x20 flags the controls and, as negative bytes, every
+  // non-ASCII byte.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end_ - p_ >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+    const __m128i flagged =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(flagged));
+    if (mask != 0) {
+      p_ += std::countr_zero(mask);
+      return;
     }
+    p_ += 16;
+  }
+#endif
+  while (p_ < end_) {
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++p_;
+  }
+}
+
+bool TextReader::read_string_rest(std::string& out) {
+  for (;;) {
+    const char* run = p_;
+    skip_plain();
     out.append(run, static_cast<std::size_t>(p_ - run));
     if (p_ >= end_) return fail_here("EOF while parsing a string");
     unsigned char c = static_cast<unsigned char>(*p_);
@@ -158,6 +182,41 @@ bool TextReader::read_string(std::string& out) {
     out.append(p_, decoded->length);
     p_ += decoded->length;
   }
+}
+
+bool TextReader::read_string(std::string& out) {
+  ++p_;  // opening quote
+  const char* start = p_;
+  skip_plain();
+  if (p_ < end_ && *p_ == '"') {
+    out.assign(start, static_cast<std::size_t>(p_ - start));
+    ++p_;
+    return true;
+  }
+  out.assign(start, static_cast<std::size_t>(p_ - start));
+  return read_string_rest(out);
+}
+
+bool TextReader::read_string_view(std::string_view& out, std::string& scratch) {
+  ++p_;  // opening quote
+  const char* start = p_;
+  for (;;) {
+    skip_plain();
+    if (p_ >= end_ || static_cast<unsigned char>(*p_) < 0x80) break;
+    // Non-ASCII text needs no copy when it is valid UTF-8.
+    const std::optional<DecodedChar> decoded = decode_char(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+    if (!decoded) return fail_at_next("invalid unicode code point");
+    p_ += decoded->length;
+  }
+  if (p_ < end_ && *p_ == '"') {
+    out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    ++p_;
+    return true;
+  }
+  scratch.assign(start, static_cast<std::size_t>(p_ - start));
+  if (!read_string_rest(scratch)) return false;
+  out = scratch;
+  return true;
 }
 
 bool TextReader::read_number(Number& out) {
@@ -258,6 +317,14 @@ bool TextReader::read_key(std::string& key) {
   return read_colon();
 }
 
+bool TextReader::read_key_view(std::string_view& key, std::string& scratch) {
+  int c = peek_nonspace();
+  if (c == -1) return fail_here("EOF while parsing an object");
+  if (c != '"') return fail_at_next("key must be a string");
+  if (!read_string_view(key, scratch)) return false;
+  return read_colon();
+}
+
 bool TextReader::read_colon() {
   int c = peek_nonspace();
   if (c == -1) return fail_here("EOF while parsing an object");
@@ -274,8 +341,9 @@ bool TextReader::skip_value(std::size_t depth_left) {
     case 't': return read_literal("true");
     case 'f': return read_literal("false");
     case '"': {
+      std::string_view view;
       std::string scratch;
-      return read_string(scratch);
+      return read_string_view(view, scratch);
     }
     case '[':
     case '{': {
@@ -283,12 +351,13 @@ bool TextReader::skip_value(std::size_t depth_left) {
       const char close = c == '{' ? '}' : ']';
       ++p_;
       bool first = true;
-      std::string key;
+      std::string_view key;
+      std::string scratch;
       for (;;) {
         bool has = false;
         if (!next_element(close, first, has)) return false;
         if (!has) return true;
-        if (close == '}' && !read_key(key)) return false;
+        if (close == '}' && !read_key_view(key, scratch)) return false;
         if (!skip_value(depth_left - 1)) return false;
       }
     }

@@ -37,6 +37,9 @@ class TextReader {
 
   // Reads a string literal; the next byte must be its opening quote.
   bool read_string(std::string& out);
+  // As read_string, but a literal without escapes is given as a view of the text itself; one with escapes is
+  // decoded into `scratch` and given as a view of it.
+  bool read_string_view(std::string_view& out, std::string& scratch);
   // Reads a number; the next byte must be '-' or a digit.
   bool read_number(Number& out);
   // Reads the literal `word` (null, true, false); the next byte must be its first letter.
@@ -47,6 +50,7 @@ class TextReader {
   bool next_element(char close, bool& first, bool& has);
   // Reads an object member's name and the colon after it.
   bool read_key(std::string& key);
+  bool read_key_view(std::string_view& key, std::string& scratch);
   bool read_colon();
   // Reads and discards one value, nesting at most `depth_left` more levels.
   bool skip_value(std::size_t depth_left);
@@ -61,6 +65,11 @@ class TextReader {
  private:
   ParseError at_index(std::string message, std::size_t index) const;
   bool read_escape(std::string& out);
+  // Steps over bytes that need no attention inside a string literal: anything but `"`, `\`, controls and
+  // non-ASCII bytes.
+  void skip_plain();
+  // Reads the rest of a string literal whose plain start [start, p_) is already in `out`.
+  bool read_string_rest(std::string& out);
   bool read_hex4(std::uint32_t& out);
 
   const char* begin_;

@@ -32,8 +32,8 @@ using ::testing::ElementsAre;
 using validation_testing::agreeing_report;
 using validation_testing::expect_api_error;
 
-constexpr std::string_view kSeed = "seed";
-constexpr std::string_view kCopiedAt = "2025-03-04T05:06:07Z";
+constexpr std::string_view kCommitSeed = "seed";
+constexpr std::string_view kCommitCopiedAt = "2025-03-04T05:06:07Z";
 
 const core::ApiError kCopyExists =
     core::ApiError::make(ErrorCode::RevisionConflict, "Copy identity already exists", false);
@@ -59,7 +59,7 @@ DialectReports reports_for(const PreparedMemoCopy& copy) {
   return reports_for(texts);
 }
 
-std::string id_of(std::string_view kind, std::string_view old) { return copy_identity(kSeed, kind, old); }
+std::string id_of(std::string_view kind, std::string_view old) { return copy_identity(kCommitSeed, kind, old); }
 
 void expect_message(const core::Result<void>& result, const std::string& message) {
   ASSERT_FALSE(result.has_value()) << "succeeded; expected " << message;
@@ -98,7 +98,7 @@ class MemoCopyCommit : public ::testing::Test {
   }
 
   PreparedMemoCopy prepared(bool as_draft = false) {
-    auto copy = prepare_memo_copy(store_.db(), source(), kSeed, {.copied_at = kCopiedAt, .as_draft = as_draft});
+    auto copy = prepare_memo_copy(store_.db(), source(), kCommitSeed, {.copied_at = kCommitCopiedAt, .as_draft = as_draft});
     EXPECT_TRUE(copy.has_value()) << copy.error().full_text();
     return *copy;
   }
@@ -240,10 +240,10 @@ TEST_F(MemoCopyCommit, FillsAnEmptyProcessingOwner) {
   auto owner = project_memo_document(store_.db(), "owner", false);
   ASSERT_TRUE(owner.has_value() && owner->has_value());
   auto copy = prepare_memo_copy_with_text(
-      store_.db(), source(), kSeed,
+      store_.db(), source(), kCommitSeed,
       {.processed_text = "Done [kept]{#s1 .memo-annotation data-comment=\"note\"} ![pic](a.png)",
        .source_text = "raw words",
-       .copied_at = kCopiedAt});
+       .copied_at = kCommitCopiedAt});
   ASSERT_TRUE(copy.has_value()) << copy.error().full_text();
   ASSERT_TRUE(validate_prepared_copy(store_.db(), *copy, reports_for(*copy)).has_value());
 

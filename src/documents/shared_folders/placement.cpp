@@ -9,11 +9,6 @@ namespace quillet::documents {
 
 namespace {
 
-core::Result<std::string> text_at(const core::Statement& row, int column) {
-  if (row.column_type(column) != core::ColumnType::text) return core::fail("Invalid column type: expected text");
-  return row.column_text(column);
-}
-
 bool is_connected(const Registry& registry, std::string_view id) {
   return std::any_of(registry.folders.begin(), registry.folders.end(),
                      [&](const SharedFolder& f) { return f.connected && f.id == id; });
@@ -36,8 +31,8 @@ core::Result<SharedFolderPlacement> load_shared_folder_placement(core::Connectio
 
   auto origins = QUILLET_TRY(c.prepare("SELECT document_path,origin_id FROM document_origins ORDER BY document_path"));
   QUILLET_TRY(origins.for_each_row([&](const core::Statement& row) -> core::Result<void> {
-    std::string path = QUILLET_TRY(text_at(row, 0));
-    std::string origin = QUILLET_TRY(text_at(row, 1));
+    std::string path = QUILLET_TRY(row.read<std::string>(0));
+    std::string origin = QUILLET_TRY(row.read<std::string>(1));
     placement.origins.insert_or_assign(std::move(path), std::move(origin));
     return {};
   }));
@@ -45,8 +40,8 @@ core::Result<SharedFolderPlacement> load_shared_folder_placement(core::Connectio
   auto assigned = QUILLET_TRY(c.prepare(
       "SELECT document_path,shared_folder_id FROM document_shared_folders ORDER BY document_path,shared_folder_id"));
   QUILLET_TRY(assigned.for_each_row([&](const core::Statement& row) -> core::Result<void> {
-    std::string path = QUILLET_TRY(text_at(row, 0));
-    std::string folder = QUILLET_TRY(text_at(row, 1));
+    std::string path = QUILLET_TRY(row.read<std::string>(0));
+    std::string folder = QUILLET_TRY(row.read<std::string>(1));
     placement.assignments[std::move(path)].insert(std::move(folder));
     return {};
   }));

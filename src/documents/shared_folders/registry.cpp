@@ -46,11 +46,7 @@ core::Result<void> create_sync_local_table(core::Connection& c) {
 core::Result<Registry> load_shared_folder_registry(core::Connection& c) {
   auto st = QUILLET_TRY(c.prepare("SELECT value FROM sync_local WHERE key=?1"));
   QUILLET_TRY(st.bind_text(1, kSharedFolderRegistryKey));
-  auto stored = QUILLET_TRY(st.query_one([](const core::Statement& row) -> core::Result<std::string> {
-    if (row.column_type(0) != core::ColumnType::text)
-      return core::fail("Invalid column type at index 0: expected text");
-    return row.column_text(0);
-  }));
+  auto stored = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.read<std::string>(0); }));
   Registry registry;
   if (stored) {
     const std::string text = QUILLET_TRY(std::move(*stored));

@@ -10,25 +10,14 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "core/time.h"
-#include "memos/column_errors.h"
 
 namespace quillet::memos {
 
 namespace {
 
-using core::ColumnType;
 using core::Connection;
 using core::Result;
 using core::Statement;
-
-core::Error type_error(const Statement& row, int column, std::string_view name) {
-  return invalid_column_type(row.column_type(column), column, name);
-}
-
-Result<std::string> required_text(const Statement& row, int column, std::string_view name) {
-  if (row.column_type(column) != ColumnType::text) return core::fail(type_error(row, column, name));
-  return row.column_text(column);
-}
 
 Result<std::vector<std::string>> parse_content(std::string_view text) {
   auto conversion_error = [](std::string_view detail) {
@@ -65,17 +54,12 @@ Result<GroupMap> load_memo_groups(Connection& c) {
   GroupMap groups;
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
     MemoGroup group;
-    group.id = QUILLET_TRY(required_text(row, 0, "id"));
-    switch (row.column_type(1)) {
-      case ColumnType::null: break;
-      case ColumnType::text: group.name = row.column_text(1); break;
-      default: return core::fail(type_error(row, 1, "name"));
-    }
-    if (row.column_type(2) != ColumnType::integer) return core::fail(type_error(row, 2, "show_as_single"));
-    group.show_as_single = row.column_int64(2) != 0;
-    group.content = QUILLET_TRY(parse_content(QUILLET_TRY(required_text(row, 3, "content"))));
-    group.created_at = QUILLET_TRY(required_text(row, 4, "created_at"));
-    group.updated_at = QUILLET_TRY(required_text(row, 5, "updated_at"));
+    group.id = QUILLET_TRY(row.read<std::string>(0));
+    group.name = QUILLET_TRY(row.read<std::optional<std::string>>(1));
+    group.show_as_single = QUILLET_TRY(row.read<std::int64_t>(2)) != 0;
+    group.content = QUILLET_TRY(parse_content(QUILLET_TRY(row.read<std::string>(3))));
+    group.created_at = QUILLET_TRY(row.read<std::string>(4));
+    group.updated_at = QUILLET_TRY(row.read<std::string>(5));
     std::string id = group.id;
     groups.insert_or_assign(std::move(id), std::move(group));
     return {};

@@ -284,7 +284,7 @@ Result<void> sync_content_to_active_layer(Connection& c, const ContentForTextLay
   print_progress("[Memos] Migrating schema \u2192v23: sync memos.content to active text layer");
   struct Row {
     std::string id;
-    bool assign_to_ai;
+    bool assign_to_ai = false;
     std::string source, processed, content, layer;
   };
   std::vector<Row> rows;
@@ -292,13 +292,14 @@ Result<void> sync_content_to_active_layer(Connection& c, const ContentForTextLay
       "SELECT id, COALESCE(assign_to_ai, 0), COALESCE(source_text, ''), COALESCE(processed_text, ''), "
       "COALESCE(content, ''), COALESCE(last_text_layer, 'source') FROM memos"));
   QUILLET_TRY(read.for_each_row([&](const Statement& row) -> Result<void> {
-    if (row.column_type(0) != ColumnType::text || row.column_type(1) != ColumnType::integer)
-      return core::fail("Invalid memo row: unexpected column type");
-    for (int column = 2; column < 6; ++column) {
-      if (row.column_type(column) != ColumnType::text) return core::fail("Invalid memo row: unexpected column type");
-    }
-    rows.push_back(Row{row.column_text(0), row.column_int64(1) != 0, row.column_text(2), row.column_text(3),
-                       row.column_text(4), row.column_text(5)});
+    Row memo;
+    memo.id = QUILLET_TRY(row.read<std::string>(0));
+    memo.assign_to_ai = QUILLET_TRY(row.read<std::int64_t>(1)) != 0;
+    memo.source = QUILLET_TRY(row.read<std::string>(2));
+    memo.processed = QUILLET_TRY(row.read<std::string>(3));
+    memo.content = QUILLET_TRY(row.read<std::string>(4));
+    memo.layer = QUILLET_TRY(row.read<std::string>(5));
+    rows.push_back(std::move(memo));
     return {};
   }));
   auto update = QUILLET_TRY(c.prepare("UPDATE memos SET content = ?1 WHERE id = ?2"));

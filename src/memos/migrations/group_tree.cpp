@@ -14,7 +14,6 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
-#include "memos/column_errors.h"
 #include "memos/groups/group_tree_store.h"
 #include "memos/migrations/checks.h"
 
@@ -22,7 +21,6 @@ namespace quillet::memos {
 
 namespace {
 
-using core::ColumnType;
 using core::Connection;
 using core::Result;
 using core::Statement;
@@ -88,14 +86,10 @@ Result<std::vector<Member>> read_members(Connection& c, const std::vector<std::s
   for (std::size_t i = 0; i < ids.size(); ++i) QUILLET_TRY(st.bind(static_cast<int>(i + 1), ids[i]));
   std::vector<Member> members;
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    constexpr std::string_view names[] = {"id", "title", "created_at"};
-    for (int column = 0; column < 3; ++column) {
-      if (row.is_null(column)) return core::fail(invalid_column_type(ColumnType::null, column, names[column]));
-    }
     Member m;
-    m.id = row.column_text(0);
-    m.title = row.column_text(1);
-    m.created_at = row.column_text(2);
+    m.id = QUILLET_TRY(row.read<std::string>(0));
+    m.title = QUILLET_TRY(row.read<std::string>(1));
+    m.created_at = QUILLET_TRY(row.read<std::string>(2));
     if (!row.is_null(3)) m.show_as_single = row.column_int64(3);
     if (!row.is_null(4)) m.custom_name = row.column_text(4);
     if (!row.is_null(5)) m.sort_position = row.column_int64(5);
@@ -137,10 +131,8 @@ Result<std::vector<std::vector<std::string>>> linked_sets(Connection& c) {
   };
   auto st = QUILLET_TRY(c.prepare("SELECT memo_a, memo_b FROM memo_links"));
   QUILLET_TRY(st.for_each_row([&](const Statement& row) -> Result<void> {
-    if (row.is_null(0)) return core::fail(invalid_column_type(ColumnType::null, 0, "memo_a"));
-    if (row.is_null(1)) return core::fail(invalid_column_type(ColumnType::null, 1, "memo_b"));
-    std::string a = row.column_text(0);
-    std::string b = row.column_text(1);
+    std::string a = QUILLET_TRY(row.read<std::string>(0));
+    std::string b = QUILLET_TRY(row.read<std::string>(1));
     add(a, b);
     add(b, a);
     return {};

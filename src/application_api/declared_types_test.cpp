@@ -1,0 +1,16 @@
+// Every type this module declares on the codec: each member described, and a value comes back the same through
+// every reader and writer.
+#include <gtest/gtest.h>
+
+#include "application_api/recovery/retained_drafts.h"
+#include "core/testing/codec_check.h"
+
+namespace quillet::application_api {
+namespace {
+
+TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
+  quillet::testing::expect_round_trip(Cursor{});
+}
+
+}  // namespace
+}  // namespace quillet::application_api

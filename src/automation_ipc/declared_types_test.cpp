@@ -1,0 +1,16 @@
+// Every type this module declares on the codec: each member described, and a value comes back the same through
+// every reader and writer.
+#include <gtest/gtest.h>
+
+#include "automation_ipc/endpoint.h"
+#include "core/testing/codec_check.h"
+
+namespace quillet::automation_ipc {
+namespace {
+
+TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
+  quillet::testing::expect_round_trip(Endpoint{});
+}
+
+}  // namespace
+}  // namespace quillet::automation_ipc

@@ -1,0 +1,17 @@
+// Every type this module declares on the codec: each member described, and a value comes back the same through
+// every reader and writer.
+#include <gtest/gtest.h>
+
+#include "core/api_error.h"
+#include "core/testing/codec_check.h"
+
+namespace quillet::core {
+namespace {
+
+TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
+  quillet::testing::expect_names_round_trip<ErrorCode>();
+  quillet::testing::expect_round_trip(ApiError{});
+}
+
+}  // namespace
+}  // namespace quillet::core

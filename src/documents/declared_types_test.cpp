@@ -1,0 +1,24 @@
+// Every type this module declares on the codec: each member described, and a value comes back the same through
+// every reader and writer.
+#include <gtest/gtest.h>
+
+#include "core/testing/codec_check.h"
+#include "documents/codec/document.h"
+#include "documents/conflicts/editing_conflicts.h"
+#include "documents/conflicts/previous_versions.h"
+#include "documents/shared_folders/registry.h"
+
+namespace quillet::documents {
+namespace {
+
+TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
+  quillet::testing::expect_round_trip(Document{});
+  quillet::testing::expect_round_trip(SharedFolder{});
+  quillet::testing::expect_round_trip(SharedFolderLink{});
+  quillet::testing::expect_round_trip(Registry{});
+  quillet::testing::expect_round_trip(RetainedDraftMetadata{});
+  quillet::testing::expect_round_trip(PreviousIdentity{});
+}
+
+}  // namespace
+}  // namespace quillet::documents
