@@ -23,7 +23,7 @@
 #include "core/json/codec_io.h"
 #include "core/process.h"
 #include "memos/migrations/driver.h"
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 #include "platform/shell_headless.h"
 
 namespace quillet::app {
@@ -292,8 +292,8 @@ void stop_with(core::ChildProcess& child, int signal) {
 // The names of the tables in a copy of app.db taken without its write-ahead log.
 std::vector<std::string> tables_in_database_file_alone(const fs::path& data, const fs::path& scratch) {
   fs::copy_file(data / "app.db", scratch / "copy.db");
-  Connection copy = memos::fixture::open_app_connection(scratch / "copy.db");
-  return memos::fixture::rows(copy, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  Connection copy = memos_testing::open_app_connection(scratch / "copy.db");
+  return memos_testing::rows(copy, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
 }
 
 // A clean stop closes the database: app.db alone holds what the start created, and no log is left beside it.
@@ -317,9 +317,9 @@ TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
 TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
   app_testing::TestFolder folder("version-14");
   ASSERT_EQ(::mkdir(folder.data().c_str(), 0700), 0);
-  memos::fixture::build_database(
+  memos_testing::build_database(
       folder.data() / "app.db",
-      memos::fixture::old_layout_sql(14) +
+      memos_testing::old_layout_sql(14) +
           "INSERT INTO memos (id, content, title, created_at, processed_text, config_json) VALUES "
           "('fast', 'quick draft', 'Quick', '2024-01-02T00:00:00Z', 'processed', '{\"isFastRecord\":true}'), "
           "('saved', 'slow note', 'Slow', '2024-01-01T00:00:00Z', '', '{}');");
@@ -331,11 +331,11 @@ TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
   stop_with(*child, SIGTERM);
   ASSERT_TRUE(opened) << (log.empty() ? std::string() : log.back());
 
-  Connection c = memos::fixture::open_app_connection(folder.data() / "app.db");
-  EXPECT_EQ(memos::fixture::stored_version(c), std::to_string(memos::kLegacySchemaVersion));
-  EXPECT_EQ(memos::fixture::rows(c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
+  Connection c = memos_testing::open_app_connection(folder.data() / "app.db");
+  EXPECT_EQ(memos_testing::stored_version(c), std::to_string(memos::kLegacySchemaVersion));
+  EXPECT_EQ(memos_testing::rows(c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
             (std::vector<std::string>{"fast|1", "saved|0"}));
-  memos::fixture::expect_search_index_in_step(c);
+  memos_testing::expect_search_index_in_step(c);
 }
 
 }  // namespace

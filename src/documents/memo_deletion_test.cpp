@@ -8,14 +8,14 @@
 
 #include "documents/database_operations.h"
 #include "memos/migrations/schema.h"
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 
 // The memo model's deletion run with the document store's removal of embedding chunks: documents depends on
 // memos, so the two are tested together here.
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 using Strings = std::vector<std::string>;
 
 // The application layout (query index in temp, permanent embedding tables) with a few memos.

@@ -5,12 +5,12 @@
 
 #include "core/json/write.h"
 #include "memos/migrations/schema.h"
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 
 TEST(SessionMemo, InsertWritesTheSessionIdTwiceAndNullsForAbsentValues) {
   TempDir dir;

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 
 constexpr const char* kGroupRuleTables = R"sql(
 CREATE TABLE memos (id TEXT PRIMARY KEY, is_fast_record INTEGER);

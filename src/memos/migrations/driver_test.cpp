@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "memos/migrations/later_steps.h"
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;

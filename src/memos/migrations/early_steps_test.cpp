@@ -6,13 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 #include "panel_notifications/text_layers.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 using ::testing::ElementsAre;
 
 // A connection to a fresh database built from `sql`; progress lines are swallowed.

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "memos/migrations/driver.h"
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 #include "settings/app_settings.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 using ::testing::ElementsAre;
 
 const std::vector<std::string> kDeviceTables = {
@@ -109,7 +109,7 @@ TEST(MemoTables, ConstraintsAndSearchIndexHoldInBothLayouts) {
     TempDir dir;
     if (legacy) build_database(dir.db(), "CREATE TABLE schema_version (version INTEGER PRIMARY KEY);");
     Connection c = open_app_connection(dir.db());
-    QT_OK(bootstrap_schema(c, fixture::test_services()));
+    QT_OK(bootstrap_schema(c, memos_testing::test_services()));
     QT_OK(c.execute(R"sql(
 INSERT INTO memos (id, content, created_at) VALUES ('m1', 'alpha words', 't');
 INSERT INTO memos (id, content, title, created_at) VALUES ('m2', 'beta', 'Gamma', 't');
@@ -143,7 +143,7 @@ TEST(LegacySchema, DeletingAMemoTakesItsRowsAlong) {
   TempDir dir;
   build_database(dir.db(), "CREATE TABLE schema_version (version INTEGER PRIMARY KEY);");
   Connection c = open_app_connection(dir.db());
-  QT_OK(bootstrap_schema(c, fixture::test_services()));
+  QT_OK(bootstrap_schema(c, memos_testing::test_services()));
   QT_OK(c.execute(R"sql(
 INSERT INTO memos (id, content, created_at) VALUES ('m1', 'x', 't'), ('m2', 'y', 't');
 INSERT INTO tags (name) VALUES ('t'); INSERT INTO memo_tags VALUES ('m1', 1);
@@ -204,7 +204,7 @@ TEST(LegacySchema, MissingAnalysisCacheDoesNotStopTheOpen) {
   TempDir dir;
   build_database(dir.db(), old_layout_sql(39) + "CREATE VIEW analysis_computations AS SELECT 1 AS last_used;");
   Connection c = open_app_connection(dir.db());
-  QT_OK(bootstrap_schema(c, fixture::test_services()));
+  QT_OK(bootstrap_schema(c, memos_testing::test_services()));
   EXPECT_EQ(stored_version(c), "39");
   EXPECT_FALSE(has_table(c, "analysis_computations"));
 }

@@ -6,12 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "memos/migrations/test_fixture.h"
+#include "memos_testing/memo_database.h"
 
 namespace quillet::memos {
 namespace {
 
-using namespace fixture;  // NOLINT
+using namespace memos_testing;  // NOLINT
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 

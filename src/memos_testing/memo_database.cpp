@@ -1,11 +1,11 @@
-// Definitions of the test support in test_fixture.h (built into the test binary only).
-#include "memos/migrations/test_fixture.h"
+// Test support for the memo database: the definitions of memo_database.h.
+#include "memos_testing/memo_database.h"
 
 #include <fmt/format.h>
 
 #include "panel_notifications/text_layers.h"
 
-namespace quillet::memos::fixture {
+namespace quillet::memos_testing {
 
 std::string old_layout_sql(int v) {
   std::string sql;
@@ -176,4 +176,4 @@ MigrationServices test_services() {
   return services;
 }
 
-}  // namespace quillet::memos::fixture
+}  // namespace quillet::memos_testing

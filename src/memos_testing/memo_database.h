@@ -1,5 +1,5 @@
-// Test support for the schema migrations: temporary folders, connections opened the way the application opens
-// them, databases built from SQL in the test, old layouts by version, and small query helpers.
+// Test support for the memo database and its schema migrations: temporary folders, connections opened the way the
+// application opens them, databases built from SQL in the test, old layouts by version, and small query helpers.
 #pragma once
 
 
@@ -17,7 +17,7 @@
 #include "db/db.h"
 #include "memos/migrations/services.h"
 
-namespace quillet::memos::fixture {
+namespace quillet::memos_testing {
 
 namespace fs = std::filesystem;
 using core::Connection;
@@ -132,4 +132,4 @@ std::string printed_by(F&& fn) {
   return ::testing::internal::GetCapturedStdout();
 }
 
-}  // namespace quillet::memos::fixture
+}  // namespace quillet::memos_testing
