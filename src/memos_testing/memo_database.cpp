@@ -167,8 +167,8 @@ CREATE TABLE memo_plan_instance_opens (plan_id TEXT NOT NULL REFERENCES memo_pla
   return sql;
 }
 
-MigrationServices test_services() {
-  MigrationServices services;
+memos::MigrationServices test_services() {
+  memos::MigrationServices services;
   services.content_for_text_layer = &panel_notifications::content_for_text_layer;
   services.rewrite_agent_task_context = [](std::string_view) -> std::optional<core::Result<std::string>> {
     return std::nullopt;

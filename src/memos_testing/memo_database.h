@@ -122,7 +122,7 @@ inline void expect_search_index_in_step(Connection& c) {
 std::string old_layout_sql(int version);
 
 // Services for tests: the real text-layer rule and an agent context format that knows no current context.
-MigrationServices test_services();
+memos::MigrationServices test_services();
 
 // Runs `fn` and returns what it printed on standard output.
 template <class F>
