@@ -11,8 +11,10 @@ Lists are separated by ","; link entries that are not modules (quillet_<module>)
 A module's library sources may include only its own headers and those of the modules it links (DEPS and
 PRIVATE_DEPS); its tests (*_test.cpp, and the module's headers that only tests include) also those of its
 TEST_DEPS. A program's sources may include those of the modules it links. A linked module that no source
-includes is an error, and so is a cycle among the modules' declared dependencies, tests included. Exits 1 with
-one line per fault, 0 when everything agrees.
+includes is an error, and so is a cycle among the modules' declared dependencies, tests included. A
+test-support module (named <module>_testing, built only with the tests) sits above the modules its helpers work
+on, so the tests' edges into it are left out of the cycle check; its own dependencies are not. Exits 1 with one
+line per fault, 0 when everything agrees.
 """
 
 import os
@@ -145,7 +147,7 @@ def main(argv):
         deps = modules_of(linked, modules)
         if kind == "module":
             test_deps = modules_of(extra, modules)
-            graph[name] = set(deps) | set(test_deps)
+            graph[name] = set(deps) | {d for d in test_deps if not d.endswith("_testing")}
             files = module_files(folder, set(modules.values()) - {folder})
             tests = [p for p in files if p.endswith("_test.cpp")]
             library = [p for p in files if p.endswith((".cpp", ".cc")) and p not in tests]
