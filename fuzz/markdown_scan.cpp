@@ -19,7 +19,7 @@ void check_range(std::string_view text, md::Range r, const char* what) {
 
 void check(std::string_view text, const md::Options& options) {
   const md::Document doc = md::parse(text, options);
-  const std::string fault = md::testing::check_invariants(text, doc);
+  const std::string fault = md::test_support::check_invariants(text, doc);
   if (!fault.empty()) {
     std::fprintf(stderr, "%s\n", fault.c_str());
     fuzz_check(false, "events keep their structure");

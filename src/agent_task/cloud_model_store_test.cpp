@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/cloud_model_config.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "settings/cloud_models.h"
 
@@ -40,7 +40,7 @@ class CloudModelStore : public ::testing::Test {
   settings::CloudModelList list;
 
  private:
-  quillet::testing::TempDir dir_{"cloud"};
+  quillet::test_support::TempDir dir_{"cloud"};
   const fs::path root_ = dir_.path();
 };
 

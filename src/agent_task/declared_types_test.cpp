@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "agent_task/task_context.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::agent_task {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<AgentTaskState>();
-  quillet::testing::expect_names_round_trip<ActivityPhase>();
-  quillet::testing::expect_names_round_trip<ErrorReason>();
+  quillet::test_support::expect_names_round_trip<AgentTaskState>();
+  quillet::test_support::expect_names_round_trip<ActivityPhase>();
+  quillet::test_support::expect_names_round_trip<ErrorReason>();
   // A stored context always holds its scope, which is never null.
   AgentTaskContext context;
   context.scope.value = Json{{"kind", "memo"}};
-  quillet::testing::expect_round_trip(context);
+  quillet::test_support::expect_round_trip(context);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(AutomationRuntimeBase, SessionRuntimeFolderFirstThenTheTemporaryFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(unset)") + " / " + (c.tmpdir ? c.tmpdir : "(unset)"));
-    quillet::testing::EnvGuard env;
+    quillet::test_support::EnvGuard env;
     c.runtime ? env.set("XDG_RUNTIME_DIR", c.runtime) : env.unset("XDG_RUNTIME_DIR");
     c.tmpdir ? env.set("TMPDIR", c.tmpdir) : env.unset("TMPDIR");
     EXPECT_EQ(automation_runtime_base(), fs::path(c.base));

@@ -11,8 +11,8 @@
 #include "app/launch_threads.h"
 #include "app_testing/headless_app.h"
 #include "audio/recording_state.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "llm_prefix_disk/prefix_store.h"
 #include "llm_provider/backend.h"
 #include "llm_provider/model_selection.h"
@@ -124,9 +124,9 @@ class LaunchLoops : public ::testing::Test {
     return slot;
   }
 
-  quillet::testing::TempDir dir_{"launch"};
+  quillet::test_support::TempDir dir_{"launch"};
   const fs::path root_ = dir_.path();
-  quillet::testing::EnvGuard env_;
+  quillet::test_support::EnvGuard env_;
   TimePoint now = TimePoint{} + 1h;
   std::shared_ptr<HeadlessApp> app;
   std::shared_ptr<queue_manager::QueueManager> queue = std::make_shared<queue_manager::QueueManager>();

@@ -10,8 +10,8 @@
 #include "app_testing/headless_app.h"
 #include "core/api_error.h"
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "platform/shell_headless.h"
 #include "queue_manager/manager.h"
@@ -58,9 +58,9 @@ class LiveRecording : public ::testing::Test {
     return cell;
   }
 
-  quillet::testing::TempDir dir_{"live"};
+  quillet::test_support::TempDir dir_{"live"};
   const fs::path root_ = dir_.path();
-  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
+  quillet::test_support::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
   std::shared_ptr<HeadlessApp> app;
   queue_manager::QueueManager queue;
   slots::SlotPool pool;

@@ -34,7 +34,7 @@ std::string read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-mode_t mode_of(const fs::path& path) {
+mode_t permission_bits(const fs::path& path) {
   struct stat st{};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
@@ -61,7 +61,7 @@ TEST(MemoFilesMigration, MovesRegularFilesAndLeavesClashesAndLinks) {
   fs::permissions(new_dir, fs::perms(0750));
 
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 1u);
-  EXPECT_EQ(mode_of(new_dir), 0750u);  // an existing folder keeps its mode
+  EXPECT_EQ(permission_bits(new_dir), 0750u);  // an existing folder keeps its mode
   EXPECT_EQ(read(new_dir / "a.png"), "a");
   EXPECT_EQ(read(new_dir / "b.png"), "new b");  // the file of the same name stays where it is
   EXPECT_FALSE(fs::exists(fs::symlink_status(new_dir / "link.txt")));
@@ -77,8 +77,8 @@ TEST(MemoFilesMigration, EmptiedFolderIsRemovedAndTheNewFolderMade) {
   EXPECT_FALSE(fs::exists(old_dir));
   EXPECT_EQ(read(new_dir / "a.png"), "a");
   // The new folder and its missing parent are the owner's only: they hold the memos' attachments.
-  EXPECT_EQ(mode_of(new_dir), 0700u);
-  EXPECT_EQ(mode_of(new_dir.parent_path()), 0700u);
+  EXPECT_EQ(permission_bits(new_dir), 0700u);
+  EXPECT_EQ(permission_bits(new_dir.parent_path()), 0700u);
   // Nothing to do: a missing old folder, a symbolic link in its place, the same folder on both sides.
   EXPECT_EQ(migrate_memo_files(old_dir, new_dir), 0u);
   fs::create_directory_symlink(new_dir, old_dir);

@@ -12,8 +12,8 @@
 #include "app/tray_images.h"
 #include "app_testing/headless_app.h"
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "platform/shell_headless.h"
 #include "settings/settings_store.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using platform::HeadlessApp;
 using platform::HeadlessOp;
 
-const platform::Image kWindowIcon{1, 1, {10, 20, 30, 255}};
+const platform::Image kTrayWindowIcon{1, 1, {10, 20, 30, 255}};
 
 TEST(TrayLabelWithHotkey, Cases) {
   struct Case {
@@ -102,7 +102,7 @@ class Tray : public ::testing::Test {
     database.set_document_store_hooks({[] { return true; }, {}, {}});
 
     TRAY_RECORDING.store(false);
-    app = app_testing::new_headless_app(kWindowIcon);
+    app = app_testing::new_headless_app(kTrayWindowIcon);
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(build_tray(*app));
   }
@@ -123,9 +123,9 @@ class Tray : public ::testing::Test {
   std::shared_ptr<HeadlessApp> app;
 
  private:
-  quillet::testing::TempDir dir_{"tray"};
+  quillet::test_support::TempDir dir_{"tray"};
   const fs::path root_ = dir_.path();
-  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
+  quillet::test_support::EnvGuard env_{"QUILLET_DATA_DIR", (root_ / "data").string()};
 };
 
 TEST_F(Tray, BuiltWithItsIdentityImageAndFifteenEntries) {
@@ -168,7 +168,7 @@ TEST_F(Tray, BuiltWithItsIdentityImageAndFifteenEntries) {
 TEST_F(Tray, BuildFailureIsReturned) {
   for (const char* id : {"memos", "from-text", "quit"}) {
     SCOPED_TRACE(id);
-    auto failing = app_testing::new_headless_app(kWindowIcon);
+    auto failing = app_testing::new_headless_app(kTrayWindowIcon);
     ASSERT_NE(failing, nullptr);
     failing->faults().set(HeadlessOp::NewMenuItem, "no menus today", id);
     auto built = build_tray(*failing);
@@ -176,7 +176,7 @@ TEST_F(Tray, BuildFailureIsReturned) {
     EXPECT_EQ(built.error().message(), "no menus today");
     EXPECT_FALSE(failing->tray_record(kTrayId).has_value());
   }
-  auto failing = app_testing::new_headless_app(kWindowIcon);
+  auto failing = app_testing::new_headless_app(kTrayWindowIcon);
   ASSERT_NE(failing, nullptr);
   failing->faults().set(HeadlessOp::BuildTray, "no tray area");
   EXPECT_FALSE(build_tray(*failing).has_value());
@@ -246,7 +246,7 @@ TEST_F(Tray, SettingsSaveDuringARecordingKeepsStopRecord) {
 }
 
 TEST_F(Tray, WithoutTheTrayOnlyTheFlagChanges) {
-  auto other = app_testing::new_headless_app(kWindowIcon);
+  auto other = app_testing::new_headless_app(kTrayWindowIcon);
   ASSERT_NE(other, nullptr);
   const auto labels_before = capture_labels();
   save([] {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::app_testing {
 
@@ -32,11 +32,11 @@ class TestFolder {
   const std::filesystem::path& root() const { return dir_.path(); }
   std::filesystem::path data() const { return root() / "data"; }
   std::filesystem::path run() const { return root() / "run"; }
-  quillet::testing::EnvGuard& env() { return env_; }
+  quillet::test_support::EnvGuard& env() { return env_; }
 
  private:
-  quillet::testing::TempDir dir_;
-  quillet::testing::EnvGuard env_;
+  quillet::test_support::TempDir dir_;
+  quillet::test_support::EnvGuard env_;
 };
 
 }  // namespace quillet::app_testing

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "application_api/recovery/retained_drafts.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::application_api {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_round_trip(Cursor{});
+  quillet::test_support::expect_round_trip(Cursor{});
 }
 
 }  // namespace

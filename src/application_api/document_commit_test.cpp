@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "documents/store.h"
 
 namespace quillet::application_api {
@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DocumentCommit, StoreIsReadyOnlyForTheCurrentDataDirectoryAndReplaysAPendingCommit) {
-  const quillet::testing::TempDir temp("commit");
+  const quillet::test_support::TempDir temp("commit");
   const fs::path& root = temp.path();
-  quillet::testing::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
+  quillet::test_support::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
   ASSERT_TRUE(documents::open_document_store().has_value());

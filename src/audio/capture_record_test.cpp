@@ -9,7 +9,7 @@
 
 #include "audio/recording_state.h"
 #include "core/api_error.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "core/text.h"
 #include "slots/pool.h"
 
@@ -44,7 +44,7 @@ class CaptureRecords : public ::testing::Test {
     return "internal";
   }
 
-  quillet::testing::TempDir dir_{"captures"};
+  quillet::test_support::TempDir dir_{"captures"};
   const fs::path root_ = dir_.path();
 };
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "audio/capture_record.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::audio {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<CaptureFailure>();
-  quillet::testing::expect_round_trip(CaptureRecord{});
+  quillet::test_support::expect_names_round_trip<CaptureFailure>();
+  quillet::test_support::expect_round_trip(CaptureRecord{});
 }
 
 }  // namespace

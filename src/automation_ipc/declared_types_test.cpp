@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "automation_ipc/endpoint.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::automation_ipc {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_round_trip(Endpoint{});
+  quillet::test_support::expect_round_trip(Endpoint{});
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/json/codec_io.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::automation_ipc {
 namespace {
@@ -33,11 +33,11 @@ TEST(AutomationEndpoint, EscapedAddressReadsBackUnchanged) {
 }
 
 TEST(AutomationEndpoint, IdentityIsTheLastRecordedWhileTheDataDirectoryStaysTheSame) {
-  const quillet::testing::TempDir temp("endpoint");
+  const quillet::test_support::TempDir temp("endpoint");
   const fs::path& root = temp.path();
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
-  quillet::testing::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
+  quillet::test_support::EnvGuard env("QUILLET_DATA_DIR", (root / "a").string());
 
   record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "first", "p1", "/s1"});
   record_automation_endpoint_identity((root / "a").string(), Endpoint{2, "second", "p2", "/s2"});

@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "cloud/cloud_model_config.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::cloud {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<CloudModelKind>();
-  quillet::testing::expect_names_round_trip<CloudProvider>();
-  quillet::testing::expect_round_trip(LlmUsage{});
-  quillet::testing::expect_round_trip(ApplicationBackend{});
-  quillet::testing::expect_round_trip(CodexBackend{});
-  quillet::testing::expect_round_trip(ClaudeCodeBackend{});
-  quillet::testing::expect_round_trip(PiBackend{});
-  quillet::testing::expect_round_trip(AgentExecutionBackend{});
-  quillet::testing::expect_round_trip(HarnessRouting{});
-  quillet::testing::expect_round_trip(CloudModelConfig{});
+  quillet::test_support::expect_names_round_trip<CloudModelKind>();
+  quillet::test_support::expect_names_round_trip<CloudProvider>();
+  quillet::test_support::expect_round_trip(LlmUsage{});
+  quillet::test_support::expect_round_trip(ApplicationBackend{});
+  quillet::test_support::expect_round_trip(CodexBackend{});
+  quillet::test_support::expect_round_trip(ClaudeCodeBackend{});
+  quillet::test_support::expect_round_trip(PiBackend{});
+  quillet::test_support::expect_round_trip(AgentExecutionBackend{});
+  quillet::test_support::expect_round_trip(HarnessRouting{});
+  quillet::test_support::expect_round_trip(CloudModelConfig{});
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/api_error.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::core {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<ErrorCode>();
-  quillet::testing::expect_round_trip(ApiError{});
+  quillet::test_support::expect_names_round_trip<ErrorCode>();
+  quillet::test_support::expect_round_trip(ApiError{});
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "core/internal/file_syscalls.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "core/uuid.h"
 
 namespace quillet::core {
@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using quillet::testing::TempDir;
+using quillet::test_support::TempDir;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
+#include "core/test_support/env_guard.h"
 
 namespace quillet::core {
 namespace {
 
-using Env = quillet::testing::EnvGuard;
+using Env = quillet::test_support::EnvGuard;
 
 TEST(Paths, OverrideIsTrimmedAndTakenAsIs) {
   Env env;

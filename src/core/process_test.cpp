@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::core {
 namespace {
@@ -229,7 +229,7 @@ TEST(ChildProcess, InheritsOnlyTheStandardStreams) {
 }
 
 TEST(ChildProcess, EnvironmentAndWorkingFolder) {
-  const quillet::testing::TempDir temp("process");
+  const quillet::test_support::TempDir temp("process");
   const std::filesystem::path& dir = temp.path();
   ChildOptions options = shell("echo \"$QUILLET_TEST_VALUE\"; pwd; echo \"$PATH\"");
   options.env = {{"QUILLET_TEST_VALUE", "a b=c"}, {"PATH", "/only/here"}};

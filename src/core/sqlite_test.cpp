@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "core/text.h"
 
 namespace quillet::core {
@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-using quillet::testing::TempDir;
+using quillet::test_support::TempDir;
 
 std::vector<std::byte> bytes(std::initializer_list<int> values) {
   std::vector<std::byte> out;

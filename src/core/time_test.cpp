@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
+#include "core/test_support/env_guard.h"
 
 namespace quillet::core {
 namespace {
@@ -29,7 +29,7 @@ class TimeZoneTest : public ::testing::Test {
   void set_tz(const char* value) { tz_.set("TZ", value); }
 
  private:
-  quillet::testing::EnvGuard tz_;
+  quillet::test_support::EnvGuard tz_;
 };
 
 TEST(TimeFormat, InstantForms) {

@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::db {
 namespace {
 
 namespace fs = std::filesystem;
 
-using quillet::testing::TempDir;
+using quillet::test_support::TempDir;
 
 int bootstrap_calls = 0;
 Result<void> create_notes(Connection& c) {

@@ -53,7 +53,7 @@ TEST(AppliedOutputMemo, NotAppliedFailsBeforeAnyQuery) {
 }
 
 TEST(MemoRevision, MatchesExactlyTheStableChecksum) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "body"});
   const Document document = project_live_memo_document(store.db(), "m1").value();
   const std::string checksum = document_stable_checksum(document).value();

@@ -29,7 +29,7 @@ int count_rows(core::Connection& db, const char* sql) {
 }
 
 TEST(AssetReferences, Resolve) {
-  testing::TestStore store;
+  test_support::TestStore store;
   EXPECT_EQ(resolve_asset_path("assets/" + hex('a') + ".png").value(),
             store.root() / "document-store/library/assets" / (hex('a') + ".png"));
   EXPECT_TRUE(resolve_asset_path("assets/" + hex('A') + ".PNG").has_value());
@@ -60,7 +60,7 @@ TEST(AssetReferences, Resolve) {
 }
 
 TEST(AssetLibrary, CaptureUsesTheCacheAndTheLibrary) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const fs::path photo = store.attachment("photo.png", "bytes");
   const std::string expected = "assets/" + core::sha256_hex("bytes") + ".png";
   EXPECT_EQ(capture_attachment(store.db(), photo, true).value(), expected);
@@ -101,7 +101,7 @@ TEST(AssetLibrary, CaptureUsesTheCacheAndTheLibrary) {
 }
 
 TEST(AssetLibrary, CaptureExtensions) {
-  testing::TestStore store;
+  test_support::TestStore store;
   struct Case {
     const char* name;
     const char* extension;
@@ -117,7 +117,7 @@ TEST(AssetLibrary, CaptureExtensions) {
 }
 
 TEST(AssetLibrary, FingerprintRefusesWhatIsNotARegularFile) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const fs::path target = store.attachment("target.png", "x");
   fs::create_symlink(target, memo_files_root() / "link.png");
   for (const fs::path& path : {memo_files_root() / "link.png", memo_files_root()}) {
@@ -132,7 +132,7 @@ TEST(AssetLibrary, FingerprintRefusesWhatIsNotARegularFile) {
 }
 
 TEST(AssetLibrary, StoreBytesWritesOnce) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string reference = store_asset_bytes("img", "png").value();
   EXPECT_EQ(reference, "assets/" + core::sha256_hex("img") + ".png");
   const fs::path path = resolve_asset_path(reference).value();
@@ -211,7 +211,7 @@ TEST(EmbeddedImages, DrawingAssetReferences) {
 }
 
 TEST(EmbeddedImages, CaptureConvertsDrawingImages) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string image = core::base64_encode("GIFDATA");
   const std::string drawing = R"({"type":"excalidraw","files":{"i1":{"dataURL":"data:image/GIF;base64,)" + image +
                               R"(","mimeType":"image/gif"},"i2":{"dataURL":"qlt-asset:assets/)" + hex('b') +
@@ -246,7 +246,7 @@ TEST(EmbeddedImages, CaptureConvertsDrawingImages) {
 }
 
 TEST(AssetLibrary, VerifyIntegrity) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string reference = store_asset_bytes("hello", "txt").value();
   const fs::path file = resolve_asset_path(reference).value();
   EXPECT_TRUE(verify_asset_integrity(reference, file).has_value());
@@ -282,7 +282,7 @@ ino_t inode(const fs::path& path) {
 }
 
 TEST(AssetLibrary, RestorePutsTheAssetInPlace) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string reference = store_asset_bytes("hello", "txt").value();
   const fs::path destination = memo_files_root() / "a.txt";
 
@@ -328,7 +328,7 @@ TEST(AssetLibrary, RestorePutsTheAssetInPlace) {
 }
 
 TEST(EmbeddedImages, RestoringACapturedDrawingExpandsItsImages) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string image = core::base64_encode("GIFDATA");
   const std::string drawing =
       R"({"type":"excalidraw", "files":{"i1":{"mimeType":"image/GIF","dataURL":"data:image/GIF;base64,)" + image +
@@ -346,7 +346,7 @@ TEST(EmbeddedImages, RestoringACapturedDrawingExpandsItsImages) {
 }
 
 TEST(EmbeddedImages, ExpandDrawingImages) {
-  testing::TestStore store;
+  test_support::TestStore store;
   // Nothing that points into the library: nothing to do.
   for (const char* text : {R"({"files":{}})", R"({"files":{"i":{"dataURL":"data:image/png;base64,AA=="}}})",
                            "not json", R"({"files":{"i":{"dataURL":"qlt-asse"}}})"}) {

@@ -36,7 +36,7 @@ std::vector<std::string> ids(const MemoAttachmentProjection& projection) {
 }
 
 TEST(LiveMemoDocument, MissingMemosAndReviewDrafts) {
-  testing::TestStore store;
+  test_support::TestStore store;
   expect_not_found(project_live_memo_document(store.db(), "none").error(), "Live memo not found");
 
   store.memo({.id = "fresh", .content = "x", .created_at = hours_ago(71), .fast_record = true});
@@ -60,7 +60,7 @@ TEST(LiveMemoDocument, MissingMemosAndReviewDrafts) {
 }
 
 TEST(AttachmentProjection, OwnAndReferencedAttachments) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "![own](own.png)", .processed_text = "[s](shared.png)"});
   store.memo({.id = "m2", .content = "x"});
   store.memo({.id = "m3", .content = "y"});
@@ -97,7 +97,7 @@ TEST(AttachmentProjection, OwnAndReferencedAttachments) {
 }
 
 TEST(AttachmentProjection, EmptyAndRevisions) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "nothing here"});
   const auto first = project_memo_attachments(store.db(), "m1", {}).value();
   EXPECT_THAT(first.attachments, IsEmpty());
@@ -111,7 +111,7 @@ TEST(AttachmentProjection, EmptyAndRevisions) {
 }
 
 TEST(AttachmentProjection, OwnersThatCannotBeRead) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "[a](a.png) [b](b.png)"});
   // An expired review draft counts as not found: its attachment is left out.
   store.memo({.id = "expired", .content = "x", .created_at = hours_ago(80), .fast_record = true});
@@ -135,7 +135,7 @@ TEST(AttachmentProjection, OwnersThatCannotBeRead) {
 // A symbolic link, in the memo files folder or in the asset library, to a file or dangling, is never followed:
 // its attachment is listed without file facts, and the memo's other attachments are read as usual.
 TEST(AttachmentProjection, SymbolicLinksGiveTheirEntriesWithoutFileFacts) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "[a](a.png) [b](b.png) [c](c.png) [d](d.png) [e](e.png)"});
   for (const char* name : {"a", "b", "c", "d", "e"}) store.file_row(name, "m1", std::string(name) + ".png");
   store.attachment("a.png", "A");
@@ -165,7 +165,7 @@ TEST(AttachmentProjection, SymbolicLinksGiveTheirEntriesWithoutFileFacts) {
 }
 
 TEST(AttachmentProjection, OwnEntryRecord) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const json entry = {{"id", "f1"},          {"filename", "a.png"},   {"original_name", "A.png"},
                       {"mime_type", "image/png"}, {"created_at", "c"}, {"asset", "assets/" + std::string(64, 'B') + ".png"}};
   auto own = read_own_attachment_entry("m1", "doc:r", entry);

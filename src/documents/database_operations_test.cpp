@@ -61,7 +61,7 @@ class VectorChunks : public ::testing::Test {
     return out;
   }
   using Strings = std::vector<std::string>;
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(VectorChunks, RemovesTheVectorsAndChunkRowsOfOneMemo) {

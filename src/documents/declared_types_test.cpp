@@ -2,7 +2,7 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "documents/codec/document.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
@@ -12,12 +12,12 @@ namespace quillet::documents {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_round_trip(Document{});
-  quillet::testing::expect_round_trip(SharedFolder{});
-  quillet::testing::expect_round_trip(SharedFolderLink{});
-  quillet::testing::expect_round_trip(Registry{});
-  quillet::testing::expect_round_trip(RetainedDraftMetadata{});
-  quillet::testing::expect_round_trip(PreviousIdentity{});
+  quillet::test_support::expect_round_trip(Document{});
+  quillet::test_support::expect_round_trip(SharedFolder{});
+  quillet::test_support::expect_round_trip(SharedFolderLink{});
+  quillet::test_support::expect_round_trip(Registry{});
+  quillet::test_support::expect_round_trip(RetainedDraftMetadata{});
+  quillet::test_support::expect_round_trip(PreviousIdentity{});
 }
 
 }  // namespace

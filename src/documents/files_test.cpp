@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
-#include "core/testing/env_guard.h"
+#include "core/test_support/env_guard.h"
 #include "core/text.h"
 #include "documents/test_store.h"
 
@@ -87,7 +87,7 @@ TEST(StoredFileNames, ReferenceRewrites) {
 
 
 TEST(MemoFilesRoot, Rules) {
-  testing::TestStore store;  // QUILLET_DATA_DIR points at its folder
+  test_support::TestStore store;  // QUILLET_DATA_DIR points at its folder
   EXPECT_EQ(memo_files_root(), store.root() / "files");
 
   // A file generation counts only for the data directory it was installed for.
@@ -98,7 +98,7 @@ TEST(MemoFilesRoot, Rules) {
   memo_files::install_file_generation({store.root() / "gone", "x"});
 
   // Without the override: the Documents folder of the home directory, made when missing.
-  quillet::testing::EnvGuard env;
+  quillet::test_support::EnvGuard env;
   env.unset("QUILLET_DATA_DIR");
   env.set("XDG_DATA_HOME", (store.root() / "xdg").string());
   env.set("HOME", (store.root() / "home").string());

@@ -13,7 +13,7 @@ namespace quillet::documents {
 namespace {
 
 TEST(MemoLoading, LoadsTheMemoRow) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "c", .fast_record = true, .completed_at = " "});
   store.exec("UPDATE memos SET is_pinned = 2 WHERE id = 'm1'");
   EXPECT_EQ(load_memo_by_id(store.db(), "none").value(), std::nullopt);
@@ -112,7 +112,7 @@ TEST(MemoRowReader, RefusesTheFirstColumnThatDoesNotRead) {
 
 // The rows that hang on the memo come with it, each list in its order; another memo's rows stay out.
 TEST(MemoLoading, LoadsTagsCategoriesAndPlans) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "c"});
   store.memo({.id = "m2", .content = "d"});
   store.exec(R"sql(
@@ -162,7 +162,7 @@ INSERT INTO memo_plan_recurrence (plan_id, recurrence_type, interval_value, max_
 
 // A plan that cannot be read fails the whole load; a damaged tag row is only left out.
 TEST(MemoLoading, PlanFaultsFailTheLoadLabelFaultsDoNot) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "c"});
   // A name that is not UTF-8 text cannot be read.
   store.exec(R"sql(
@@ -221,7 +221,7 @@ INSERT INTO memo_plan_recurrence (plan_id, recurrence_type, interval_value, end_
 )sql");
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 // Every record gets the lists the single-memo readers give, also for a memo named twice and one without rows;

@@ -114,7 +114,7 @@ class MemoStore : public ::testing::Test {
     return document.has_value() && document->has_value() ? (*document)->metadata : json();
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
   std::string photo_asset_;
 };
 

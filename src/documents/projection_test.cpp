@@ -45,7 +45,7 @@ TEST(SqlRows, ValuesAndNames) {
 }
 
 TEST(PortableLabelIds, StableAndDistinctPerKind) {
-  testing::TestStore store;
+  test_support::TestStore store;
   const std::string tag = portable_label_id(store.db(), "tag", 7).value();
   EXPECT_THAT(tag, MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
   EXPECT_EQ(portable_label_id(store.db(), "tag", 7).value(), tag);
@@ -53,7 +53,7 @@ TEST(PortableLabelIds, StableAndDistinctPerKind) {
 }
 
 TEST(MemoProjection, EmptyMemoHasEveryMember) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "Hello"});
   EXPECT_EQ(project_memo_document(store.db(), "missing", true).value(), std::nullopt);
 
@@ -84,7 +84,7 @@ TEST(MemoProjection, EmptyMemoHasEveryMember) {
 }
 
 TEST(MemoProjection, RowsHangingOnTheMemo) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1", .content = "Body"});
   store.memo({.id = "m2", .content = "Other"});
   store.exec(R"(
@@ -127,7 +127,7 @@ TEST(MemoProjection, RowsHangingOnTheMemo) {
 }
 
 TEST(MemoProjection, Attachments) {
-  testing::TestStore store;
+  test_support::TestStore store;
   store.memo({.id = "m1",
               .content = "![p](p.png) [q](a%3Fb.png) (a?b.png)",
               .source_text = "see (a?b.png)",

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "events/change_hooks.h"
 
 namespace quillet::documents {
@@ -23,9 +23,9 @@ class DocumentStore : public ::testing::Test {
   void SetUp() override { events::change_hooks().set_documents_saved([this] { ++saved_; }); }
   void TearDown() override { events::change_hooks().set_documents_saved({}); }
 
-  quillet::testing::TempDir dir_{"store"};
+  quillet::test_support::TempDir dir_{"store"};
   const fs::path root_ = dir_.path();
-  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", root_.string()};
+  quillet::test_support::EnvGuard env_{"QUILLET_DATA_DIR", root_.string()};
   int saved_ = 0;
 };
 

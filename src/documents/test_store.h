@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "documents/files.h"
 #include "documents/store_tables.h"
 #include "memos/migrations/schema.h"
 
-namespace quillet::documents::testing {
+namespace quillet::documents::test_support {
 
 namespace fs = std::filesystem;
 
@@ -84,9 +84,9 @@ class TestStore {
 
  private:
   // Dropped in reverse: the connection is closed, the variable put back, then the folder removed.
-  quillet::testing::TempDir dir_{"documents"};
-  quillet::testing::EnvGuard env_{"QUILLET_DATA_DIR", dir_.path().string()};
+  quillet::test_support::TempDir dir_{"documents"};
+  quillet::test_support::EnvGuard env_{"QUILLET_DATA_DIR", dir_.path().string()};
   std::optional<core::Connection> db_;
 };
 
-}  // namespace quillet::documents::testing
+}  // namespace quillet::documents::test_support

@@ -2,17 +2,17 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "llm_provider/helper_protocol.h"
 
 namespace quillet::llm_provider {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<PromptCacheFamily>();
-  quillet::testing::expect_round_trip(PromptCacheHint{});
-  quillet::testing::expect_round_trip(CachedAgentPayload{});
-  quillet::testing::expect_round_trip(PrefixPreparation{});
+  quillet::test_support::expect_names_round_trip<PromptCacheFamily>();
+  quillet::test_support::expect_round_trip(PromptCacheHint{});
+  quillet::test_support::expect_round_trip(CachedAgentPayload{});
+  quillet::test_support::expect_round_trip(PrefixPreparation{});
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ bool comment_with_double_hyphen(const std::vector<std::string>& ours) {
 void expect_same(std::string_view text) {
   std::vector<std::string> theirs = cmark_items(text);
   std::vector<std::string> ours = scanner_items(text);
-  EXPECT_EQ(ours, theirs) << "document: " << testing::show(text, {0, text.size()});
-  EXPECT_EQ(testing::check_invariants(text, parse(text)), "") << testing::show(text, {0, text.size()});
+  EXPECT_EQ(ours, theirs) << "document: " << test_support::show(text, {0, text.size()});
+  EXPECT_EQ(test_support::check_invariants(text, parse(text)), "") << test_support::show(text, {0, text.size()});
 }
 
 // Documents chosen for the corners of CommonMark where ranges are easy to get wrong.
@@ -312,11 +312,11 @@ TEST(MarkdownCmarkCompare, GeneratedDocuments) {
       ++skipped;
     } else if (ours != theirs) {
       ++failures;
-      ADD_FAILURE() << "document " << i << ": " << testing::show(doc, {0, doc.size()});
+      ADD_FAILURE() << "document " << i << ": " << test_support::show(doc, {0, doc.size()});
       EXPECT_EQ(ours, theirs);
     }
-    std::string invariants = testing::check_invariants(doc, parse(doc, Options::all()));
-    EXPECT_EQ(invariants, "") << testing::show(doc, {0, doc.size()});
+    std::string invariants = test_support::check_invariants(doc, parse(doc, Options::all()));
+    EXPECT_EQ(invariants, "") << test_support::show(doc, {0, doc.size()});
   }
   EXPECT_LT(skipped, 400);
 }

@@ -147,8 +147,8 @@ TEST(MarkdownRanges, ConstructsCoverExactlyTheirBytes) {
   for (const RangeCase& c : range_cases()) {
     SCOPED_TRACE(c.name);
     Document doc = parse(c.text, c.extensions ? Options::all() : Options{});
-    EXPECT_THAT(testing::summarize(c.text, doc), ElementsAreArray(c.expected));
-    EXPECT_EQ(testing::check_invariants(c.text, doc), "");
+    EXPECT_THAT(test_support::summarize(c.text, doc), ElementsAreArray(c.expected));
+    EXPECT_EQ(test_support::check_invariants(c.text, doc), "");
   }
 }
 
@@ -156,7 +156,7 @@ std::vector<std::string> block_outline(std::string_view text, const Document& do
   std::vector<std::string> out;
   for (const Event& e : doc.events) {
     if (e.type == EventType::start && e.element != Element::link && e.element != Element::image) {
-      out.push_back(std::string(testing::element_name(e.element)) + " " + testing::show(text, e.range));
+      out.push_back(std::string(test_support::element_name(e.element)) + " " + test_support::show(text, e.range));
     }
   }
   return out;
@@ -171,7 +171,7 @@ TEST(MarkdownBlocks, ContainersAndLeavesHaveTheirRanges) {
                           R"~(item "- one\n  - two\n\n")~", R"~(paragraph "one\n")~", R"~(list "- two\n\n")~",
                           R"~(item "- two\n\n")~", R"~(paragraph "two\n")~", R"~(list "1. x\n\n")~", R"~(item "1. x\n\n")~",
                           R"~(paragraph "x\n")~"));
-  EXPECT_EQ(testing::check_invariants(text, doc), "");
+  EXPECT_EQ(test_support::check_invariants(text, doc), "");
 }
 
 TEST(MarkdownBlocks, CodeBlocksKeepInfoAndLines) {
@@ -180,10 +180,10 @@ TEST(MarkdownBlocks, CodeBlocksKeepInfoAndLines) {
   ASSERT_EQ(doc.code_blocks.size(), 1u);
   EXPECT_TRUE(doc.code_blocks[0].fenced);
   EXPECT_EQ(doc.code_blocks[0].info, "Excalidraw x *");
-  EXPECT_EQ(testing::show(text, doc.code_blocks[0].info_range), R"~("Excalidraw&#32;x \*")~");
+  EXPECT_EQ(test_support::show(text, doc.code_blocks[0].info_range), R"~("Excalidraw&#32;x \*")~");
   std::vector<std::string> lines;
   for (const Event& e : doc.events) {
-    if (e.type == EventType::text) lines.push_back(testing::show(text, e.range));
+    if (e.type == EventType::text) lines.push_back(test_support::show(text, e.range));
   }
   EXPECT_THAT(lines, ElementsAre(R"~("line one\n")~", R"~("\n")~", R"~("  line two\n")~"));
 }
@@ -215,11 +215,11 @@ TEST(MarkdownBlocks, WhiteSpaceLinesInContainersKeepTheirContentIndentation) {
     Document doc = parse(c.text, Options::all());
     std::vector<std::string> lines;
     for (const Event& e : doc.events) {
-      if (e.type == EventType::text) lines.push_back("text " + testing::show(c.text, e.range));
-      if (e.type == EventType::html) lines.push_back("html " + testing::show(c.text, e.range));
+      if (e.type == EventType::text) lines.push_back("text " + test_support::show(c.text, e.range));
+      if (e.type == EventType::html) lines.push_back("html " + test_support::show(c.text, e.range));
     }
     EXPECT_THAT(lines, ElementsAreArray(c.lines));
-    EXPECT_EQ(testing::check_invariants(c.text, doc), "");
+    EXPECT_EQ(test_support::check_invariants(c.text, doc), "");
   }
 }
 
@@ -229,7 +229,7 @@ TEST(MarkdownBlocks, HeadingAttributesAndAlertsAreNotContent) {
   std::vector<std::string> texts;
   std::uint32_t alert = 0;
   for (const Event& e : doc.events) {
-    if (e.type == EventType::text) texts.push_back(testing::show(text, e.range));
+    if (e.type == EventType::text) texts.push_back(test_support::show(text, e.range));
     if (e.type == EventType::start && e.element == Element::block_quote) alert = e.data;
   }
   EXPECT_THAT(texts, ElementsAre(R"~("Heading ")~", R"~("Body")~"));
@@ -241,9 +241,9 @@ TEST(MarkdownInlines, LineBreaks) {
   Document doc = parse(text);
   std::vector<std::string> got;
   for (const Event& e : doc.events) {
-    if (e.type == EventType::hard_break) got.push_back("hard " + testing::show(text, e.range));
-    if (e.type == EventType::soft_break) got.push_back("soft " + testing::show(text, e.range));
-    if (e.type == EventType::text) got.push_back("text " + testing::show(text, e.range));
+    if (e.type == EventType::hard_break) got.push_back("hard " + test_support::show(text, e.range));
+    if (e.type == EventType::soft_break) got.push_back("soft " + test_support::show(text, e.range));
+    if (e.type == EventType::text) got.push_back("text " + test_support::show(text, e.range));
   }
   EXPECT_THAT(got, ElementsAre(R"~(text "a")~", R"~(hard "  \n")~", R"~(text "b")~", R"~(hard "\\n")~", R"~(text "c")~",
                                R"~(soft "\n")~", R"~(text "d")~"));
@@ -256,8 +256,8 @@ TEST(MarkdownInlines, ReferenceFormsCarryTheirLabel) {
   for (const Event& e : doc.events) {
     if (e.type != EventType::start || (e.element != Element::link && e.element != Element::image)) continue;
     const Link& l = doc.link(e);
-    got.push_back(fmt::format("{} {} label {} title {}", static_cast<int>(l.type), testing::show(text, l.text),
-                              testing::show(text, l.label_range), l.title));
+    got.push_back(fmt::format("{} {} label {} title {}", static_cast<int>(l.type), test_support::show(text, l.text),
+                              test_support::show(text, l.label_range), l.title));
   }
   EXPECT_THAT(got, ElementsAre(R"~(1 "a" label "Ref" title T)~", R"~(2 "Ref" label "Ref" title T)~",
                                R"~(3 "Ref" label "Ref" title T)~", R"~(3 "Ref" label "Ref" title T)~"));
@@ -281,15 +281,15 @@ TEST(MarkdownInlines, BlankSecondBracketsLeaveAShortcutReference) {
       {"[a][ r ]\n\n[r]: /u\n", {R"~(link "[a][ r ]" label " r ")~", R"~(text "a")~"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::show(c.text, {0, c.text.size()}));
+    SCOPED_TRACE(test_support::show(c.text, {0, c.text.size()}));
     Document doc = parse(c.text);
     std::vector<std::string> got;
     for (const Event& e : doc.events) {
       if (e.type == EventType::start && e.element == Element::link) {
-        got.push_back("link " + testing::show(c.text, e.range) + " label " + testing::show(c.text, doc.link(e).label_range));
+        got.push_back("link " + test_support::show(c.text, e.range) + " label " + test_support::show(c.text, doc.link(e).label_range));
       }
-      if (e.type == EventType::text) got.push_back("text " + testing::show(c.text, e.range));
-      if (e.type == EventType::soft_break) got.push_back("soft " + testing::show(c.text, e.range));
+      if (e.type == EventType::text) got.push_back("text " + test_support::show(c.text, e.range));
+      if (e.type == EventType::soft_break) got.push_back("soft " + test_support::show(c.text, e.range));
     }
     EXPECT_THAT(got, ElementsAreArray(c.events));
   }

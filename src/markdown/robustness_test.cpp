@@ -31,7 +31,7 @@ TEST(MarkdownRobustness, RandomTextsKeepTheInvariants) {
     }
     for (const Options& options : {Options{}, Options::all()}) {
       Document doc = parse(text, options);
-      ASSERT_EQ(testing::check_invariants(text, doc), "") << testing::show(text, {0, text.size()});
+      ASSERT_EQ(test_support::check_invariants(text, doc), "") << test_support::show(text, {0, text.size()});
     }
   }
 }
@@ -111,7 +111,7 @@ TEST(MarkdownRobustness, PathologicalInputsStayFast) {
       // A linear scan of these few hundred kilobytes takes milliseconds, even with sanitizers; a quadratic one
       // takes minutes.
       EXPECT_LT(seconds, 3.0);
-      EXPECT_EQ(testing::check_invariants(p.text, doc), "");
+      EXPECT_EQ(test_support::check_invariants(p.text, doc), "");
     }
   }
 }

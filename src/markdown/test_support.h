@@ -10,7 +10,7 @@
 
 #include "markdown/markdown.h"
 
-namespace quillet::markdown::testing {
+namespace quillet::markdown::test_support {
 
 // summarize: one line per range-bearing construct, with the exact source slice it covers, e.g.
 //   link "[a](b)" -> "b" @ "b"
@@ -154,4 +154,4 @@ inline std::string check_invariants(std::string_view text, const Document& doc) 
   return {};
 }
 
-}  // namespace quillet::markdown::testing
+}  // namespace quillet::markdown::test_support

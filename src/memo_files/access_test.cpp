@@ -11,7 +11,7 @@
 
 #include "core/api_error.h"
 #include "core/crypto.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -54,7 +54,7 @@ class AttachmentAccess : public ::testing::Test {
     return read_attachment_entry(storage_, memo, "doc:rev", e, owner);
   }
 
-  quillet::testing::TempDir dir_{"access"};
+  quillet::test_support::TempDir dir_{"access"};
   const fs::path root_ = dir_.path();
   AttachmentStorage storage_;
 };

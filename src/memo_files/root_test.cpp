@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::memo_files {
 namespace {
@@ -22,9 +22,9 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(MemoFilesRoot, RulesInOrder) {
-  const quillet::testing::TempDir temp("memo-files");
+  const quillet::test_support::TempDir temp("memo-files");
   const fs::path& root = temp.path();
-  quillet::testing::EnvGuard env;
+  quillet::test_support::EnvGuard env;
   env.set("HOME", (root / "home").string());
   env.set("XDG_DATA_HOME", (root / "xdg").string());
 

@@ -2,14 +2,14 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "memo_search/memo_search.h"
 
 namespace quillet::memo_search {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  testing::expect_names_round_trip<MemoKindFilter>();
+  test_support::expect_names_round_trip<MemoKindFilter>();
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "documents/memo_loading.h"
 #include "memos/migrations/driver.h"
@@ -22,7 +22,7 @@ namespace quillet::memo_search::search_fixture {
 namespace fs = std::filesystem;
 using Opt = std::optional<std::string>;
 
-using quillet::testing::ZoneGuard;
+using quillet::test_support::ZoneGuard;
 
 struct MemoSpec {
   std::string id;
@@ -106,7 +106,7 @@ class SearchDatabase : public ::testing::Test {
     return out;
   }
 
-  quillet::testing::TempDir dir_{"search"};
+  quillet::test_support::TempDir dir_{"search"};
   db::AppDatabase database_;
 };
 

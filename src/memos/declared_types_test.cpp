@@ -2,15 +2,15 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "memos/selection_source/logical_selections.h"
 
 namespace quillet::memos {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<CommentAuthor>();
-  quillet::testing::expect_round_trip(CommentMessage{});
+  quillet::test_support::expect_names_round_trip<CommentAuthor>();
+  quillet::test_support::expect_round_trip(CommentMessage{});
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
+#include "core/test_support/env_guard.h"
 
 namespace quillet::memos {
 namespace {
 
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
 
-using quillet::testing::ZoneGuard;
+using quillet::test_support::ZoneGuard;
 
 Recurrence every(std::string type, int interval, std::optional<std::string> unit = std::nullopt) {
   Recurrence r;

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "memos/migrations/services.h"
 
@@ -24,9 +24,9 @@ using core::Connection;
 using core::Statement;
 
 // A temporary folder with the place of the database file in it.
-class TempDir : public quillet::testing::TempDir {
+class TempDir : public quillet::test_support::TempDir {
  public:
-  TempDir() : quillet::testing::TempDir("memos") {}
+  TempDir() : quillet::test_support::TempDir("memos") {}
   fs::path db() const { return path() / "app.db"; }
 };
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 
 namespace quillet::panel_notifications {
@@ -93,7 +93,7 @@ class PanelNotificationUpsert : public ::testing::Test {
     });
   }
 
-  quillet::testing::TempDir dir_{"inbox"};
+  quillet::test_support::TempDir dir_{"inbox"};
   const fs::path data_ = dir_.path();
   db::AppDatabase database_;
   bool ready_ = true;

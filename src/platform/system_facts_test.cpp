@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::platform {
 namespace {
@@ -112,7 +112,7 @@ class FixtureFiles : public ::testing::Test {
     return dir / name;
   }
 
-  quillet::testing::TempDir temp{"system-facts"};
+  quillet::test_support::TempDir temp{"system-facts"};
   const std::filesystem::path dir = temp.path();
 };
 

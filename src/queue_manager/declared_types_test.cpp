@@ -2,14 +2,14 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "queue_manager/manager.h"
 
 namespace quillet::queue_manager {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_round_trip(ObservedTask{});
+  quillet::test_support::expect_round_trip(ObservedTask{});
 }
 
 }  // namespace

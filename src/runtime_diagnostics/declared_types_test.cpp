@@ -2,7 +2,7 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "runtime_diagnostics/diagnostics_store.h"
 #include "runtime_diagnostics/memory_sample.h"
 
@@ -10,12 +10,12 @@ namespace quillet::runtime_diagnostics {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<MemorySampleKind>();
-  quillet::testing::expect_names_round_trip<MemorySamplePhase>();
-  quillet::testing::expect_round_trip(ModelMemorySample{});
-  quillet::testing::expect_round_trip(ModelMemoryEntry{});
-  quillet::testing::expect_round_trip(SyncErrorEntry{});
-  quillet::testing::expect_round_trip(WarningEntry{});
+  quillet::test_support::expect_names_round_trip<MemorySampleKind>();
+  quillet::test_support::expect_names_round_trip<MemorySamplePhase>();
+  quillet::test_support::expect_round_trip(ModelMemorySample{});
+  quillet::test_support::expect_round_trip(ModelMemoryEntry{});
+  quillet::test_support::expect_round_trip(SyncErrorEntry{});
+  quillet::test_support::expect_round_trip(WarningEntry{});
 }
 
 }  // namespace

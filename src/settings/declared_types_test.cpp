@@ -2,7 +2,7 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 #include "settings/app_settings.h"
 #include "settings/processing_config.h"
 
@@ -10,9 +10,9 @@ namespace quillet::settings {
 namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
-  quillet::testing::expect_names_round_trip<VoiceVariant>();
-  quillet::testing::expect_round_trip(AppSettings{});
-  quillet::testing::expect_round_trip(ProcessingConfig{});
+  quillet::test_support::expect_names_round_trip<VoiceVariant>();
+  quillet::test_support::expect_round_trip(AppSettings{});
+  quillet::test_support::expect_round_trip(ProcessingConfig{});
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 
 namespace quillet::settings {
@@ -22,7 +22,7 @@ core::Result<void> create_settings_table(core::Connection& c) {
   return c.execute("CREATE TABLE app_settings (id TEXT PRIMARY KEY, settings_json TEXT NOT NULL)");
 }
 
-using quillet::testing::EnvGuard;
+using quillet::test_support::EnvGuard;
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -72,7 +72,7 @@ class SettingsStoreTest : public ::testing::Test {
     ASSERT_TRUE(done.has_value());
   }
 
-  quillet::testing::TempDir dir_{"settings"};
+  quillet::test_support::TempDir dir_{"settings"};
   const fs::path root_ = dir_.path();
   EnvGuard env_;
   db::AppDatabase database_;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/env_guard.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::slots {
 namespace {
@@ -28,9 +28,9 @@ void sized_file(const fs::path& path, off_t size) {
 // The models folder override points into a temporary folder, with white space around it.
 class ModelPaths : public ::testing::Test {
  protected:
-  quillet::testing::TempDir dir_{"models"};
+  quillet::test_support::TempDir dir_{"models"};
   const fs::path root_ = dir_.path();
-  quillet::testing::EnvGuard env_{"QUILLET_MODELS_DIR", "  " + (root_ / "models").string() + "\t"};
+  quillet::test_support::EnvGuard env_{"QUILLET_MODELS_DIR", "  " + (root_ / "models").string() + "\t"};
 };
 
 TEST_F(ModelPaths, OverrideIsTrimmedCreatedAndNamesWithSeparatorsAreRefused) {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
@@ -65,7 +65,7 @@ class LocalConflicts : public ::testing::Test {
     return e != nullptr ? *e : core::ApiError{};
   }
 
-  quillet::testing::TempDir dir_{"conflicts"};
+  quillet::test_support::TempDir dir_{"conflicts"};
   const fs::path data_ = dir_.path();
   const fs::path store_ = data_ / "document-store";
   db::AppDatabase database_;

@@ -8,7 +8,7 @@
 
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
-#include "core/testing/codec_check.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::core::json::codec_test_types {
 
@@ -628,7 +628,7 @@ TEST(Codec, SingleKeyUnionTable) {
   EXPECT_EQ(to_text(Plan{Shift{5}}), R"({"change":{"shift":{"minutes":5}}})");
   EXPECT_EQ(write_compact(to_value(Plan{std::vector<std::string>{"a"}})), R"({"change":{"tags":["a"]}})");
   for (const Change& change : {Change{Clear{}}, Change{Shift{-3}}, Change{std::vector<std::string>{"x"}}})
-    quillet::testing::expect_round_trip(Plan{change});
+    quillet::test_support::expect_round_trip(Plan{change});
 }
 
 TEST(Codec, AdjacentlyTaggedUnionTable) {
@@ -665,8 +665,8 @@ TEST(Codec, AdjacentlyTaggedUnionTable) {
        "duplicate field `arguments`"},
   });
   EXPECT_EQ(to_text(Retained{Commit{"u"}}), R"({"operation":"uploads.commit","arguments":{"upload_id":"u"}})");
-  quillet::testing::expect_round_trip(Retained{Begin{"n"}});
-  quillet::testing::expect_round_trip(Retained{Commit{"u"}});
+  quillet::test_support::expect_round_trip(Retained{Begin{"n"}});
+  quillet::test_support::expect_round_trip(Retained{Commit{"u"}});
 }
 
 TEST(Codec, KeyedUnionTable) {
@@ -688,10 +688,10 @@ TEST(Codec, KeyedUnionTable) {
       // The chosen form is read by the rules of a JSON value, whatever the input.
       {R"({"goal":"g","sources":[["m",2]]})", "invalid length 2, expected fewer elements in array", "sources"},
   });
-  quillet::testing::expect_round_trip(Analysis{"g", std::vector<Reference>{{"m"}}});
-  quillet::testing::expect_round_trip(Analysis{"g", Inputs{{{"a", Json::array({1, nullptr})}}}});
-  quillet::testing::expect_round_trip(Analysis{"g", DocumentPage{"m", 3}});
-  quillet::testing::expect_round_trip(Analysis{"g", ListPage{{"x"}, "c"}});
+  quillet::test_support::expect_round_trip(Analysis{"g", std::vector<Reference>{{"m"}}});
+  quillet::test_support::expect_round_trip(Analysis{"g", Inputs{{{"a", Json::array({1, nullptr})}}}});
+  quillet::test_support::expect_round_trip(Analysis{"g", DocumentPage{"m", 3}});
+  quillet::test_support::expect_round_trip(Analysis{"g", ListPage{{"x"}, "c"}});
 }
 
 TEST(Codec, UnitEnumOptionsOfBufferedContent) {
@@ -732,7 +732,7 @@ TEST(CodecDeathTest, UnionDeclaredOutOfItsVariantsOrderIsRefused) {
 }
 
 TEST(Codec, RoundTripCheckFindsAMemberLeftOutOfTheDeclaration) {
-  EXPECT_NONFATAL_FAILURE(quillet::testing::expect_round_trip(Forgotten{"x", "y"}), "every member of Forgotten is described");
+  EXPECT_NONFATAL_FAILURE(quillet::test_support::expect_round_trip(Forgotten{"x", "y"}), "every member of Forgotten is described");
 }
 
 TEST(Codec, MatchersOfKeysAndNames) {

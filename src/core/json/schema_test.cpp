@@ -313,18 +313,18 @@ TEST(Schema, DefaultsEnumArmsAndUnionForms) {
 
   const Json edit = *parse(R"({"type": "object", "additionalProperties": false, "required": ["replacements"],
     "properties": {"replacements": {"type": "array", "items": {"type": "string"}}}})");
-  const Json change = root_schema<Change>();
+  const Json change = root_schema<schema_test_types::Change>();
   expect_document(change["oneOf"], R"([{"type": "string", "enum": ["clear"]},
     {"type": "object", "additionalProperties": false, "required": ["edit"],
      "properties": {"edit": {"$ref": "#/$defs/Edit"}}}])");
   EXPECT_EQ(change["$defs"]["Edit"], edit);
 
-  const Json pair = root_schema<Pair>();
+  const Json pair = root_schema<schema_test_types::Pair>();
   expect_document(pair["oneOf"][1], R"({"type": "object", "additionalProperties": false,
     "required": ["operation", "arguments"],
     "properties": {"operation": {"type": "string", "enum": ["note"]}, "arguments": {"type": "string"}}})");
 
-  const Json sources = root_schema<Sources>();
+  const Json sources = root_schema<schema_test_types::Sources>();
   expect_document(sources["anyOf"], R"([{"type": "array", "items": {"$ref": "#/$defs/Edit"}},
     {"$ref": "#/$defs/Empty"}])");
 }

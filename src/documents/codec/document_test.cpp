@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/temp_dir.h"
+#include "core/test_support/temp_dir.h"
 #include "core/text.h"
 
 namespace quillet::documents {
@@ -82,7 +82,7 @@ TEST(DocumentCodec, Refusals) {
 }
 
 TEST(DocumentCodec, ReadsOnlyRegularFiles) {
-  const quillet::testing::TempDir temp("doc");
+  const quillet::test_support::TempDir temp("doc");
   const fs::path& dir = temp.path();
   std::ofstream(dir / "file.json") << "{}";
   fs::create_symlink(dir / "file.json", dir / "link.json");

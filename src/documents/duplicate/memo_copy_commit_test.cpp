@@ -120,7 +120,7 @@ class MemoCopyCommit : public ::testing::Test {
     return groups->at(id).content;
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(MemoCopyCommit, CommitsAPreparedCopyAsANewMemoInItsFolder) {
@@ -313,7 +313,7 @@ class RetainedAttachments : public ::testing::Test {
   json entry(const std::string& filename, const json& asset) { return {{"filename", filename}, {"asset", asset}}; }
   std::string asset_of(const std::string& bytes) { return "assets/" + core::sha256_hex(bytes) + ".png"; }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(RetainedAttachments, AnswersWhetherTheReferencedFilesAreUnchanged) {
@@ -384,7 +384,7 @@ class OwnerOutput : public ::testing::Test {
                                      owner_document);
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(OwnerOutput, TheSourceTextIsCheckedOnlyForAFastRecord) {

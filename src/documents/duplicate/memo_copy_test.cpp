@@ -146,7 +146,7 @@ class MemoCopy : public ::testing::Test {
             {"@C", std::string(kCopiedAt)},  {"@SHARED", "assets/" + core::sha256_hex("S") + ".png"}};
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(MemoCopy, PreparesACompleteCopyWithDerivedIdentities) {

@@ -28,7 +28,7 @@ class ReferencedAttachments : public ::testing::Test {
     store_.memo({.id = "owner", .content = "x"});
     store_.memo({.id = "other", .content = "y"});
   }
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(ReferencedAttachments, AppendsStoredRowsOfUnlistedNames) {

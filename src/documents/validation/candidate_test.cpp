@@ -70,7 +70,7 @@ class CandidateValidation : public ::testing::Test {
     return validate_memo_text_candidate(store_.db(), "m1", current, candidate, *reports, allowances, reviewed, extra);
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(CandidateValidation, InstalledEditorReportIsRequired) {

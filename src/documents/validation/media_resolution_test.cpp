@@ -56,7 +56,7 @@ class MediaResolution : public ::testing::Test {
     return resolve_candidate_attachment(store_.db(), "m1", name, kind, reviewed, pending);
   }
 
-  testing::TestStore store_;
+  test_support::TestStore store_;
 };
 
 TEST_F(MediaResolution, LiveMemoAttachments) {

@@ -12,6 +12,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "memos/migrations/checks.h"
+#include "memos/migrations/schema.h"
 
 namespace quillet::memos {
 
@@ -22,9 +23,6 @@ using core::Connection;
 using core::Result;
 using core::Statement;
 using Json = nlohmann::json;
-
-constexpr std::string_view kVectorTable =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS vec_memo_chunks USING vec0(embedding float[1024] distance_metric=cosine);";
 
 // Renames `from` to `to` when `table` has the first and not the second.
 Result<void> rename_column_if_needed(Connection& c, std::string_view table, std::string_view from,
@@ -218,7 +216,7 @@ CREATE TABLE IF NOT EXISTS memo_vec_chunk (
   text TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS idx_memo_vec_chunk_memo_id ON memo_vec_chunk(memo_id);
-)sql" + std::string(kVectorTable)));
+)sql" + std::string(kVectorTableSql)));
   return c.execute("DELETE FROM memo_embedding_meta");
 }
 
@@ -227,7 +225,7 @@ Result<void> reset_vector_table(Connection& c, std::string_view progress_line) {
   QUILLET_TRY(c.execute("DROP TABLE IF EXISTS vec_memo_chunks"));
   QUILLET_TRY(c.execute("DELETE FROM memo_vec_chunk"));
   QUILLET_TRY(c.execute("DELETE FROM memo_embedding_meta"));
-  return c.execute(std::string(kVectorTable));
+  return c.execute(std::string(kVectorTableSql));
 }
 
 Result<void> add_memo_files(Connection& c) {

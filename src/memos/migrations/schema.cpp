@@ -347,9 +347,6 @@ CREATE TABLE IF NOT EXISTS analysis_computations (
 CREATE INDEX IF NOT EXISTS analysis_computations_lru ON analysis_computations(last_used);
 )sql";
 
-constexpr std::string_view kVectorTable =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS vec_memo_chunks USING vec0(embedding float[1024] distance_metric=cosine);";
-
 // `sql` with every `placeholder` replaced by `value`.
 std::string fill(std::string_view sql, std::string_view placeholder, std::string_view value) {
   std::string out(sql);
@@ -398,7 +395,7 @@ void create_analysis_cache(Connection& c) {
 Result<void> create_device_state_schema(Connection& c) {
   QUILLET_TRY(c.execute(std::string(kDeviceStateTables) + std::string(kSettingsTables)));
   QUILLET_TRY(ensure_notification_dismissed_at(c));
-  QUILLET_TRY(c.execute(std::string(kVectorTable)));
+  QUILLET_TRY(c.execute(std::string(kVectorTableSql)));
   QUILLET_TRY(c.execute("PRAGMA temp_store=MEMORY;"));
   QUILLET_TRY(c.execute(fill(kMemoTables, "{s}", "temp.") + fill(kAgentContextIndexes, "{s}", "temp.") +
                         fts_triggers(true)));
@@ -411,7 +408,7 @@ Result<void> create_device_state_schema(Connection& c) {
 
 Result<void> ensure_legacy_schema(Connection& c) {
   QUILLET_TRY(c.execute(fill(kMemoTables, "{s}", "") + std::string(kLegacyDeviceTables) + std::string(kSettingsTables)));
-  QUILLET_TRY(c.execute(std::string(kVectorTable)));
+  QUILLET_TRY(c.execute(std::string(kVectorTableSql)));
   const bool old_triggers = has_old_fts_triggers(c);
   QUILLET_TRY(c.execute("DROP TRIGGER IF EXISTS memos_ai; DROP TRIGGER IF EXISTS memos_ad; DROP TRIGGER IF EXISTS memos_au;" +
                         fts_triggers(false)));

@@ -13,6 +13,8 @@
 // simply run again.
 #pragma once
 
+#include <string_view>
+
 #include "core/error.h"
 
 namespace quillet::core {
@@ -20,6 +22,10 @@ class Connection;
 }
 
 namespace quillet::memos {
+
+// Creates the vector table of the memos' chunk embeddings (sqlite-vec) where it is missing.
+inline constexpr std::string_view kVectorTableSql =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS vec_memo_chunks USING vec0(embedding float[1024] distance_metric=cosine);";
 
 // Creates the device-state layout: the permanent device tables, the vector table, and the query index in
 // `temp`, then drops `schema_version`. Temporary tables live for the connection, so this runs once per

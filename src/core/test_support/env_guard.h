@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillet::testing {
+namespace quillet::test_support {
 
 // Sets and removes environment variables and, when dropped, puts back the values they had before the guard
 // first touched them.
@@ -52,4 +52,4 @@ class ZoneGuard : public EnvGuard {
   explicit ZoneGuard(const std::string& zone) : EnvGuard("TZ", zone) {}
 };
 
-}  // namespace quillet::testing
+}  // namespace quillet::test_support

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace quillet::testing {
+namespace quillet::test_support {
 
 // A fresh folder `quillet-<name>-XXXXXX` under the temporary directory (its canonical path), removed with
 // everything in it when dropped. A test cannot go on without it, so failing to make it ends the program.
@@ -41,4 +41,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace quillet::testing
+}  // namespace quillet::test_support

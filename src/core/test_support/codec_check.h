@@ -17,7 +17,7 @@
 
 #include "core/json/codec_io.h"
 
-namespace quillet::testing {
+namespace quillet::test_support {
 
 namespace codec_check {
 
@@ -87,4 +87,4 @@ void expect_names_round_trip() {
   }
 }
 
-}  // namespace quillet::testing
+}  // namespace quillet::test_support
