@@ -28,8 +28,8 @@ if(QUILLET_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# Unity batches: the test configuration (Debug, with sanitizers) compiles each module's sources a few files at a
-# time, so the templates they share are compiled once per batch instead of once per file. The release
+# Unity batches: the test configuration (Debug, with sanitizers) compiles each module's sources up to sixteen files
+# at a time, so the templates they share are compiled once per batch instead of once per file. The release
 # configurations compile every file alone, which keeps each file's own includes checked.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(quillet_unity_default ON)
@@ -37,7 +37,7 @@ else()
   set(quillet_unity_default OFF)
 endif()
 option(QUILLET_UNITY "Compile each module's sources in unity batches" ${quillet_unity_default})
-set(QUILLET_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QUILLET_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 
 # Every file is compiled with -pthread (some packages' flags add it, and a precompiled header is only valid where
 # _REENTRANT is set the same way); every program uses threads.

@@ -43,7 +43,7 @@ struct VariantSize<std::variant<A...>> : std::integral_constant<std::size_t, siz
 template <class T>
 void expect_round_trip(const T& sample) {
   namespace json = core::json;
-  SCOPED_TRACE(std::string("round trip of ") + typeid(T).name());
+  SCOPED_TRACE(::testing::Message() << "round trip of " << typeid(T).name());
   if constexpr (json::DescribedRecord<T> && std::is_aggregate_v<T>) {
     EXPECT_EQ(codec_check::member_count<T>(), json::spec_of<T>().fields.size())
         << "every member of " << json::spec_of<T>().name << " is described";
