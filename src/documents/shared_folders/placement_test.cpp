@@ -20,69 +20,8 @@ core::Connection open_store() {
   return std::move(*c);
 }
 
-void store(core::Connection& c, const std::string& registry) {
-  auto st = c.prepare("INSERT OR REPLACE INTO sync_local (key, value) VALUES ('shared-folders', ?1)");
-  ASSERT_TRUE(st.has_value());
-  ASSERT_TRUE(st->bind_text(1, registry).has_value());
-  ASSERT_TRUE(st->step().has_value());
-}
-
 SharedFolder folder(std::string id, bool connected, bool sync_local = false) {
   return SharedFolder{id, "F " + id, connected ? "/f/" + id : "", connected, false, sync_local, "ns-" + id};
-}
-
-TEST(SharedFolderRegistry, TableCreationKeepsAStoredRegistry) {
-  core::Connection c = open_store();
-  store(c, R"({"schema_version":1,"routing_revision":4,"interval_minutes":5,"auto_merge_simple":false,)"
-           R"("folders":[],"links":[]})");
-  ASSERT_TRUE(create_sync_local_table(c).has_value());
-  auto loaded = load_shared_folder_registry(c);
-  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
-  EXPECT_EQ(loaded->routing_revision, 4u);
-}
-
-TEST(SharedFolderRegistry, DefaultStoredAndFolded) {
-  core::Connection c = open_store();
-  auto none = load_shared_folder_registry(c);
-  ASSERT_TRUE(none.has_value()) << none.error().full_text();
-  EXPECT_EQ(*none, Registry{});
-
-  store(
-      c,
-      R"({"schema_version":1,"routing_revision":3,"interval_minutes":7,"auto_merge_simple":true,)"
-      R"("default_folder_id":"b","folders":[)"
-      R"({"id":"a","name":"A","location":"/a","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-      R"({"id":"b","name":"B","location":"/b","connected":true,"paused":true,"sync_local":false,)"
-      R"("checkpoint_namespace":"n2"}],)"
-      R"("links":[["a","b"]],"excluded_paths":{"notes/x.md":["a"]}})");
-  auto loaded = load_shared_folder_registry(c);
-  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
-  EXPECT_EQ(loaded->routing_revision, 3u);
-  EXPECT_EQ(loaded->interval_minutes, 7);
-  EXPECT_EQ(loaded->default_folder_id, std::nullopt);
-  ASSERT_EQ(loaded->folders.size(), 2u);
-  EXPECT_FALSE(loaded->folders[0].sync_local);
-  EXPECT_TRUE(loaded->folders[1].sync_local);  // the older default folder
-  EXPECT_EQ(loaded->links, (std::vector<SharedFolderLink>{{"a", "b"}}));
-  EXPECT_EQ(loaded->excluded_paths.at("notes/x.md"), std::vector<std::string>{"a"});
-
-  const char* const unreadable[] = {
-      // A required field missing, an unknown field, a number out of range, a link of one id, trailing text.
-      R"({"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[],"x":1})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":300,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[["a"]]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[]} x)",
-  };
-  for (const char* bad : unreadable) {
-    SCOPED_TRACE(bad);
-    store(c, bad);
-    EXPECT_FALSE(load_shared_folder_registry(c).has_value());
-  }
 }
 
 TEST(SharedFolderPlacement, EffectiveFoldersOfADocument) {

@@ -1,4 +1,4 @@
-#include "documents/attachments.h"
+#include "documents/assets/attachments.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include "core/api_error.h"
 #include "core/crypto.h"
 #include "core/time.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/memo_loading.h"
 #include "documents/test_store.h"
 
