@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/codec_io.h"
+#include "core/test_support/codec_check.h"
 #include "documents/shared_folders/assignments.h"
 #include "documents/shared_folders/orphan_reports.h"
 #include "documents/shared_folders/placement.h"
@@ -141,6 +142,9 @@ TEST(RoutingDeltas, CollectFollowsTheMarks) {
             R"({"document_path":"notes/b.md","folder_ids":[")" +
                 kA + R"("]}],"origins":{"notes/b.md":"local"}})");
   EXPECT_EQ(core::json::decode_text<RoutingDelta>(core::json::to_text(delta)).value(), delta);
+  delta.registry = r;
+  quillet::test_support::expect_round_trip(delta);
+  quillet::test_support::expect_round_trip(Assignment{"notes/a.md", {kA, kB}});
 }
 
 TEST(RoutingDeltas, ApplyWritesThroughTheWriters) {
