@@ -47,22 +47,20 @@ bool is_drawing_file(const fs::path& source) {
   return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "excalidraw") == 0;
 }
 
-// Whether a regular file is at `path` (following symbolic links or not). Only a missing path (or one under
-// something that is not a folder) is "no"; every other failure to look is an error, never taken for absence.
-core::Result<bool> is_regular_file_at(const fs::path& path, bool follow_links) {
+// The type bits of what is at `path` (following symbolic links or not), none when nothing is there. Only a
+// missing path (or one under something that is not a folder) counts as nothing; every other failure to look is an
+// error, never taken for absence.
+core::Result<std::optional<mode_t>> file_type_at(const fs::path& path, bool follow_links) {
   struct stat st{};
   const int status = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (status == 0) return S_ISREG(st.st_mode);
-  if (errno == ENOENT || errno == ENOTDIR) return false;
+  if (status == 0) return std::optional<mode_t>(st.st_mode & S_IFMT);
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<mode_t>();
   return core::fail(core::Error::os(errno));
 }
 
-// Whether anything is at `path`, the path itself looked at (a symbolic link counts); errors as above.
-core::Result<bool> exists_at(const fs::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  return core::fail(core::Error::os(errno));
+core::Result<bool> is_regular_file_at(const fs::path& path, bool follow_links) {
+  const std::optional<mode_t> type = QUILLET_TRY(file_type_at(path, follow_links));
+  return type && S_ISREG(*type);
 }
 
 // Creates the store folder `dir` and its missing parents for the owner only (0700). A folder that is already
@@ -213,7 +211,7 @@ core::Result<std::string> capture_attachment(core::Connection& db, const fs::pat
   const fs::path target = QUILLET_TRY(resolve_asset_path(reference));
   // A file already under this name is kept only when its bytes still hash to the name; anything else there (a
   // damaged copy, a link) is replaced by the verified temp file.
-  const bool intact = QUILLET_TRY(exists_at(target)) && verify_asset_integrity(reference, target).has_value();
+  const bool intact = QUILLET_TRY(file_type_at(target, false)).has_value() && verify_asset_integrity(reference, target).has_value();
   if (!intact) QUILLET_TRY(rename_durably(temp, target));
   QUILLET_TRY(record_cached_asset(db, source, reference));
   return reference;
