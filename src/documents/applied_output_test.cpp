@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "documents/attachments.h"
+#include "documents/assets/attachments.h"
 #include "documents/memo_loading.h"
 #include "documents/test_store.h"
 

@@ -8,7 +8,7 @@
 #include "core/json/parse.h"
 #include "core/json/write.h"
 #include "core/text.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 
 namespace quillet::documents {
 

@@ -15,7 +15,7 @@
 #include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/database_operations.h"
 #include "documents/document_rows.h"
 #include "documents/files.h"

@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/files.h"
 #include "documents/projection.h"
 #include "documents/test_store.h"

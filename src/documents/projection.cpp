@@ -13,7 +13,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/uuid.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/checksum_encoding.h"
 #include "documents/embedded.h"
 #include "documents/files.h"

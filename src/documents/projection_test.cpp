@@ -7,7 +7,7 @@
 #include "core/crypto.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/checksum_encoding.h"
 #include "documents/test_store.h"
 

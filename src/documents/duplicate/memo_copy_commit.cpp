@@ -14,7 +14,7 @@
 #include "core/api_error.h"
 #include "core/json/members.h"
 #include "core/sqlite.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/files.h"
 #include "documents/memo_store.h"
 #include "documents/validation/candidate.h"

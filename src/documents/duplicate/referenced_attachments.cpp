@@ -8,7 +8,7 @@
 #include "core/api_error.h"
 #include "core/files.h"
 #include "core/json/members.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/embedded.h"
 #include "documents/files.h"
 #include "documents/projection.h"

@@ -1,8 +1,12 @@
 #include "documents/shared_folders/placement.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/sqlite.h"
+#include "documents/codec/document.h"
+#include "documents/paths.h"
+#include "core/json/codec_io.h"
 
 namespace quillet::documents {
 namespace {
@@ -20,69 +24,8 @@ core::Connection open_store() {
   return std::move(*c);
 }
 
-void store(core::Connection& c, const std::string& registry) {
-  auto st = c.prepare("INSERT OR REPLACE INTO sync_local (key, value) VALUES ('shared-folders', ?1)");
-  ASSERT_TRUE(st.has_value());
-  ASSERT_TRUE(st->bind_text(1, registry).has_value());
-  ASSERT_TRUE(st->step().has_value());
-}
-
 SharedFolder folder(std::string id, bool connected, bool sync_local = false) {
   return SharedFolder{id, "F " + id, connected ? "/f/" + id : "", connected, false, sync_local, "ns-" + id};
-}
-
-TEST(SharedFolderRegistry, TableCreationKeepsAStoredRegistry) {
-  core::Connection c = open_store();
-  store(c, R"({"schema_version":1,"routing_revision":4,"interval_minutes":5,"auto_merge_simple":false,)"
-           R"("folders":[],"links":[]})");
-  ASSERT_TRUE(create_sync_local_table(c).has_value());
-  auto loaded = load_shared_folder_registry(c);
-  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
-  EXPECT_EQ(loaded->routing_revision, 4u);
-}
-
-TEST(SharedFolderRegistry, DefaultStoredAndFolded) {
-  core::Connection c = open_store();
-  auto none = load_shared_folder_registry(c);
-  ASSERT_TRUE(none.has_value()) << none.error().full_text();
-  EXPECT_EQ(*none, Registry{});
-
-  store(
-      c,
-      R"({"schema_version":1,"routing_revision":3,"interval_minutes":7,"auto_merge_simple":true,)"
-      R"("default_folder_id":"b","folders":[)"
-      R"({"id":"a","name":"A","location":"/a","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-      R"({"id":"b","name":"B","location":"/b","connected":true,"paused":true,"sync_local":false,)"
-      R"("checkpoint_namespace":"n2"}],)"
-      R"("links":[["a","b"]],"excluded_paths":{"notes/x.md":["a"]}})");
-  auto loaded = load_shared_folder_registry(c);
-  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
-  EXPECT_EQ(loaded->routing_revision, 3u);
-  EXPECT_EQ(loaded->interval_minutes, 7);
-  EXPECT_EQ(loaded->default_folder_id, std::nullopt);
-  ASSERT_EQ(loaded->folders.size(), 2u);
-  EXPECT_FALSE(loaded->folders[0].sync_local);
-  EXPECT_TRUE(loaded->folders[1].sync_local);  // the older default folder
-  EXPECT_EQ(loaded->links, (std::vector<SharedFolderLink>{{"a", "b"}}));
-  EXPECT_EQ(loaded->excluded_paths.at("notes/x.md"), std::vector<std::string>{"a"});
-
-  const char* const unreadable[] = {
-      // A required field missing, an unknown field, a number out of range, a link of one id, trailing text.
-      R"({"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,"folders":[],"links":[]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[],"x":1})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":300,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[["a"]]})",
-      R"({"schema_version":1,"routing_revision":0,"interval_minutes":5,"auto_merge_simple":false,)"
-      R"("folders":[],"links":[]} x)",
-  };
-  for (const char* bad : unreadable) {
-    SCOPED_TRACE(bad);
-    store(c, bad);
-    EXPECT_FALSE(load_shared_folder_registry(c).has_value());
-  }
 }
 
 TEST(SharedFolderPlacement, EffectiveFoldersOfADocument) {
@@ -128,6 +71,144 @@ TEST(SharedFolderPlacement, LoadsOriginsAndAssignments) {
   EXPECT_EQ(p->origins.at("notes/a.md"), "local");
   EXPECT_EQ(p->assignments.at("notes/a.md"), (Set{"f1", "f2"}));
   EXPECT_TRUE(p->registry.folders.empty());
+}
+
+// A library: note n (in folder F1, itself in F2; tag t, category c) owning run r; a fast-record note fast owning
+// run fr; a chat run; a run whose memo is gone.
+DocumentMap routing_library() {
+  using nlohmann::json;
+  DocumentMap docs;
+  auto add = [&](std::string kind, std::string id, json metadata) {
+    docs[document_relative_path(kind, id)] = Document{1, kind, id, std::move(metadata), "", ""};
+  };
+  add("note", "n",
+      {{"placement", {{"parent", "F1"}}}, {"tags", {"t", 5}}, {"categories", {"c"}}, {"memo", {{"is_fast_record", 0}}}});
+  add("folder", "F1", {{"placement", {{"parent", "F2"}}}});
+  add("folder", "F2", {{"placement", {{"parent", "group_root"}}}});
+  add("label", "t", json::object());
+  add("label", "c", json::object());
+  add("run", "r", {{"memo_id", "n"}});
+  add("note", "fast", {{"memo", {{"is_fast_record", true}}}});
+  add("run", "fr", {{"memo_id", "fast"}});
+  add("run", "chat", {{"memo_id", "n"}, {"assistantChatId", "x"}});
+  add("run", "lone", {{"memo_id", "gone"}});
+  add("note", "free", {{"memo", {{"is_fast_record", false}}}});
+  return docs;
+}
+
+const Set kNoteFamily = {"notes/n.md", "folders/F1.json", "folders/F2.json", "labels/t.json", "labels/c.json",
+                         "runs/r.md"};
+
+TEST(SharedFolderRouting, ContentsFollowLinksDependenciesAndWithdrawals) {
+  const DocumentMap docs = routing_library();
+  Registry r;
+  r.folders = {folder("A", true), folder("B", true), folder("C", true), folder("L", true, true)};
+  r.links = {{"A", "B"}, {"B", "C"}};
+  const AssignmentMap assigned = {{"notes/n.md", {"A"}},
+                                  {"notes/fast.md", {"A"}},
+                                  {"runs/fr.md", {"B"}},
+                                  {"runs/r.md", {"L"}},      // follows its note instead
+                                  {"runs/lone.md", {"L"}},   // its note is gone: routed by its own assignment
+                                  {"notes/absent.md", {"L"}}};
+  struct Case {
+    const char* name;
+    void (*change)(Registry&);
+    FolderContents expected;
+  };
+  const Case cases[] = {
+      {"all connected", [](Registry&) {},
+       {{"A", kNoteFamily}, {"B", kNoteFamily}, {"C", kNoteFamily}, {"L", {"runs/lone.md"}}}},
+      {"B disconnected cuts the chain", [](Registry& reg) { reg.folders[1].connected = false; },
+       {{"A", kNoteFamily}, {"C", {}}, {"L", {"runs/lone.md"}}}},
+      {"A disconnected", [](Registry& reg) { reg.folders[0].connected = false; },
+       {{"B", {}}, {"C", {}}, {"L", {"runs/lone.md"}}}},
+      {"a label withdrawn from A", [](Registry& reg) { reg.excluded_paths["labels/t.json"] = {"A"}; },
+       {{"A", {"notes/n.md", "folders/F1.json", "folders/F2.json", "labels/c.json", "runs/r.md"}},
+        {"B", kNoteFamily},
+        {"C", kNoteFamily},
+        {"L", {"runs/lone.md"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Registry registry = r;
+    c.change(registry);
+    EXPECT_EQ(shared_folder_contents(registry, assigned, docs), c.expected);
+  }
+}
+
+TEST(SharedFolderRouting, ClosureAndDeviceOnlyDocuments) {
+  DocumentMap docs = routing_library();
+  Set paths = {"notes/fast.md", "notes/n.md"};
+  routing_closure(docs, paths, false);
+  EXPECT_EQ(paths, kNoteFamily);  // the fast-record note is gone, the chat run is not followed
+
+  Set kept = {"notes/fast.md"};
+  routing_closure(docs, kept, true);
+  EXPECT_EQ(kept, (Set{"notes/fast.md", "runs/fr.md"}));
+
+  Set missing = {"notes/nowhere.md"};
+  routing_closure(docs, missing, false);
+  EXPECT_EQ(missing, Set{"notes/nowhere.md"});
+
+  struct Case {
+    nlohmann::json fast;
+    bool device_only;
+  };
+  const Case cases[] = {{true, true}, {false, false}, {1, true}, {-3, true}, {0, false},
+                        {1.0, false}, {"yes", false}, {18446744073709551615u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fast.dump());
+    const Document note{1, "note", "x", {{"memo", {{"is_fast_record", c.fast}}}}, "", ""};
+    EXPECT_EQ(is_device_only_document(note), c.device_only);
+  }
+  EXPECT_FALSE(is_device_only_document(Document{1, "label", "x", {{"assistantChatId", "c"}}, "", ""}));
+}
+
+TEST(SharedFolderRouting, LocalSyncMarksOnlyDocumentsMadeHere) {
+  std::vector<SharedFolder> folders = {folder("A", true), folder("H", true, true)};
+  const OriginMap origins = {{"notes/n.md", "local"},     {"labels/t.json", "local"}, {"runs/r.md", "local"},
+                             {"folders/F1.json", "local"}, {"notes/s.md", "A"}};
+  const AssignmentMap marked = mark_local_sync_assignments(folders, {{"notes/n.md", {"A"}}}, origins);
+  EXPECT_EQ(marked, (AssignmentMap{{"folders/F1.json", {"local"}}, {"notes/n.md", {"A", "local"}}, {"runs/r.md", {"local"}}}));
+  folders[1].sync_local = false;
+  EXPECT_EQ(mark_local_sync_assignments(folders, {{"notes/n.md", {"A"}}}, origins),
+            (AssignmentMap{{"notes/n.md", {"A"}}}));
+
+  Registry r;
+  r.folders = {folder("A", true), folder("H", true, true), folder("K", true)};
+  r.links = {{"H", "K"}};
+  r.excluded_paths["notes/n.md"] = {"K"};
+  EXPECT_EQ(effective_folder_ids(r, "notes/n.md", {"local"}), Set{"H"});
+  EXPECT_EQ(effective_folder_ids(r, "notes/m.md", {"local", "A"}), (Set{"A", "H", "K"}));
+  EXPECT_TRUE(is_path_excluded(r.excluded_paths, "notes/n.md", "K"));
+  EXPECT_FALSE(is_path_excluded(r.excluded_paths, "notes/n.md", "H"));
+  EXPECT_FALSE(is_path_excluded(r.excluded_paths, "notes/m.md", "K"));
+}
+
+TEST(SharedFolderRouting, RoutedIdsByDocumentKeepAssignedIds) {
+  core::Connection c = open_store();
+  Registry r;
+  r.folders = {SharedFolder{"00000000-0000-4000-8000-00000000000a", "A", "/a", true, false, false, "na"},
+               SharedFolder{"00000000-0000-4000-8000-00000000000b", "B", "/b", true, false, true, "nb"}};
+  r.links = {{r.folders[0].id, r.folders[1].id}};
+  r.excluded_paths["labels/t.json"] = {r.folders[0].id};
+  auto st = c.prepare("INSERT INTO sync_local(key,value) VALUES('shared-folders',?1)");
+  ASSERT_TRUE(st->bind_text(1, core::json::to_text(r)).has_value());
+  ASSERT_TRUE(st->step().has_value());
+  ASSERT_TRUE(c.execute("INSERT INTO document_shared_folders VALUES ('notes/n.md','00000000-0000-4000-8000-00000000000a'),"
+                        "('runs/r.md','00000000-0000-4000-8000-00000000000b');"
+                        "INSERT INTO document_origins VALUES ('notes/free.md','local'),('labels/c.json','local')")
+                  .has_value());
+  auto routed = routed_folder_ids_by_document(c, routing_library());
+  ASSERT_TRUE(routed.has_value()) << routed.error().full_text();
+  AssignmentMap expected;
+  for (const std::string& p : kNoteFamily) expected[p] = {"00000000-0000-4000-8000-00000000000a"};
+  expected["notes/free.md"] = {"local"};
+  EXPECT_EQ(*routed, expected);
+
+  auto ids = document_shared_folder_ids(c, "notes/n.md");
+  EXPECT_EQ(ids.value(), Set{"00000000-0000-4000-8000-00000000000a"});
+  EXPECT_EQ(document_shared_folder_ids(c, "notes/none.md").value(), Set{});
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "core/api_error.h"
 #include "core/json/members.h"
 #include "core/json/parse.h"
-#include "documents/assets.h"
-#include "documents/attachments.h"
+#include "documents/assets/assets.h"
+#include "documents/assets/attachments.h"
 #include "memo_files/access.h"
 
 namespace quillet::documents {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/api_error.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"

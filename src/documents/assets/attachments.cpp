@@ -1,4 +1,4 @@
-#include "documents/attachments.h"
+#include "documents/assets/attachments.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/files.h"
 #include "documents/memo_loading.h"
 #include "documents/projection.h"

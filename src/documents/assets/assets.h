@@ -52,19 +52,33 @@ core::Result<std::string> copy_file_hashed(const std::filesystem::path& source, 
 // compared, and upper-case digits never match).
 core::Result<void> verify_asset_integrity(std::string_view reference, const std::filesystem::path& path);
 
-// Stores `bytes` as the asset "assets/" + sha256 + "." + extension, writing the file only when the library does
-// not hold it yet, and returns the reference.
+// Stores `bytes` as the asset "assets/" + sha256 + "." + extension and returns the reference. The file is written
+// (owner only, 0600, flushed with its folder) unless the library already holds an intact regular file of that
+// name; a damaged one, or a link, is replaced.
 core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_view extension);
+
+// The most bytes read_asset_file reads by default.
+inline constexpr std::uint64_t kMaxAssetReadBytes = std::uint64_t{256} << 20;
+
+// The whole content of the regular file at `path` (a symbolic link is refused), failing with "Asset file is too
+// large to read" past `max_bytes` instead of filling memory with what another device or person put there.
+core::Result<std::string> read_asset_file(const std::filesystem::path& path,
+                                          std::uint64_t max_bytes = kMaxAssetReadBytes);
 
 // The asset reference of the attachment file `source`, copying its bytes into the library when neither the asset
 // cache nor the library already has them. With `convert_drawing_images`, a drawing (extension "excalidraw")
 // has its embedded images stored as assets of their own first. The extension of the reference is the source's,
-// in lower case, or "bin".
+// in lower case, or "bin". The library's folders are made for the owner only (0700; folders already there stay as
+// they are) and its files are 0600. A file already under the asset's name is kept only when it is a regular file
+// whose bytes hash to the name; otherwise the new copy replaces it. A new asset is flushed with its folder before
+// the reference is returned, so a document naming it can be committed. A failure to look at the library other
+// than "not found" is an error, never taken for a missing file.
 core::Result<std::string> capture_attachment(core::Connection& db, const std::filesystem::path& source,
                                              bool convert_drawing_images);
 
 // Makes `destination` hold exactly the bytes of the asset `reference`, a drawing with its images expanded back
-// into data URIs, and records the destination in the asset cache. Nothing is copied when the asset cache already
+// into data URIs (a drawing is read up to kMaxAssetReadBytes), and records the destination in the asset cache.
+// The new file is readable by the owner only and its folder is flushed after the rename. Nothing is copied when the asset cache already
 // records this reference for the destination's current content. Otherwise the library file is copied beside the
 // destination (through ".qlt-<uuid>.tmp", removed on every outcome), checked against its digest ("Attachment
 // integrity check failed") and renamed over the destination, whatever stood there (a symbolic link is replaced,

@@ -1,4 +1,4 @@
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "documents/attachments.h"
+#include "documents/assets/attachments.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,9 @@
 
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/files.h"
 #include "core/time.h"
-#include "documents/assets.h"
+#include "documents/assets/assets.h"
 #include "documents/memo_loading.h"
 #include "documents/test_store.h"
 
@@ -144,7 +145,8 @@ TEST(AttachmentProjection, SymbolicLinksGiveTheirEntriesWithoutFileFacts) {
   fs::create_symlink(memo_files_root() / "nothing.png", memo_files_root() / "c.png");
   store.attachment("d.png", "D");
   store.attachment("e.png", "E");
-  // The library files of d and e, captured by a first projection, become a link to a file and a dangling link.
+  // The library files of d and e, captured by a first projection, become a link to a file and a dangling link;
+  // the next projection captures them again and puts the real bytes back in their place.
   const auto first = project_memo_attachments(store.db(), "m1", {});
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
   const fs::path library_d = resolve_asset_path(*first->attachments[3].asset).value();
@@ -159,7 +161,9 @@ TEST(AttachmentProjection, SymbolicLinksGiveTheirEntriesWithoutFileFacts) {
   EXPECT_THAT(ids(*projection), ElementsAre("a", "b", "c", "d", "e"));
   std::vector<bool> with_facts;
   for (const auto& record : projection->attachments) with_facts.push_back(record.file_facts.has_value());
-  EXPECT_THAT(with_facts, ElementsAre(true, false, false, false, false));
+  EXPECT_THAT(with_facts, ElementsAre(true, false, false, true, true));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(library_d)));
+  EXPECT_EQ(core::read_regular_file(library_e).value(), "E");
   EXPECT_FALSE(projection->attachments[1].asset.has_value());  // the link in the memo files folder counts as missing
   EXPECT_EQ(projection->attachments[3].asset, first->attachments[3].asset);
 }
