@@ -1,4 +1,8 @@
-#include "documents/embedded.h"
+#include "documents/projection/embedded.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +12,11 @@
 #include "core/json/parse.h"
 #include "core/json/write.h"
 #include "core/text.h"
+#include "core/sqlite.h"
 #include "documents/assets.h"
+#include "documents/files.h"
+#include "markdown/markdown.h"
+#include "memo_files/source_references.h"
 
 namespace quillet::documents {
 
@@ -33,7 +41,125 @@ core::Result<DataUriParts> split_data_uri(std::string_view uri) {
   return DataUriParts{type_and_parameters.substr(0, type_and_parameters.find(';')), uri.substr(comma + 1)};
 }
 
+// True when the first word of a code block's info string is "excalidraw" in any ASCII letter case.
+bool is_drawing_info(std::string_view info) {
+  constexpr std::string_view kWord = "excalidraw";
+  if (info.size() < kWord.size() || !core::equals_ignore_ascii_case(info.substr(0, kWord.size()), kWord)) return false;
+  const std::string_view rest = info.substr(kWord.size());
+  return rest.empty() || core::trim_start(rest).size() != rest.size();
+}
+
+struct Replacement {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string text;
+};
+
 }  // namespace
+
+std::vector<InlineMedia> inline_drawing_blocks(std::string_view markdown) {
+  std::vector<InlineMedia> out;
+  const markdown::Document doc = markdown::parse(markdown);
+  bool in_drawing = false;
+  // The piece being gathered: consecutive content lines with nothing left out between them.
+  std::size_t piece_start = 0;
+  std::size_t piece_end = 0;
+  bool have_piece = false;
+  auto flush = [&] {
+    if (!have_piece) return;
+    have_piece = false;
+    const std::string_view piece = markdown.substr(piece_start, piece_end - piece_start);
+    const std::string_view trimmed = core::trim(piece);
+    if (trimmed.empty()) return;
+    const std::size_t start = piece_start + static_cast<std::size_t>(trimmed.data() - piece.data());
+    out.push_back({start, start + trimmed.size(), std::string(trimmed)});
+  };
+  for (const markdown::Event& e : doc.events) {
+    if (e.element == markdown::Element::code_block &&
+        (e.type == markdown::EventType::start || e.type == markdown::EventType::end)) {
+      flush();
+      const markdown::CodeBlock& block = doc.code_block(e);
+      in_drawing = e.type == markdown::EventType::start && block.fenced && is_drawing_info(block.info);
+      continue;
+    }
+    if (!in_drawing || e.type != markdown::EventType::text) continue;
+    // A line joins the piece when it starts where the piece ends and the piece's last line ended in a bare LF.
+    const bool joins = have_piece && e.range.start == piece_end && markdown[piece_end - 1] == '\n' &&
+                       (piece_end < 2 || markdown[piece_end - 2] != '\r');
+    if (!joins) {
+      flush();
+      piece_start = e.range.start;
+      have_piece = true;
+    }
+    piece_end = e.range.end;
+  }
+  flush();
+  return out;
+}
+
+std::vector<InlineMedia> embedded_image_links(std::string_view markdown) {
+  std::vector<InlineMedia> out;
+  for (const memo_files::SourceReference& reference : memo_files::collect_source_references(markdown)) {
+    if (!reference.image) continue;
+    const std::string_view text = markdown.substr(reference.start, reference.end - reference.start);
+    if (text.size() < 11 || !text.starts_with("data:image/")) continue;
+    out.push_back({reference.start, reference.end, std::string(text)});
+  }
+  return out;
+}
+
+core::Result<std::string> store_embedded_image_file(core::Connection& db, std::string_view memo_id,
+                                                    std::string_view bytes, std::string_view extension,
+                                                    std::string_view media_type) {
+  const std::string id = core::sha256_hex(core::concat({memo_id, ":", core::sha256_hex(bytes)}));
+  const std::string file_name = core::concat({"embedded-", id, ".", extension});
+  const std::filesystem::path path = memo_files_root() / file_name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+    QUILLET_TRY(core::write_file_atomically(path, bytes));
+  }
+  core::Statement insert = QUILLET_TRY(db.prepare(
+      "INSERT INTO memo_files(id,memo_id,filename,original_name,mime_type,created_at) VALUES(?1,?2,?3,?4,?5,"
+      "COALESCE((SELECT created_at FROM memos WHERE id=?2),'1970-01-01T00:00:00Z')) ON CONFLICT(id) DO NOTHING"));
+  QUILLET_TRY(insert.bind_all(id, memo_id, file_name, core::concat({"embedded.", extension}), media_type));
+  QUILLET_TRY(insert.step());
+  return file_name;
+}
+
+core::Result<std::string> extract_embedded_media(core::Connection& db, std::string_view memo_id,
+                                                 std::string_view text) {
+  if (text.find("data:image/") == std::string_view::npos && text.find("excalidraw") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::vector<Replacement> replacements;
+  for (const InlineMedia& image : embedded_image_links(text)) {
+    const DataUri decoded = QUILLET_TRY(decode_data_uri(image.text));
+    std::string name =
+        QUILLET_TRY(store_embedded_image_file(db, memo_id, decoded.bytes, decoded.extension, decoded.media_type));
+    replacements.push_back({image.start, image.end, std::move(name)});
+  }
+  for (const InlineMedia& drawing : inline_drawing_blocks(text)) {
+    if (!drawing.text.starts_with('{')) continue;
+    auto parsed = core::json::parse(drawing.text);
+    if (!parsed) return core::fail(parsed.error().text());
+    const nlohmann::json& scene = *parsed;
+    const std::string* type = core::json::find_string_member(scene, "type");
+    const nlohmann::json* elements = core::json::find_member(scene, "elements");
+    if (type == nullptr || *type != "excalidraw" || elements == nullptr || !elements->is_array()) {
+      return core::fail("Invalid inline drawing");
+    }
+    std::string name = QUILLET_TRY(
+        store_embedded_image_file(db, memo_id, drawing.text, "excalidraw", "application/vnd.excalidraw+json"));
+    replacements.push_back({drawing.start, drawing.end, std::move(name)});
+  }
+  std::stable_sort(replacements.begin(), replacements.end(),
+                   [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
+  std::string out(text);
+  for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
+    out.replace(it->start, it->end - it->start, it->text);
+  }
+  return out;
+}
 
 core::Result<std::string> image_extension_for(std::string_view media_type) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
