@@ -1,10 +1,10 @@
-// Projection: the database rows of one item of the query index gathered into the `Document` that represents it
-// in the document store, and the generic row reader the projections use.
+// Projection: the database rows of one item gathered into the `Document` that represents it in the document
+// store (memos as notes, folders, labels, finished agent runs), and the generic row reader the projections use.
 //
-// Only memos are projected: the memo row with its plans, selections, links, labels and attachments. Inline
-// images and drawings in the memo's texts stay in the texts, the processing configuration is kept as stored
-// rather than normalised, the inbox items are not listed (no "notifications" member), and an attachment file
-// that has gone missing is not restored from the last published copy (it is listed as missing).
+// A projection is not read-only: it runs inside the caller's write transaction, where a label gets its portable
+// id on first use and a memo's inline media become attachments, its attachment files are captured as assets and a
+// missing one is restored from the asset its last published copy names. Apart from new portable ids it is
+// deterministic: the same database state always gives the same document.
 #pragma once
 
 #include <cstdint>
@@ -47,15 +47,36 @@ core::Result<Document> make_document(std::string_view kind, std::string_view id,
 // "position": 0} when no group lists it.
 core::Result<nlohmann::json> memo_group_placement(core::Connection& db, std::string_view item_id);
 
-// The document of kind "note" of the memo `memo_id`, or none when no memo has that id. Captures the memo's
-// attachment files into the asset library (writing asset cache rows) and gives labels their portable ids, so it
-// runs inside the caller's transaction. With `with_checksum` the document carries its checksum.
-core::Result<std::optional<Document>> project_memo_document(core::Connection& db, std::string_view memo_id,
-                                                            bool with_checksum);
+// The memo's inbox items as its document carries them: its `panel_notifications` rows other than memo-level ones
+// ("memo-panel:..."), normalised by `normalize_document_notifications`.
+core::Result<nlohmann::json> query_memo_notifications(core::Connection& db, std::string_view memo_id);
 
-// The document of an item of the query index by its kind and id, or none when the item has none. Kind "note":
-// `project_memo_document`; any other kind fails with "Unknown document projection".
+// The processing configuration of a memo as documents carry it: the text parsed as a JSON object (the parser's
+// error, or "Invalid processing configuration" for another value), only the known option members kept, written
+// as compact JSON with sorted members. An empty text counts as "{}".
+core::Result<std::string> normalize_processing_config(std::string_view config);
+
+// The document of kind "note" of the memo `memo_id`, or none when no memo has that id. Inline media in the memo's
+// texts become attachments first; every attachment file is captured as an asset (a missing one is restored first
+// from the asset its last published copy names, when there is one; otherwise it is listed with "asset": null and
+// "missing": true). With `reviewed`, attachments take their assets from that document instead of the files
+// ("Reviewed attachment projection changed" when it lacks one). With `with_checksum` the document carries its
+// checksum. Other failures: "Missing memo text", "Invalid plan ID", "Invalid label ID", "Missing attachment
+// filename", "Invalid attachment name", "Cannot capture attachment <name>", and the errors of what it calls.
+core::Result<std::optional<Document>> project_memo_document(core::Connection& db, std::string_view memo_id,
+                                                            bool with_checksum, const Document* reviewed = nullptr);
+
+// The document of an item by its kind and id as the database names them, or none when the item has none (it no
+// longer exists, is the folder root "group_root", or is a run not yet "completed" or "failed"):
+//  - "note": `project_memo_document`;
+//  - "folder": a `memo_groups` row with its "placement";
+//  - "tag" or "category" (a signed 64-bit decimal row id, "+" allowed): a label under its portable id;
+//  - "run": an `agent_reports` row, its final answer as the body.
+// Any other kind fails with "Unknown document projection".
 core::Result<std::optional<Document>> project_document(core::Connection& db, std::string_view kind,
                                                        std::string_view id, bool with_checksum);
+
+// Whether an `agent_reports` row with the id exists, whatever its status.
+core::Result<bool> agent_report_exists(core::Connection& db, std::string_view report_id);
 
 }  // namespace quillet::documents

@@ -1,4 +1,7 @@
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +12,9 @@
 #include "core/sqlite.h"
 #include "documents/assets.h"
 #include "documents/checksum_encoding.h"
+#include "core/files.h"
+#include "core/time.h"
+#include "documents/paths.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -71,8 +77,8 @@ TEST(MemoProjection, EmptyMemoHasEveryMember) {
             R"("id":"m1","is_fast_record":0,"is_pinned":0,"last_edited_at":null,"last_text_layer":"source",)"
             R"("llm_duration_ms":null,"memo_completed_at":null,"processed_text":"","source_text":"",)"
             R"("source_type":null,"title":"Title m1","transcription_duration_ms":null,"voice_source_memo_id":null},)"
-            R"("placement":{"parent":"group_root","position":0},"plans":[],"selectionLinks":[],"selections":[],)"
-            R"("tags":[]})");
+            R"("notifications":[],"placement":{"parent":"group_root","position":0},"plans":[],"selectionLinks":[],)"
+            R"("selections":[],"tags":[]})");
 
   // With its checksum, and the same twice over.
   const Document a = *project_memo_document(store.db(), "m1", true).value();
@@ -80,7 +86,10 @@ TEST(MemoProjection, EmptyMemoHasEveryMember) {
   EXPECT_EQ(a.checksum, compute_document_checksum(a).value());
   EXPECT_EQ(a.checksum, b.checksum);
   EXPECT_EQ(project_document(store.db(), "note", "m1", true).value()->checksum, a.checksum);
-  EXPECT_EQ(project_document(store.db(), "folder", "g1", true).error().full_text(), "Unknown document projection");
+  for (const char* kind : {"Note", "label", "report", ""}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(project_document(store.db(), kind, "m1", true).error().full_text(), "Unknown document projection");
+  }
 }
 
 TEST(MemoProjection, RowsHangingOnTheMemo) {
@@ -166,6 +175,195 @@ TEST(MemoProjection, Attachments) {
   store.memo({.id = "m2", .content = "x"});
   store.file_row("f5", "m2", "x/y.png");
   EXPECT_EQ(project_memo_document(store.db(), "m2", true).error().full_text(), "Invalid attachment name");
+}
+
+TEST(MemoProjection, InlineMediaConfigurationAndNotifications) {
+  test_support::TestStore store;
+  const std::string png = core::base64_encode("PNG");
+  store.memo({.id = "m1",
+              .content = "![c](data:image/png;base64," + png + ")",
+              .source_text = "![c](data:image/png;base64," + png + ")"});
+  store.exec(R"(UPDATE memos SET config_json='{"useStyle":true,"style":"formal","other":1,"sourceType":"Recording"}')");
+  const std::string now = core::format_rfc3339(core::utc_now());
+  store.exec("INSERT INTO panel_notifications (id, memo_id, plan_id, created_at) VALUES ('x', 'm1', 'p1', '" + now +
+             "'), ('memo-panel:m1', 'm1', NULL, '" + now + "')");
+
+  auto projected = project_memo_document(store.db(), "m1", false);
+  ASSERT_TRUE(projected.has_value()) << projected.error().full_text();
+  const Document& d = **projected;
+  const std::string image = "embedded-" + core::sha256_hex("m1:" + core::sha256_hex("PNG")) + ".png";
+  EXPECT_EQ(d.body, "![c](" + image + ")");
+  EXPECT_EQ(d.metadata["memo"]["source_text"], "![c](" + image + ")");
+  // The attachment made from the text is already listed.
+  ASSERT_EQ(d.metadata["files"].size(), 1u);
+  EXPECT_EQ(d.metadata["files"][0]["filename"], image);
+  EXPECT_EQ(d.metadata["files"][0]["asset"], "assets/" + core::sha256_hex("PNG") + ".png");
+  EXPECT_EQ(d.metadata["memo"]["config_json"], R"({"style":"formal","useStyle":true})");
+  ASSERT_EQ(d.metadata["notifications"].size(), 1u);
+  EXPECT_EQ(d.metadata["notifications"][0]["id"], R"(reminder-panel:["p1",""])");
+
+  store.exec("UPDATE memos SET config_json='[1]'");
+  EXPECT_EQ(project_memo_document(store.db(), "m1", false).error().full_text(), "Invalid processing configuration");
+  store.exec("UPDATE memos SET config_json='{'");
+  EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
+}
+
+TEST(MemoProjection, ProcessingConfiguration) {
+  EXPECT_EQ(normalize_processing_config("").value(), "{}");
+  EXPECT_EQ(normalize_processing_config(R"({"useStyle":true,"use_style":false,"targetLanguage":null,)"
+                                        R"("target_language":3,"customPrompt":{},"sourceType":"recording","x":1})")
+                .value(),
+            R"({"sourceType":"recording","targetLanguage":null,"useStyle":true,"use_style":false})");
+  EXPECT_EQ(normalize_processing_config(R"({"sourceType":null})").value(), "{}");
+}
+
+// A note of the library naming `filename` with `asset`, as publication left it.
+void publish_note_naming(const std::string& memo_id, const std::string& filename, const std::string& asset) {
+  Document note = make_document("note", memo_id, json{{"files", {{{"filename", filename}, {"asset", asset}}}}}, "x")
+                      .value();
+  note.checksum = compute_document_checksum(note).value();
+  json object = {{"body", note.body}, {"checksum", note.checksum}, {"format", 1}, {"id", memo_id}, {"kind", "note"},
+                 {"metadata", note.metadata}};
+  const std::filesystem::path path = document_store_dir() / "library" / document_relative_path("note", memo_id);
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(core::write_file_atomically(path, core::json::write_document(object) + "\n").has_value());
+}
+
+TEST(MemoProjection, MissingAttachmentsComeBackFromThePublishedCopy) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "x"});
+  store.file_row("f1", "m1", "gone.png");
+  store.file_row("f2", "m1", "lost.png");
+  const std::string asset = store_asset_bytes("PIXELS", "png").value();
+  publish_note_naming("m1", "gone.png", asset);
+
+  auto projected = project_memo_document(store.db(), "m1", false);
+  ASSERT_TRUE(projected.has_value()) << projected.error().full_text();
+  const json& files = (*projected)->metadata["files"];
+  EXPECT_EQ(files[0]["asset"], asset);
+  EXPECT_FALSE(files[0].contains("missing"));
+  EXPECT_EQ(core::read_regular_file(memo_files_root() / "gone.png").value(), "PIXELS");
+  EXPECT_EQ(files[1]["asset"], nullptr);
+  EXPECT_EQ(files[1]["missing"], true);
+
+  // A published copy that fails to load ends the projection.
+  std::filesystem::remove(memo_files_root() / "gone.png");
+  std::ofstream(document_store_dir() / "library" / document_relative_path("note", "m1")) << "not a document";
+  EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
+}
+
+TEST(MemoProjection, ReviewedDocumentGivesTheAssets) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "x"});
+  store.file_row("f1", "m1", "a.png");
+  store.file_row("f2", "m1", "b.png");
+  const Document reviewed =
+      make_document("note", "m1",
+                    json::parse(R"({"files":[{"id":"f1","filename":"a.png","asset":"assets/r.png"},)"
+                                R"({"id":"f2","filename":"b.png"}]})"),
+                    "x")
+          .value();
+  auto projected = project_memo_document(store.db(), "m1", false, &reviewed);
+  ASSERT_TRUE(projected.has_value()) << projected.error().full_text();
+  const json& files = (*projected)->metadata["files"];
+  EXPECT_EQ(files[0]["asset"], "assets/r.png");
+  EXPECT_FALSE(files[0].contains("missing"));
+  EXPECT_EQ(files[1]["asset"], nullptr);
+  EXPECT_EQ(files[1]["missing"], true);
+
+  store.file_row("f3", "m1", "c.png");
+  EXPECT_EQ(project_memo_document(store.db(), "m1", false, &reviewed).error().full_text(),
+            "Reviewed attachment projection changed");
+}
+
+TEST(ItemProjection, Folders) {
+  test_support::TestStore store;
+  store.exec(R"(INSERT INTO memo_groups (id, name, show_as_single, content, created_at, updated_at) VALUES
+    ('g1', 'One', 1, '["memo_x","group_g2"]', 'c1', 'u1'), ('g2', NULL, 0, '[]', 'c2', 'u2'))");
+  EXPECT_EQ(project_document(store.db(), "folder", "group_root", true).value(), std::nullopt);
+  EXPECT_EQ(project_document(store.db(), "folder", "gone", true).value(), std::nullopt);
+
+  const Document g1 = *project_document(store.db(), "folder", "g1", false).value();
+  EXPECT_EQ(g1.kind, "folder");
+  EXPECT_EQ(g1.body, "");
+  EXPECT_EQ(g1.checksum, "");
+  EXPECT_EQ(write_compact(g1.metadata), R"({"created_at":"c1","name":"One","placement":{"parent":"group_root",)"
+                                        R"("position":0},"show_as_single":1,"updated_at":"u1"})");
+  store.exec("UPDATE memo_groups SET id='group_g2' WHERE id='g2'");
+  const Document nested = *project_document(store.db(), "folder", "group_g2", true).value();
+  EXPECT_EQ(write_compact(nested.metadata["placement"]), R"({"parent":"g1","position":1})");
+  EXPECT_EQ(nested.metadata["name"], nullptr);
+  EXPECT_EQ(nested.checksum, compute_document_checksum(nested).value());
+}
+
+TEST(ItemProjection, Labels) {
+  test_support::TestStore store;
+  store.exec("INSERT INTO tags (id, name, color) VALUES (12, 'work', '#fff'), (7, 'seven', NULL); "
+             "INSERT INTO categories (id, name, color) VALUES (7, 'cat', 'red')");
+  const Document tag = *project_document(store.db(), "tag", "12", false).value();
+  EXPECT_EQ(tag.kind, "label");
+  EXPECT_EQ(tag.id, portable_label_id(store.db(), "tag", 12).value());
+  EXPECT_EQ(write_compact(tag.metadata), R"({"color":"#fff","kind":"tag","name":"work"})");
+  EXPECT_EQ(project_document(store.db(), "tag", "+12", false).value()->id, tag.id);
+
+  const Document tag7 = *project_document(store.db(), "tag", "7", false).value();
+  const Document category7 = *project_document(store.db(), "category", "7", false).value();
+  EXPECT_NE(tag7.id, category7.id);
+  EXPECT_EQ(category7.metadata["kind"], "category");
+  EXPECT_EQ(tag7.metadata["color"], nullptr);
+  EXPECT_EQ(project_document(store.db(), "tag", "99", false).value(), std::nullopt);
+  EXPECT_EQ(project_document(store.db(), "tag", "-1", false).value(), std::nullopt);
+  for (const char* id : {"1 2", "+", "-", "", "+-1", "9223372036854775808", "12a"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(project_document(store.db(), "tag", id, false).has_value());
+  }
+  store.exec("UPDATE tags SET color=x'00' WHERE id=12");
+  EXPECT_EQ(project_document(store.db(), "tag", "12", false).error().full_text(),
+            "Unexpected binary document metadata");
+}
+
+TEST(ItemProjection, Runs) {
+  test_support::TestStore store;
+  const auto add_run = [&](const std::string& id, const std::string& status, const std::string& context) {
+    store.exec("INSERT INTO agent_reports (id, session_id, status, created_at, updated_at, context_json, messages) "
+               "VALUES ('" + id + "', 's', '" + status + "', 'c', 'u', " + context + ", 'raw [')");
+  };
+  add_run("active", "active", "NULL");
+  add_run("plain", "completed", "NULL");
+  add_run("number", "failed", "5");
+  add_run("array", "completed", "'[1]'");
+  add_run("broken", "completed", "'{'");
+  add_run("text", "completed", R"('{"final_answer":"done","assistant_chat_id":"c1","memo_refs":["m"]}')");
+  add_run("object", "completed", R"('{"final_answer":{"a":[1]},"assistant_chat_id":5}')");
+  add_run("boolean", "completed", R"('{"final_answer":true}')");
+
+  EXPECT_EQ(project_document(store.db(), "run", "active", false).value(), std::nullopt);
+  EXPECT_TRUE(agent_report_exists(store.db(), "active").value());
+  EXPECT_EQ(project_document(store.db(), "run", "gone", false).value(), std::nullopt);
+  EXPECT_FALSE(agent_report_exists(store.db(), "gone").value());
+  EXPECT_FALSE(project_document(store.db(), "run", "broken", false).has_value());
+
+  for (const char* id : {"plain", "number", "array"}) {
+    SCOPED_TRACE(id);
+    const Document run = *project_document(store.db(), "run", id, false).value();
+    EXPECT_EQ(run.body, "");
+    EXPECT_EQ(run.metadata["finalAnswer"], nullptr);
+    EXPECT_EQ(run.metadata["memoRefs"], nullptr);
+    EXPECT_FALSE(run.metadata.contains("assistantChatId"));
+    EXPECT_FALSE(run.metadata.contains("context_json"));
+    EXPECT_EQ(run.metadata["messages"], "raw [");
+  }
+  const Document text = *project_document(store.db(), "run", "text", true).value();
+  EXPECT_EQ(text.body, "done");
+  EXPECT_EQ(write_compact(text.metadata),
+            R"({"assistantChatId":"c1","created_at":"c","error_message":null,"finalAnswer":"done","id":"text",)"
+            R"("instance_date":null,"memoRefs":["m"],"memo_id":null,"messages":"raw [","plan_id":null,)"
+            R"("status":"completed","updated_at":"u","user_request":null})");
+  EXPECT_EQ(text.checksum, compute_document_checksum(text).value());
+  const Document object = *project_document(store.db(), "run", "object", false).value();
+  EXPECT_EQ(object.body, "{\n  \"a\": [\n    1\n  ]\n}");
+  EXPECT_FALSE(object.metadata.contains("assistantChatId"));
+  EXPECT_EQ(project_document(store.db(), "run", "boolean", false).value()->body, "true");
 }
 
 }  // namespace
