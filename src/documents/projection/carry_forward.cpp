@@ -15,6 +15,7 @@
 #include "documents/database_operations.h"
 #include "documents/paths.h"
 #include "documents/projection/comparison.h"
+#include "documents/projection/projection.h"
 
 namespace quillet::documents {
 
@@ -28,18 +29,6 @@ bool store_path_exists(std::string_view area, std::string_view kind, std::string
   const std::filesystem::path path =
       document_store_dir() / std::string(area) / document_relative_path(kind, id);
   return std::filesystem::exists(path, ec) && !ec;
-}
-
-core::Result<bool> query_exists(core::Connection& db, std::string_view sql, std::string_view first,
-                                std::optional<std::string_view> second = std::nullopt) {
-  core::Statement st = QUILLET_TRY(db.prepare(sql));
-  if (second) {
-    QUILLET_TRY(st.bind_all(first, *second));
-  } else {
-    QUILLET_TRY(st.bind_all(first));
-  }
-  auto found = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.column_int64(0) != 0; }));
-  return found.value_or(false);
 }
 
 // The array under `key` of `object`, or "Missing " + key.
@@ -135,7 +124,7 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
     const std::string* parent = placement == nullptr ? nullptr : core::json::find_string_member(*placement, "parent");
     if (parent != nullptr && *parent != "group_root") {
       const bool exists =
-          QUILLET_TRY(query_exists(db, "SELECT EXISTS(SELECT 1 FROM memo_groups WHERE id=?1)", *parent));
+          QUILLET_TRY(sqlite_query_flag(db, "SELECT EXISTS(SELECT 1 FROM memo_groups WHERE id=?1)", {*parent}));
       if (!exists && is_safe_document_id(*parent) && !store_path_exists("trash", "folder", *parent)) {
         fresh["placement"] = *placement;
       }
@@ -154,7 +143,7 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
     for (const json& id : *ids) {
       if (!id.is_string()) return core::fail("Invalid label reference");
       const std::string& text = id.get_ref<const std::string&>();
-      const bool exists = QUILLET_TRY(query_exists(db, sql, text, label.kind));
+      const bool exists = QUILLET_TRY(sqlite_query_flag(db, sql, {text, std::string(label.kind)}));
       auto target = fresh.find(label.member);
       if (target == fresh.end() || !target->is_array()) return core::fail("Invalid labels");
       if (exists || !is_safe_document_id(text) || store_path_exists("trash", "label", text)) continue;
@@ -168,7 +157,7 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
   for (const json& link : *QUILLET_TRY(required_array(old, "links"))) {
     const std::string* memo = core::json::find_string_member(link, "memo_b_id");
     if (memo == nullptr) return core::fail("Invalid link");
-    const bool exists = QUILLET_TRY(query_exists(db, "SELECT EXISTS(SELECT 1 FROM memos WHERE id=?1)", *memo));
+    const bool exists = QUILLET_TRY(sqlite_query_flag(db, "SELECT EXISTS(SELECT 1 FROM memos WHERE id=?1)", {*memo}));
     auto target = fresh.find("links");
     if (target == fresh.end() || !target->is_array()) return core::fail("Invalid links");
     if (!exists && !contains_equal(*target, link)) target->push_back(link);
@@ -179,8 +168,8 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
     const std::string* second = core::json::find_string_member(link, "selection_b_id");
     if (first == nullptr || second == nullptr) return core::fail("Invalid selection link");
     constexpr std::string_view kSelectionExists = "SELECT EXISTS(SELECT 1 FROM memo_selections WHERE id=?1)";
-    const bool first_exists = QUILLET_TRY(query_exists(db, kSelectionExists, *first));
-    const bool second_exists = QUILLET_TRY(query_exists(db, kSelectionExists, *second));
+    const bool first_exists = QUILLET_TRY(sqlite_query_flag(db, kSelectionExists, {*first}));
+    const bool second_exists = QUILLET_TRY(sqlite_query_flag(db, kSelectionExists, {*second}));
     auto target = fresh.find("selectionLinks");
     if (target == fresh.end() || !target->is_array()) return core::fail("Invalid links");
     if (first_exists && !second_exists && !contains_equal(*target, link)) target->push_back(link);

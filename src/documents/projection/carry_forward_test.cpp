@@ -10,6 +10,7 @@
 #include "core/sqlite.h"
 #include "documents/paths.h"
 #include "documents/projection/projection.h"
+#include "documents/projection/test_documents.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -19,12 +20,7 @@ using nlohmann::json;
 using core::json::write_compact;
 
 Document carried_note(json metadata, std::string body = "B") {
-  Document d;
-  d.kind = "note";
-  d.id = "m1";
-  d.metadata = std::move(metadata);
-  d.body = std::move(body);
-  return d;
+  return test_support::test_document("note", std::move(metadata), std::move(body), "m1");
 }
 
 // Places an empty file at `area`/<relative path of the document> in the document store.

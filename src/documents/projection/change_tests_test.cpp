@@ -5,23 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include "documents/codec/document.h"
+#include "documents/projection/test_documents.h"
 
 namespace quillet::documents {
 namespace {
 
 using nlohmann::json;
 
-Document change_test_document(std::string kind, json metadata, std::string body = "") {
-  Document d;
-  d.kind = std::move(kind);
-  d.id = "x";
-  d.metadata = std::move(metadata);
-  d.body = std::move(body);
-  return d;
-}
 
 TEST(ChangeTests, IdenticalAndVolatile) {
-  const Document note = change_test_document("note", R"({"memo":{"title":"T"},"settings_modified_at":"1"})"_json, "B");
+  const Document note = test_support::test_document("note", R"({"memo":{"title":"T"},"settings_modified_at":"1"})"_json, "B");
   Document checksum_only = note;
   checksum_only.checksum = "abc";
   EXPECT_TRUE(documents_identical(note, checksum_only));
@@ -37,9 +30,9 @@ TEST(ChangeTests, IdenticalAndVolatile) {
     d.metadata[json::json_pointer(pointer)] = std::move(value);
     return d;
   };
-  const Document run = change_test_document("run", R"({"updated_at":"1"})"_json, "B");
-  const Document folder = change_test_document("folder", R"({"name":"F"})"_json);
-  const Document label = change_test_document("label", R"({"name":"L"})"_json);
+  const Document run = test_support::test_document("run", R"({"updated_at":"1"})"_json, "B");
+  const Document folder = test_support::test_document("folder", R"({"name":"F"})"_json);
+  const Document label = test_support::test_document("label", R"({"name":"L"})"_json);
   const Case cases[] = {
       {"settings stamp of a note", note, with(note, "/settings_modified_at", "2"), false, true},
       {"settings stamp of a label", label, with(label, "/settings_modified_at", "2"), false, true},
@@ -61,7 +54,7 @@ TEST(ChangeTests, IdenticalAndVolatile) {
 
 TEST(ChangeTests, PreviousVersions) {
   DocumentWriteQueue queue;
-  const Document blank = change_test_document("note", R"({"memo":{"title":"T"}})"_json, "  \n");
+  const Document blank = test_support::test_document("note", R"({"memo":{"title":"T"}})"_json, "  \n");
   Document changed = blank;
   changed.body = "text";
   ASSERT_TRUE(keep_previous_version(blank, changed, queue).has_value());
@@ -84,7 +77,7 @@ TEST(ChangeTests, PreviousVersions) {
   EXPECT_TRUE(documents_identical(back, note));
 
   // A label (empty body) is kept when it changed.
-  const Document label = change_test_document("label", R"({"name":"L"})"_json);
+  const Document label = test_support::test_document("label", R"({"name":"L"})"_json);
   Document renamed = label;
   renamed.metadata["name"] = "M";
   ASSERT_TRUE(keep_previous_version(label, renamed, queue).has_value());
@@ -101,7 +94,7 @@ TEST(ChangeTests, PreviousVersions) {
 }
 
 TEST(ChangeTests, EncodingRefusesWhatNoReaderTakesBack) {
-  Document label = change_test_document("label", json::object());
+  Document label = test_support::test_document("label", json::object());
   label.body = "text";
   EXPECT_FALSE(encode_valid_document(label).has_value());
 
@@ -109,7 +102,7 @@ TEST(ChangeTests, EncodingRefusesWhatNoReaderTakesBack) {
   const auto nested = [](int depth) {
     json value = json::array();
     for (int i = 1; i < depth; ++i) value = json::array({value});
-    return change_test_document("run", json{{"finalAnswer", value}}, "");
+    return test_support::test_document("run", json{{"finalAnswer", value}}, "");
   };
   for (int depth : {124, 125}) {
     SCOPED_TRACE(depth);
@@ -122,7 +115,7 @@ TEST(ChangeTests, EncodingRefusesWhatNoReaderTakesBack) {
   EXPECT_EQ(refused.error().full_text(), "Document metadata is nested too deeply");
 
   // Markdown forms escape "<" and ">" and end with the trailer.
-  Document note = change_test_document("note", json{{"t", "a<!-- b -->"}}, "body -->");
+  Document note = test_support::test_document("note", json{{"t", "a<!-- b -->"}}, "body -->");
   const std::string text = encode_valid_document(note).value();
   EXPECT_THAT(text, ::testing::EndsWith("\n-->\n"));
   EXPECT_THAT(text, ::testing::HasSubstr(R"(a\u003c!-- b --\u003e)"));
@@ -152,24 +145,24 @@ TEST(ChangeTests, ReleasedAssets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReleasedAssets released;
-    collect_released_assets(released, change_test_document("note", c.previous), change_test_document("note", c.next));
+    collect_released_assets(released, test_support::test_document("note", c.previous), test_support::test_document("note", c.next));
     EXPECT_EQ(released, c.released);
   }
 
   // Accumulates over the items of one publication.
   ReleasedAssets released;
-  collect_released_assets(released, change_test_document("note", json{{"files", {kept_file}}}),
-                          change_test_document("note", json::object()));
+  collect_released_assets(released, test_support::test_document("note", json{{"files", {kept_file}}}),
+                          test_support::test_document("note", json::object()));
   collect_released_assets(released,
-                          change_test_document("note", R"({"files":[{"filename":"c.m4a","asset":"x1"}]})"_json),
-                          change_test_document("note", json::object()));
+                          test_support::test_document("note", R"({"files":[{"filename":"c.m4a","asset":"x1"}]})"_json),
+                          test_support::test_document("note", json::object()));
   EXPECT_EQ(released, (ReleasedAssets{{"x1", {"a.m4a", "c.m4a"}}}));
   // A run's "trace" is no reference; a run of an assistant chat releases nothing.
   ReleasedAssets from_runs;
-  collect_released_assets(from_runs, change_test_document("run", R"({"trace":"t","audio":"a"})"_json),
-                          change_test_document("run", json::object()));
-  collect_released_assets(from_runs, change_test_document("run", R"({"assistantChatId":"c","audio":"b"})"_json),
-                          change_test_document("run", json::object()));
+  collect_released_assets(from_runs, test_support::test_document("run", R"({"trace":"t","audio":"a"})"_json),
+                          test_support::test_document("run", json::object()));
+  collect_released_assets(from_runs, test_support::test_document("run", R"({"assistantChatId":"c","audio":"b"})"_json),
+                          test_support::test_document("run", json::object()));
   EXPECT_EQ(from_runs, (ReleasedAssets{{"a", {}}}));
 }
 

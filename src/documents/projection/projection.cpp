@@ -326,6 +326,14 @@ core::Result<std::vector<json>> sqlite_query_json_rows(core::Connection& db, std
   }
 }
 
+core::Result<bool> sqlite_query_flag(core::Connection& db, std::string_view sql,
+                                     const std::vector<SqlValue>& parameters) {
+  const std::vector<json> found = QUILLET_TRY(sqlite_query_json_rows(db, sql, parameters));
+  if (found.empty() || found.front().empty()) return false;
+  const json& flag = found.front().begin().value();
+  return flag.is_number_integer() && flag != 0;
+}
+
 core::Result<std::string> portable_label_id(core::Connection& db, std::string_view kind, std::int64_t local_id) {
   core::Statement select =
       QUILLET_TRY(db.prepare("SELECT portable_id FROM document_label_ids WHERE kind=?1 AND local_id=?2"));
@@ -436,10 +444,7 @@ core::Result<std::optional<Document>> project_document(core::Connection& db, std
 }
 
 core::Result<bool> agent_report_exists(core::Connection& db, std::string_view report_id) {
-  core::Statement st = QUILLET_TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
-  QUILLET_TRY(st.bind_all(report_id));
-  auto found = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.column_int64(0) != 0; }));
-  return found.value_or(false);
+  return sqlite_query_flag(db, "SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)", {std::string(report_id)});
 }
 
 }  // namespace quillet::documents

@@ -35,6 +35,11 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>
 core::Result<std::vector<nlohmann::json>> sqlite_query_json_rows(core::Connection& db, std::string_view sql,
                                                                  const std::vector<SqlValue>& parameters);
 
+// The first column of the first row of `sql` as a flag, as "SELECT EXISTS(...)" gives it: true for an integer
+// other than 0, false for anything else and when there is no row. Fails as `sqlite_query_json_rows` does.
+core::Result<bool> sqlite_query_flag(core::Connection& db, std::string_view sql,
+                                     const std::vector<SqlValue>& parameters);
+
 // The portable id of a tag or category ("tag" or "category" and its row id), made (a random UUID) and stored on
 // first use; never changes afterwards.
 core::Result<std::string> portable_label_id(core::Connection& db, std::string_view kind, std::int64_t local_id);
