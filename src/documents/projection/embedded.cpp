@@ -61,17 +61,17 @@ std::vector<InlineMedia> inline_drawing_blocks(std::string_view markdown) {
   std::vector<InlineMedia> out;
   const markdown::Document doc = markdown::parse(markdown);
   bool in_drawing = false;
-  // The piece being gathered: consecutive content lines with nothing left out between them.
-  std::size_t piece_start = 0;
-  std::size_t piece_end = 0;
-  bool have_piece = false;
+  // The stretch being gathered: consecutive content lines with nothing left out between them.
+  std::size_t stretch_start = 0;
+  std::size_t stretch_end = 0;
+  bool have_stretch = false;
   auto flush = [&] {
-    if (!have_piece) return;
-    have_piece = false;
-    const std::string_view piece = markdown.substr(piece_start, piece_end - piece_start);
-    const std::string_view trimmed = core::trim(piece);
+    if (!have_stretch) return;
+    have_stretch = false;
+    const std::string_view stretch = markdown.substr(stretch_start, stretch_end - stretch_start);
+    const std::string_view trimmed = core::trim(stretch);
     if (trimmed.empty()) return;
-    const std::size_t start = piece_start + static_cast<std::size_t>(trimmed.data() - piece.data());
+    const std::size_t start = stretch_start + static_cast<std::size_t>(trimmed.data() - stretch.data());
     out.push_back({start, start + trimmed.size(), std::string(trimmed)});
   };
   for (const markdown::Event& e : doc.events) {
@@ -83,15 +83,15 @@ std::vector<InlineMedia> inline_drawing_blocks(std::string_view markdown) {
       continue;
     }
     if (!in_drawing || e.type != markdown::EventType::text) continue;
-    // A line joins the piece when it starts where the piece ends and the piece's last line ended in a bare LF.
-    const bool joins = have_piece && e.range.start == piece_end && markdown[piece_end - 1] == '\n' &&
-                       (piece_end < 2 || markdown[piece_end - 2] != '\r');
+    // A line joins the stretch when it starts where the stretch ends and the stretch's last line ended in a bare LF.
+    const bool joins = have_stretch && e.range.start == stretch_end && markdown[stretch_end - 1] == '\n' &&
+                       (stretch_end < 2 || markdown[stretch_end - 2] != '\r');
     if (!joins) {
       flush();
-      piece_start = e.range.start;
-      have_piece = true;
+      stretch_start = e.range.start;
+      have_stretch = true;
     }
-    piece_end = e.range.end;
+    stretch_end = e.range.end;
   }
   flush();
   return out;

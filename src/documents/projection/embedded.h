@@ -57,7 +57,7 @@ core::Result<std::optional<std::string>> convert_drawing_images(const std::files
 // for a missing asset, or "Missing drawing image type".
 core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text);
 
-// A piece of memo Markdown found by a scanner: the half-open byte range and the text it covers.
+// A stretch of memo Markdown found by a scanner: the half-open byte range and the text it covers.
 struct InlineMedia {
   std::size_t start = 0;
   std::size_t end = 0;
@@ -67,9 +67,9 @@ struct InlineMedia {
 
 // The inline drawings of memo Markdown (plain CommonMark), in text order: the content of each fenced code block
 // whose info string's first word is "excalidraw" in any ASCII letter case, trimmed of white space. Content whose
-// lines lie back to back in the text (a top-level block with LF line ends) is one piece; where the parser leaves
-// bytes out (block quote or list markers, a fence's indentation, the CR of CRLF line ends) each contiguous run
-// is a piece of its own. Blank pieces are skipped. Never fails.
+// lines lie back to back in the text (a top-level block with LF line ends) is one stretch; where the parser leaves
+// bytes out (block quote or list markers, a fence's indentation, the CR of CRLF line ends) each contiguous stretch
+// is one of its own. Blank stretches are skipped. Never fails.
 std::vector<InlineMedia> inline_drawing_blocks(std::string_view markdown);
 
 // The destinations of images (Markdown images and image attributes of raw HTML) that begin with "data:image/"

@@ -45,6 +45,8 @@ TEST(InlineDrawingBlocks, WhichBlocksCount) {
       {"```excalidraw\n{\n}\n```\n", {"{\n}"}},
       {"> ```excalidraw\n> {\n> }\n> ```\n", {"{", "}"}},
       {"```excalidraw\r\n{\r\n}\r\n```\r\n", {"{", "}"}},
+      {"  ```excalidraw\n  {\n  }\n  ```\n", {"{", "}"}},
+      {"- ```excalidraw\n  {\n  }\n  ```\n", {"{", "}"}},
       {"```excalidraw\n{}\n", {"{}"}},  // an unclosed fence runs to the end
   };
   for (const Case& c : cases) {
