@@ -23,12 +23,16 @@ using nlohmann::json;
 
 namespace {
 
-// True when `relative` exists under the document store (symbolic links followed); any failure counts as absent.
-bool store_path_exists(std::string_view area, std::string_view kind, std::string_view id) {
+// Whether the document's file lies in `area` of the document store (symbolic links followed). Only "not found"
+// means absent: any other failure to look (a loop of links, an unreadable folder) is an error, so that a reference
+// or an origin is never decided on a folder that could not be read.
+core::Result<bool> store_path_exists(std::string_view area, std::string_view kind, std::string_view id) {
+  const std::filesystem::path path = document_store_dir() / std::string(area) / document_relative_path(kind, id);
   std::error_code ec;
-  const std::filesystem::path path =
-      document_store_dir() / std::string(area) / document_relative_path(kind, id);
-  return std::filesystem::exists(path, ec) && !ec;
+  const std::filesystem::file_status found = std::filesystem::status(path, ec);
+  if (!ec) return found.type() != std::filesystem::file_type::not_found;
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return false;
+  return core::fail(core::Error::os(ec.value(), path.string()));
 }
 
 // The array under `key` of `object`, or "Missing " + key.
@@ -107,8 +111,8 @@ void merge_forward(const json& previous, json& next, MergePlace place) {
 
 core::Result<void> record_new_local_origin(core::Connection& db, const Document& document) {
   if (document.kind != "note" && document.kind != "folder") return {};
-  if (store_path_exists("trash", document.kind, document.id)) return {};
-  if (store_path_exists("recovery", document.kind, document.id)) return {};
+  if (QUILLET_TRY(store_path_exists("trash", document.kind, document.id))) return {};
+  if (QUILLET_TRY(store_path_exists("recovery", document.kind, document.id))) return {};
   return record_local_origin(db, document_relative_path(document.kind, document.id));
 }
 
@@ -125,7 +129,7 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
     if (parent != nullptr && *parent != "group_root") {
       const bool exists =
           QUILLET_TRY(sqlite_query_flag(db, "SELECT EXISTS(SELECT 1 FROM memo_groups WHERE id=?1)", {*parent}));
-      if (!exists && is_safe_document_id(*parent) && !store_path_exists("trash", "folder", *parent)) {
+      if (!exists && is_safe_document_id(*parent) && !QUILLET_TRY(store_path_exists("trash", "folder", *parent))) {
         fresh["placement"] = *placement;
       }
     }
@@ -146,7 +150,7 @@ core::Result<void> keep_archived_references(core::Connection& db, const Document
       const bool exists = QUILLET_TRY(sqlite_query_flag(db, sql, {text, std::string(label.kind)}));
       auto target = fresh.find(label.member);
       if (target == fresh.end() || !target->is_array()) return core::fail("Invalid labels");
-      if (exists || !is_safe_document_id(text) || store_path_exists("trash", "label", text)) continue;
+      if (exists || !is_safe_document_id(text) || QUILLET_TRY(store_path_exists("trash", "label", text))) continue;
       if (!contains_equal(*target, id)) {
         target->push_back(id);
         sort_label_ids(*target);

@@ -106,6 +106,14 @@ TEST(CarryForward, NewLocalOrigins) {
   }
   EXPECT_EQ(origins(), 2);
   EXPECT_EQ(marks(), 2);
+
+  // A Trash that cannot be looked into decides nothing: here a link that points at itself.
+  const std::filesystem::path loop = document_store_dir() / "trash" / document_relative_path("note", "looped");
+  std::filesystem::create_symlink(loop, loop);
+  Document looped = note;
+  looped.id = "looped";
+  EXPECT_FALSE(record_new_local_origin(store.db(), looped).has_value());
+  EXPECT_EQ(origins(), 2);
 }
 
 // A previous note with every reference member, each element pointing at a target missing here.

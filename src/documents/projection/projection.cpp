@@ -98,8 +98,14 @@ class PublishedAssets {
  private:
   core::Result<void> load() {
     const std::filesystem::path path = document_store_dir() / "library" / document_relative_path("note", memo_id_);
+    // Only "not found" means there is no copy: a library that cannot be looked into must not make an
+    // attachment look lost for good.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return {};
+    const std::filesystem::file_status found = std::filesystem::symlink_status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+      return core::fail(core::Error::os(ec.value(), path.string()));
+    }
+    if (!std::filesystem::is_regular_file(found)) return {};
     const std::string bytes = QUILLET_TRY(read_document_file(path));
     const Document published = QUILLET_TRY(decode_document(bytes));
     if (!published.checksum.empty() && QUILLET_TRY(compute_document_checksum(published)) != published.checksum) {

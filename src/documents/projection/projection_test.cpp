@@ -250,6 +250,12 @@ TEST(MemoProjection, MissingAttachmentsComeBackFromThePublishedCopy) {
   std::filesystem::remove(memo_files_root() / "gone.png");
   std::ofstream(document_store_dir() / "library" / document_relative_path("note", "m1")) << "not a document";
   EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
+
+  // So does a library that cannot be looked into (here its notes folder is a link to itself).
+  const std::filesystem::path notes = document_store_dir() / "library" / "notes";
+  std::filesystem::remove_all(notes);
+  std::filesystem::create_symlink(notes, notes);
+  EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
 }
 
 TEST(MemoProjection, ReviewedDocumentGivesTheAssets) {
