@@ -4,7 +4,7 @@
 
 #include "core/crypto.h"
 #include "core/json/write.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 
 namespace quillet::documents {
 

@@ -13,7 +13,7 @@
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
 #include "documents/files.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {

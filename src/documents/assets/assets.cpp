@@ -14,7 +14,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/uuid.h"
-#include "documents/embedded.h"
+#include "documents/projection/embedded.h"
 #include "documents/paths.h"
 
 namespace quillet::documents {

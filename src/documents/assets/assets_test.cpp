@@ -10,7 +10,7 @@
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/parse.h"
-#include "documents/embedded.h"
+#include "documents/projection/embedded.h"
 #include "documents/paths.h"
 #include "documents/test_store.h"
 

@@ -13,7 +13,7 @@
 #include "documents/assets/assets.h"
 #include "documents/files.h"
 #include "documents/memo_loading.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "memo_files/attachment_references.h"
 
 namespace quillet::documents {

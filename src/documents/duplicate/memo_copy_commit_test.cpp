@@ -15,7 +15,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/files.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"
 #include "memos/groups/group_tree_store.h"

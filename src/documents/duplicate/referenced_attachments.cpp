@@ -9,9 +9,9 @@
 #include "core/files.h"
 #include "core/json/members.h"
 #include "documents/assets/assets.h"
-#include "documents/embedded.h"
+#include "documents/projection/embedded.h"
 #include "documents/files.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "memo_files/attachment_references.h"
 
 namespace quillet::documents {

@@ -8,7 +8,7 @@
 
 #include "core/api_error.h"
 #include "core/sqlite.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"
 

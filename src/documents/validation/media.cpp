@@ -8,7 +8,7 @@
 
 #include "core/api_error.h"
 #include "core/text.h"
-#include "documents/embedded.h"
+#include "documents/projection/embedded.h"
 #include "markdown/markdown.h"
 #include "memo_files/annotation_spans.h"
 #include "memo_files/attachment_references.h"

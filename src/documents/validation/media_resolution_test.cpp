@@ -6,7 +6,7 @@
 
 #include "core/api_error.h"
 #include "documents/assets/assets.h"
-#include "documents/projection.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "documents/applied_output.h"
+#include "documents/projection/applied_output.h"
 
 #include <gtest/gtest.h>
 
