@@ -18,6 +18,7 @@
 #include "panel_notifications/inbox_time.h"
 #include "panel_notifications/plans.h"
 #include "panel_notifications/services.h"
+#include "panel_notifications/statements.h"
 
 namespace quillet::panel_notifications {
 
@@ -26,7 +27,6 @@ namespace {
 using core::Connection;
 using core::Result;
 
-constexpr std::string_view kMemoPrefix = "memo-panel:";
 constexpr std::string_view kAgentPrefix = "agent-panel:";
 constexpr std::size_t kTitleWords = 12;
 
@@ -113,12 +113,10 @@ Result<void> append_rows(Connection& c, const char* sql, const std::optional<std
   });
 }
 
-bool is_memo_row_id(std::string_view id) { return id.size() >= kMemoPrefix.size() && id.starts_with(kMemoPrefix); }
-
 std::optional<std::string> group_key(const PanelNotificationRow& row) {
   if (row.report_id) return core::concat({kAgentPrefix, *row.report_id});
   if (row.failed_at) return row.id;
-  if (is_memo_row_id(row.id)) return core::concat({kMemoPrefix, row.memo_id});
+  if (is_memo_row_id(row.id)) return core::concat({kMemoRowPrefix, row.memo_id});
   if (row.plan_id) return reminder_inbox_identity(*row.plan_id, row.instance_date);
   return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "panel_notifications/inbox_time.h"
 #include "panel_notifications/plans.h"
 #include "panel_notifications/services.h"
+#include "panel_notifications/statements.h"
 
 namespace quillet::panel_notifications {
 
@@ -21,7 +22,6 @@ using core::Connection;
 using core::Result;
 
 constexpr const char* kFallbackCutoff = "1970-01-01T00:00:00Z";
-constexpr const char* kMemoRowPrefix = "memo-panel:";
 
 constexpr const char* kExpiringMemoRowsSql =
     "SELECT memo_id FROM panel_notifications\n"
@@ -79,26 +79,6 @@ constexpr const char* kDeleteOldestRowsSql = R"sql(DELETE FROM panel_notificatio
                 LIMIT ?1
              ))sql";
 
-template <class... Args>
-Result<void> run(Connection& c, const char* sql, const Args&... args) {
-  core::Statement statement = QUILLET_TRY(c.prepare(sql));
-  if constexpr (sizeof...(Args) > 0) QUILLET_TRY(statement.bind_all(args...));
-  QUILLET_TRY(statement.step());
-  return {};
-}
-
-template <class... Args>
-Result<std::vector<std::string>> first_column(Connection& c, const char* sql, const Args&... args) {
-  core::Statement statement = QUILLET_TRY(c.prepare(sql));
-  QUILLET_TRY(statement.bind_all(args...));
-  std::vector<std::string> values;
-  QUILLET_TRY(statement.for_each_row([&](const core::Statement& row) -> Result<void> {
-    values.push_back(QUILLET_TRY(row.read<std::string>(0)));
-    return {};
-  }));
-  return values;
-}
-
 struct OccurrenceRow {
   std::string id;
   std::string plan_id;
@@ -118,7 +98,7 @@ Result<void> drop_vanished_occurrences(Connection& c) {
     if (!plan) continue;
     std::vector<std::string> dates = plan_occurrence_dates(*plan, row.instance_date, row.instance_date);
     if (std::find(dates.begin(), dates.end(), row.instance_date) == dates.end()) {
-      QUILLET_TRY(run(c, kDeleteRowSql, row.id));
+      QUILLET_TRY(run_statement(c, kDeleteRowSql, row.id));
     }
   }
   return {};
@@ -136,7 +116,7 @@ auto in_savepoint(Connection& c, F&& deletion) -> decltype(deletion()) {
 // Deletes the aged quick recordings one by one through the memo deletion; returns how many were deleted. A
 // failing selection deletes nothing.
 std::int64_t delete_aged_quick_recordings(Connection& c, const std::string& cutoff) {
-  auto ids = first_column(c, kAgedQuickRecordingsSql, cutoff);
+  auto ids = first_text_column(c, kAgedQuickRecordingsSql, cutoff);
   if (!ids) {
     QUILLET_LOG_WARN("quillet::panel_notifications", "Listing aged quick recordings failed: {}",
                      ids.error().message());
@@ -219,9 +199,9 @@ core::Result<std::int64_t> run_inbox_maintenance(Connection& c, std::int64_t now
                                                                           : std::nullopt;
   const std::string cutoff = formed ? *formed : std::string(kFallbackCutoff);
 
-  std::vector<std::string> expiring = QUILLET_TRY(first_column(c, kExpiringMemoRowsSql, cutoff));
-  QUILLET_TRY(run(c, kExpireRowsSql, cutoff));
-  QUILLET_TRY(run(c, kStalePlanRowsSql));
+  std::vector<std::string> expiring = QUILLET_TRY(first_text_column(c, kExpiringMemoRowsSql, cutoff));
+  QUILLET_TRY(run_statement(c, kExpireRowsSql, cutoff));
+  QUILLET_TRY(run_statement(c, kStalePlanRowsSql));
   QUILLET_TRY(drop_vanished_occurrences(c));
 
   std::int64_t deleted = 0;
@@ -238,14 +218,14 @@ core::Result<std::int64_t> run_inbox_maintenance(Connection& c, std::int64_t now
   }
   deleted += delete_aged_quick_recordings(c, cutoff);
 
-  QUILLET_TRY(run(c, kVanishedMemoRowsSql));
+  QUILLET_TRY(run_statement(c, kVanishedMemoRowsSql));
   core::Statement count_statement = QUILLET_TRY(c.prepare(kCountCappedRowsSql));
   std::int64_t count = QUILLET_TRY(count_statement.query_one([](const core::Statement& s) {
                          return s.column_int64(0);
                        })).value_or(0);
   if (count > kMemoRowCap) {
-    QUILLET_TRY(run(c, kDeleteOldestRowsSql, count - kMemoRowCap));
-    QUILLET_TRY(run(c, kVanishedMemoRowsSql));
+    QUILLET_TRY(run_statement(c, kDeleteOldestRowsSql, count - kMemoRowCap));
+    QUILLET_TRY(run_statement(c, kVanishedMemoRowsSql));
   }
   return deleted;
 }
