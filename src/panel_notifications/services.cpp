@@ -84,4 +84,8 @@ void emit_event(std::string_view name, const nlohmann::json* payload) {
   if (auto fn = inbox_services().emit_event) fn(name, payload);
 }
 
+void set_app_theme(bool light) {
+  if (auto fn = inbox_services().set_app_theme) fn(light);
+}
+
 }  // namespace quillet::panel_notifications

@@ -79,6 +79,10 @@ struct InboxServices {
   // Sends an event to every web view; a null payload when none is given. Failures are not reported. Empty:
   // nothing is sent.
   std::function<void(std::string_view name, const nlohmann::json* payload)> emit_event;
+
+  // Asks the shell to set the application's appearance, light or dark, on its event loop; the caller does not
+  // wait, and a shell that can no longer take the request ignores it. Empty: nothing changes.
+  std::function<void(bool light)> set_app_theme;
 };
 
 // Replaces the process's table.
@@ -109,5 +113,6 @@ void mark_document_commit_pending();
 void cleanup_device_commits();
 core::Result<void> check_editor_state(std::string_view memo_id);
 void emit_event(std::string_view name, const nlohmann::json* payload = nullptr);
+void set_app_theme(bool light);
 
 }  // namespace quillet::panel_notifications
