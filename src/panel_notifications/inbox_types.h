@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json/codec.h"
+#include "panel_notifications/upsert.h"
 
 namespace quillet::panel_notifications {
 
@@ -60,5 +61,35 @@ struct ReviewDraftCursor {
   std::string memo_id;
 };
 const core::json::RecordSpec& describe(const ReviewDraftCursor*);
+
+}  // namespace quillet::panel_notifications
+
+namespace quillet::panel_notifications {
+
+const core::json::UnitEnumSpec& describe(const InboxOwnerLifecycle*);
+
+// One listed inbox item of a notification page, copied from its feed item.
+struct NotificationSnapshot {
+  std::string notification_id;
+  std::string revision;
+  NotificationKind kind = NotificationKind::memo;
+  std::string memo_id;
+  std::optional<std::string> plan_id;
+  std::optional<std::string> report_id;
+  std::optional<std::string> instance_date;
+  std::string created_at;
+  bool unread = false;
+  std::string title;
+  InboxOwnerLifecycle lifecycle = InboxOwnerLifecycle::saved;
+  std::string source;
+  std::optional<std::string> error_message;
+};
+const core::json::RecordSpec& describe(const NotificationSnapshot*);
+
+struct NotificationPage {
+  std::vector<NotificationSnapshot> items;
+  std::optional<std::string> next_cursor;
+};
+const core::json::RecordSpec& describe(const NotificationPage*);
 
 }  // namespace quillet::panel_notifications
