@@ -32,6 +32,19 @@ core::Result<std::string> run_blocking_body(std::function<core::Result<std::stri
   return std::move(*outcome);
 }
 
+CommandAnswer answer_blocking(std::function<core::Result<std::string>()> body, bool open_database) {
+  auto outcome = run_blocking_body([&]() -> core::Result<std::string> {
+    if (open_database) {
+      if (auto opened = db::init(); !opened) return core::fail(log_command_error(opened.error()));
+    }
+    auto answer = body();
+    if (!answer) return core::fail(answer.error().message());
+    return answer;
+  });
+  if (!outcome) return std::unexpected(outcome.error().message());
+  return std::move(*outcome);
+}
+
 std::string log_command_error(const core::Error& error) {
   std::string text = error.full_text();
   QUILLET_LOG_ERROR("quillet::panel_notifications", "Command failed: {}", text);

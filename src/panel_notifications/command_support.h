@@ -31,6 +31,11 @@ using CommandAnswer = std::expected<std::string, std::string>;
 // When no thread can be started the program stops with "OS can't spawn worker thread: <reason>".
 core::Result<std::string> run_blocking_body(std::function<core::Result<std::string>()> body);
 
+// Runs `body` through run_blocking_body and answers with its text, or with the failure's message (without causes).
+// With `open_database`, the process's database is opened first (db::init); a failure to open it is logged and
+// answered with its text and causes.
+CommandAnswer answer_blocking(std::function<core::Result<std::string>()> body, bool open_database = true);
+
 // Logs an ERROR event saying that a command failed and returns the error's text with its causes.
 std::string log_command_error(const core::Error& error);
 

@@ -89,26 +89,12 @@ Result<std::optional<InboxMemo>> load_inbox_memo(Connection& c, const std::strin
   return std::optional<InboxMemo>(std::move(memo));
 }
 
-Result<PanelNotificationRow> read_row(const core::Statement& s) {
-  PanelNotificationRow row;
-  row.id = QUILLET_TRY(s.read<std::string>(0));
-  row.memo_id = QUILLET_TRY(s.read<std::string>(1));
-  row.plan_id = QUILLET_TRY(s.read<std::optional<std::string>>(2));
-  row.report_id = QUILLET_TRY(s.read<std::optional<std::string>>(3));
-  row.instance_date = QUILLET_TRY(s.read<std::optional<std::string>>(4));
-  row.created_at = QUILLET_TRY(s.read<std::string>(5));
-  row.viewed_at = QUILLET_TRY(s.read<std::optional<std::string>>(6));
-  row.failed_at = QUILLET_TRY(s.read<std::optional<std::string>>(7));
-  row.error_message = QUILLET_TRY(s.read<std::optional<std::string>>(8));
-  return row;
-}
-
 Result<void> append_rows(Connection& c, const char* sql, const std::optional<std::string>& bound,
                          std::vector<PanelNotificationRow>& rows) {
   core::Statement statement = QUILLET_TRY(c.prepare(sql));
   if (bound) QUILLET_TRY(statement.bind_all(*bound));
   return statement.for_each_row([&](const core::Statement& s) -> Result<void> {
-    rows.push_back(QUILLET_TRY(read_row(s)));
+    rows.push_back(QUILLET_TRY(read_inbox_row(s)));
     return {};
   });
 }
@@ -247,15 +233,42 @@ Result<std::optional<InboxFeedItem>> build_item(Connection& c, const std::string
   return std::optional<InboxFeedItem>(std::move(item));
 }
 
-void write_optional(core::json::TextWriter& w, const std::optional<std::string>& value) {
+// Writes the member `key` with a text, or null when there is none.
+void put(core::json::TextWriter& w, std::string_view key, const std::optional<std::string>& value) {
+  w.key(key);
   if (value) {
     w.string(*value);
   } else {
     w.null();
   }
 }
+void put(core::json::TextWriter& w, std::string_view key, std::string_view value) {
+  w.key(key);
+  w.string(value);
+}
+void put(core::json::TextWriter& w, std::string_view key, const std::string& value) {
+  put(w, key, std::string_view(value));
+}
+// Writes the member only when there is a value.
+void put_present(core::json::TextWriter& w, std::string_view key, const std::optional<std::string>& value) {
+  if (value) put(w, key, std::string_view(*value));
+}
 
 }  // namespace
+
+core::Result<PanelNotificationRow> read_inbox_row(const core::Statement& s) {
+  PanelNotificationRow row;
+  row.id = QUILLET_TRY(s.read<std::string>(0));
+  row.memo_id = QUILLET_TRY(s.read<std::string>(1));
+  row.plan_id = QUILLET_TRY(s.read<std::optional<std::string>>(2));
+  row.report_id = QUILLET_TRY(s.read<std::optional<std::string>>(3));
+  row.instance_date = QUILLET_TRY(s.read<std::optional<std::string>>(4));
+  row.created_at = QUILLET_TRY(s.read<std::string>(5));
+  row.viewed_at = QUILLET_TRY(s.read<std::optional<std::string>>(6));
+  row.failed_at = QUILLET_TRY(s.read<std::optional<std::string>>(7));
+  row.error_message = QUILLET_TRY(s.read<std::optional<std::string>>(8));
+  return row;
+}
 
 std::string_view kind_name(InboxItemKind kind) {
   switch (kind) {
@@ -304,36 +317,18 @@ std::string inbox_rows_front_end_json(const std::vector<PanelNotificationRow>& r
   w.begin_array();
   for (const PanelNotificationRow& row : rows) {
     w.begin_object();
-    w.key("id");
-    w.string(row.id);
-    w.key("memoId");
-    w.string(row.memo_id);
-    w.key("planId");
-    write_optional(w, row.plan_id);
-    w.key("reportId");
-    write_optional(w, row.report_id);
-    w.key("instanceDate");
-    write_optional(w, row.instance_date);
-    w.key("createdAt");
-    w.string(row.created_at);
-    w.key("viewedAt");
-    write_optional(w, row.viewed_at);
-    w.key("failedAt");
-    write_optional(w, row.failed_at);
-    w.key("errorMessage");
-    write_optional(w, row.error_message);
-    if (row.inbox_item_id) {
-      w.key("inboxItemId");
-      w.string(*row.inbox_item_id);
-    }
-    if (row.repository_revision) {
-      w.key("repositoryRevision");
-      w.string(*row.repository_revision);
-    }
-    if (row.owner_lifecycle) {
-      w.key("ownerLifecycle");
-      w.string(lifecycle_name(*row.owner_lifecycle));
-    }
+    put(w, "id", row.id);
+    put(w, "memoId", row.memo_id);
+    put(w, "planId", row.plan_id);
+    put(w, "reportId", row.report_id);
+    put(w, "instanceDate", row.instance_date);
+    put(w, "createdAt", row.created_at);
+    put(w, "viewedAt", row.viewed_at);
+    put(w, "failedAt", row.failed_at);
+    put(w, "errorMessage", row.error_message);
+    put_present(w, "inboxItemId", row.inbox_item_id);
+    put_present(w, "repositoryRevision", row.repository_revision);
+    if (row.owner_lifecycle) put(w, "ownerLifecycle", lifecycle_name(*row.owner_lifecycle));
     w.end_object();
   }
   w.end_array();
@@ -383,32 +378,21 @@ std::string write_agent_report_json(const AgentReport& report) {
   static constexpr std::string_view kStatus[] = {"active", "completed", "failed"};
   core::json::TextWriter w;
   w.begin_object();
-  w.key("id");
-  w.string(report.id);
-  w.key("sessionId");
-  w.string(report.session_id);
-  w.key("status");
-  w.string(kStatus[static_cast<int>(report.status)]);
-  w.key("createdAt");
-  w.string(report.created_at);
-  w.key("updatedAt");
-  w.string(report.updated_at);
+  put(w, "id", report.id);
+  put(w, "sessionId", report.session_id);
+  put(w, "status", kStatus[static_cast<int>(report.status)]);
+  put(w, "createdAt", report.created_at);
+  put(w, "updatedAt", report.updated_at);
   w.key("isDeferred");
   w.boolean(report.is_deferred);
   w.key("isViewed");
   w.boolean(report.is_viewed);
-  w.key("errorMessage");
-  write_optional(w, report.error_message);
-  w.key("userRequest");
-  write_optional(w, report.user_request);
-  w.key("memoId");
-  write_optional(w, report.memo_id);
-  w.key("planId");
-  write_optional(w, report.plan_id);
-  w.key("instanceDate");
-  write_optional(w, report.instance_date);
-  w.key("contextJson");
-  write_optional(w, report.context_json);
+  put(w, "errorMessage", report.error_message);
+  put(w, "userRequest", report.user_request);
+  put(w, "memoId", report.memo_id);
+  put(w, "planId", report.plan_id);
+  put(w, "instanceDate", report.instance_date);
+  put(w, "contextJson", report.context_json);
   w.end_object();
   return w.take();
 }

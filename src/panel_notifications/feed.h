@@ -21,7 +21,8 @@
 
 namespace quillet::core {
 class Connection;
-}
+class Statement;
+}  // namespace quillet::core
 
 namespace quillet::panel_notifications {
 
@@ -71,6 +72,10 @@ nlohmann::json inbox_rows_to_json(const std::vector<PanelNotificationRow>& rows)
 // instanceDate, createdAt, viewedAt, failedAt, errorMessage (absent ones null), then inboxItemId,
 // repositoryRevision and ownerLifecycle only when present.
 std::string inbox_rows_front_end_json(const std::vector<PanelNotificationRow>& rows);
+
+// Reads the nine stored fields of a row from SQL columns 0 to 8 (id, memo_id, plan_id, report_id, instance_date,
+// created_at, viewed_at, failed_at, error_message); id, memo_id and created_at must be text.
+core::Result<PanelNotificationRow> read_inbox_row(const core::Statement& s);
 
 // A copy of `row` carrying the item's notification id, revision and lifecycle.
 PanelNotificationRow stamp_inbox_row(const InboxFeedItem& item, const PanelNotificationRow& row);

@@ -24,20 +24,6 @@ using test_support::ms_of;
 
 const std::int64_t kFeedNow = ms_of("2024-05-04T12:00:00Z");
 
-// The document checksum the feed's revisions build on: the memo's content, so an edit changes it.
-InboxServices feed_services() {
-  InboxServices services;
-  services.note_document_checksum = [](core::Connection& c,
-                                       std::string_view id) -> core::Result<std::optional<std::string>> {
-    auto st = QUILLET_TRY(c.prepare("SELECT content FROM memos WHERE id=?1"));
-    QUILLET_TRY(st.bind_all(id));
-    auto content = QUILLET_TRY(st.query_one([](const core::Statement& s) { return s.column_text(0); }));
-    if (!content) return std::optional<std::string>();
-    return std::optional<std::string>("sum:" + *content);
-  };
-  return services;
-}
-
 class InboxFeed : public ::testing::Test {
  protected:
   void memo(const std::string& id, const std::string& extra_columns = "", const std::string& extra_values = "") {
@@ -61,7 +47,7 @@ class InboxFeed : public ::testing::Test {
   }
 
   quillet::test_support::EnvGuard tz_{"TZ", "UTC"};
-  ScopedInboxServices services_{feed_services()};
+  ScopedInboxServices services_{test_support::content_checksum_services()};
   core::Connection c_ = test_support::open_inbox_database();
 };
 
@@ -222,7 +208,7 @@ TEST_F(InboxFeed, RefusesWhatItCannotShow) {
                                "'nodoc','2024-05-04T08:00:00Z')",
        "Memo projection missing"},
   };
-  InboxServices services = feed_services();
+  InboxServices services = test_support::content_checksum_services();
   auto checksum = services.note_document_checksum;
   services.note_document_checksum = [checksum](core::Connection& c, std::string_view id) {
     return id == "nodoc" ? core::Result<std::optional<std::string>>(std::nullopt) : checksum(c, id);
@@ -321,7 +307,7 @@ TEST(InboxTime, ReadsAndWritesTheInboxForms) {
 
 TEST(CachedInboxSnapshot, RebuildsOnChangeOrExpiry) {
   quillet::test_support::EnvGuard tz("TZ", "UTC");
-  ScopedInboxServices services(feed_services());
+  ScopedInboxServices services(test_support::content_checksum_services());
   quillet::test_support::TempDir dir("inbox-cache");
   db::AppDatabase database;
   ASSERT_TRUE(database.init(dir.path(), &test_support::create_inbox_schema).has_value());

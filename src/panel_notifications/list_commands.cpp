@@ -32,16 +32,6 @@ std::int64_t ms_since_epoch(core::UtcInstant t) {
   return std::chrono::floor<std::chrono::milliseconds>(t).time_since_epoch().count();
 }
 
-// Runs `body` on a blocking thread after opening the process's database, and turns its outcome into the answer.
-CommandAnswer answer_blocking(std::function<core::Result<std::string>()> body) {
-  auto outcome = run_blocking_body([body = std::move(body)]() -> core::Result<std::string> {
-    if (auto opened = db::init(); !opened) return core::fail(log_command_error(opened.error()));
-    return body();
-  });
-  if (!outcome) return std::unexpected(outcome.error().message());
-  return std::move(*outcome);
-}
-
 core::Result<ReviewDraftCursor> read_review_draft_cursor(const std::string& text) {
   std::string bytes = QUILLET_TRY(core::base64url_decode(text));
   auto cursor = core::json::decode_text<ReviewDraftCursor>(bytes);
@@ -71,9 +61,7 @@ core::Result<std::vector<PanelNotificationRow>> list_panel_notifications(db::App
 
 CommandAnswer list_panel_notifications_cmd(const nlohmann::json&) {
   return answer_blocking([]() -> core::Result<std::string> {
-    auto rows = list_panel_notifications(db::app_database(), inbox_now_ms());
-    if (!rows) return core::fail(rows.error().message());
-    return inbox_rows_front_end_json(*rows);
+    return inbox_rows_front_end_json(QUILLET_TRY(list_panel_notifications(db::app_database(), inbox_now_ms())));
   });
 }
 
@@ -96,11 +84,7 @@ core::Result<ReviewDraftPage> list_review_drafts(db::AppDatabase& database, std:
         QUILLET_TRY(statement.bind_all(cutoff, after_time, after_id, static_cast<std::int64_t>(limit + 1)));
         std::vector<PanelNotificationRow> found;
         QUILLET_TRY(statement.for_each_row([&](const core::Statement& s) -> core::Result<void> {
-          PanelNotificationRow row;
-          row.id = QUILLET_TRY(s.read<std::string>(0));
-          row.memo_id = QUILLET_TRY(s.read<std::string>(1));
-          row.created_at = QUILLET_TRY(s.read<std::string>(5));
-          found.push_back(std::move(row));
+          found.push_back(QUILLET_TRY(read_inbox_row(s)));
           return {};
         }));
         return found;
@@ -146,9 +130,7 @@ CommandAnswer list_review_draft_notifications_cmd(const nlohmann::json& args) {
   auto cursor = read_command_arg<std::optional<std::string>>(args, kCommand, "cursor");
   if (!cursor) return std::unexpected(cursor.error());
   return answer_blocking([limit = *limit, cursor = *cursor]() -> core::Result<std::string> {
-    auto page = list_review_drafts(db::app_database(), limit, cursor, core::utc_now());
-    if (!page) return core::fail(page.error().message());
-    return review_draft_page_json(*page);
+    return review_draft_page_json(QUILLET_TRY(list_review_drafts(db::app_database(), limit, cursor, core::utc_now())));
   });
 }
 

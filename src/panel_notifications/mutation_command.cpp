@@ -180,7 +180,9 @@ core::Result<NotificationMutationResult> mutate_panel_notifications(db::AppDatab
   return write_pass(database, request, dismiss, operation_id, receipt_path, input_digest, snapshot, now_ms);
 }
 
-CommandAnswer mutate_panel_notifications_cmd(db::AppDatabase& database, const nlohmann::json& args) {
+namespace {
+
+CommandAnswer answer_mutation(db::AppDatabase& database, const nlohmann::json& args, bool open_database) {
   constexpr std::string_view kCommand = "mutate_panel_notifications_cmd";
   auto action = read_command_arg<std::string>(args, kCommand, "action");
   if (!action) return std::unexpected(action.error());
@@ -188,22 +190,25 @@ CommandAnswer mutate_panel_notifications_cmd(db::AppDatabase& database, const nl
   if (!request) return std::unexpected(request.error());
   if (*action != "mark_read" && *action != "dismiss") return std::unexpected(std::string("Unknown notification action"));
   const bool dismiss = *action == "dismiss";
-  auto outcome = run_blocking_body([&]() -> core::Result<std::string> {
-    if (&database == &db::app_database()) {
-      if (auto opened = db::init(); !opened) return core::fail(log_command_error(opened.error()));
-    }
-    auto result = mutate_panel_notifications(database, *request, dismiss, inbox_now_ms());
-    if (!result) return core::fail(result.error().message());
-    return core::json::to_text(*result);
-  });
-  if (!outcome) return std::unexpected(outcome.error().message());
+  CommandAnswer answer = answer_blocking(
+      [&]() -> core::Result<std::string> {
+        return core::json::to_text(QUILLET_TRY(mutate_panel_notifications(database, *request, dismiss, inbox_now_ms())));
+      },
+      open_database);
+  if (!answer) return answer;
   emit_event("panel-notifications-changed");
   emit_agent_reports_changed(database);
-  return std::move(*outcome);
+  return answer;
+}
+
+}  // namespace
+
+CommandAnswer mutate_panel_notifications_cmd(db::AppDatabase& database, const nlohmann::json& args) {
+  return answer_mutation(database, args, false);
 }
 
 CommandAnswer mutate_panel_notifications_cmd(const nlohmann::json& args) {
-  return mutate_panel_notifications_cmd(db::app_database(), args);
+  return answer_mutation(db::app_database(), args, true);
 }
 
 }  // namespace quillet::panel_notifications

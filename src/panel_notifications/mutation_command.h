@@ -48,6 +48,7 @@ core::Result<NotificationMutationResult> mutate_panel_notifications(db::AppDatab
 // The command: "action" (a string) and "request" (a NotificationMutationRequest). After success, fresh or replayed,
 // sends "panel-notifications-changed" and the agent-report events, then answers with the compact result.
 CommandAnswer mutate_panel_notifications_cmd(const nlohmann::json& args);
+// The same on a given database, which must be open already.
 CommandAnswer mutate_panel_notifications_cmd(db::AppDatabase& database, const nlohmann::json& args);
 
 }  // namespace quillet::panel_notifications

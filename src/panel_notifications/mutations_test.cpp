@@ -18,17 +18,6 @@ using test_support::ms_of;
 
 const std::int64_t kMutationNow = ms_of("2024-05-04T12:00:00Z");
 
-InboxServices content_checksums() {
-  InboxServices services;
-  services.note_document_checksum = [](core::Connection& c,
-                                       std::string_view id) -> core::Result<std::optional<std::string>> {
-    auto st = QUILLET_TRY(c.prepare("SELECT content FROM memos WHERE id=?1"));
-    QUILLET_TRY(st.bind_all(id));
-    return st.query_one([](const core::Statement& s) { return s.column_text(0); });
-  };
-  return services;
-}
-
 class InboxMutation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +49,7 @@ class InboxMutation : public ::testing::Test {
   }
 
   quillet::test_support::EnvGuard tz_{"TZ", "UTC"};
-  ScopedInboxServices services_{content_checksums()};
+  ScopedInboxServices services_{test_support::content_checksum_services()};
   core::Connection c_ = test_support::open_inbox_database();
   const std::string reminder_ = reminder_inbox_identity("p", "2024-05-04");
 };

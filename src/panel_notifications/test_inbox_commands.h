@@ -33,13 +33,7 @@ class InboxCommandHarness {
                                                                trace.push_back("commit");
                                                                return {};
                                                              }});
-    InboxServices s;
-    s.note_document_checksum = [](core::Connection& c,
-                                  std::string_view id) -> core::Result<std::optional<std::string>> {
-      auto st = QUILLET_TRY(c.prepare("SELECT content FROM memos WHERE id=?1"));
-      QUILLET_TRY(st.bind_all(id));
-      return st.query_one([](const core::Statement& r) { return r.column_text(0); });
-    };
+    InboxServices s = content_checksum_services();
     s.document_store_root = [this]() -> std::optional<std::filesystem::path> { return store; };
     s.publish_documents = [this](core::Connection& c, const std::vector<DocumentFile>& files) -> core::Result<void> {
       trace.push_back("publish:" + std::to_string(files.size()));

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/sqlite.h"
 #include "core/time.h"
+#include "panel_notifications/services.h"
 
 namespace quillet::panel_notifications::test_support {
 
@@ -98,6 +99,19 @@ inline std::int64_t ms_of(const std::string& text) {
   EXPECT_TRUE(t.has_value()) << text;
   if (!t) return 0;
   return std::chrono::duration_cast<std::chrono::milliseconds>(t->time_since_epoch()).count();
+}
+
+// Services whose document checksum of a memo is its content (none for a missing memo), so that editing a memo
+// changes the revisions built on it.
+inline InboxServices content_checksum_services() {
+  InboxServices services;
+  services.note_document_checksum = [](core::Connection& c,
+                                       std::string_view id) -> core::Result<std::optional<std::string>> {
+    auto st = QUILLET_TRY(c.prepare("SELECT content FROM memos WHERE id=?1"));
+    QUILLET_TRY(st.bind_all(id));
+    return st.query_one([](const core::Statement& s) { return s.column_text(0); });
+  };
+  return services;
 }
 
 }  // namespace quillet::panel_notifications::test_support
