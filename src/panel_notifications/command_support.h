@@ -17,15 +17,13 @@
 #include "core/error.h"
 #include "core/json/codec_io.h"
 #include "core/text.h"
+#include "panel_notifications/command_answer.h"
 
 namespace quillet::db {
 class AppDatabase;
 }
 
 namespace quillet::panel_notifications {
-
-// The answer of a front-end command: the result's JSON text, or the error string.
-using CommandAnswer = std::expected<std::string, std::string>;
 
 // Runs `body` on a blocking thread of its own and waits for its end; the body's result is passed on unchanged.
 // When no thread can be started the program stops with "OS can't spawn worker thread: <reason>".

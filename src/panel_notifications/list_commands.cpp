@@ -10,6 +10,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "db/db.h"
+#include "panel_notifications/command_support.h"
 #include "events/change_hooks.h"
 #include "panel_notifications/feed.h"
 #include "panel_notifications/inbox_store.h"

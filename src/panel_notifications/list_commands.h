@@ -18,7 +18,7 @@
 
 #include "core/error.h"
 #include "core/time.h"
-#include "panel_notifications/command_support.h"
+#include "panel_notifications/command_answer.h"
 #include "panel_notifications/upsert.h"
 
 namespace quillet::db {

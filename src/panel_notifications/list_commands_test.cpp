@@ -7,6 +7,7 @@
 
 #include "core/crypto.h"
 #include "events/change_hooks.h"
+#include "panel_notifications/command_support.h"
 #include "panel_notifications/feed.h"
 #include "panel_notifications/inbox_time.h"
 #include "panel_notifications/test_inbox_commands.h"

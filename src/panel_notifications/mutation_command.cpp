@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "db/db.h"
+#include "panel_notifications/command_support.h"
 #include "panel_notifications/inbox_time.h"
 #include "panel_notifications/mutations.h"
 #include "panel_notifications/services.h"

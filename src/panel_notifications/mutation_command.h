@@ -16,7 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
-#include "panel_notifications/command_support.h"
+#include "panel_notifications/command_answer.h"
 #include "panel_notifications/inbox_types.h"
 
 namespace quillet::db {

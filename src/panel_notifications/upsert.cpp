@@ -36,8 +36,8 @@ core::Result<void> upsert_panel_notification_row(core::Connection& connection, P
 }
 
 core::Result<void> prune_panel_notifications(core::Connection&) {
-  // Which entries expire and which memos and plans still qualify is the inbox's own rule, and no inbox defines
-  // one, so nothing is removed.
+  // This write removes nothing: the inbox maintenance (run_inbox_maintenance) tidies the table before every
+  // listing and after every inbox upsert.
   return {};
 }
 
