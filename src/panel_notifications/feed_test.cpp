@@ -223,6 +223,8 @@ TEST_F(InboxFeed, RefusesWhatItCannotShow) {
     EXPECT_EQ(items.error().message(), k.message);
     exec(c_, "ROLLBACK TO refusal; RELEASE refusal");
   }
+  EXPECT_EQ(build_inbox_feed(c_, std::numeric_limits<std::int64_t>::min()).error().message(), "Invalid inbox time");
+  // A primary row whose time does not parse: the date-time reader's error.
   exec(c_, "INSERT INTO panel_notifications(id,memo_id,created_at) VALUES('memo-panel:m1','m1','yesterday')");
   EXPECT_FALSE(build_inbox_feed(c_, kFeedNow).has_value());
 }

@@ -245,6 +245,21 @@ TEST(MemoInboxRow, ArrivesUnreadOnlyForAgentAndFileSources) {
   EXPECT_EQ(column(c, "SELECT COUNT(*) FROM panel_notifications WHERE memo_id='ghost'"), "0");
 }
 
+TEST(MemoInboxRow, AFailingMaintenanceIsReportedAfterTheRowWasWritten) {
+  ScopedInboxServices services{InboxServices{}};
+  core::Connection c = test_support::open_inbox_database();
+  exec(c, "DROP TABLE memo_plan_recurrence");
+  PanelNotificationRow row;
+  row.id = "agent-panel:r";
+  row.memo_id = "m";
+  row.report_id = "r";
+  row.created_at = *format_inbox_time(inbox_now_ms());
+  auto written = upsert_inbox_row(c, row);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_NE(written.error().message().find("memo_plan_recurrence"), std::string::npos) << written.error().message();
+  EXPECT_EQ(column(c, "SELECT id FROM panel_notifications"), "agent-panel:r");
+}
+
 TEST(MemoInboxRow, TheLockedFormPassesTheStorageGate) {
   ScopedInboxServices services{InboxServices{}};
   quillet::test_support::TempDir dir("inbox-store");

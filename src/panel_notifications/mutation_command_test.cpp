@@ -197,6 +197,27 @@ TEST_F(MutationCommand, DismissalAsksTheEditorAboutTouchedMemos) {
   EXPECT_EQ(h_.query("SELECT COUNT(*) FROM memos WHERE id='draft'"), "0");
 }
 
+TEST_F(MutationCommand, ACallThatCommitsMeanwhileAnswersTheOther) {
+  const json items = json::array({item("memo-panel:draft")});
+  // While the editor is asked about the first call, no lock is held: a second call with the same key runs through.
+  std::optional<CommandAnswer> inner;
+  h_.on_editor_check = [&](const std::string&) -> core::Result<void> {
+    if (!inner) {
+      inner.emplace(CommandAnswer(std::unexpected(std::string("running"))));
+      *inner = call("dismiss", items, "same");
+    }
+    return {};
+  };
+  auto outer = call("dismiss", items, "same");
+  ASSERT_TRUE(inner && inner->has_value()) << (inner ? inner->error() : "not called");
+  ASSERT_TRUE(outer.has_value()) << outer.error();
+  EXPECT_EQ(*outer, **inner);
+  EXPECT_EQ(json::parse(*outer)["deleted_memo_ids"], json::array({"draft"}));
+  // The outer call found the receipt inside its transaction and published no receipt of its own.
+  EXPECT_EQ(std::count(h_.trace.begin(), h_.trace.end(), "publish:1"), 1);
+  EXPECT_EQ(std::count(h_.trace.begin(), h_.trace.end(), "publish:0"), 1);
+}
+
 TEST_F(MutationCommand, StorageGatesUseTheirOwnTexts) {
   h_.ready = false;
   EXPECT_EQ(call("mark_read", json::array({{{"notification_id", "n"}, {"expected_revision", "r"}}})).error(),
