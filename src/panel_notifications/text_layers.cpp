@@ -4,18 +4,11 @@
 
 namespace quillet::panel_notifications {
 
-namespace {
-
-// Whether the processed layer holds a text of its own. A blank processed text never does. Beside a source
-// text it does when it differs from it byte for byte; without a source text, when it differs from the base
-// text once both are trimmed.
 bool processed_layer_differs(std::string_view base, std::string_view source, std::string_view processed) {
   if (core::is_blank(processed)) return false;
   if (!source.empty()) return processed != source;
   return core::trim(processed) != core::trim(base);
 }
-
-}  // namespace
 
 std::string source_layer_text(std::string_view content, std::string_view source_text,
                               std::string_view processed_text) {

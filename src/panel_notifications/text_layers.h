@@ -10,6 +10,11 @@
 
 namespace quillet::panel_notifications {
 
+// Whether the processed layer holds a text of its own. A blank processed text never does. Beside a non-empty
+// source text it does when it differs from it byte for byte; without a source text, when it differs from the
+// base text once both are trimmed.
+bool processed_layer_differs(std::string_view base, std::string_view source, std::string_view processed);
+
 // The text of the source layer: the trimmed source text when it is not empty; the empty text when the trimmed
 // processed text is not empty and equals the trimmed content (the memo shows its processed text and has no
 // separate source); otherwise the trimmed content.

@@ -18,17 +18,26 @@ constexpr const char* kUpsertSql =
 
 }  // namespace
 
-core::Result<void> upsert_panel_notification_row(core::Connection& connection, PanelNotificationRow row) {
+std::string_view lifecycle_name(InboxOwnerLifecycle lifecycle) {
+  return lifecycle == InboxOwnerLifecycle::draft ? "draft" : "saved";
+}
+
+core::Result<void> merge_panel_notification_row(core::Connection& connection, const PanelNotificationRow& row) {
   core::Statement statement = QUILLET_TRY(connection.prepare(kUpsertSql));
   QUILLET_TRY(statement.bind_all(row.id, row.memo_id, row.plan_id, row.report_id, row.instance_date, row.created_at,
                                  row.viewed_at, row.failed_at, row.error_message));
   QUILLET_TRY(statement.step());
+  return {};
+}
+
+core::Result<void> upsert_panel_notification_row(core::Connection& connection, PanelNotificationRow row) {
+  QUILLET_TRY(merge_panel_notification_row(connection, row));
   return prune_panel_notifications(connection);
 }
 
 core::Result<void> prune_panel_notifications(core::Connection&) {
-  // Which entries expire and which memos and plans still qualify is the inbox's own rule, and no inbox defines
-  // one, so nothing is removed.
+  // This write removes nothing: the inbox maintenance (run_inbox_maintenance) tidies the table before every
+  // listing and after every inbox upsert.
   return {};
 }
 

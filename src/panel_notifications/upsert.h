@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/sqlite.h"
@@ -14,8 +15,14 @@ class AppDatabase;
 
 namespace quillet::panel_notifications {
 
-// The row to store, in the order of the statement's parameters ?1 to ?9; absent optional fields are NULL.
-// `dismissed_at` is not part of it: an upsert never writes it.
+// Whether the memo that owns an inbox item is a fresh unfinished quick recording (draft) or not (saved).
+enum class InboxOwnerLifecycle { draft, saved };
+// "draft" or "saved".
+std::string_view lifecycle_name(InboxOwnerLifecycle lifecycle);
+
+// One inbox row, in the order of the statement's parameters ?1 to ?9; absent optional fields are NULL.
+// `dismissed_at` is not part of it: an upsert never writes it. The last three fields name the inbox item the row
+// belongs to when a command hands the row to the front end; they are never stored.
 struct PanelNotificationRow {
   std::string id;  // the entry's identity and the conflict key
   std::string memo_id;
@@ -26,7 +33,14 @@ struct PanelNotificationRow {
   std::optional<std::string> viewed_at;
   std::optional<std::string> failed_at;
   std::optional<std::string> error_message;
+  std::optional<std::string> inbox_item_id;
+  std::optional<std::string> repository_revision;
+  std::optional<InboxOwnerLifecycle> owner_lifecycle;
+  bool operator==(const PanelNotificationRow&) const = default;
 };
+
+// Writes the row, or merges it into the stored row of its id, in autocommit mode or the caller's transaction.
+core::Result<void> merge_panel_notification_row(core::Connection& connection, const PanelNotificationRow& row);
 
 // Inserts the row, or for a stored id keeps memo_id, plan_id, report_id, instance_date and dismissed_at and
 // sets created_at to the greater text, keeps a stored viewed_at, and takes failed_at and error_message when the
