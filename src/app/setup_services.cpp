@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -15,11 +16,19 @@
 #include "app/launch_threads.h"
 #include "app/log_target.h"
 #include "app/setup_stages.h"
+#include "application_api/document_commit.h"
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
+#include "documents/database_operations.h"
+#include "documents/memo_loading.h"
+#include "documents/projection/projection.h"
+#include "documents/store.h"
 #include "features/processing/session_memos.h"
 #include "mcp/tool_registry.h"
+#include "memos/memo_deletion.h"
+#include "memos/recurrence.h"
+#include "panel_notifications/services.h"
 #include "platform/notifications.h"
 #include "platform/shell.h"
 #include "platform/system_facts.h"
@@ -98,6 +107,50 @@ void connect_notifications(platform::App& app) {
   if (auto delivery = shared::init_notification_click_delivery(app); !delivery) {
     write_line(STDERR_FILENO, "[notification] Could not initialize macOS click delivery: " + delivery.error());
   }
+}
+
+// The inbox reaches the memo model, the document store and the web views through its service table.
+// The editor check and the appearance setting stay empty: this shell holds no editor drafts and has no
+// application-wide appearance to set.
+void connect_inbox(platform::App& app) {
+  panel_notifications::InboxServices services;
+  services.delete_memo_with_attachments = [](core::Connection& c, std::string_view memo_id) -> core::Result<void> {
+    QUILLET_TRY(memos::delete_memo_cascade(c, memo_id, &documents::delete_memo_vector_chunks));
+    return {};
+  };
+  services.plan_recurrence_dates = [](std::string_view base, std::string_view from, std::string_view to,
+                                      const panel_notifications::PlanRecurrence& r) {
+    const memos::Recurrence recurrence{r.recurrence_type, r.interval_value, r.custom_unit, r.end_date,
+                                       r.max_occurrences};
+    return memos::plan_occurrences(base, from, to, std::nullopt, recurrence,
+                                   std::numeric_limits<std::uint64_t>::max());
+  };
+  services.note_document_checksum = [](core::Connection& c,
+                                        std::string_view memo_id) -> core::Result<std::optional<std::string>> {
+    if (!application_api::document_store_ready()) return std::optional<std::string>();
+    auto document = QUILLET_TRY(documents::project_document(c, "note", memo_id, false));
+    if (!document) return std::optional<std::string>();
+    return std::optional<std::string>(QUILLET_TRY(documents::document_stable_checksum(*document)));
+  };
+  services.publish_documents = [](core::Connection& c,
+                                  const std::vector<panel_notifications::DocumentFile>& files) -> core::Result<void> {
+    std::vector<documents::DocumentFileChange> changes;
+    changes.reserve(files.size());
+    for (const auto& file : files) changes.push_back({file.path, file.content});
+    return documents::publish_dirty_documents(c, changes);
+  };
+  services.document_store_root = [] { return documents::opened_document_store_root(); };
+  services.mark_document_commit_pending = [] { application_api::mark_document_commit_pending(); };
+  services.cleanup_device_commits = [] { documents::cleanup_device_commits(); };
+  services.emit_event = [weak = app.weak_from_this()](std::string_view name, const nlohmann::json* payload) {
+    auto app = weak.lock();
+    if (!app) return;
+    if (payload != nullptr)
+      (void)shared::emit_event_to_webviews(*app, name, *payload);
+    else
+      (void)shared::emit_event_to_webviews(*app, name);
+  };
+  panel_notifications::install_inbox_services(std::move(services));
 }
 
 // (free pages minus speculative pages, not below zero, plus purgeable and file-backed pages) × page size; empty
@@ -186,6 +239,7 @@ core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& 
 
   // Notifications.
   connect_notifications(ctx.app);
+  connect_inbox(ctx.app);
 
   // Change hooks and the queue workers' application context.
   install_change_hooks(ctx.app, state->agent_runs.get());

@@ -27,6 +27,7 @@
 #include "memo_files/root.h"
 #include "memos/migrations/driver.h"
 #include "memos/migrations/early_steps.h"
+#include "panel_notifications/services.h"
 #include "platform/shell_headless.h"
 #include "startup_recovery/recovery_start.h"
 #include "state/app_state.h"
@@ -149,6 +150,11 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   EXPECT_FALSE(automation_ipc::renderer_ready());
   EXPECT_EQ(app->try_state<startup_recovery::StartupErrorState>(), nullptr);
   EXPECT_TRUE(application_api::document_store_ready());
+  // The inbox reaches the memo model, the document store and the web views.
+  const auto inbox = panel_notifications::inbox_services();
+  EXPECT_TRUE(inbox.delete_memo_with_attachments && inbox.plan_recurrence_dates && inbox.note_document_checksum &&
+              inbox.publish_documents && inbox.document_store_root && inbox.mark_document_commit_pending &&
+              inbox.cleanup_device_commits && inbox.emit_event);
 
   // The endpoint file names the socket in the private runtime directory.
   auto text = core::read_regular_file(endpoint_file());
