@@ -5,12 +5,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "application_api_types/capabilities.h"
-#include "application_api_types/contract.h"
-#include "application_api_types/discovery/tool_search.h"
-#include "application_api_types/help/help_contracts.h"
-#include "application_api_types/memo_queries/memo_queries.h"
-#include "application_api_types/self_description.h"
 #include "core/text.h"
 
 namespace quillet::application_api_types {
@@ -19,13 +13,6 @@ namespace {
 
 // The citation effect of a write: memo_citation_effect_for(id).
 constexpr std::optional<MemoCitationEffect> kCitationOfWrite = std::nullopt;
-
-// One operation the catalogue builds itself: its constants and the schema names of its contracts.
-struct OwnOperation {
-  OperationSpec spec;
-  std::string_view input;
-  std::string_view output;
-};
 
 // The core block: the application's identity and contracts, receipts, and the memo, document and draft
 // operations.
@@ -295,28 +282,6 @@ void append_block(std::vector<OperationDescriptor>& catalogue, std::vector<Opera
 
 }  // namespace
 
-std::span<const Contract> registered_contracts() {
-  static const std::vector<Contract> contracts = [] {
-    std::vector<Contract> all = {
-        request_contract<Empty>(),
-        Contract{"SchemaRequest", &schema_request_contract, &normalise_schema_request},
-        Contract{"SchemaResponse", &schema_response_contract, nullptr},
-        request_contract<OperationRequest>(),
-        request_contract<OperationKeyRequest>(),
-        result_contract<AppConnectionIdentity>(),
-        result_contract<AppCapabilities>(),
-        request_contract<ToolSearchRequest>(),
-        result_contract<ToolSearchPage>(),
-        result_contract<ToolDomains>(),
-        request_contract<MemoQueryRequest>(),
-        request_contract<MemoCountRequest>(),
-    };
-    std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
-    return all;
-  }();
-  return contracts;
-}
-
 const Contract* find_contract(std::string_view name) {
   const auto contracts = registered_contracts();
   auto it = std::lower_bound(contracts.begin(), contracts.end(), name,
@@ -324,9 +289,11 @@ const Contract* find_contract(std::string_view name) {
   return it != contracts.end() && it->name == name ? &*it : nullptr;
 }
 
-std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations};
-  return kBuilders;
+std::vector<OwnOperation> own_operations() {
+  std::vector<OwnOperation> all;
+  for (const auto* table : {&core_operations(), &discovery_operations(), &standalone_operations()})
+    all.insert(all.end(), table->begin(), table->end());
+  return all;
 }
 
 std::vector<UnjoinedOperation> unjoined_operations() {

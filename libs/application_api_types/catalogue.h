@@ -19,13 +19,23 @@
 
 namespace quillet::application_api_types {
 
-// The contracts the catalogue can publish, by schema name.
+// The contracts the catalogue can publish, sorted by schema name (registered_contracts.cpp).
 std::span<const Contract> registered_contracts();
 const Contract* find_contract(std::string_view name);
 
 // A builder of the descriptors of one domain.
 using DomainBuilder = std::vector<OperationDescriptor> (*)();
 std::span<const DomainBuilder> domain_builders();
+
+// One operation the catalogue builds itself: its constants and the schema names of its contracts.
+struct OwnOperation {
+  OperationSpec spec;
+  std::string_view input;
+  std::string_view output;
+};
+// The catalogue's own table: the core block, the two discovery operations, and the import, request context,
+// analysis, stored result, semantic search and editor operations.
+std::vector<OwnOperation> own_operations();
 
 // An operation of the catalogue's own table that is left out because a contract it names is not registered.
 struct UnjoinedOperation {

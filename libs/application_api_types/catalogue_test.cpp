@@ -1,5 +1,6 @@
 #include "application_api_types/catalogue.h"
 
+#include <algorithm>
 #include <future>
 #include <set>
 #include <thread>
@@ -261,6 +262,44 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
   for (const char* id : {"app.capabilities", "app.identity", "schema.get", "tools.search",
                          "tools.domains", "help.search", "help.read"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
+}
+
+TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
+  const std::vector<OwnOperation> own = own_operations();
+  ASSERT_EQ(own.size(), 37u);
+  EXPECT_EQ(own.front().spec.id, "app.capabilities");
+  EXPECT_EQ(own[25].spec.id, "drafts.discard");
+  // Byte lengths of the published descriptions, which tell a changed character.
+  const std::pair<const char*, std::size_t> lengths[] = {
+      {"app.capabilities", 124},     {"app.identity", 208},          {"schema.get", 183},
+      {"operations.get", 244},       {"operations.find", 293},       {"memos.list", 106},
+      {"memos.search", 102},         {"memos.count", 154},           {"memos.get", 43},
+      {"documents.read", 272},       {"documents.read_range", 76},   {"documents.validate", 63},
+      {"tools.domains", 93},         {"tools.search", 281},          {"documents.edit", 218},
+      {"documents.replace", 186},    {"memos.create", 222},          {"memos.duplicate", 401},
+      {"memos.update", 398},         {"memos.delete", 228},          {"memos.set_pinned", 32},
+      {"drafts.select_text_layer", 508}, {"drafts.create", 153},     {"drafts.list", 70},
+      {"drafts.get", 93},            {"drafts.update", 241},         {"drafts.commit", 171},
+      {"drafts.discard", 57},        {"documents.import", 753},      {"request_context.read", 721},
+      {"analysis.deep_analyze", 687}, {"operations.result_read", 640}, {"memos.search_semantic", 377},
+      {"editor.get_draft", 201},     {"editor.get_selection", 365},  {"editor.apply", 307},
+      {"editor.save", 428},
+  };
+  for (const auto& [id, length] : lengths) {
+    SCOPED_TRACE(id);
+    auto it = std::find_if(own.begin(), own.end(), [&](const OwnOperation& op) { return op.spec.id == id; });
+    ASSERT_NE(it, own.end());
+    EXPECT_EQ(it->spec.description.size(), length);
+  }
+  for (const OwnOperation& op : own) {
+    SCOPED_TRACE(op.spec.id);
+    // Every write needs an idempotency key; every write but the two creates needs a revision.
+    if (op.spec.effect == Effect::Write) {
+      EXPECT_TRUE(op.spec.requires_idempotency);
+      EXPECT_EQ(op.spec.requires_revision, op.spec.id != "memos.create" && op.spec.id != "drafts.create");
+      EXPECT_TRUE(find_preconditions(op.spec.id).has_value());
+    }
+  }
 }
 
 TEST(CapabilitiesAnswer, FixedValuesDigestAndReadOnlyView) {

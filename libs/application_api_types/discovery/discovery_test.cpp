@@ -1,8 +1,11 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
 #include "application_api_types/discovery/intent_lexicon.h"
 #include "application_api_types/discovery/operation_guidance.h"
+#include "application_api_types/discovery/text_tables.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -128,6 +131,43 @@ TEST(OperationDiscovery, ExampleRequests) {
   ASSERT_EQ(removal.size(), 1u);
   EXPECT_EQ(removal[0]["items"][1]["link_id"], "observed-link-b");
   EXPECT_EQ(removal[0]["idempotency_key"], "runtime-owned-key");
+}
+
+TEST(OperationDiscovery, OperationsWithDataOfTheirOwn) {
+  namespace tables = discovery_tables;
+  std::set<std::string_view> named;
+  std::size_t replacing = 0, appended = 0, related = 0, examples = 0;
+  std::set<std::string_view> with_examples;
+  for (const auto& row : tables::replacing_guidance()) {
+    named.insert(row.keys.begin(), row.keys.end());
+    replacing += row.keys.size();
+  }
+  for (const auto& row : tables::appended_guidance()) {
+    named.insert(row.keys.begin(), row.keys.end());
+    appended += row.keys.size();
+  }
+  for (const auto& row : tables::related_operations_table()) {
+    named.insert(row.keys.begin(), row.keys.end());
+    related += row.keys.size();
+  }
+  for (const auto& row : tables::example_request_texts()) {
+    named.insert(row.keys.begin(), row.keys.end());
+    with_examples.insert(row.keys.begin(), row.keys.end());
+    examples += row.keys.size();
+  }
+  // The two agent controls with their own appended sentences, the topic words and the link-removal example.
+  for (const char* id : {"agents.cancel", "agents.correct", "links.remove_many", "tags.update", "folders.update",
+                         "categories.update", "editor.get_draft", "assistant.export_release", "operations.get",
+                         "operations.find", "operations.result_read"})
+    named.insert(id);
+  EXPECT_EQ(replacing, 47u);
+  EXPECT_EQ(tables::replacing_guidance().size(), 42u);
+  EXPECT_EQ(appended, 11u);
+  EXPECT_EQ(related, 79u);
+  EXPECT_EQ(examples + 1, 50u);
+  EXPECT_EQ(with_examples.size() + 1, 48u);
+  EXPECT_EQ(named.size(), 89u);
+  for (std::string_view id : named) EXPECT_NE(discovery_domain_of(id), "") << id;
 }
 
 TEST(IntentLexicon, VerbsOperationLabelAndSubjectWords) {
