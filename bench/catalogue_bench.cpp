@@ -12,6 +12,7 @@
 
 #include "application_api_types/capabilities.h"
 #include "application_api_types/catalogue.h"
+#include "application_api_types/help/help_contracts.h"
 #include "bench_main.h"
 #include "db/db.h"
 #include "memos/migrations/driver.h"
@@ -60,6 +61,14 @@ void build_catalogue(benchmark::State& state) {
   state.counters["operations"] = static_cast<double>(api::build_app_capabilities().size());
 }
 
+// Two descriptors of ordinary size (help.search and help.read): what one more operation adds to the build.
+void build_help_descriptors(benchmark::State& state) {
+  for (auto _ : state) {
+    auto descriptors = api::build_help_operations();
+    benchmark::DoNotOptimize(descriptors.data());
+  }
+}
+
 void write_capabilities(benchmark::State& state) {
   const auto& catalogue = api::operation_catalogue();
   std::size_t bytes = 0;
@@ -76,6 +85,7 @@ void write_capabilities(benchmark::State& state) {
 
 QUILLET_CATALOGUE_BENCH(open_app_database);
 QUILLET_CATALOGUE_BENCH(build_catalogue);
+QUILLET_CATALOGUE_BENCH(build_help_descriptors);
 QUILLET_CATALOGUE_BENCH(write_capabilities);
 
 std::string catalogue_median(const char* name) {

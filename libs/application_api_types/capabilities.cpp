@@ -24,25 +24,27 @@ const json::RecordSpec& describe(const AppCapabilities*) {
   return spec;
 }
 
-std::string catalogue_digest(std::span<const OperationDescriptor> operations) {
+namespace {
+
+// The descriptors a caller may use, written as one compact JSON array.
+std::string visible_operations_text(std::span<const OperationDescriptor> catalogue, bool read_only) {
   std::string text = "[";
-  for (std::size_t k = 0; k < operations.size(); ++k) {
-    if (k > 0) text.push_back(',');
-    text += write_descriptor_json(operations[k]);
+  for (const OperationDescriptor& d : catalogue) {
+    if (read_only && d.effect != Effect::Read) continue;
+    if (text.size() > 1) text.push_back(',');
+    text += write_descriptor_json(d);
   }
   text.push_back(']');
-  return core::sha256_hex(text);
+  return text;
 }
 
-AppCapabilities capabilities_answer(std::span<const OperationDescriptor> catalogue, bool read_only,
-                                    RuntimeAvailability runtime) {
+// Every member of the answer but the operations.
+AppCapabilities answer_without_operations(std::string digest, RuntimeAvailability runtime) {
   AppCapabilities answer;
   answer.api_version = 2;
   answer.development = false;
   answer.full_parity = true;
-  for (const OperationDescriptor& d : catalogue)
-    if (!read_only || d.effect == Effect::Read) answer.operations.push_back(d);
-  answer.catalogue_digest = catalogue_digest(answer.operations);
+  answer.catalogue_digest = std::move(digest);
   answer.limits = published_limits();
   answer.editor_connected = runtime.editor_connected;
   answer.document_renderer_ready = runtime.document_renderer_ready;
@@ -58,9 +60,30 @@ AppCapabilities capabilities_answer(std::span<const OperationDescriptor> catalog
   return answer;
 }
 
+}  // namespace
+
+std::string catalogue_digest(std::span<const OperationDescriptor> operations) {
+  return core::sha256_hex(visible_operations_text(operations, false));
+}
+
+AppCapabilities capabilities_answer(std::span<const OperationDescriptor> catalogue, bool read_only,
+                                    RuntimeAvailability runtime) {
+  AppCapabilities answer =
+      answer_without_operations(core::sha256_hex(visible_operations_text(catalogue, read_only)), runtime);
+  for (const OperationDescriptor& d : catalogue)
+    if (!read_only || d.effect == Effect::Read) answer.operations.push_back(d);
+  return answer;
+}
+
 std::string write_capabilities_answer(std::span<const OperationDescriptor> catalogue, bool read_only,
                                       RuntimeAvailability runtime) {
-  return json::to_text(capabilities_answer(catalogue, read_only, runtime));
+  // Each descriptor is written once: the same text is digested and published, without copying descriptors.
+  const std::string operations = visible_operations_text(catalogue, read_only);
+  std::string text = json::to_text(answer_without_operations(core::sha256_hex(operations), runtime));
+  constexpr std::string_view kEmptyOperations = R"("operations":[])";
+  const std::size_t at = text.find(kEmptyOperations);
+  text.replace(at + kEmptyOperations.size() - 2, 2, operations);
+  return text;
 }
 
 }  // namespace quillet::application_api_types

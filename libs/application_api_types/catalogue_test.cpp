@@ -331,9 +331,12 @@ TEST(CapabilitiesAnswer, FixedValuesDigestAndReadOnlyView) {
   EXPECT_EQ(reads.operations[0].id, catalogue.front().id);
   EXPECT_NE(reads.catalogue_digest, capabilities_answer(mixed, false, {}).catalogue_digest);
 
-  const json::Json written = *json::parse(write_capabilities_answer(catalogue, false, {}));
-  EXPECT_EQ(written["operations"].size(), catalogue.size());
-  EXPECT_EQ(written["catalogue_digest"], all.catalogue_digest);
+  // The written answer is the record's own writing.
+  for (bool read_only : {false, true}) {
+    EXPECT_EQ(write_capabilities_answer(mixed, read_only, {true, false}),
+              json::to_text(capabilities_answer(mixed, read_only, {true, false})));
+  }
+  EXPECT_EQ(write_capabilities_answer(catalogue, false, {}), json::to_text(capabilities_answer(catalogue, false, {})));
 }
 
 TEST(DescriptorJson, SixteenKeysInDeclarationOrderWithNullResourceKind) {
