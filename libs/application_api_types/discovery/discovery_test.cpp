@@ -245,6 +245,9 @@ TEST(ToolSearchContracts, RequestNormaliser) {
       {R"({"limit":"5"})", nullptr, R"(invalid type: string "5", expected usize)", "limit"},
       {R"({"schema_limit":1.5})", nullptr, "invalid type: floating point `1.5`, expected usize", "schema_limit"},
       {"5", nullptr, "invalid type: integer `5`, expected struct ToolSearchRequest"},
+      {R"({"effect":{"read":1}})", nullptr, "invalid type: integer `1`, expected unit", "effect.read"},
+      {R"({"effect":{"read":null,"write":null}})", nullptr, "invalid value: map, expected map with a single key",
+       "effect"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.request);
@@ -258,6 +261,17 @@ TEST(ToolSearchContracts, RequestNormaliser) {
       EXPECT_EQ(result.error().details["argument_path"], r.path);
     }
   }
+}
+
+TEST(ToolSearchContracts, LongArgumentErrorsAreCut) {
+  const std::string key(300, 'k');
+  auto refused = normalise_request<ToolSearchRequest>(json::Json{{key, 1}});
+  ASSERT_FALSE(refused.has_value());
+  const std::string error = refused.error().details["argument_error"];
+  const std::string path = refused.error().details["argument_path"];
+  EXPECT_EQ(error.size(), 256u);
+  EXPECT_TRUE(error.starts_with("unknown field `kkk"));
+  EXPECT_EQ(path, std::string(256, 'k'));
 }
 
 TEST(ToolSearchContracts, SchemasAndWriting) {
