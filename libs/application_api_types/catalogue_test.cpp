@@ -111,18 +111,18 @@ TEST(OperationCatalogue, DerivedNamesAndConstantsOfCoreOperations) {
   const Row rows[] = {
       {"app.identity", "qlt call app.identity --input REQUEST.json", Effect::Read, ResultKind::AppIdentity,
        std::nullopt, MemoCitationEffect::None, false, false},
-      {"schema.get", "qlt schema OPERATION", Effect::Read, ResultKind::Schema, std::nullopt,
-       MemoCitationEffect::None, false, false},
+      {"schema.get", "qlt schema OPERATION", Effect::Read, ResultKind::Schema, std::nullopt, MemoCitationEffect::None,
+       false, false},
       {"operations.find", "qlt operations --operation OPERATION --idempotency-key KEY", Effect::Read,
        ResultKind::Receipt, std::nullopt, MemoCitationEffect::None, false, false},
-      {"memos.list", "qlt memos list", Effect::Read, ResultKind::MemoPage, ResourceKind::Memo,
-       MemoCitationEffect::Read, false, false},
+      {"memos.list", "qlt memos list", Effect::Read, ResultKind::MemoPage, ResourceKind::Memo, MemoCitationEffect::Read,
+       false, false},
       {"memos.search", "qlt memos search", Effect::Read, ResultKind::MemoPage, ResourceKind::Memo,
        MemoCitationEffect::Read, false, false},
-      {"memos.count", "qlt memos count", Effect::Read, ResultKind::MemoCount, std::nullopt,
+      {"memos.count", "qlt memos count", Effect::Read, ResultKind::MemoCount, std::nullopt, MemoCitationEffect::None,
+       false, false},
+      {"tools.search", "qlt call tools.search --input REQUEST.json", Effect::Read, ResultKind::ToolSearch, std::nullopt,
        MemoCitationEffect::None, false, false},
-      {"tools.search", "qlt call tools.search --input REQUEST.json", Effect::Read, ResultKind::ToolSearch,
-       std::nullopt, MemoCitationEffect::None, false, false},
       {"tools.domains", "qlt call tools.domains --input REQUEST.json", Effect::Read, ResultKind::ToolDomains,
        std::nullopt, MemoCitationEffect::None, false, false},
       {"help.read", "qlt call help.read --input REQUEST.json", Effect::Read, ResultKind::HelpRead, std::nullopt,
@@ -192,8 +192,8 @@ OperationDescriptor bare_descriptor(std::string id, Effect effect = Effect::Read
 
 TEST(OperationCatalogue, SortAndDefects) {
   std::vector<OperationDescriptor> list;
-  for (const char* id : {"memos.delete_preview", "app.identity", "memos.delete", "app.context",
-                         "memos.tags.add", "memos.delete_many", "app.capabilities", "memos.set_pinned"})
+  for (const char* id : {"memos.delete_preview", "app.identity", "memos.delete", "app.context", "memos.tags.add",
+                         "memos.delete_many", "app.capabilities", "memos.set_pinned"})
     list.push_back(bare_descriptor(id));
   sort_by_id(list);
   std::vector<std::string> ids;
@@ -213,7 +213,9 @@ TEST(OperationCatalogue, SortAndDefects) {
   OperationDescriptor same_cli = bare_descriptor("memos.list_x");
   same_cli.cli_command = "qlt memos list";
   const Row rows[] = {
-      {"repeated id", {bare_descriptor("memos.list"), bare_descriptor("memos.list")}, "Duplicate operation id memos.list"},
+      {"repeated id",
+       {bare_descriptor("memos.list"), bare_descriptor("memos.list")},
+       "Duplicate operation id memos.list"},
       {"repeated tool name", {bare_descriptor("memos.list"), same_tool}, "Duplicate tool name memos_list"},
       {"repeated command", {bare_descriptor("memos.list"), same_cli}, "Duplicate command line qlt memos list"},
       {"write without preconditions",
@@ -259,8 +261,8 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     for (std::string_view name : op.missing_contracts) EXPECT_EQ(find_contract(name), nullptr);
   }
   // The operations whose contracts the library registers are catalogued.
-  for (const char* id : {"app.capabilities", "app.identity", "schema.get", "tools.search",
-                         "tools.domains", "help.search", "help.read"})
+  for (const char* id :
+       {"app.capabilities", "app.identity", "schema.get", "tools.search", "tools.domains", "help.search", "help.read"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
@@ -271,18 +273,42 @@ TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
   EXPECT_EQ(own[25].spec.id, "drafts.discard");
   // Byte lengths of the published descriptions, which tell a changed character.
   const std::pair<const char*, std::size_t> lengths[] = {
-      {"app.capabilities", 124},     {"app.identity", 208},          {"schema.get", 183},
-      {"operations.get", 244},       {"operations.find", 293},       {"memos.list", 106},
-      {"memos.search", 102},         {"memos.count", 154},           {"memos.get", 43},
-      {"documents.read", 272},       {"documents.read_range", 76},   {"documents.validate", 63},
-      {"tools.domains", 93},         {"tools.search", 281},          {"documents.edit", 218},
-      {"documents.replace", 186},    {"memos.create", 222},          {"memos.duplicate", 401},
-      {"memos.update", 398},         {"memos.delete", 228},          {"memos.set_pinned", 32},
-      {"drafts.select_text_layer", 508}, {"drafts.create", 153},     {"drafts.list", 70},
-      {"drafts.get", 93},            {"drafts.update", 241},         {"drafts.commit", 171},
-      {"drafts.discard", 57},        {"documents.import", 753},      {"request_context.read", 721},
-      {"analysis.deep_analyze", 687}, {"operations.result_read", 640}, {"memos.search_semantic", 377},
-      {"editor.get_draft", 201},     {"editor.get_selection", 365},  {"editor.apply", 307},
+      {"app.capabilities", 124},
+      {"app.identity", 208},
+      {"schema.get", 183},
+      {"operations.get", 244},
+      {"operations.find", 293},
+      {"memos.list", 106},
+      {"memos.search", 102},
+      {"memos.count", 154},
+      {"memos.get", 43},
+      {"documents.read", 272},
+      {"documents.read_range", 76},
+      {"documents.validate", 63},
+      {"tools.domains", 93},
+      {"tools.search", 281},
+      {"documents.edit", 218},
+      {"documents.replace", 186},
+      {"memos.create", 222},
+      {"memos.duplicate", 401},
+      {"memos.update", 398},
+      {"memos.delete", 228},
+      {"memos.set_pinned", 32},
+      {"drafts.select_text_layer", 508},
+      {"drafts.create", 153},
+      {"drafts.list", 70},
+      {"drafts.get", 93},
+      {"drafts.update", 241},
+      {"drafts.commit", 171},
+      {"drafts.discard", 57},
+      {"documents.import", 753},
+      {"request_context.read", 721},
+      {"analysis.deep_analyze", 687},
+      {"operations.result_read", 640},
+      {"memos.search_semantic", 377},
+      {"editor.get_draft", 201},
+      {"editor.get_selection", 365},
+      {"editor.apply", 307},
       {"editor.save", 428},
   };
   for (const auto& [id, length] : lengths) {

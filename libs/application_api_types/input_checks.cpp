@@ -17,15 +17,13 @@ const json::RecordSpec& describe(const ApiLimits*) {
           .field<&ApiLimits::frame_bytes>("frame_bytes")
           .field<&ApiLimits::page_size>("page_size")
           .field<&ApiLimits::binary_chunk_bytes>("binary_chunk_bytes")
-          .field<&ApiLimits::document_codec_bytes>(
-              "document_codec_bytes", json::doc("None means no independent total-document admission."))
+          .field<&ApiLimits::document_codec_bytes>("document_codec_bytes",
+                                                   json::doc("None means no independent total-document admission."))
           .build();
   return spec;
 }
 
-ApiLimits published_limits() {
-  return ApiLimits{std::uint64_t{1} << 20, 200, std::uint64_t{256} << 10, std::nullopt};
-}
+ApiLimits published_limits() { return ApiLimits{std::uint64_t{1} << 20, 200, std::uint64_t{256} << 10, std::nullopt}; }
 
 namespace {
 

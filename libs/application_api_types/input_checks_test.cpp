@@ -163,8 +163,7 @@ TEST(ApiLimitsJson, ReadsObjectAndArrayForms) {
       {"[1048576,200,262144]", "invalid length 3, expected struct ApiLimits with 4 elements"},
       {"[1,2,3,4,5]", "invalid length 5, expected fewer elements in array"},
       {R"({"frame_bytes":1,"page_size":2})", "missing field `binary_chunk_bytes`"},
-      {R"({"frame_bytes":-1,"page_size":2,"binary_chunk_bytes":3})",
-       "invalid value: integer `-1`, expected usize"},
+      {R"({"frame_bytes":-1,"page_size":2,"binary_chunk_bytes":3})", "invalid value: integer `-1`, expected usize"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.input);

@@ -52,8 +52,8 @@ std::string cli_command_for(std::string_view operation_id) {
   if (operation_id == "schema.get") return "qlt schema OPERATION";
   if (operation_id == "operations.get") return "qlt operations OPERATION_ID";
   if (operation_id == "operations.find") return "qlt operations --operation OPERATION --idempotency-key KEY";
-  constexpr std::array<std::string_view, 7> kCallForm = {"app.identity", "app.context",  "tools.domains",
-                                                         "tools.search", "help.read",    "help.search",
+  constexpr std::array<std::string_view, 7> kCallForm = {"app.identity",        "app.context", "tools.domains",
+                                                         "tools.search",        "help.read",   "help.search",
                                                          "request_context.read"};
   for (std::string_view id : kCallForm)
     if (id == operation_id) return core::concat({"qlt call ", operation_id, " --input REQUEST.json"});

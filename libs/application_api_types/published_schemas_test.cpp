@@ -34,8 +34,7 @@ const std::vector<RequestSamples>& request_samples() {
       {"tools.domains", {"{}"}, {R"({"domain":"memos"})"}},
       {"schema.get",
        {R"({"operation":"memos.count"})", R"({"operations":["memos.count","memos.get"]})"},
-       {R"({"operation":"memos.count","operations":["memos.get"]})", "{}", R"(["memos.count"])",
-        R"({"operation":5})"}},
+       {R"({"operation":"memos.count","operations":["memos.get"]})", "{}", R"(["memos.count"])", R"({"operation":5})"}},
       {"operations.get", {R"({"operation_id":"x"})", R"(["x"])"}, {R"({"operation_id":"x","extra":1})", "{}"}},
       {"operations.find",
        {R"(["memos.update","k"])"},
@@ -59,10 +58,12 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   json::Json results = json::Json::object();
   results["app.capabilities"] = {*json::parse(write_capabilities_answer(catalogue, false, {true, true})),
                                  *json::parse(write_capabilities_answer(catalogue, true, {}))};
-  results["tools.search"] = {
-      json::to_value(ToolSearchPage{"rev", {ToolSummary{"memos.list", "memos_list", "memos", "d", "u", Effect::Read,
-                                                        {"memos.get"}, json::Json{{"type", "object"}}}},
-                                    std::nullopt, 1})};
+  results["tools.search"] = {json::to_value(ToolSearchPage{
+      "rev",
+      {ToolSummary{
+          "memos.list", "memos_list", "memos", "d", "u", Effect::Read, {"memos.get"}, json::Json{{"type", "object"}}}},
+      std::nullopt,
+      1})};
   results["tools.domains"] = {json::to_value(ToolDomains{"rev", {ToolDomain{"memos", "d", 3}}})};
   results["help.search"] = {json::to_value(HelpSearchPage{"rev", {{section, "excerpt"}}, std::nullopt})};
   results["help.read"] = {json::to_value(HelpReadResult{section, "t", 0, 1, true, std::nullopt, {}, {}}),
@@ -74,10 +75,8 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
 }
 
 json::Json schema_document(std::string name, const json::Json& schema, json::Json valid, json::Json invalid) {
-  return json::Json{{"name", std::move(name)},
-                    {"schema", schema},
-                    {"valid", std::move(valid)},
-                    {"invalid", std::move(invalid)}};
+  return json::Json{
+      {"name", std::move(name)}, {"schema", schema}, {"valid", std::move(valid)}, {"invalid", std::move(invalid)}};
 }
 
 TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
@@ -109,7 +108,8 @@ TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
   }
   // Contracts no catalogued operation uses yet are published all the same.
   for (const Contract& c : registered_contracts())
-    documents.push_back(schema_document(std::string(c.name), c.root_schema(), json::Json::array(), json::Json::array()));
+    documents.push_back(
+        schema_document(std::string(c.name), c.root_schema(), json::Json::array(), json::Json::array()));
 
   if (const char* path = std::getenv("QUILLET_SCHEMA_DUMP")) {
     std::ofstream out(path, std::ios::binary);

@@ -34,19 +34,18 @@ struct ConventionRecord {
   std::vector<std::string> tags;
 };
 const json::RecordSpec& describe(const ConventionRecord*) {
-  static const auto spec =
-      json::record<ConventionRecord>("ConventionRecord", json::closed)
-          .api_module("conventions")
-          .describe_as("A record of every field form.")
-          .field<&ConventionRecord::id>("id", json::min_length(1))
-          .field<&ConventionRecord::title>("title")
-          .field<&ConventionRecord::count>("count")
-          .field<&ConventionRecord::note>("note")
-          .field<&ConventionRecord::first>("first", json::doc("The first note."))
-          .field<&ConventionRecord::others>("others", json::defaulted, json::max_length(4))
-          .field<&ConventionRecord::layer>("layer", json::defaulted)
-          .field<&ConventionRecord::tags>("tags", json::defaulted, json::omit_empty)
-          .build();
+  static const auto spec = json::record<ConventionRecord>("ConventionRecord", json::closed)
+                               .api_module("conventions")
+                               .describe_as("A record of every field form.")
+                               .field<&ConventionRecord::id>("id", json::min_length(1))
+                               .field<&ConventionRecord::title>("title")
+                               .field<&ConventionRecord::count>("count")
+                               .field<&ConventionRecord::note>("note")
+                               .field<&ConventionRecord::first>("first", json::doc("The first note."))
+                               .field<&ConventionRecord::others>("others", json::defaulted, json::max_length(4))
+                               .field<&ConventionRecord::layer>("layer", json::defaulted)
+                               .field<&ConventionRecord::tags>("tags", json::defaulted, json::omit_empty)
+                               .build();
   return spec;
 }
 
@@ -79,11 +78,10 @@ const json::RecordSpec& describe(const ConventionClear*) {
 }
 using ConventionCandidate = std::variant<ConventionEdit, ConventionClear>;
 const json::TaggedSpec& describe(const ConventionCandidate*) {
-  static const auto spec =
-      json::tagged<ConventionCandidate>("ConventionCandidate", "kind", json::closed,
-                                        {json::alternative<ConventionEdit>("edit"),
-                                         json::alternative<ConventionClear>("clear")})
-          .api_module("conventions");
+  static const auto spec = json::tagged<ConventionCandidate>(
+                               "ConventionCandidate", "kind", json::closed,
+                               {json::alternative<ConventionEdit>("edit"), json::alternative<ConventionClear>("clear")})
+                               .api_module("conventions");
   return spec;
 }
 
@@ -115,11 +113,10 @@ TEST(SchemaConventions, RecordDocument) {
   EXPECT_FALSE(optionals.contains("required"));
   EXPECT_FALSE(optionals.contains("additionalProperties"));
   EXPECT_FALSE(optionals.contains("$defs"));
-  EXPECT_EQ(root_contract<ConventionClear>(),
-            json::Json({{"$schema", "https://json-schema.org/draft/2020-12/schema"},
-                        {"title", "ConventionClear"},
-                        {"type", "object"},
-                        {"additionalProperties", false}}));
+  EXPECT_EQ(root_contract<ConventionClear>(), json::Json({{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+                                                          {"title", "ConventionClear"},
+                                                          {"type", "object"},
+                                                          {"additionalProperties", false}}));
 }
 
 TEST(SchemaConventions, TaggedUnionDocument) {
@@ -127,17 +124,17 @@ TEST(SchemaConventions, TaggedUnionDocument) {
   ASSERT_EQ(doc["oneOf"].size(), 2u);
   EXPECT_EQ(doc["oneOf"][0]["required"], json::Json::array({"kind", "replacements"}));
   EXPECT_EQ(doc["oneOf"][0]["properties"]["kind"], json::Json({{"type", "string"}, {"const", "edit"}}));
-  EXPECT_EQ(doc["oneOf"][1],
-            json::Json({{"type", "object"},
-                        {"additionalProperties", false},
-                        {"properties", {{"kind", {{"type", "string"}, {"const", "clear"}}}}},
-                        {"required", {"kind"}}}));
+  EXPECT_EQ(doc["oneOf"][1], json::Json({{"type", "object"},
+                                         {"additionalProperties", false},
+                                         {"properties", {{"kind", {{"type", "string"}, {"const", "clear"}}}}},
+                                         {"required", {"kind"}}}));
   // A published root contract is an object.
   EXPECT_EQ(finish_root_contract(doc)["type"], "object");
 }
 
 TEST(SchemaConventions, ReadingRules) {
-  const auto tag_last = json::decode_value<ConventionCandidate>(*json::parse(R"({"replacements":["a"],"kind":"edit"})"));
+  const auto tag_last =
+      json::decode_value<ConventionCandidate>(*json::parse(R"({"replacements":["a"],"kind":"edit"})"));
   ASSERT_TRUE(tag_last.has_value());
   EXPECT_EQ(std::get<ConventionEdit>(*tag_last).replacements, std::vector<std::string>{"a"});
 
@@ -157,13 +154,14 @@ TEST(SchemaConventions, ReadingRules) {
       {"no tag", false, R"({"replacements":[]})", "missing field `kind`"},
       {"field of the other alternative", false, R"({"kind":"edit","replacements":[],"x":1})",
        "unknown field `x`, expected `replacements`"},
-      {"not an object", false, R"("edit")", R"(invalid type: string "edit", expected internally tagged enum ConventionCandidate)"},
+      {"not an object", false, R"("edit")",
+       R"(invalid type: string "edit", expected internally tagged enum ConventionCandidate)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const json::Json input = *json::parse(r.input);
-    auto read = r.buffered ? json::decode_content<ConventionCandidate>(input)
-                           : json::decode_value<ConventionCandidate>(input);
+    auto read =
+        r.buffered ? json::decode_content<ConventionCandidate>(input) : json::decode_value<ConventionCandidate>(input);
     if (*r.error == '\0') {
       EXPECT_TRUE(read.has_value()) << read.error().message;
     } else {
@@ -177,7 +175,8 @@ TEST(SchemaConventions, ReadingRules) {
   const auto short_array = json::decode_value<ConventionRecord>(*json::parse(R"(["i",null,null])"));
   ASSERT_FALSE(short_array.has_value());
   EXPECT_EQ(short_array.error().message, "invalid length 3, expected struct ConventionRecord with 8 elements");
-  const auto null_list = json::decode_value<ConventionRecord>(*json::parse(R"({"id":"i","first":{"text":""},"others":null})"));
+  const auto null_list =
+      json::decode_value<ConventionRecord>(*json::parse(R"({"id":"i","first":{"text":""},"others":null})"));
   ASSERT_FALSE(null_list.has_value());
   EXPECT_EQ(null_list.error().message, "invalid type: null, expected a sequence");
   EXPECT_EQ(null_list.error().path, "others");

@@ -20,7 +20,8 @@ const json::RecordSpec& describe(const SchemaRequestSingle*) {
       json::record<SchemaRequestSingle>("SchemaRequestSingle", json::closed)
           .api_module("")
           .field<&SchemaRequestSingle::operation>(
-              "operation", json::doc("Canonical dotted operation ID, for example `memos.count`, not its MCP tool name."))
+              "operation",
+              json::doc("Canonical dotted operation ID, for example `memos.count`, not its MCP tool name."))
           .build();
   return spec;
 }

@@ -41,16 +41,16 @@ void expect_normaliser_cases(RequestNormaliser normalise, std::initializer_list<
 }
 
 TEST(SelfDescriptionRequests, Empty) {
-  expect_normaliser_cases(&normalise_request<Empty>,
-                          {
-                              {"{}", "{}"},
-                              {"[]", "{}"},
-                              {R"({"verbose":true})", nullptr, "unknown field `verbose`, there are no fields",
-                               "verbose"},
-                              {"[1]", nullptr, "invalid length 1, expected fewer elements in array"},
-                              {R"("x")", nullptr, R"(invalid type: string "x", expected struct Empty)"},
-                              {"null", nullptr, "invalid type: null, expected struct Empty"},
-                          });
+  expect_normaliser_cases(
+      &normalise_request<Empty>,
+      {
+          {"{}", "{}"},
+          {"[]", "{}"},
+          {R"({"verbose":true})", nullptr, "unknown field `verbose`, there are no fields", "verbose"},
+          {"[1]", nullptr, "invalid length 1, expected fewer elements in array"},
+          {R"("x")", nullptr, R"(invalid type: string "x", expected struct Empty)"},
+          {"null", nullptr, "invalid type: null, expected struct Empty"},
+      });
   const json::Json root = root_contract<Empty>();
   EXPECT_EQ(root, json::Json({{"$schema", "https://json-schema.org/draft/2020-12/schema"},
                               {"additionalProperties", false},
@@ -60,19 +60,19 @@ TEST(SelfDescriptionRequests, Empty) {
 
 TEST(SelfDescriptionRequests, SchemaRequest) {
   constexpr const char* kNoVariant = "data did not match any variant of untagged enum SchemaRequest";
-  expect_normaliser_cases(&normalise_schema_request,
-                          {
-                              {R"({"operation":"memos.count"})", R"({"operation":"memos.count"})"},
-                              {R"({"operations":["memos.count","memos.get"]})",
-                               R"({"operations":["memos.count","memos.get"]})"},
-                              // The decoder leaves the item limits to schema.get.
-                              {R"({"operations":[]})", R"({"operations":[]})"},
-                              {R"({"operation":"memos.count","operations":["memos.get"]})", nullptr, kNoVariant},
-                              {"{}", nullptr, kNoVariant},
-                              {R"(["memos.count"])", nullptr, kNoVariant},
-                              {R"({"operation":5})", nullptr, kNoVariant},
-                              {R"("memos.count")", nullptr, kNoVariant},
-                          });
+  expect_normaliser_cases(
+      &normalise_schema_request,
+      {
+          {R"({"operation":"memos.count"})", R"({"operation":"memos.count"})"},
+          {R"({"operations":["memos.count","memos.get"]})", R"({"operations":["memos.count","memos.get"]})"},
+          // The decoder leaves the item limits to schema.get.
+          {R"({"operations":[]})", R"({"operations":[]})"},
+          {R"({"operation":"memos.count","operations":["memos.get"]})", nullptr, kNoVariant},
+          {"{}", nullptr, kNoVariant},
+          {R"(["memos.count"])", nullptr, kNoVariant},
+          {R"({"operation":5})", nullptr, kNoVariant},
+          {R"("memos.count")", nullptr, kNoVariant},
+      });
 
   std::vector<std::string> seventeen;
   for (int k = 0; k < 17; ++k) seventeen.push_back("op." + std::to_string(k));
@@ -88,15 +88,16 @@ TEST(SelfDescriptionRequests, SchemaRequest) {
   EXPECT_EQ(root["title"], "SchemaRequest");
   EXPECT_FALSE(root.contains("$defs"));
   ASSERT_EQ(root["anyOf"].size(), 2u);
-  EXPECT_EQ(root["anyOf"][0],
-            json::Json({{"type", "object"},
-                        {"additionalProperties", false},
-                        {"properties",
-                         {{"operation",
-                           {{"type", "string"},
-                            {"description",
-                             "Canonical dotted operation ID, for example `memos.count`, not its MCP tool name."}}}}},
-                        {"required", {"operation"}}}));
+  EXPECT_EQ(
+      root["anyOf"][0],
+      json::Json(
+          {{"type", "object"},
+           {"additionalProperties", false},
+           {"properties",
+            {{"operation",
+              {{"type", "string"},
+               {"description", "Canonical dotted operation ID, for example `memos.count`, not its MCP tool name."}}}}},
+           {"required", {"operation"}}}));
   const json::Json& operations = root["anyOf"][1]["properties"]["operations"];
   EXPECT_EQ(operations["minItems"], 1);
   EXPECT_EQ(operations["maxItems"], 16);
@@ -137,8 +138,7 @@ TEST(SelfDescriptionRequests, OperationRequests) {
   EXPECT_EQ(key["required"], json::Json::array({"operation", "idempotency_key"}));
   EXPECT_EQ(key["properties"]["idempotency_key"]["description"],
             "The original request's key. This read lookup does not generate a new retry key.");
-  EXPECT_EQ(root_contract<OperationRequest>()["properties"],
-            json::Json({{"operation_id", {{"type", "string"}}}}));
+  EXPECT_EQ(root_contract<OperationRequest>()["properties"], json::Json({{"operation_id", {{"type", "string"}}}}));
 }
 
 TEST(SelfDescriptionResults, IdentityAndSchemaResponse) {
@@ -149,8 +149,8 @@ TEST(SelfDescriptionResults, IdentityAndSchemaResponse) {
 
   const json::Json response = schema_response_contract();
   EXPECT_EQ(response["title"], "SchemaResponse");
-  EXPECT_EQ(response["anyOf"], json::Json::array({{{"$ref", "#/$defs/OperationDescriptor"}},
-                                                   {{"$ref", "#/$defs/SchemaPage"}}}));
+  EXPECT_EQ(response["anyOf"],
+            json::Json::array({{{"$ref", "#/$defs/OperationDescriptor"}}, {{"$ref", "#/$defs/SchemaPage"}}}));
   const json::Json& descriptor = response["$defs"]["OperationDescriptor"];
   ASSERT_EQ(descriptor["required"].size(), 15u);
   EXPECT_EQ(descriptor["required"][6], "result_kind");

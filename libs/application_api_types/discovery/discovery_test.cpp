@@ -26,10 +26,18 @@ TEST(OperationDiscovery, DomainsOfNamespaces) {
     const char* domain;
   };
   const Row rows[] = {
-      {"queue.pause", "resources"},       {"capture.status", "files"},      {"app.context", "context"},
-      {"tools.search", "context"},        {"assistant.send", "conversation"}, {"help", "help"},
-      {"memo_options.get", "files"},      {"plan_options.get", "planning"}, {"documents.read", "content"},
-      {"request_context.read", "context"}, {"imports.x", "files"},          {"notifications.list", "resources"},
+      {"queue.pause", "resources"},
+      {"capture.status", "files"},
+      {"app.context", "context"},
+      {"tools.search", "context"},
+      {"assistant.send", "conversation"},
+      {"help", "help"},
+      {"memo_options.get", "files"},
+      {"plan_options.get", "planning"},
+      {"documents.read", "content"},
+      {"request_context.read", "context"},
+      {"imports.x", "files"},
+      {"notifications.list", "resources"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -84,8 +92,7 @@ TEST(OperationDiscovery, GuidanceRules) {
             operation_discovery("comments.list", "A.").use_when.substr(2));
   EXPECT_EQ(operation_discovery("editor.get_draft", "a").use_when,
             operation_discovery("editor.get_selection", "b").use_when);
-  EXPECT_TRUE(operation_discovery("queue.resume", "R.").use_when.ends_with(
-      "Never target your own running worker."));
+  EXPECT_TRUE(operation_discovery("queue.resume", "R.").use_when.ends_with("Never target your own running worker."));
   EXPECT_NE(operation_discovery("conflicts.get", "").use_when.find(R"(owner:{kind:"memo",resource_id:MEMO_ID})"),
             std::string::npos);
 
@@ -156,9 +163,9 @@ TEST(OperationDiscovery, OperationsWithDataOfTheirOwn) {
     examples += row.keys.size();
   }
   // The two agent controls with their own appended sentences, the topic words and the link-removal example.
-  for (const char* id : {"agents.cancel", "agents.correct", "links.remove_many", "tags.update", "folders.update",
-                         "categories.update", "editor.get_draft", "assistant.export_release", "operations.get",
-                         "operations.find", "operations.result_read"})
+  for (const char* id :
+       {"agents.cancel", "agents.correct", "links.remove_many", "tags.update", "folders.update", "categories.update",
+        "editor.get_draft", "assistant.export_release", "operations.get", "operations.find", "operations.result_read"})
     named.insert(id);
   EXPECT_EQ(replacing, 47u);
   EXPECT_EQ(tables::replacing_guidance().size(), 42u);
@@ -201,7 +208,8 @@ TEST(IntentLexicon, VerbsOperationLabelAndSubjectWords) {
     SCOPED_TRACE(r.id);
     const IntentTerms terms = operation_intent_terms(r.id);
     const auto ends = [](const Words& w) {
-      return w.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(w.front()), std::string(w.back())};
+      return w.empty() ? std::vector<std::string>{}
+                       : std::vector<std::string>{std::string(w.front()), std::string(w.back())};
     };
     EXPECT_EQ(ends(terms.verb_words), r.verb);
     EXPECT_EQ(ends(terms.operation_words), r.operation);
@@ -237,8 +245,7 @@ TEST(ToolSearchContracts, RequestNormaliser) {
        R"({"cursor":null,"domain":null,"effect":"write","limit":500,"query":"","schema_limit":3})"},
       {R"({"effect":null})", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
       {R"(["q",null,null,1,null,1,1])", nullptr, "invalid length 7, expected fewer elements in array"},
-      {R"({"effect":"READ"})", nullptr, "unknown variant `READ`, expected one of `read`, `write`, `execute`",
-       "effect"},
+      {R"({"effect":"READ"})", nullptr, "unknown variant `READ`, expected one of `read`, `write`, `execute`", "effect"},
       {R"({"q":"x"})", nullptr,
        "unknown field `q`, expected one of `query`, `domain`, `effect`, `limit`, `cursor`, `schema_limit`", "q"},
       {R"({"query":null})", nullptr, "invalid type: null, expected a string", "query"},
@@ -292,14 +299,14 @@ TEST(ToolSearchContracts, SchemasAndWriting) {
   const json::Json page = root_contract<ToolSearchPage>();
   EXPECT_EQ(page["required"], json::Json::array({"catalogue_revision", "items", "matching_operations"}));
   EXPECT_EQ(page["$defs"]["ToolSummary"]["required"],
-            json::Json::array({"operation", "tool_name", "domain", "description", "use_when", "effect",
-                               "related_operations"}));
+            json::Json::array(
+                {"operation", "tool_name", "domain", "description", "use_when", "effect", "related_operations"}));
   EXPECT_EQ(page["$defs"]["ToolSummary"]["properties"]["input_schema"], true);
   EXPECT_EQ(root_contract<ToolDomains>()["$defs"]["ToolDomain"]["required"],
             json::Json::array({"id", "description", "operation_count"}));
 
-  ToolSearchPage written{"rev", {ToolSummary{"memos.list", "memos_list", "memos", "d", "u", Effect::Read, {}, {}}},
-                         std::nullopt, 1};
+  ToolSearchPage written{
+      "rev", {ToolSummary{"memos.list", "memos_list", "memos", "d", "u", Effect::Read, {}, {}}}, std::nullopt, 1};
   EXPECT_EQ(json::to_text(written),
             R"({"catalogue_revision":"rev","items":[{"operation":"memos.list","tool_name":"memos_list",)"
             R"("domain":"memos","description":"d","use_when":"u","effect":"read","related_operations":[]}],)"

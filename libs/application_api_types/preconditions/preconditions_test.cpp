@@ -18,8 +18,8 @@ TEST(OperationPreconditions, ReadsNeedNoEntryAndListedIdsWithoutPreconditionsAre
     Effect effect;
   };
   const Row rows[] = {
-      {"memos.list", Effect::Read},     {"no.such_operation", Effect::Read}, {"memos.update", Effect::Read},
-      {"tags.create", Effect::Write},   {"categories.create", Effect::Write}, {"assistant.create", Effect::Write},
+      {"memos.list", Effect::Read},     {"no.such_operation", Effect::Read},    {"memos.update", Effect::Read},
+      {"tags.create", Effect::Write},   {"categories.create", Effect::Write},   {"assistant.create", Effect::Write},
       {"capture.start", Effect::Write}, {"resources.add_slots", Effect::Write}, {"uploads.begin", Effect::Write},
   };
   for (const Row& r : rows) {
@@ -34,17 +34,17 @@ TEST(OperationPreconditions, ReadsNeedNoEntryAndListedIdsWithoutPreconditionsAre
 TEST(OperationPreconditions, ListsKeepTheirOrderAndRoles) {
   const auto remove = operation_preconditions("links.remove", Effect::Write);
   ASSERT_EQ(remove.size(), 5u);
-  EXPECT_EQ(remove[4], (ResourcePrecondition{ResourceKind::Link, "", "/expected_revision", RevisionRole::Current,
-                                             std::nullopt}));
+  EXPECT_EQ(remove[4],
+            (ResourcePrecondition{ResourceKind::Link, "", "/expected_revision", RevisionRole::Current, std::nullopt}));
   const auto create = operation_preconditions("links.create", Effect::Write);
   ASSERT_EQ(create.size(), 4u);
   EXPECT_TRUE(std::equal(create.begin(), create.end(), remove.begin()));
 
   const auto apply = operation_preconditions("editor.apply", Effect::Write);
   ASSERT_EQ(apply.size(), 2u);
-  EXPECT_EQ(apply[0], (ResourcePrecondition{ResourceKind::EditorSession, "/target/editor_session_id",
-                                            "/target/expected_draft_revision", RevisionRole::Draft,
-                                            "/target/memo_id"}));
+  EXPECT_EQ(apply[0],
+            (ResourcePrecondition{ResourceKind::EditorSession, "/target/editor_session_id",
+                                  "/target/expected_draft_revision", RevisionRole::Draft, "/target/memo_id"}));
   EXPECT_EQ(apply[1].revision_role, RevisionRole::Base);
   EXPECT_EQ(apply[1].revision_path, "/target/expected_revision");
   const auto recovery = operation_preconditions("recovery.continue", Effect::Write);
@@ -111,10 +111,10 @@ TEST(OperationPreconditionsDeathTest, WriteWithoutEntryStopsTheProgram) {
 }
 
 TEST(ResourcePreconditionJson, WrittenWithNullsAndPublishedSchema) {
-  const ResourcePrecondition tag{ResourceKind::Tag, "/tag_ids/*", std::nullopt, RevisionRole::Current,
-                                 std::nullopt};
-  EXPECT_EQ(json::to_text(tag),
-            R"({"kind":"tag","id_path":"/tag_ids/*","revision_path":null,"revision_role":"current","owner_path":null})");
+  const ResourcePrecondition tag{ResourceKind::Tag, "/tag_ids/*", std::nullopt, RevisionRole::Current, std::nullopt};
+  EXPECT_EQ(
+      json::to_text(tag),
+      R"({"kind":"tag","id_path":"/tag_ids/*","revision_path":null,"revision_role":"current","owner_path":null})");
 
   const json::Json schema = json::root_schema<ResourcePrecondition>();
   EXPECT_EQ(schema["description"], "JSON pointer patterns expand `*` over arrays and bind matching array indices.");
@@ -124,9 +124,9 @@ TEST(ResourcePreconditionJson, WrittenWithNullsAndPublishedSchema) {
             "Empty only when the request addresses an endpoint pair instead of an ID.");
   EXPECT_EQ(schema["properties"]["revision_path"]["type"], json::Json::array({"string", "null"}));
   EXPECT_EQ(schema["properties"]["kind"], json::Json({{"$ref", "#/$defs/ResourceKind"}}));
-  EXPECT_EQ(schema["$defs"]["RevisionRole"],
-            json::Json({{"type", "string"},
-                        {"enum", {"current", "options", "assignments", "impact", "draft", "base"}}}));
+  EXPECT_EQ(
+      schema["$defs"]["RevisionRole"],
+      json::Json({{"type", "string"}, {"enum", {"current", "options", "assignments", "impact", "draft", "base"}}}));
   EXPECT_EQ(schema["$defs"]["ResourceKind"]["enum"].size(), 29u);
   EXPECT_EQ(schema["$defs"]["ResourceKind"]["enum"][28], "conflict");
 }

@@ -15,11 +15,16 @@ TEST(MemoCitationEffectFor, ByExactId) {
     MemoCitationEffect effect;
   };
   const Row rows[] = {
-      {"memos.create", MemoCitationEffect::Created},  {"drafts.create", MemoCitationEffect::Created},
-      {"memos.duplicate", MemoCitationEffect::Created}, {"documents.import", MemoCitationEffect::Created},
-      {"memos.delete", MemoCitationEffect::Deleted},  {"drafts.discard", MemoCitationEffect::Deleted},
-      {"memos.delete_many", MemoCitationEffect::Deleted}, {"memos.update", MemoCitationEffect::Edited},
-      {"memos.delete_many ", MemoCitationEffect::Edited}, {"Memos.create", MemoCitationEffect::Edited},
+      {"memos.create", MemoCitationEffect::Created},
+      {"drafts.create", MemoCitationEffect::Created},
+      {"memos.duplicate", MemoCitationEffect::Created},
+      {"documents.import", MemoCitationEffect::Created},
+      {"memos.delete", MemoCitationEffect::Deleted},
+      {"drafts.discard", MemoCitationEffect::Deleted},
+      {"memos.delete_many", MemoCitationEffect::Deleted},
+      {"memos.update", MemoCitationEffect::Edited},
+      {"memos.delete_many ", MemoCitationEffect::Edited},
+      {"Memos.create", MemoCitationEffect::Edited},
       {"", MemoCitationEffect::Edited},
   };
   for (const Row& r : rows) {
