@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/normaliser_cases.h"
 #include "core/json/parse.h"
 
 namespace quillet::application_api_types {
@@ -10,35 +11,7 @@ namespace {
 
 namespace json = core::json;
 
-json::Json parsed(std::string_view text) { return *json::parse(text); }
-
-// One request and how its normaliser answers: the canonical form, or the decoder's text and path.
-struct NormaliserCase {
-  const char* request;
-  const char* canonical;  // null when refused
-  const char* error = "";
-  const char* path = ".";
-};
-
-void expect_normaliser_cases(RequestNormaliser normalise, std::initializer_list<NormaliserCase> cases) {
-  for (const NormaliserCase& c : cases) {
-    SCOPED_TRACE(c.request);
-    auto result = normalise(parsed(c.request));
-    if (c.canonical != nullptr) {
-      ASSERT_TRUE(result.has_value()) << result.error().details.dump();
-      EXPECT_EQ(*result, parsed(c.canonical));
-      // Canonical requests normalise to themselves.
-      EXPECT_EQ(normalise(*result).value(), *result);
-    } else {
-      ASSERT_FALSE(result.has_value());
-      EXPECT_EQ(result.error().code, core::ErrorCode::InvalidArgument);
-      EXPECT_EQ(result.error().message, "Arguments do not match the operation schema");
-      EXPECT_FALSE(result.error().retryable);
-      EXPECT_EQ(result.error().details["argument_error"], c.error);
-      EXPECT_EQ(result.error().details["argument_path"], c.path);
-    }
-  }
-}
+using test_support::expect_normaliser_cases;
 
 TEST(SelfDescriptionRequests, Empty) {
   expect_normaliser_cases(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/normaliser_cases.h"
 #include "application_api_types/discovery/intent_lexicon.h"
 #include "application_api_types/discovery/operation_guidance.h"
 #include "application_api_types/discovery/text_tables.h"
@@ -108,7 +109,6 @@ TEST(OperationDiscovery, GuidanceRules) {
   EXPECT_EQ(operation_discovery("app.context", "").use_when.substr(0, 11), " The scope ");
 }
 
-json::Json parsed_json(std::string_view text) { return *json::parse(text); }
 
 TEST(OperationDiscovery, ExampleRequests) {
   const auto capture = operation_discovery("capture.status", "").examples;
@@ -231,43 +231,30 @@ TEST(IntentLexicon, ObservedLinkRemovalItem) {
 }
 
 TEST(ToolSearchContracts, RequestNormaliser) {
-  struct Row {
-    const char* request;
-    const char* canonical;  // null when refused
-    const char* error = "";
-    const char* path = ".";
-  };
-  const Row rows[] = {
-      {"{}", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
-      {"[]", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
-      {R"(["memos"])", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"memos","schema_limit":3})"},
-      {R"({"limit":500,"effect":{"write":null}})",
-       R"({"cursor":null,"domain":null,"effect":"write","limit":500,"query":"","schema_limit":3})"},
-      {R"({"effect":null})", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
-      {R"(["q",null,null,1,null,1,1])", nullptr, "invalid length 7, expected fewer elements in array"},
-      {R"({"effect":"READ"})", nullptr, "unknown variant `READ`, expected one of `read`, `write`, `execute`", "effect"},
-      {R"({"q":"x"})", nullptr,
-       "unknown field `q`, expected one of `query`, `domain`, `effect`, `limit`, `cursor`, `schema_limit`", "q"},
-      {R"({"query":null})", nullptr, "invalid type: null, expected a string", "query"},
-      {R"({"limit":"5"})", nullptr, R"(invalid type: string "5", expected usize)", "limit"},
-      {R"({"schema_limit":1.5})", nullptr, "invalid type: floating point `1.5`, expected usize", "schema_limit"},
-      {"5", nullptr, "invalid type: integer `5`, expected struct ToolSearchRequest"},
-      {R"({"effect":{"read":1}})", nullptr, "invalid type: integer `1`, expected unit", "effect.read"},
-      {R"({"effect":{"read":null,"write":null}})", nullptr, "invalid value: map, expected map with a single key",
-       "effect"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.request);
-    auto result = normalise_request<ToolSearchRequest>(parsed_json(r.request));
-    if (r.canonical != nullptr) {
-      ASSERT_TRUE(result.has_value()) << result.error().details.dump();
-      EXPECT_EQ(*result, parsed_json(r.canonical));
-    } else {
-      ASSERT_FALSE(result.has_value());
-      EXPECT_EQ(result.error().details["argument_error"], r.error);
-      EXPECT_EQ(result.error().details["argument_path"], r.path);
-    }
-  }
+  test_support::expect_normaliser_cases(
+      &normalise_request<ToolSearchRequest>,
+      {
+          {"{}", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
+          {"[]", R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
+          {R"(["memos"])",
+           R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"memos","schema_limit":3})"},
+          {R"({"limit":500,"effect":{"write":null}})",
+           R"({"cursor":null,"domain":null,"effect":"write","limit":500,"query":"","schema_limit":3})"},
+          {R"({"effect":null})",
+           R"({"cursor":null,"domain":null,"effect":null,"limit":10,"query":"","schema_limit":3})"},
+          {R"(["q",null,null,1,null,1,1])", nullptr, "invalid length 7, expected fewer elements in array"},
+          {R"({"effect":"READ"})", nullptr, "unknown variant `READ`, expected one of `read`, `write`, `execute`",
+           "effect"},
+          {R"({"q":"x"})", nullptr,
+           "unknown field `q`, expected one of `query`, `domain`, `effect`, `limit`, `cursor`, `schema_limit`", "q"},
+          {R"({"query":null})", nullptr, "invalid type: null, expected a string", "query"},
+          {R"({"limit":"5"})", nullptr, R"(invalid type: string "5", expected usize)", "limit"},
+          {R"({"schema_limit":1.5})", nullptr, "invalid type: floating point `1.5`, expected usize", "schema_limit"},
+          {"5", nullptr, "invalid type: integer `5`, expected struct ToolSearchRequest"},
+          {R"({"effect":{"read":1}})", nullptr, "invalid type: integer `1`, expected unit", "effect.read"},
+          {R"({"effect":{"read":null,"write":null}})", nullptr, "invalid value: map, expected map with a single key",
+           "effect"},
+      });
 }
 
 TEST(ToolSearchContracts, LongArgumentErrorsAreCut) {

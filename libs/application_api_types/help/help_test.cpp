@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 #include "core/test_support/codec_check.h"
@@ -12,33 +13,10 @@ namespace {
 
 namespace json = core::json;
 
-json::Json help_json(std::string_view text) { return *json::parse(text); }
-
-struct HelpRequestCase {
-  const char* request;
-  const char* canonical;  // null when refused
-  const char* error = "";
-  const char* path = ".";
-};
-
-void expect_help_requests(RequestNormaliser normalise, std::initializer_list<HelpRequestCase> cases) {
-  for (const HelpRequestCase& c : cases) {
-    SCOPED_TRACE(c.request);
-    auto result = normalise(help_json(c.request));
-    if (c.canonical != nullptr) {
-      ASSERT_TRUE(result.has_value()) << result.error().details.dump();
-      EXPECT_EQ(*result, help_json(c.canonical));
-    } else {
-      ASSERT_FALSE(result.has_value());
-      EXPECT_EQ(result.error().message, "Arguments do not match the operation schema");
-      EXPECT_EQ(result.error().details["argument_error"], c.error);
-      EXPECT_EQ(result.error().details["argument_path"], c.path);
-    }
-  }
-}
+using test_support::expect_normaliser_cases;
 
 TEST(HelpContracts, SearchRequest) {
-  expect_help_requests(
+  expect_normaliser_cases(
       &normalise_request<HelpSearchRequest>,
       {
           {"{}", R"({"cursor":null,"limit":5,"query":null,"topic":null})"},
@@ -52,7 +30,7 @@ TEST(HelpContracts, SearchRequest) {
 }
 
 TEST(HelpContracts, ReadRequest) {
-  expect_help_requests(
+  expect_normaliser_cases(
       &normalise_request<HelpReadRequest>,
       {
           {R"({"section_id":"S"})", R"({"expected_revision":null,"length":null,"offset":0,"section_id":"S"})"},
