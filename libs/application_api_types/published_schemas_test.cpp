@@ -19,35 +19,37 @@ namespace {
 
 namespace json = core::json;
 
-// Requests of one operation: accepted ones (their canonical form must fit the input contract) and refused ones
-// (refused by the normaliser and by the contract alike).
+// Requests of one request type: accepted ones (their canonical form must fit the type's contract) and refused
+// ones (refused by the normaliser and by the contract alike).
 struct RequestSamples {
-  const char* operation;
+  const char* contract;
   std::vector<const char*> accepted;
   std::vector<const char*> refused;
 };
 
 const std::vector<RequestSamples>& request_samples() {
   static const std::vector<RequestSamples> samples = {
-      {"app.capabilities", {"{}", "[]"}, {R"({"verbose":true})", R"("x")", "null"}},
-      {"app.identity", {"{}"}, {R"({"profile_id":"p"})"}},
-      {"tools.domains", {"{}"}, {R"({"domain":"memos"})"}},
-      {"schema.get",
+      {"Empty", {"{}", "[]"}, {R"({"verbose":true})", R"("x")", "null", R"({"domain":"memos"})"}},
+      {"SchemaRequest",
        {R"({"operation":"memos.count"})", R"({"operations":["memos.count","memos.get"]})"},
        {R"({"operation":"memos.count","operations":["memos.get"]})", "{}", R"(["memos.count"])", R"({"operation":5})"}},
-      {"operations.get", {R"({"operation_id":"x"})", R"(["x"])"}, {R"({"operation_id":"x","extra":1})", "{}"}},
-      {"operations.find",
+      {"OperationRequest", {R"({"operation_id":"x"})", R"(["x"])"}, {R"({"operation_id":"x","extra":1})", "{}"}},
+      {"OperationKeyRequest",
        {R"(["memos.update","k"])"},
        {R"({"idempotency_key":"k"})", R"({"operation":"memos.update","idempotency_key":1})"}},
-      {"tools.search",
+      {"ToolSearchRequest",
        {"{}", R"(["memos"])", R"({"limit":500,"effect":"write","domain":"memos"})"},
        {R"({"effect":"READ"})", R"({"q":"x"})", R"({"limit":null})", R"({"limit":-1})", R"({"query":null})"}},
-      {"help.search",
+      {"HelpSearchRequest",
        {"{}", R"(["hotkeys",null,3,null])"},
        {R"({"query":"hotkeys","page":2})", R"({"limit":null})", R"({"topic":5})"}},
-      {"help.read",
+      {"HelpReadRequest",
        {R"({"section_id":"S"})", R"({"section_id":"S","expected_revision":"r","offset":4,"length":8})"},
        {"{}", R"({"section_id":null})", R"({"section_id":"S","offset":null})", R"("S")"}},
+      {"MemoQueryRequest",
+       {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})"},
+       {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})"}},
+      {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
   };
   return samples;
 }
@@ -86,30 +88,35 @@ TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
   for (const OperationDescriptor& d : catalogue) {
     SCOPED_TRACE(d.id);
     json::Json valid = json::Json::array();
-    json::Json invalid = json::Json::array();
     for (const json::Json& example : d.guidance.examples) valid.push_back(d.normalise(example).value());
-    for (const RequestSamples& s : request_samples()) {
-      if (d.id != s.operation) continue;
-      for (const char* text : s.accepted) {
-        auto canonical = d.normalise(*json::parse(text));
-        ASSERT_TRUE(canonical.has_value()) << text;
-        valid.push_back(*canonical);
-      }
-      for (const char* text : s.refused) {
-        const json::Json request = *json::parse(text);
-        EXPECT_FALSE(d.normalise(request).has_value()) << text;
-        invalid.push_back(request);
-      }
-    }
-    documents.push_back(schema_document(d.id + " input", d.input_schema, std::move(valid), std::move(invalid)));
+    documents.push_back(schema_document(d.id + " input", d.input_schema, std::move(valid), json::Json::array()));
     documents.push_back(schema_document(d.id + " output", d.output_schema,
                                         results.contains(d.id) ? results[d.id] : json::Json::array(),
                                         json::Json::array()));
   }
-  // Contracts no catalogued operation uses yet are published all the same.
-  for (const Contract& c : registered_contracts())
-    documents.push_back(
-        schema_document(std::string(c.name), c.root_schema(), json::Json::array(), json::Json::array()));
+  // Every registered contract, with the samples of its request type; those no catalogued operation uses yet
+  // are checked all the same.
+  for (const Contract& c : registered_contracts()) {
+    SCOPED_TRACE(c.name);
+    json::Json valid = json::Json::array();
+    json::Json invalid = json::Json::array();
+    for (const RequestSamples& samples : request_samples()) {
+      if (c.name != samples.contract) continue;
+      ASSERT_NE(c.normalise, nullptr);
+      for (const char* text : samples.accepted) {
+        auto canonical = c.normalise(*json::parse(text));
+        ASSERT_TRUE(canonical.has_value()) << text;
+        valid.push_back(*canonical);
+      }
+      for (const char* text : samples.refused) {
+        const json::Json request = *json::parse(text);
+        EXPECT_FALSE(c.normalise(request).has_value()) << text;
+        invalid.push_back(request);
+      }
+    }
+    EXPECT_TRUE(c.normalise == nullptr || !valid.empty()) << "every request type has samples";
+    documents.push_back(schema_document(std::string(c.name), c.root_schema(), std::move(valid), std::move(invalid)));
+  }
 
   if (const char* path = std::getenv("QUILLET_SCHEMA_DUMP")) {
     std::ofstream out(path, std::ios::binary);

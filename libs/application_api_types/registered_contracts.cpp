@@ -26,6 +26,10 @@ std::span<const Contract> registered_contracts() {
         request_contract<ToolSearchRequest>(),
         result_contract<ToolSearchPage>(),
         result_contract<ToolDomains>(),
+        request_contract<HelpSearchRequest>(),
+        result_contract<HelpSearchPage>(),
+        request_contract<HelpReadRequest>(),
+        result_contract<HelpReadResult>(),
         request_contract<MemoQueryRequest>(),
         request_contract<MemoCountRequest>(),
     };
