@@ -333,13 +333,11 @@ std::vector<OwnOperation> own_operations() {
 
 std::vector<UnjoinedOperation> unjoined_operations() {
   std::vector<UnjoinedOperation> unjoined;
-  for (const auto* table : {&core_operations(), &discovery_operations(), &standalone_operations()}) {
-    for (const OwnOperation& op : *table) {
-      UnjoinedOperation entry{op.spec.id, {}};
-      for (std::string_view name : {op.input, op.output})
-        if (find_contract(name) == nullptr) entry.missing_contracts.push_back(name);
-      if (!entry.missing_contracts.empty()) unjoined.push_back(std::move(entry));
-    }
+  for (const OwnOperation& op : own_operations()) {
+    UnjoinedOperation entry{op.spec.id, {}};
+    for (std::string_view name : {op.input, op.output})
+      if (find_contract(name) == nullptr) entry.missing_contracts.push_back(name);
+    if (!entry.missing_contracts.empty()) unjoined.push_back(std::move(entry));
   }
   return unjoined;
 }

@@ -252,6 +252,20 @@ TEST(OperationCatalogue, BuiltOnceForConcurrentFirstUsers) {
   EXPECT_EQ(a.get(), b.get());
 }
 
+TEST(RegisteredContracts, EachOnceUnderItsTitle) {
+  const auto contracts = registered_contracts();
+  for (std::size_t k = 0; k < contracts.size(); ++k) {
+    const Contract& c = contracts[k];
+    SCOPED_TRACE(c.name);
+    if (k > 0) {
+      EXPECT_LT(contracts[k - 1].name, c.name);
+    }
+    EXPECT_EQ(c.root_schema()["title"], c.name);
+    EXPECT_EQ(find_contract(c.name), &c);
+  }
+  EXPECT_EQ(find_contract("NoSuchContract"), nullptr);
+}
+
 TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
   const auto unjoined = unjoined_operations();
   for (const UnjoinedOperation& op : unjoined) {
