@@ -2,10 +2,15 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
+#include "application_api_types/capabilities.h"
 #include "application_api_types/conflicts/conflicts.h"
+#include "application_api_types/discovery/operation_guidance.h"
 #include "application_api_types/documents/dialect_report.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/preconditions/preconditions.h"
 #include "application_api_types/recovery/recovery.h"
+#include "application_api_types/result_contract/result_contract.h"
+#include "application_api_types/self_description.h"
 #include "application_api_types/shared_folders/shared_folder_scope.h"
 #include "application_api_types/text_layer.h"
 #include "core/test_support/codec_check.h"
@@ -34,6 +39,25 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(RecoveryReadRequest{});
   quillet::test_support::expect_round_trip(RenderedSelection{});
   quillet::test_support::expect_round_trip(DialectReport{});
+}
+
+TEST(DeclaredTypes, CatalogueTypesRoundTrip) {
+  quillet::test_support::expect_names_round_trip<Effect>();
+  quillet::test_support::expect_names_round_trip<ResultKind>();
+  quillet::test_support::expect_names_round_trip<MemoCitationEffect>();
+  quillet::test_support::expect_names_round_trip<ResourceKind>();
+  quillet::test_support::expect_names_round_trip<RevisionRole>();
+  quillet::test_support::expect_round_trip(Empty{});
+  quillet::test_support::expect_round_trip(SchemaRequestSingle{"memos.count"});
+  quillet::test_support::expect_round_trip(SchemaRequestBatch{{"memos.count", "memos.get"}});
+  quillet::test_support::expect_round_trip(OperationRequest{"op-1"});
+  quillet::test_support::expect_round_trip(OperationKeyRequest{"memos.update", "key"});
+  quillet::test_support::expect_round_trip(AppConnectionIdentity{2, "profile", "instance"});
+  quillet::test_support::expect_round_trip(ApiLimits{1, 2, 3, 4});
+  quillet::test_support::expect_round_trip(ResourcePrecondition{ResourceKind::Plan, "/plan_id", "/expected_revision",
+                                                                RevisionRole::Options, "/owner/memo_id"});
+  quillet::test_support::expect_round_trip(
+      OperationGuidance{"memos", "use", {"memo"}, {"memos.get"}, {nlohmann::json{{"memo_id", "observed-memo-id"}}}});
 }
 
 }  // namespace

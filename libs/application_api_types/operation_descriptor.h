@@ -1,0 +1,98 @@
+// One entry of the operation catalogue: the names under which an application operation is reached, its effect
+// and target, its published input and output contracts, discovery guidance, result contract and preconditions,
+// and, never published, the normaliser that turns a caller's arguments into the canonical request.
+//
+// Descriptors are built once, with the catalogue, by describe_operation from an operation's constants and the
+// contracts of its request and result types; after that they are read-only and shared by every thread.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "application_api_types/discovery/operation_guidance.h"
+#include "application_api_types/effect.h"
+#include "application_api_types/preconditions/preconditions.h"
+#include "application_api_types/result_contract/result_contract.h"
+#include "core/api_error.h"
+#include "core/json/codec.h"
+
+namespace quillet::application_api_types {
+
+// Reads a request as the operation's request type and gives it back in canonical form (every field, defaults
+// filled in), or refuses it with INVALID_ARGUMENT "Arguments do not match the operation schema".
+using RequestNormaliser = std::expected<nlohmann::json, core::ApiError> (*)(const nlohmann::json& request);
+
+struct OperationDescriptor {
+  OperationGuidance guidance;
+  std::string id;
+  std::string tool_name;
+  std::string description;
+  Effect effect = Effect::Read;
+  std::string target;
+  ResultKind result_kind = ResultKind::Memo;
+  std::optional<ResourceKind> result_resource_kind;
+  MemoCitationEffect memo_citation_effect = MemoCitationEffect::None;
+  std::vector<ResourcePrecondition> preconditions;
+  bool requires_revision = false;
+  bool requires_idempotency = false;
+  std::string cli_command;
+  std::vector<std::string> e2e_case_ids;
+  nlohmann::json input_schema;
+  nlohmann::json output_schema;
+  // Not published.
+  RequestNormaliser normalise = nullptr;
+};
+const core::json::RecordSpec& describe(const OperationDescriptor*);
+
+// The result of schema.get for a batch of operations.
+struct SchemaPage {
+  std::vector<OperationDescriptor> items;
+};
+const core::json::RecordSpec& describe(const SchemaPage*);
+
+// The published contract of a request or result type: its schema name, its finished root schema, and for a
+// request type its normaliser.
+struct Contract {
+  std::string_view name;
+  nlohmann::json (*root_schema)() = nullptr;
+  RequestNormaliser normalise = nullptr;
+};
+
+// The constants of one operation.
+struct OperationSpec {
+  std::string_view id;
+  std::string_view description;
+  std::string_view target;
+  Effect effect = Effect::Read;
+  ResultKind result_kind = ResultKind::Memo;
+  std::optional<ResourceKind> result_resource_kind;
+  // None: the citation effect of a write, memo_citation_effect_for(id).
+  std::optional<MemoCitationEffect> memo_citation_effect;
+  bool requires_revision = false;
+  bool requires_idempotency = false;
+};
+
+// The descriptor of one operation: contracts from `input` and `output`, guidance from operation_discovery,
+// the derived names, and the preconditions recorded for the id (which stops the program for a write or execute
+// id without an entry).
+OperationDescriptor describe_operation(const OperationSpec& spec, const Contract& input, const Contract& output);
+
+// The id with every "." replaced by "_": the MCP tool name.
+std::string tool_name_for(std::string_view operation_id);
+// The command-line form of an operation: four fixed forms, "qlt call <id> --input REQUEST.json" for the
+// discovery and context reads, and otherwise "qlt " and the id with "." turned into blanks, then "_" into "-".
+std::string cli_command_for(std::string_view operation_id);
+
+// Finishes a generated root contract: it must be a JSON object (anything else stops the program with "object
+// schema"), and gets "type": "object" when it has no "type".
+nlohmann::json finish_root_contract(nlohmann::json schema);
+
+// The compact JSON text of a descriptor, its sixteen keys in declaration order.
+std::string write_descriptor_json(const OperationDescriptor& descriptor);
+
+}  // namespace quillet::application_api_types

@@ -1,0 +1,129 @@
+// Every contract the catalogue publishes, with instances that must fit it and instances that must not, for the
+// independent JSON Schema validator (scripts/check_published_schemas.py). The C++ side checks here that the
+// fitting request instances are canonical normaliser outputs and that the others are refused by the normaliser;
+// with QUILLET_SCHEMA_DUMP set, the documents are also written to that file.
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "application_api_types/capabilities.h"
+#include "application_api_types/catalogue.h"
+#include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/help/help_contracts.h"
+#include "core/json/codec_io.h"
+#include "core/json/parse.h"
+
+namespace quillet::application_api_types {
+namespace {
+
+namespace json = core::json;
+
+// Requests of one request type: accepted ones (their canonical form must fit the type's contract) and refused
+// ones (refused by the normaliser and by the contract alike).
+struct RequestSamples {
+  const char* contract;
+  std::vector<const char*> accepted;
+  std::vector<const char*> refused;
+};
+
+const std::vector<RequestSamples>& request_samples() {
+  static const std::vector<RequestSamples> samples = {
+      {"Empty", {"{}", "[]"}, {R"({"verbose":true})", R"("x")", "null", R"({"domain":"memos"})"}},
+      {"SchemaRequest",
+       {R"({"operation":"memos.count"})", R"({"operations":["memos.count","memos.get"]})"},
+       {R"({"operation":"memos.count","operations":["memos.get"]})", "{}", R"(["memos.count"])", R"({"operation":5})"}},
+      {"OperationRequest", {R"({"operation_id":"x"})", R"(["x"])"}, {R"({"operation_id":"x","extra":1})", "{}"}},
+      {"OperationKeyRequest",
+       {R"(["memos.update","k"])"},
+       {R"({"idempotency_key":"k"})", R"({"operation":"memos.update","idempotency_key":1})"}},
+      {"ToolSearchRequest",
+       {"{}", R"(["memos"])", R"({"limit":500,"effect":"write","domain":"memos"})"},
+       {R"({"effect":"READ"})", R"({"q":"x"})", R"({"limit":null})", R"({"limit":-1})", R"({"query":null})"}},
+      {"HelpSearchRequest",
+       {"{}", R"(["hotkeys",null,3,null])"},
+       {R"({"query":"hotkeys","page":2})", R"({"limit":null})", R"({"topic":5})"}},
+      {"HelpReadRequest",
+       {R"({"section_id":"S"})", R"({"section_id":"S","expected_revision":"r","offset":4,"length":8})"},
+       {"{}", R"({"section_id":null})", R"({"section_id":"S","offset":null})", R"("S")"}},
+      {"MemoQueryRequest",
+       {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})"},
+       {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})"}},
+      {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
+  };
+  return samples;
+}
+
+// Results written by their own writers, which must fit the output contracts.
+json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
+  const HelpSectionSummary section{"id", "topic", "Topic", "Heading", "Help / Topic", "[[help:id]]", "r1"};
+  json::Json results = json::Json::object();
+  results["app.capabilities"] = {*json::parse(write_capabilities_answer(catalogue, false, {true, true})),
+                                 *json::parse(write_capabilities_answer(catalogue, true, {}))};
+  results["tools.search"] = {json::to_value(ToolSearchPage{
+      "rev",
+      {ToolSummary{
+          "memos.list", "memos_list", "memos", "d", "u", Effect::Read, {"memos.get"}, json::Json{{"type", "object"}}}},
+      std::nullopt,
+      1})};
+  results["tools.domains"] = {json::to_value(ToolDomains{"rev", {ToolDomain{"memos", "d", 3}}})};
+  results["help.search"] = {json::to_value(HelpSearchPage{"rev", {{section, "excerpt"}}, std::nullopt})};
+  results["help.read"] = {json::to_value(HelpReadResult{section, "t", 0, 1, true, std::nullopt, {}, {}}),
+                          json::to_value(HelpReadResult{section, "t", 2, 9, false, 5, {"a"}, {{"i", "a", "c"}}})};
+  SchemaPage page;
+  page.items = {catalogue.front()};
+  results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};
+  return results;
+}
+
+json::Json schema_document(std::string name, const json::Json& schema, json::Json valid, json::Json invalid) {
+  return json::Json{
+      {"name", std::move(name)}, {"schema", schema}, {"valid", std::move(valid)}, {"invalid", std::move(invalid)}};
+}
+
+TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
+  const auto& catalogue = operation_catalogue();
+  const json::Json results = sample_results(catalogue);
+  json::Json documents = json::Json::array();
+  for (const OperationDescriptor& d : catalogue) {
+    SCOPED_TRACE(d.id);
+    json::Json valid = json::Json::array();
+    for (const json::Json& example : d.guidance.examples) valid.push_back(d.normalise(example).value());
+    documents.push_back(schema_document(d.id + " input", d.input_schema, std::move(valid), json::Json::array()));
+    documents.push_back(schema_document(d.id + " output", d.output_schema,
+                                        results.contains(d.id) ? results[d.id] : json::Json::array(),
+                                        json::Json::array()));
+  }
+  // Every registered contract, with the samples of its request type; those no catalogued operation uses yet
+  // are checked all the same.
+  for (const Contract& c : registered_contracts()) {
+    SCOPED_TRACE(c.name);
+    json::Json valid = json::Json::array();
+    json::Json invalid = json::Json::array();
+    for (const RequestSamples& samples : request_samples()) {
+      if (c.name != samples.contract) continue;
+      ASSERT_NE(c.normalise, nullptr);
+      for (const char* text : samples.accepted) {
+        auto canonical = c.normalise(*json::parse(text));
+        ASSERT_TRUE(canonical.has_value()) << text;
+        valid.push_back(*canonical);
+      }
+      for (const char* text : samples.refused) {
+        const json::Json request = *json::parse(text);
+        EXPECT_FALSE(c.normalise(request).has_value()) << text;
+        invalid.push_back(request);
+      }
+    }
+    EXPECT_TRUE(c.normalise == nullptr || !valid.empty()) << "every request type has samples";
+    documents.push_back(schema_document(std::string(c.name), c.root_schema(), std::move(valid), std::move(invalid)));
+  }
+
+  if (const char* path = std::getenv("QUILLET_SCHEMA_DUMP")) {
+    std::ofstream out(path, std::ios::binary);
+    out << json::write_compact(documents);
+    ASSERT_TRUE(out.good()) << path;
+  }
+}
+
+}  // namespace
+}  // namespace quillet::application_api_types

@@ -1,0 +1,47 @@
+// The registration point of the catalogue: the contracts it can publish and the builders of whole domains. A
+// request or result type declared on the codec joins with one line here; an operation of the catalogue's own
+// table is catalogued once both of its contracts are registered.
+#include <algorithm>
+
+#include "application_api_types/capabilities.h"
+#include "application_api_types/catalogue.h"
+#include "application_api_types/contract.h"
+#include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/help/help_contracts.h"
+#include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/self_description.h"
+
+namespace quillet::application_api_types {
+
+std::span<const Contract> registered_contracts() {
+  static const std::vector<Contract> contracts = [] {
+    std::vector<Contract> all = {
+        request_contract<Empty>(),
+        Contract{"SchemaRequest", &schema_request_contract, &normalise_schema_request},
+        Contract{"SchemaResponse", &schema_response_contract, nullptr},
+        request_contract<OperationRequest>(),
+        request_contract<OperationKeyRequest>(),
+        result_contract<AppConnectionIdentity>(),
+        result_contract<AppCapabilities>(),
+        request_contract<ToolSearchRequest>(),
+        result_contract<ToolSearchPage>(),
+        result_contract<ToolDomains>(),
+        request_contract<HelpSearchRequest>(),
+        result_contract<HelpSearchPage>(),
+        request_contract<HelpReadRequest>(),
+        result_contract<HelpReadResult>(),
+        request_contract<MemoQueryRequest>(),
+        request_contract<MemoCountRequest>(),
+    };
+    std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
+    return all;
+  }();
+  return contracts;
+}
+
+std::span<const DomainBuilder> domain_builders() {
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations};
+  return kBuilders;
+}
+
+}  // namespace quillet::application_api_types
