@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "documents/assets.h"
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
 #include "documents/embedded.h"
 #include "documents/files.h"
 

@@ -8,7 +8,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/assets.h"
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
