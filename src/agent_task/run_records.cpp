@@ -23,7 +23,8 @@ const cj::RecordSpec& describe(const LiteralExpr*) {
 }
 
 const cj::RecordSpec& describe(const VariableExpr*) {
-  static const auto spec = cj::record<VariableExpr>("VariableExpr", cj::open).field<&VariableExpr::name>("name").build();
+  static const auto spec =
+      cj::record<VariableExpr>("VariableExpr", cj::open).field<&VariableExpr::name>("name").build();
   return spec;
 }
 
@@ -91,7 +92,8 @@ const cj::RecordSpec& describe(const WavePlanLine*) {
 }
 
 const cj::UnitEnumSpec& describe(const MemoRefKind*) {
-  static const auto spec = cj::unit_enum<MemoRefKind>("MemoRefKind", {"memo", "memo_with_due_date", "memo_assigned_to_ai"});
+  static const auto spec =
+      cj::unit_enum<MemoRefKind>("MemoRefKind", {"memo", "memo_with_due_date", "memo_assigned_to_ai"});
   return spec;
 }
 

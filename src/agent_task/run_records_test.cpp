@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "agent_task/record_test_support.h"
 #include "core/json/codec_io.h"
-#include "core/json/parse.h"
 #include "core/test_support/codec_check.h"
 
 namespace quillet::agent_task {
@@ -11,14 +11,8 @@ namespace {
 
 using core::json::to_value;
 
-Json parse_json(const char* text) { return core::json::parse(text).value(); }
-
-// The member names of an object value, in its (ascending byte) order.
-std::vector<std::string> member_names(const Json& object) {
-  std::vector<std::string> names;
-  for (const auto& [name, value] : object.items()) names.push_back(name);
-  return names;
-}
+using test_support::member_names;
+using test_support::parse_json;
 
 StepRecord bare_step() {
   StepRecord step;
@@ -112,7 +106,8 @@ TEST(RunRecords, MembersAreLeftOutOrNullByTheirRules) {
     EXPECT_EQ(c.value, parse_json(c.expected)) << c.value.dump();
   }
   EXPECT_EQ(member_names(to_value(PlanBasis{})),
-            (std::vector<std::string>{"complete_instruction_presented", "latest_failure_position", "request_fingerprint"}));
+            (std::vector<std::string>{"complete_instruction_presented", "latest_failure_position",
+                                      "request_fingerprint"}));
   const Json config = to_value(cloud::CloudModelConfig{});
   EXPECT_FALSE(config.contains("harness"));
 

@@ -106,7 +106,8 @@ const cj::RecordSpec& describe(const PlanRunTarget*) {
 
 const cj::TaggedSpec& describe(const AgentRunTarget*) {
   static const auto spec = cj::tagged<AgentRunTarget>(
-      "AgentRunTarget", "kind", cj::open, {cj::alternative<MemoRunTarget>("memo"), cj::alternative<PlanRunTarget>("plan")});
+      "AgentRunTarget", "kind", cj::open,
+      {cj::alternative<MemoRunTarget>("memo"), cj::alternative<PlanRunTarget>("plan")});
   return spec;
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "agent_task/record_test_support.h"
 #include "agent_task/task_context.h"
 #include "core/json/codec_io.h"
-#include "core/json/parse.h"
 #include "core/test_support/codec_check.h"
 
 namespace quillet::agent_task {
@@ -12,16 +12,12 @@ namespace {
 
 using core::json::to_value;
 
-Json parse_record_json(const char* text) { return core::json::parse(text).value(); }
 
 JobInputSnapshot job_input() { return JobInputSnapshot{"j", "r", "v", "m", {}, {}, {}, 1, "s"}; }
 PlanBasis basis() { return PlanBasis{"f", true, std::nullopt}; }
 
-std::vector<std::string> record_member_names(const Json& object) {
-  std::vector<std::string> names;
-  for (const auto& [name, value] : object.items()) names.push_back(name);
-  return names;
-}
+using test_support::member_names;
+using test_support::parse_json;
 
 NextWavePlan chain_of(int links) {
   NextWavePlan head;
@@ -89,16 +85,17 @@ TEST(TaskRecords, MembersAreLeftOutOrNullByTheirRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.value, parse_record_json(c.expected)) << c.value.dump();
+    EXPECT_EQ(c.value, parse_json(c.expected)) << c.value.dump();
   }
   EXPECT_TRUE((Coverage{7, {}, {}}.empty()));  // the task context leaves such progress out
   EXPECT_TRUE(ContractKnowledge{}.empty());
 
-  EXPECT_EQ(record_member_names(to_value(FrozenPreset{1, {}, {}, {}, {}, {}, "p", "c", "h"})),
+  EXPECT_EQ(member_names(to_value(FrozenPreset{1, {}, {}, {}, {}, {}, "p", "c", "h"})),
             (std::vector<std::string>{"catalogue_revision", "decision", "discovery", "evidence", "hash", "id",
                                       "prompt_bundle_hash", "review", "version"}));
   EXPECT_EQ(to_value(FrozenPreset{}),
-            parse_record_json(R"({"catalogue_revision":"","decision":"literal_inline_sources_v15","discovery":"query_v1",)"
+            parse_json(R"({"catalogue_revision":"","decision":"literal_inline_sources_v15",)"
+                              R"("discovery":"query_v1",)"
                               R"("evidence":"bounded_bindings_v2","hash":"","id":"batch_source_workspace_v31",)"
                               R"("prompt_bundle_hash":"","review":"final_only_outcomes_v10","version":0})"));
 }
@@ -110,7 +107,7 @@ TEST(TaskRecords, WavePlanChainsNestThroughThen) {
   EXPECT_EQ(value["then"]["goal"], "g2");
   EXPECT_EQ(value["then"]["then"]["goal"], "g3");
   EXPECT_TRUE(value["then"]["then"]["then"].is_null());
-  EXPECT_EQ(record_member_names(value["then"]["then"]), (std::vector<std::string>{"goal", "needs", "then", "uses"}));
+  EXPECT_EQ(member_names(value["then"]["then"]), (std::vector<std::string>{"goal", "needs", "then", "uses"}));
   quillet::test_support::expect_round_trip(chain);
   const NextWavePlan copy = chain;
   EXPECT_EQ(copy, chain);
@@ -121,7 +118,7 @@ TEST(TaskRecords, TaskContextWithNothingOptionalHasTwelveMembers) {
   AgentTaskContext context;
   context.scope.value = to_value(Scope{});
   const Json value = to_value(context);
-  EXPECT_EQ(record_member_names(value),
+  EXPECT_EQ(member_names(value),
             (std::vector<std::string>{"committed_waves", "completed", "completion_disputes", "error", "final_answer",
                                       "history", "memo_refs", "report_id", "scope", "session_id", "state",
                                       "user_request"}));
@@ -135,7 +132,7 @@ TEST(TaskRecords, TaskContextWithNothingOptionalHasTwelveMembers) {
   const Json flagged = to_value(context);
   EXPECT_EQ(flagged["replan_after_user_input"], true);
   EXPECT_EQ(flagged["error_reason"], "execution_failed");
-  EXPECT_EQ(flagged["contract_knowledge"], parse_record_json(R"({"contracts":{"c":"t"}})"));
+  EXPECT_EQ(flagged["contract_knowledge"], parse_json(R"({"contracts":{"c":"t"}})"));
 }
 
 }  // namespace

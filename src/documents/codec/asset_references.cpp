@@ -4,16 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/members.h"
+
 namespace quillet::documents {
 
 namespace {
 
 using nlohmann::json;
 
-const std::string* string_member(const json& object, const char* name) {
-  const auto found = object.find(name);
-  return found != object.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
+using core::json::find_string_member;
 
 // The attachment entries of a document: the object elements of its "files" array.
 template <class Each>
@@ -40,7 +39,7 @@ void for_each_dependency(const json& entry, Each&& each) {
 std::vector<std::string> document_asset_references(const Document& document) {
   std::vector<std::string> names;
   for_each_file_entry(document, [&](const json& entry) {
-    if (const std::string* asset = string_member(entry, "asset")) names.push_back(*asset);
+    if (const std::string* asset = find_string_member(entry, "asset")) names.push_back(*asset);
   });
   for_each_file_entry(document, [&](const json& entry) {
     for_each_dependency(entry, [&](const std::string& name) { names.push_back(name); });
@@ -48,7 +47,7 @@ std::vector<std::string> document_asset_references(const Document& document) {
   if (document.metadata.is_object()) {
     for (const char* member : {"audio", "trace"}) {
       if (document.kind == "run" && std::string_view(member) == "trace") continue;
-      if (const std::string* name = string_member(document.metadata, member)) names.push_back(*name);
+      if (const std::string* name = find_string_member(document.metadata, member)) names.push_back(*name);
     }
   }
   std::sort(names.begin(), names.end());
@@ -60,9 +59,9 @@ std::map<std::string, std::set<std::string>> asset_filename_index(std::span<cons
   std::map<std::string, std::set<std::string>> index;
   for (const Document& document : documents) {
     for_each_file_entry(document, [&](const json& entry) {
-      const std::string* filename = string_member(entry, "filename");
+      const std::string* filename = find_string_member(entry, "filename");
       if (filename == nullptr) return;
-      if (const std::string* asset = string_member(entry, "asset")) index[*asset].insert(*filename);
+      if (const std::string* asset = find_string_member(entry, "asset")) index[*asset].insert(*filename);
       for_each_dependency(entry, [&](const std::string& name) { index[name].insert(*filename); });
     });
   }

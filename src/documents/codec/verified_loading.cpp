@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/members.h"
 #include "documents/codec/checksum_encoding.h"
 
 namespace quillet::documents {
@@ -13,11 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  return found == object.end() ? nullptr : &*found;
-}
+using core::json::find_member;
 
 bool is_text(const json* value, std::string_view text) {
   return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == text;
@@ -25,11 +22,11 @@ bool is_text(const json* value, std::string_view text) {
 
 // An agent plan without a selection owns the memo's text layers.
 bool agent_owns_text_layers(const json& metadata) {
-  const json* plans = member(metadata, "plans");
+  const json* plans = find_member(metadata, "plans");
   if (plans == nullptr || !plans->is_array()) return false;
   for (const json& plan : *plans) {
-    if (!plan.is_object() || !is_text(member(plan, "kind"), "agent")) continue;
-    const json* selection = member(plan, "selection_id");
+    if (!plan.is_object() || !is_text(find_member(plan, "kind"), "agent")) continue;
+    const json* selection = find_member(plan, "selection_id");
     if (selection == nullptr || selection->is_null()) return true;
   }
   return false;
@@ -54,13 +51,13 @@ core::Result<Document> adopt_outside_edit(Document document) {
     document.checksum = std::move(checksum);
     return document;
   }
-  const json* memo = member(document.metadata, "memo");
-  const json* layer = memo == nullptr ? nullptr : member(*memo, "last_text_layer");
+  const json* memo = find_member(document.metadata, "memo");
+  const json* layer = memo == nullptr ? nullptr : find_member(*memo, "last_text_layer");
   if (layer != nullptr && layer->is_string() && !is_text(layer, "source") && !is_text(layer, "processed")) {
     return core::fail("Invalid text layer");
   }
-  if (memo != nullptr &&
-      (is_text(member(*memo, "source_text"), document.body) || is_text(member(*memo, "processed_text"), document.body))) {
+  if (memo != nullptr && (is_text(find_member(*memo, "source_text"), document.body) ||
+                          is_text(find_member(*memo, "processed_text"), document.body))) {
     document.checksum = std::move(checksum);
     return document;
   }
@@ -68,7 +65,7 @@ core::Result<Document> adopt_outside_edit(Document document) {
   // Taking over an outside edit is no edit time of its own: "last_edited_at" stays as it was.
   std::optional<json> last_edited_at;
   if (memo != nullptr) {
-    if (const json* edited = member(*memo, "last_edited_at")) last_edited_at = *edited;
+    if (const json* edited = find_member(*memo, "last_edited_at")) last_edited_at = *edited;
   }
   Document result = QUILLET_TRY(replace_note_text(document, document.body));
   json& result_memo = result.metadata["memo"];
@@ -115,12 +112,13 @@ core::Result<Document> replace_note_text(const Document& document, std::string b
   if (!memo.is_object()) return core::fail("Note metadata cannot take new text");
 
   if (!agent_owns_text_layers(metadata)) {
-    if (is_fast_record(member(memo, "is_fast_record")) && is_text(member(memo, "last_text_layer"), "processed")) {
+    const bool processed_last = is_text(find_member(memo, "last_text_layer"), "processed");
+    if (is_fast_record(find_member(memo, "is_fast_record")) && processed_last) {
       memo["processed_text"] = body;
       memo["last_text_layer"] = "processed";
     } else {
-      const json* source = member(memo, "source_text");
-      const json* processed = member(memo, "processed_text");
+      const json* source = find_member(memo, "source_text");
+      const json* processed = find_member(memo, "processed_text");
       if (processed != nullptr && processed->is_string() && !processed->get_ref<const std::string&>().empty() &&
           source != nullptr && *source == *processed) {
         memo["processed_text"] = body;
