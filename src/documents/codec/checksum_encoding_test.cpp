@@ -1,5 +1,9 @@
 #include "documents/codec/checksum_encoding.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -141,6 +145,33 @@ TEST(DocumentChecksum, CacheKeepsTheTwoMostRecentlyUsedTexts) {
     core::json::append_escaped(expected, *text);
   }
   EXPECT_EQ(out, expected);
+}
+
+TEST(DocumentChecksum, CacheServesThreadsThatEvictEachOthersEntries) {
+  // Three long texts over two entries: every thread keeps evicting what another may still be appending.
+  EscapedStringCache cache;
+  const std::vector<std::string> texts = {std::string(20000, 'a'), std::string(20000, '"'), std::string(20000, '\n')};
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    std::string literal;
+    core::json::append_escaped(literal, text);
+    expected.push_back(literal);
+  }
+  std::atomic<int> mismatches = 0;
+  std::vector<std::thread> threads;
+  for (int thread_index = 0; thread_index < 4; ++thread_index) {
+    threads.emplace_back([&, thread_index] {
+      for (int round = 0; round < 200; ++round) {
+        const std::size_t pick = static_cast<std::size_t>(thread_index + round) % texts.size();
+        std::string out;
+        cache.append(out, texts[pick]);
+        if (out != expected[pick]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_LE(cache.total_bytes(), EscapedStringCache::kMaxTotalBytes);
 }
 
 TEST(StableChecksum, LeavesOutVolatileMetadata) {

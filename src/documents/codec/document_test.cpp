@@ -180,6 +180,13 @@ TEST(DocumentCodec, DecodesBothForms) {
   auto json_note = decode_document(R"({"format":1,"id":"n","kind":"note","metadata":{},"body":"B"})");
   ASSERT_TRUE(json_note.has_value());
   EXPECT_EQ(json_note->body, "B");
+
+  // The positional form of the document object, four to six values in member order, is read too.
+  auto positional = decode_document(R"([1,"label","l2",{},"","c"])");
+  ASSERT_TRUE(positional.has_value()) << positional.error().full_text();
+  EXPECT_EQ(positional->id, "l2");
+  EXPECT_EQ(positional->checksum, "c");
+  EXPECT_FALSE(decode_document(R"([1,"label","l2"])").has_value());
 }
 
 TEST(DocumentCodec, Refusals) {
