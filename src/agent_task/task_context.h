@@ -1,7 +1,8 @@
 // The saved context of an agent task: the JSON text stored in `agent_reports.context_json`. Its 37 members are
 // read and written here with their storage rules; the nested records among them (review, strategy, scope,
 // history steps, checklist, memo references, wave plans, ...) are held as the JSON values they were read as,
-// and written back as read.
+// and written back as read; the records' own JSON forms (task_records.h, run_records.h) give those values when
+// a context is built from records. core::json::to_value(context) is the context's JSON object, members sorted.
 #pragma once
 
 #include <cstdint>

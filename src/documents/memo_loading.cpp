@@ -7,7 +7,7 @@
 
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
 #include "documents/codec/document.h"
 
 namespace quillet::documents {

@@ -19,7 +19,8 @@
 #include "core/json/parse.h"
 #include "core/json/write.h"
 #include "documents/assets/assets.h"
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
+#include "documents/codec/processing_options.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/projection/embedded.h"
@@ -200,21 +201,6 @@ core::Result<json> attachment_entries(core::Connection& db, std::string_view mem
   return files;
 }
 
-// Whether a processing configuration member travels in documents: the known options with null, a boolean or a
-// text, and "sourceType" only as "recording", "file" or "text".
-bool keep_processing_config_member(std::string_view name, const json& value) {
-  if (name == "sourceType") {
-    return value.is_string() && (value == "recording" || value == "file" || value == "text");
-  }
-  static constexpr std::string_view kOptions[] = {
-      "useStyle",       "use_style",       "useTranslate",     "use_translate",     "useSubtitles",
-      "use_subtitles",  "allDisabled",     "all_disabled",     "style",             "targetLanguage",
-      "target_language", "sourceLanguage", "source_language",  "customPrompt",      "custom_prompt",
-      "directGeneration", "direct_generation", "voiceDictation", "voice_dictation"};
-  if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) return false;
-  return value.is_null() || value.is_boolean() || value.is_string();
-}
-
 // A signed 64-bit decimal integer: an optional "+" or "-", then digits only.
 core::Result<std::int64_t> parse_label_row_id(std::string_view text) {
   const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
@@ -383,16 +369,6 @@ core::Result<json> query_memo_notifications(core::Connection& db, std::string_vi
   return normalize_document_notifications(entries, memo_id);
 }
 
-core::Result<std::string> normalize_processing_config(std::string_view config) {
-  auto parsed = core::json::parse(config.empty() ? std::string_view("{}") : config);
-  if (!parsed) return core::fail(parsed.error().text());
-  if (!parsed->is_object()) return core::fail("Invalid processing configuration");
-  json kept = json::object();
-  for (auto& [name, value] : parsed->items()) {
-    if (keep_processing_config_member(name, value)) kept[name] = std::move(value);
-  }
-  return core::json::write_compact(kept);
-}
 
 core::Result<std::optional<Document>> project_memo_document(core::Connection& db, std::string_view memo_id,
                                                             bool with_checksum, const Document* reviewed) {
@@ -412,7 +388,9 @@ core::Result<std::optional<Document>> project_memo_document(core::Connection& db
   }
 
   const std::string* config = core::json::find_string_member(memo, "config_json");
-  memo["config_json"] = QUILLET_TRY(normalize_processing_config(config != nullptr ? *config : std::string()));
+  // A memo without a configuration carries the empty one.
+  memo["config_json"] = QUILLET_TRY(
+      normalize_processing_config(config != nullptr && !config->empty() ? std::string_view(*config) : "{}"));
   json plans = QUILLET_TRY(plan_rows(db, memo_id));
 
   json metadata = json::object();

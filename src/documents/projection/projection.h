@@ -56,11 +56,6 @@ core::Result<nlohmann::json> memo_group_placement(core::Connection& db, std::str
 // ("memo-panel:..."), normalised by `normalize_document_notifications`.
 core::Result<nlohmann::json> query_memo_notifications(core::Connection& db, std::string_view memo_id);
 
-// The processing configuration of a memo as documents carry it: the text parsed as a JSON object (the parser's
-// error, or "Invalid processing configuration" for another value), only the known option members kept, written
-// as compact JSON with sorted members. An empty text counts as "{}".
-core::Result<std::string> normalize_processing_config(std::string_view config);
-
 // The document of kind "note" of the memo `memo_id`, or none when no memo has that id. Inline media in the memo's
 // texts become attachments first; every attachment file is captured as an asset (a missing one is restored first
 // from the asset its last published copy names, when there is one; otherwise it is listed with "asset": null and

@@ -11,7 +11,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
 #include "core/files.h"
 #include "core/time.h"
 #include "documents/paths.h"
@@ -202,20 +202,14 @@ TEST(MemoProjection, InlineMediaConfigurationAndNotifications) {
   ASSERT_EQ(d.metadata["notifications"].size(), 1u);
   EXPECT_EQ(d.metadata["notifications"][0]["id"], R"(reminder-panel:["p1",""])");
 
+  store.exec("UPDATE memos SET config_json=''");
+  EXPECT_EQ(project_memo_document(store.db(), "m1", false).value()->metadata["memo"]["config_json"], "{}");
   store.exec("UPDATE memos SET config_json='[1]'");
   EXPECT_EQ(project_memo_document(store.db(), "m1", false).error().full_text(), "Invalid processing configuration");
   store.exec("UPDATE memos SET config_json='{'");
   EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
 }
 
-TEST(MemoProjection, ProcessingConfiguration) {
-  EXPECT_EQ(normalize_processing_config("").value(), "{}");
-  EXPECT_EQ(normalize_processing_config(R"({"useStyle":true,"use_style":false,"targetLanguage":null,)"
-                                        R"("target_language":3,"customPrompt":{},"sourceType":"recording","x":1})")
-                .value(),
-            R"({"sourceType":"recording","targetLanguage":null,"useStyle":true,"use_style":false})");
-  EXPECT_EQ(normalize_processing_config(R"({"sourceType":null})").value(), "{}");
-}
 
 // A note of the library naming `filename` with `asset`, as publication left it.
 void publish_note_naming(const std::string& memo_id, const std::string& filename, const std::string& asset) {

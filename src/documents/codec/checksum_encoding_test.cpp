@@ -1,4 +1,8 @@
-#include "documents/checksum_encoding.h"
+#include "documents/codec/checksum_encoding.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,6 +67,111 @@ TEST(DocumentChecksum, ChecksummedDocuments) {
             "Unexpected Markdown body");
   EXPECT_EQ(make_checksummed_document("note", "a/b", json::object(), "").error().full_text(),
             "Invalid document identity");
+}
+
+// The checksum computed without the cache: the canonical text written with the plain compact writer.
+std::string uncached_checksum(const Document& d) {
+  std::string text = "{\"body\":";
+  core::json::append_escaped(text, d.body);
+  text += ",\"format\":" + std::to_string(d.format) + ",\"id\":";
+  core::json::append_escaped(text, d.id);
+  text += ",\"kind\":";
+  core::json::append_escaped(text, d.kind);
+  text += ",\"metadata\":";
+  core::json::append_compact(text, d.metadata, core::json::FloatStyle::Document);
+  text += "}";
+  return core::sha256_hex(text);
+}
+
+TEST(DocumentChecksum, LongStringsGiveTheSameChecksumThroughTheCache) {
+  struct Case {
+    const char* name;
+    std::size_t length;
+    char fill;
+    bool cached;
+  };
+  const Case cases[] = {
+      {"just below the lower bound", 8191, 'a', false},
+      {"at the lower bound", 8192, 'b', true},
+      // Any text at the upper bound goes through the cache but is too large to stay: raw plus literal pass
+      // the total bound.
+      {"at the upper bound", 1048576, 'c', false},
+      {"well within the bounds", 500000, 'c', true},
+      {"just above the upper bound", 1048577, 'd', false},
+      {"quotes whose literal would pass the total bound", 1048576, '"', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text(c.length, c.fill);
+    // As the body and as a string inside the metadata, at any depth and in arrays.
+    const Document d = document("note", json{{"memo", {{"layers", json::array({text})}}}}, text);
+    EXPECT_EQ(compute_document_checksum(d).value(), uncached_checksum(d));
+    EXPECT_EQ(EscapedStringCache::process().holds(text), c.cached);
+    EXPECT_EQ(compute_document_checksum(d).value(), uncached_checksum(d));  // now from the cache where stored
+  }
+}
+
+TEST(DocumentChecksum, CacheKeepsTheTwoMostRecentlyUsedTexts) {
+  EscapedStringCache cache;
+  const std::string first(10000, '1'), second(10000, '2'), third(10000, '\n');
+  std::string out;
+  for (const std::string* text : {&first, &second, &third}) cache.append(out, *text);
+  EXPECT_FALSE(cache.holds(first));
+  EXPECT_TRUE(cache.holds(second));
+  EXPECT_TRUE(cache.holds(third));
+  EXPECT_EQ(cache.total_bytes(), 10000 + 10002 + 10000 + 20002);
+
+  // Using the second makes the third the least recently used; the first, escaped anew, evicts it.
+  cache.append(out, second);
+  cache.append(out, first);
+  EXPECT_TRUE(cache.holds(first));
+  EXPECT_TRUE(cache.holds(second));
+  EXPECT_FALSE(cache.holds(third));
+
+  // A large entry stays beside one small one; a further entry that does not fit beside it evicts both.
+  const std::string big(600000, '\\'), other(300000, 'x');
+  cache.append(out, big);
+  EXPECT_TRUE(cache.holds(big));
+  EXPECT_TRUE(cache.holds(first));
+  EXPECT_EQ(cache.total_bytes(), 20002 + 1800002);
+  cache.append(out, other);
+  EXPECT_FALSE(cache.holds(big));
+  EXPECT_FALSE(cache.holds(first));
+  EXPECT_TRUE(cache.holds(other));
+  EXPECT_EQ(cache.total_bytes(), 600002);
+
+  std::string expected;
+  for (const std::string* text : {&first, &second, &third, &second, &first, &big, &other}) {
+    core::json::append_escaped(expected, *text);
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(DocumentChecksum, CacheServesThreadsThatEvictEachOthersEntries) {
+  // Three long texts over two entries: every thread keeps evicting what another may still be appending.
+  EscapedStringCache cache;
+  const std::vector<std::string> texts = {std::string(20000, 'a'), std::string(20000, '"'), std::string(20000, '\n')};
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    std::string literal;
+    core::json::append_escaped(literal, text);
+    expected.push_back(literal);
+  }
+  std::atomic<int> mismatches = 0;
+  std::vector<std::thread> threads;
+  for (int thread_index = 0; thread_index < 4; ++thread_index) {
+    threads.emplace_back([&, thread_index] {
+      for (int round = 0; round < 200; ++round) {
+        const std::size_t pick = static_cast<std::size_t>(thread_index + round) % texts.size();
+        std::string out;
+        cache.append(out, texts[pick]);
+        if (out != expected[pick]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_LE(cache.total_bytes(), EscapedStringCache::kMaxTotalBytes);
 }
 
 TEST(StableChecksum, LeavesOutVolatileMetadata) {
