@@ -18,7 +18,8 @@ StepRecord bare_step() {
   StepRecord step;
   step.index = 3;
   step.kind = AgentStep{};
-  step.goal = "g";
+  // Moved in whole: GCC 12 at -O3 misreads assigning the literal here as an oversized copy.
+  step.goal = std::string("g");
   return step;
 }
 

@@ -5,6 +5,7 @@
 #include "agent_task/record_test_support.h"
 #include "agent_task/task_context.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 #include "core/test_support/codec_check.h"
 
 namespace quillet::agent_task {
@@ -23,7 +24,7 @@ NextWavePlan chain_of(int links) {
   NextWavePlan head;
   for (int i = links; i > 0; --i) {
     WavePlanLine line;
-    line.goal = "g" + std::to_string(i);
+    line.goal = core::concat({"g", std::to_string(i)});
     head = i == links ? NextWavePlan(line, nullptr) : NextWavePlan(line, std::make_unique<NextWavePlan>(head));
   }
   return head;

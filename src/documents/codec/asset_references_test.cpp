@@ -9,11 +9,7 @@ namespace quillet::documents {
 namespace {
 
 Document referring_document(std::string kind, const char* metadata) {
-  Document d;
-  d.kind = std::move(kind);
-  d.id = "d";
-  d.metadata = core::json::parse(metadata).value();
-  return d;
+  return Document{1, std::move(kind), "d", core::json::parse(metadata).value(), "", ""};
 }
 
 TEST(AssetReferences, ListsEveryNamedAssetOnce) {

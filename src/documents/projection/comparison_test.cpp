@@ -64,8 +64,9 @@ TEST(ComparisonViews, FieldsOutsideTheMetadata) {
   Document b = a;
   b.checksum = "c";
   EXPECT_TRUE(documents_equivalent(a, b));
-  for (auto change : {+[](Document& d) { d.body = "C"; }, +[](Document& d) { d.id = "y"; },
-                      +[](Document& d) { d.kind = "run"; }, +[](Document& d) { d.format = 2; }}) {
+  // Whole strings moved in: GCC 12 at -O3 misreads assigning literals here as oversized copies.
+  for (auto change : {+[](Document& d) { d.body = std::string("C"); }, +[](Document& d) { d.id = std::string("y"); },
+                      +[](Document& d) { d.kind = std::string("run"); }, +[](Document& d) { d.format = 2; }}) {
     Document c = a;
     change(c);
     EXPECT_FALSE(documents_equivalent(a, c));

@@ -94,17 +94,19 @@ core::Result<Registry> load_shared_folder_registry(core::Connection& c) {
   auto st = QUILLET_TRY(c.prepare("SELECT value FROM sync_local WHERE key=?1"));
   QUILLET_TRY(st.bind_text(1, kSharedFolderRegistryKey));
   auto stored = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.read<std::string>(0); }));
-  Registry registry;
-  if (stored) {
-    const std::string text = QUILLET_TRY(std::move(*stored));
-    auto decoded = core::json::decode_text<Registry>(text);
-    if (!decoded) return core::fail(decoded.error().message);
-    registry = std::move(*decoded);
-    normalise_excluded_paths(registry);
+  if (!stored) {
+    Registry registry;
+    QUILLET_TRY(validate_shared_folder_registry(registry));
+    return registry;
   }
+  const std::string text = QUILLET_TRY(std::move(*stored));
+  auto decoded = core::json::decode_text<Registry>(text);
+  if (!decoded) return core::fail(decoded.error().message);
+  Registry& registry = *decoded;
+  normalise_excluded_paths(registry);
   QUILLET_TRY(validate_shared_folder_registry(registry));
   fold_default_folder(registry);
-  return registry;
+  return std::move(registry);
 }
 
 core::Result<bool> shared_folder_registry_exists(core::Connection& c) {
