@@ -33,8 +33,9 @@ const json::UntaggedSpec& describe(const AnalysisSources*) {
   static const auto spec =
       json::untagged<AnalysisSources>("AnalysisSources")
           .api_module(kAnalysisModule)
-          .describe_as("Whole read results are accepted so the interpreter can pass a resolved fetch variable.\n"
-                       "The service rereads bodies from storage; supplied metadata and Markdown are not authority.");
+          .describe_as(
+              "Whole read results are accepted so the interpreter can pass a resolved fetch variable.\n"
+              "The service rereads bodies from storage; supplied metadata and Markdown are not authority.");
   return spec;
 }
 

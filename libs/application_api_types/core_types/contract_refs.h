@@ -3,11 +3,10 @@
 // list-selection view, and the precondition an inbox mutation gives for each notification.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "application_api_types/text_layer.h"
 #include "core/json/codec.h"

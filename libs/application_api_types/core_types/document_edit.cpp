@@ -8,42 +8,44 @@ const json::RecordSpec& describe(const Replacement*) {
   static const auto spec =
       json::record<Replacement>("Replacement", json::closed)
           .api_module("")
-          .field<&Replacement::old_text>("old_text",
-                                         json::doc("Unique exact substring; it can still match after a committed edit."))
-          .field<&Replacement::new_text>("new_text", json::doc("Repeating A -> A+X inserts X again. Reuse the committed "
-                                                               "edit instead of repeating it to verify success."))
+          .field<&Replacement::old_text>(
+              "old_text", json::doc("Unique exact substring; it can still match after a committed edit."))
+          .field<&Replacement::new_text>("new_text",
+                                         json::doc("Repeating A -> A+X inserts X again. Reuse the committed "
+                                                   "edit instead of repeating it to verify success."))
           .build();
   return spec;
 }
 
 const json::RecordSpec& describe(const EditCandidate*) {
-  static const auto spec =
-      json::record<EditCandidate>("EditCandidate", json::closed).field<&EditCandidate::replacements>("replacements").build();
+  static const auto spec = json::record<EditCandidate>("EditCandidate", json::closed)
+                               .field<&EditCandidate::replacements>("replacements")
+                               .build();
   return spec;
 }
 
 const json::RecordSpec& describe(const ReplaceCandidate*) {
-  static const auto spec =
-      json::record<ReplaceCandidate>("ReplaceCandidate", json::closed).field<&ReplaceCandidate::markdown>("markdown").build();
+  static const auto spec = json::record<ReplaceCandidate>("ReplaceCandidate", json::closed)
+                               .field<&ReplaceCandidate::markdown>("markdown")
+                               .build();
   return spec;
 }
 
 const json::TaggedSpec& describe(const Candidate*) {
-  static const auto spec =
-      json::tagged<Candidate>("Candidate", "kind", json::closed,
-                              {json::alternative<EditCandidate>("edit"), json::alternative<ReplaceCandidate>("replace")})
-          .api_module("");
+  static const auto spec = json::tagged<Candidate>("Candidate", "kind", json::closed,
+                                                   {json::alternative<EditCandidate>("edit"),
+                                                    json::alternative<ReplaceCandidate>("replace")})
+                               .api_module("");
   return spec;
 }
 
 const json::RecordSpec& describe(const MemoCommentChange*) {
-  static const auto spec =
-      json::record<MemoCommentChange>("MemoCommentChange", json::closed)
-          .api_module("")
-          .field<&MemoCommentChange::selection_id>("selection_id")
-          .field<&MemoCommentChange::comment>("comment",
-                                              json::doc("Null/empty removes only the comment; its anchor remains."))
-          .build();
+  static const auto spec = json::record<MemoCommentChange>("MemoCommentChange", json::closed)
+                               .api_module("")
+                               .field<&MemoCommentChange::selection_id>("selection_id")
+                               .field<&MemoCommentChange::comment>(
+                                   "comment", json::doc("Null/empty removes only the comment; its anchor remains."))
+                               .build();
   return spec;
 }
 

@@ -1,6 +1,7 @@
+#include "application_api_types/core_types/document_edit.h"
+
 #include <gtest/gtest.h>
 
-#include "application_api_types/core_types/document_edit.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "core/json/codec_io.h"
@@ -27,8 +28,9 @@ TEST(DocumentEditTypes, UpdateWithOnlyACandidateTakesTheDefaults) {
 
 TEST(DocumentEditTypes, CandidateKindMayStandAnywhere) {
   EXPECT_EQ(decode_case<Candidate>(R"({"markdown":"x","kind":"replace"})"), Candidate(ReplaceCandidate{"x"}));
-  EXPECT_EQ(json::to_text(decode_case<Candidate>(R"({"replacements":[{"new_text":"b","old_text":"a"}],"kind":"edit"})")),
-            R"({"kind":"edit","replacements":[{"old_text":"a","new_text":"b"}]})");
+  EXPECT_EQ(
+      json::to_text(decode_case<Candidate>(R"({"replacements":[{"new_text":"b","old_text":"a"}],"kind":"edit"})")),
+      R"({"kind":"edit","replacements":[{"old_text":"a","new_text":"b"}]})");
 }
 
 TEST(DocumentEditTypes, CommentChangesWithoutACommentRemoveIt) {
@@ -97,8 +99,7 @@ TEST(DocumentEditTypes, Refusals) {
 TEST(DocumentEditTypes, Schemas) {
   const json::Json update = json::root_schema<MemoDocumentUpdate>();
   EXPECT_EQ(update["required"], json::Json::array({"candidate"}));
-  EXPECT_EQ(update["properties"]["text_layer"],
-            (json::Json{{"$ref", "#/$defs/TextLayer"}, {"default", "source"}}));
+  EXPECT_EQ(update["properties"]["text_layer"], (json::Json{{"$ref", "#/$defs/TextLayer"}, {"default", "source"}}));
   EXPECT_FALSE(update["properties"]["comment_changes"].contains("default"));
   EXPECT_EQ(update["properties"]["comment_changes"]["description"],
             "Explicit existing-comment changes, checked against the final body.");
@@ -116,8 +117,8 @@ TEST(DocumentEditTypes, Schemas) {
   EXPECT_EQ(update["$defs"]["Replacement"]["required"], json::Json::array({"old_text", "new_text"}));
 
   const json::Json removal = json::root_schema<SelectionRemoveManyRequest>();
-  EXPECT_EQ(removal["required"], json::Json::array({"memo_id", "expected_revision", "selection_ids", "related_policy",
-                                                     "idempotency_key"}));
+  EXPECT_EQ(removal["required"],
+            json::Json::array({"memo_id", "expected_revision", "selection_ids", "related_policy", "idempotency_key"}));
   EXPECT_EQ(removal["properties"]["related_memos"]["default"], json::Json::array());
   EXPECT_FALSE(removal["properties"]["document"].contains("default"));
   EXPECT_EQ(removal["properties"]["document"]["anyOf"].size(), 2u);

@@ -1,7 +1,8 @@
+#include "application_api_types/core_types/document_read.h"
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/analysis/analysis_sources.h"
-#include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -37,8 +38,9 @@ TEST(DocumentReadTypes, NormalisedRequests) {
   auto validate = core::normalize_arguments<ValidateRequest>(
       parse_case(R"({"memo_id":"m","expected_revision":"r","candidate":{"markdown":"x","kind":"replace"}})"));
   ASSERT_TRUE(validate.has_value());
-  EXPECT_EQ(validate->dump(),
-            R"({"candidate":{"kind":"replace","markdown":"x"},"expected_revision":"r","memo_id":"m","text_layer":"source"})");
+  EXPECT_EQ(
+      validate->dump(),
+      R"({"candidate":{"kind":"replace","markdown":"x"},"expected_revision":"r","memo_id":"m","text_layer":"source"})");
   EXPECT_EQ(decode_case<RangeRequest>(R"({"memo_id":"m","expected_revision":"r","offset":0,"length":10})"),
             (RangeRequest{"m", TextLayer::Source, "r", 0, 10}));
 }
@@ -64,7 +66,8 @@ TEST(DocumentReadTypes, Refusals) {
       {R"(["m"])", "invalid length 2, expected struct ValidateRequest with 4 elements", "."},
   });
   test_support::expect_refusals<DocumentSnapshot>({
-      {std::string(R"({"memo":)") + kSnapshotText + R"(,"text_layer":"source","markdown":"","content_digest":"d",)"
+      {std::string(R"({"memo":)") + kSnapshotText +
+           R"(,"text_layer":"source","markdown":"","content_digest":"d",)"
            R"("byte_count":0,"complete":true,"offset":0,"offset_encoding":"utf8_bytes","state":"persisted","x":1})",
        "unknown field `x`, expected one of `memo`, `text_layer`, `markdown`, `content_digest`, `byte_count`, "
        "`complete`, `next_offset`, `offset`, `offset_encoding`, `state`",
@@ -94,16 +97,18 @@ TEST(DocumentReadTypes, Refusals) {
 }
 
 TEST(DocumentReadTypes, WrittenResults) {
-  DocumentSnapshot empty{memo_at("m", "r"), TextLayer::Source, "", "e3b0", 0, true, std::nullopt, 0, "utf8_bytes",
-                         "persisted"};
+  DocumentSnapshot empty{memo_at("m", "r"), TextLayer::Source, "", "e3b0", 0, true, std::nullopt, 0,
+                         "utf8_bytes",      "persisted"};
   const json::Json value = json::to_value(empty);
   EXPECT_EQ(value.size(), 10u);
   EXPECT_TRUE(value["next_offset"].is_null());
   const ValidationResult validation{true, "d", 3, false, std::nullopt};
-  EXPECT_EQ(json::to_text(validation), R"({"valid":true,"content_digest":"d","byte_count":3,"changed":false,"dialect":null})");
+  EXPECT_EQ(json::to_text(validation),
+            R"({"valid":true,"content_digest":"d","byte_count":3,"changed":false,"dialect":null})");
   quillet::test_support::expect_round_trip(empty);
   quillet::test_support::expect_round_trip(RangeRequest{"m", TextLayer::Processed, "r", 4, 10});
-  quillet::test_support::expect_round_trip(ValidateRequest{"m", TextLayer::Processed, "r", EditCandidate{{{"a", "b"}}}});
+  quillet::test_support::expect_round_trip(
+      ValidateRequest{"m", TextLayer::Processed, "r", EditCandidate{{{"a", "b"}}}});
   quillet::test_support::expect_round_trip(
       ValidationResult{true, "d", 3, true, DialectReport{"d", "1", {"paragraph"}, 2, {{"s", "c"}}}});
   quillet::test_support::expect_round_trip(AnalysisSource{"m", "r", TextLayer::Processed});
@@ -111,11 +116,12 @@ TEST(DocumentReadTypes, WrittenResults) {
 
 TEST(DocumentReadTypes, Schemas) {
   const json::Json snapshot = json::root_schema<DocumentSnapshot>();
-  EXPECT_EQ(snapshot["required"],
-            json::Json::array({"memo", "text_layer", "markdown", "content_digest", "byte_count", "complete", "offset",
-                               "offset_encoding", "state"}));
+  EXPECT_EQ(snapshot["required"], json::Json::array({"memo", "text_layer", "markdown", "content_digest", "byte_count",
+                                                     "complete", "offset", "offset_encoding", "state"}));
   EXPECT_EQ(snapshot["properties"]["next_offset"],
-            (json::Json{{"type", json::Json::array({"integer", "null"})}, {"format", "uint"}, {"minimum", 0},
+            (json::Json{{"type", json::Json::array({"integer", "null"})},
+                        {"format", "uint"},
+                        {"minimum", 0},
                         {"description", "Next UTF-8 byte offset at this memo revision; null means end of body."}}));
   EXPECT_TRUE(snapshot["$defs"].contains("MemoSnapshot"));
   EXPECT_TRUE(snapshot["$defs"].contains("TextLayer"));
@@ -153,8 +159,8 @@ TEST(AnalysisSourceReferences, EveryFormReducesToMemoReferences) {
   EXPECT_EQ(memo_references(AnalysisSources(twice)), twice);
   EXPECT_TRUE(memo_references(AnalysisSources(std::vector<AnalysisSource>{})).empty());
 
-  DocumentSnapshot document{memo_at("d", "r4"), TextLayer::Processed, "x", "h", 1, true, std::nullopt, 0, "utf8_bytes",
-                            "persisted"};
+  DocumentSnapshot document{memo_at("d", "r4"), TextLayer::Processed, "x", "h", 1, true, std::nullopt, 0,
+                            "utf8_bytes",       "persisted"};
   EXPECT_EQ(memo_references(AnalysisSources(document)),
             (std::vector<AnalysisSource>{{"d", "r4", TextLayer::Processed}}));
 
@@ -169,12 +175,13 @@ TEST(AnalysisSourceReferences, EveryFormReducesToMemoReferences) {
 
   // Read from JSON, each form is recognised by its shape, in order.
   EXPECT_EQ(decode_case<AnalysisSources>(R"([{"memo_id":"m","expected_revision":"r"}])").index(), 0u);
-  EXPECT_EQ(decode_case<AnalysisSources>(std::string(R"({"items":[)") + kSnapshotText + R"(],"next_cursor":null})")
-                .index(),
-            3u);
-  EXPECT_EQ(decode_case<AnalysisSources>(R"({"items":[],"ranked_match_count":0,"candidate_limit":80,"next_cursor":null})")
-                .index(),
-            2u);
+  EXPECT_EQ(
+      decode_case<AnalysisSources>(std::string(R"({"items":[)") + kSnapshotText + R"(],"next_cursor":null})").index(),
+      3u);
+  EXPECT_EQ(
+      decode_case<AnalysisSources>(R"({"items":[],"ranked_match_count":0,"candidate_limit":80,"next_cursor":null})")
+          .index(),
+      2u);
   EXPECT_EQ(decode_case<AnalysisSources>(R"({"inputs":{"a":[1]}})").index(), 4u);
   test_support::expect_refusals<AnalysisSources>({
       {R"({"inputs":1})", "data did not match any variant of untagged enum AnalysisSources", "."},

@@ -26,14 +26,13 @@ const json::RecordSpec& describe(const ObjectCapabilities*) {
 }
 
 const json::RecordSpec& describe(const DocumentRequest*) {
-  static const auto spec =
-      json::record<DocumentRequest>("DocumentRequest", json::closed)
-          .api_module("")
-          .field<&DocumentRequest::memo_id>("memo_id")
-          .field<&DocumentRequest::text_layer>(
-              "text_layer", json::defaulted,
-              json::doc("Saved memos use source. Drafts support source and processed layers."))
-          .build();
+  static const auto spec = json::record<DocumentRequest>("DocumentRequest", json::closed)
+                               .api_module("")
+                               .field<&DocumentRequest::memo_id>("memo_id")
+                               .field<&DocumentRequest::text_layer>(
+                                   "text_layer", json::defaulted,
+                                   json::doc("Saved memos use source. Drafts support source and processed layers."))
+                               .build();
   return spec;
 }
 

@@ -1,6 +1,7 @@
+#include "application_api_types/core_types/memo_snapshot.h"
+
 #include <gtest/gtest.h>
 
-#include "application_api_types/core_types/memo_snapshot.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/json/codec_io.h"
 
@@ -15,8 +16,8 @@ constexpr const char* kCapabilities = R"({"can_edit":true,"can_create_reminder":
 // A snapshot in array form with the first `count` of its elements.
 std::string snapshot_array(std::size_t count) {
   const std::vector<std::string> elements = {
-      R"("m")", R"("r")", R"("t")", R"("manual")", R"("saved")", R"("2024")", "null", "false", "[]", "[]", "null",
-      "null", "null", kCapabilities, "null", "null"};
+      R"("m")", R"("r")", R"("t")", R"("manual")", R"("saved")", R"("2024")",   "null", "false",
+      "[]",     "[]",     "null",   "null",        "null",       kCapabilities, "null", "null"};
   std::string out = "[";
   for (std::size_t k = 0; k < count; ++k) out += (k == 0 ? "" : ",") + elements[k];
   return out + "]";
@@ -52,8 +53,8 @@ TEST(MemoSnapshotTypes, Refusals) {
       "`capabilities`, `read_document`";
   test_support::expect_refusals<MemoSnapshot>({
       {R"({"Memo_id":"m"})", "unknown field `Memo_id`, expected " + names, "Memo_id"},
-      {R"({"memo_id":"m","revision":"r","source":"s","lifecycle":"saved","created_at":"c"})",
-       "missing field `title`", "."},
+      {R"({"memo_id":"m","revision":"r","source":"s","lifecycle":"saved","created_at":"c"})", "missing field `title`",
+       "."},
       // The unknown key sorts before `title`, so it is met first.
       {R"({"memo_id":"m","tilde":1,"title":5})", "unknown field `tilde`, expected " + names, "tilde"},
       {snapshot_array(13), "invalid length 13, expected struct MemoSnapshot with 15 elements", "."},
@@ -94,16 +95,17 @@ TEST(MemoSnapshotTypes, Schemas) {
   EXPECT_EQ(snapshot["required"],
             json::Json::array({"memo_id", "revision", "title", "source", "lifecycle", "created_at", "pinned", "tag_ids",
                                "category_ids", "capabilities"}));
-  EXPECT_EQ(snapshot["properties"]["shared_folder_placement"],
-            (json::Json{{"anyOf", json::Json::array({{{"$ref", "#/$defs/SharedMemoPlacement"}}, {{"type", "null"}}})},
-                        {"description", "Older retained receipts omit routing metadata; absence does not mean Local."}}));
+  EXPECT_EQ(
+      snapshot["properties"]["shared_folder_placement"],
+      (json::Json{{"anyOf", json::Json::array({{{"$ref", "#/$defs/SharedMemoPlacement"}}, {{"type", "null"}}})},
+                  {"description", "Older retained receipts omit routing metadata; absence does not mean Local."}}));
   EXPECT_EQ(snapshot["properties"]["expires_at"], (json::Json{{"type", json::Json::array({"string", "null"})}}));
-  EXPECT_EQ(page["$defs"]["Lifecycle"], (json::Json{{"type", "string"}, {"enum", json::Json::array({"draft", "saved"})}}));
+  EXPECT_EQ(page["$defs"]["Lifecycle"],
+            (json::Json{{"type", "string"}, {"enum", json::Json::array({"draft", "saved"})}}));
 
   const json::Json& capabilities = page["$defs"]["ObjectCapabilities"];
   EXPECT_EQ(capabilities["properties"]["can_select_text_layer"]["default"], false);
-  EXPECT_EQ(capabilities["required"],
-            json::Json::array({"can_edit", "can_create_reminder", "can_create_agent_plan"}));
+  EXPECT_EQ(capabilities["required"], json::Json::array({"can_edit", "can_create_reminder", "can_create_agent_plan"}));
   const json::Json& placement = page["$defs"]["SharedMemoPlacement"];
   EXPECT_EQ(placement["properties"]["origin_id"]["default"], nullptr);
   EXPECT_EQ(placement["properties"]["origin_id"]["description"],

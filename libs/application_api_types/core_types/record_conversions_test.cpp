@@ -1,6 +1,7 @@
+#include "application_api_types/core_types/record_conversions.h"
+
 #include <gtest/gtest.h>
 
-#include "application_api_types/core_types/record_conversions.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/test_support/codec_check.h"
 
@@ -19,13 +20,13 @@ TEST(RecordConversions, LinkEndpointDropsTheRevision) {
 }
 
 TEST(RecordConversions, MemoPreconditionOfEachSourceForm) {
-  const auto memo = decode_case<PresselSource>(
-      R"({"memo_id":"m","expected_revision":"r","text_layer":"processed",)"
-      R"("editor_snapshot":{"editor_session_id":"e","expected_draft_revision":"d"}})");
+  const auto memo =
+      decode_case<PresselSource>(R"({"memo_id":"m","expected_revision":"r","text_layer":"processed",)"
+                                 R"("editor_snapshot":{"editor_session_id":"e","expected_draft_revision":"d"}})");
   EXPECT_EQ(memo_precondition(memo), (MemoPrecondition{"m", "r"}));
 
-  const auto provided = decode_case<PresselSource>(
-      R"({"markdown":"# A","memo_context":{"memo_id":"m","expected_revision":"r"}})");
+  const auto provided =
+      decode_case<PresselSource>(R"({"markdown":"# A","memo_context":{"memo_id":"m","expected_revision":"r"}})");
   ASSERT_EQ(provided.index(), 1u);
   EXPECT_EQ(std::get<ProvidedExportSource>(provided).title, "");
   EXPECT_EQ(memo_precondition(provided), (MemoPrecondition{"m", "r"}));

@@ -1,12 +1,14 @@
 // Test support of this module's tests: tables of inputs that a type refuses, each with the exact message and
-// path, read from a parsed JSON value (as operation arguments arrive) and, where asked, from buffered content.
+// path, read from a parsed JSON value (as operation arguments arrive) and, where asked, from buffered content;
+// and the canonical arguments of a request.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "core/api_args.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -52,6 +54,14 @@ T decode_case(const std::string& text) {
   auto decoded = core::json::decode_value<T>(parse_case(text));
   EXPECT_TRUE(decoded.has_value()) << text << ": " << decoded.error().message << " at " << decoded.error().path;
   return decoded.has_value() ? *decoded : T{};
+}
+
+// The canonical arguments of `text` read as T, as compact text (keys in byte order); empty when refused.
+template <class T>
+std::string normalized_text(const std::string& text) {
+  auto normalized = core::normalize_arguments<T>(parse_case(text));
+  EXPECT_TRUE(normalized.has_value()) << text << ": " << normalized.error().details.dump();
+  return normalized.has_value() ? normalized->dump() : std::string();
 }
 
 }  // namespace quillet::application_api_types::test_support

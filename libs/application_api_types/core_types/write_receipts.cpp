@@ -16,14 +16,13 @@ const json::RecordSpec& describe(const DocumentEditResult*) {
 
 const json::RecordSpec& describe(const TextLayerSelectionResult*) {
   using R = TextLayerSelectionResult;
-  static const auto spec =
-      json::record<R>("TextLayerSelectionResult", json::open)
-          .api_module("")
-          .field<&R::receipt>("receipt", json::flatten)
-          .field<&R::body_preservation_proofs>(
-              "body_preservation_proofs", json::defaulted, json::omit_empty, json::max_length(2),
-              json::doc("Unchanged layer bytes verified inside the selection transaction."))
-          .build();
+  static const auto spec = json::record<R>("TextLayerSelectionResult", json::open)
+                               .api_module("")
+                               .field<&R::receipt>("receipt", json::flatten)
+                               .field<&R::body_preservation_proofs>(
+                                   "body_preservation_proofs", json::defaulted, json::omit_empty, json::max_length(2),
+                                   json::doc("Unchanged layer bytes verified inside the selection transaction."))
+                               .build();
   return spec;
 }
 

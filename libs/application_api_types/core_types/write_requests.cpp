@@ -90,8 +90,10 @@ const json::RecordSpec& describe(const MutationRequest*) {
 }
 
 const json::RecordSpec& describe(const MemoRequest*) {
-  static const auto spec =
-      json::record<MemoRequest>("MemoRequest", json::closed).api_module("").field<&MemoRequest::memo_id>("memo_id").build();
+  static const auto spec = json::record<MemoRequest>("MemoRequest", json::closed)
+                               .api_module("")
+                               .field<&MemoRequest::memo_id>("memo_id")
+                               .build();
   return spec;
 }
 

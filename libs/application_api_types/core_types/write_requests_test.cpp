@@ -1,8 +1,9 @@
+#include "application_api_types/core_types/write_requests.h"
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/core_types/write_receipts.h"
-#include "application_api_types/core_types/write_requests.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -15,43 +16,38 @@ namespace json = core::json;
 using test_support::decode_case;
 using test_support::parse_case;
 
-// The canonical arguments of `text` as T, as compact text.
-template <class T>
-std::string canonical_text(const std::string& text) {
-  auto normalized = core::normalize_arguments<T>(parse_case(text));
-  EXPECT_TRUE(normalized.has_value()) << text << ": " << normalized.error().details.dump();
-  return normalized.has_value() ? normalized->dump() : std::string();
-}
-
 TEST(WriteRequests, NormalisedForms) {
-  EXPECT_EQ(canonical_text<EditRequest>(R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","replacements":[]})"),
+  EXPECT_EQ(test_support::normalized_text<EditRequest>(
+                R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","replacements":[]})"),
             R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m","replacements":[],"text_layer":"source"})");
-  EXPECT_EQ(canonical_text<EditRequest>(
+  EXPECT_EQ(test_support::normalized_text<EditRequest>(
                 R"({"memo_id":"m","text_layer":"processed","expected_revision":"r","idempotency_key":"k",)"
                 R"("replacements":[["a","b"]]})"),
             R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m",)"
             R"("replacements":[{"new_text":"b","old_text":"a"}],"text_layer":"processed"})");
-  EXPECT_EQ(decode_case<ReplaceRequest>(R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","markdown":""})")
-                .markdown,
-            "");
+  EXPECT_EQ(
+      decode_case<ReplaceRequest>(R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","markdown":""})")
+          .markdown,
+      "");
   for (const char* text : {R"({"memo_id":"d","expected_revision":"r","idempotency_key":"k"})", R"(["d","r","k"])"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(canonical_text<DraftCommitRequest>(text),
+    EXPECT_EQ(test_support::normalized_text<DraftCommitRequest>(text),
               R"({"expected_revision":"r","idempotency_key":"k","memo_id":"d","text_layer":"source"})");
   }
-  EXPECT_EQ(canonical_text<TextLayerSelectRequest>(
+  EXPECT_EQ(test_support::normalized_text<TextLayerSelectRequest>(
                 R"({"memo_id":"d","expected_revision":"r","idempotency_key":"k","text_layer":"processed"})"),
             R"({"expected_revision":"r","idempotency_key":"k","memo_id":"d","text_layer":"processed"})");
   EXPECT_EQ(decode_case<TextLayerSelectRequest>(R"(["d","r","k","source"])").text_layer, TextLayer::Source);
-  EXPECT_EQ(canonical_text<DuplicateRequest>(R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"),
+  EXPECT_EQ(test_support::normalized_text<DuplicateRequest>(
+                R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"),
             R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m","title":null})");
-  EXPECT_EQ(canonical_text<OperationResultReadRequest>(R"({"operation_id":"o"})"),
+  EXPECT_EQ(test_support::normalized_text<OperationResultReadRequest>(R"({"operation_id":"o"})"),
             R"({"expected_revision":null,"length":null,"offset":0,"operation_id":"o","pointer":""})");
-  EXPECT_EQ(canonical_text<OperationResultReadRequest>(R"(["o","",null,0,null])"),
-            canonical_text<OperationResultReadRequest>(R"({"operation_id":"o"})"));
-  EXPECT_EQ(canonical_text<JobResultReadRequest>(R"({"job_id":"j","length":8193,"offset":5})"),
+  EXPECT_EQ(test_support::normalized_text<OperationResultReadRequest>(R"(["o","",null,0,null])"),
+            test_support::normalized_text<OperationResultReadRequest>(R"({"operation_id":"o"})"));
+  EXPECT_EQ(test_support::normalized_text<JobResultReadRequest>(R"({"job_id":"j","length":8193,"offset":5})"),
             R"({"expected_revision":null,"job_id":"j","length":8193,"offset":5,"pointer":""})");
-  EXPECT_EQ(canonical_text<MemoRequest>(R"(["m"])"), R"({"memo_id":"m"})");
+  EXPECT_EQ(test_support::normalized_text<MemoRequest>(R"(["m"])"), R"({"memo_id":"m"})");
 }
 
 TEST(WriteRequests, Refusals) {
@@ -67,7 +63,8 @@ TEST(WriteRequests, Refusals) {
          "unknown field `note`, expected one of `memo_id`, `text_layer`, `expected_revision`, `idempotency_key`, "
          "`replacements`",
          "note"},
-        {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","replacements":[{"old_text":"a","new_text":"b","note":1}]})",
+        {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k",)"
+         R"("replacements":[{"old_text":"a","new_text":"b","note":1}]})",
          "unknown field `note`, expected `old_text` or `new_text`", "replacements[0].note"},
         {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","replacements":"a"})",
          "invalid type: string \"a\", expected a sequence", "replacements"},
@@ -116,14 +113,14 @@ TEST(WriteRequests, Refusals) {
     });
     test_support::expect_refusals<DuplicateRequest>({
         {R"(["m","r","k"])", "invalid length 3, expected struct DuplicateRequest with 4 elements", "."},
-        {R"({"memo_id":"m","expected_revision":1,"idempotency_key":"k"})", "invalid type: integer `1`, expected a string",
-         "expected_revision"},
+        {R"({"memo_id":"m","expected_revision":1,"idempotency_key":"k"})",
+         "invalid type: integer `1`, expected a string", "expected_revision"},
     });
     test_support::expect_refusals<MutationRequest>({
         {R"({"memo_id":"m","expected_revision":"r"})", "missing field `idempotency_key`", "."},
         {R"("m")", "invalid type: string \"m\", expected struct MutationRequest", "."},
-        {R"({"memo_id":"m","x":1})", "unknown field `x`, expected one of `memo_id`, `expected_revision`, `idempotency_key`",
-         "x"},
+        {R"({"memo_id":"m","x":1})",
+         "unknown field `x`, expected one of `memo_id`, `expected_revision`, `idempotency_key`", "x"},
     });
     test_support::expect_refusals<MemoRequest>({
         {R"([])", "invalid length 0, expected struct MemoRequest with 1 element", "."},
@@ -186,10 +183,12 @@ TEST(WriteRequests, Schemas) {
 TEST(WriteReceipts, ReceiptMembersStandAtTheTopLevel) {
   const MutationResult receipt{"op", {"m"}, std::nullopt, "committed", {}, {}};
   const DocumentEditResult edit{receipt, std::nullopt};
-  EXPECT_EQ(json::to_value(edit).dump(),
-            R"({"affected_ids":["m"],"memo":null,"operation_id":"op","resources":[],"status":"committed","warnings":[]})");
-  EXPECT_EQ(json::to_text(TextLayerSelectionResult{receipt, {}}),
-            R"({"operation_id":"op","affected_ids":["m"],"memo":null,"status":"committed","warnings":[],"resources":[]})");
+  EXPECT_EQ(
+      json::to_value(edit).dump(),
+      R"({"affected_ids":["m"],"memo":null,"operation_id":"op","resources":[],"status":"committed","warnings":[]})");
+  EXPECT_EQ(
+      json::to_text(TextLayerSelectionResult{receipt, {}}),
+      R"({"operation_id":"op","affected_ids":["m"],"memo":null,"status":"committed","warnings":[],"resources":[]})");
 
   const BodyPreservationProof proof{1, TextLayer::Source, "r1", "r2", std::string(64, 'e'), 0};
   const MemoUpdateResult update{receipt, std::nullopt, proof, std::nullopt};
@@ -199,8 +198,8 @@ TEST(WriteReceipts, ReceiptMembersStandAtTheTopLevel) {
   EXPECT_EQ(written["body_preservation_proof"]["before_revision"], "r1");
 
   // An old receipt without the snapshot reads as none; another member of an open result is skipped.
-  const auto old = decode_case<MemoUpdateResult>(
-      R"({"operation_id":"op","affected_ids":[],"status":"committed","later":true})");
+  const auto old =
+      decode_case<MemoUpdateResult>(R"({"operation_id":"op","affected_ids":[],"status":"committed","later":true})");
   EXPECT_EQ(old.memo_snapshot, std::nullopt);
   EXPECT_EQ(old.receipt.operation_id, "op");
   test_support::expect_refusals<TextLayerSelectionResult>({

@@ -8,8 +8,9 @@ const json::RecordSpec& describe(const ExactEditCommitProof*) {
   using P = ExactEditCommitProof;
   static const auto spec = json::record<P>("ExactEditCommitProof", json::closed)
                                .api_module("")
-                               .describe_as("Compact original-transaction evidence. Contains no document text and does\n"
-                                            "not make a replayed receipt evidence of a later live revision.")
+                               .describe_as(
+                                   "Compact original-transaction evidence. Contains no document text and does\n"
+                                   "not make a replayed receipt evidence of a later live revision.")
                                .field<&P::version>("version")
                                .field<&P::text_layer>("text_layer")
                                .field<&P::before_revision>("before_revision")

@@ -1,8 +1,9 @@
+#include "application_api_types/core_types/write_results.h"
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/attachment_list_request.h"
 #include "application_api_types/core_types/contract_refs.h"
-#include "application_api_types/core_types/write_results.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/json/codec_io.h"
 
@@ -89,9 +90,9 @@ TEST(WriteResultTypes, MutationResultSchema) {
   EXPECT_EQ(proof["description"],
             "Compact original-transaction evidence. Contains no document text and does\n"
             "not make a replayed receipt evidence of a later live revision.");
-  EXPECT_EQ(proof["properties"]["version"],
-            (json::Json{{"type", "integer"}, {"format", "uint32"}, {"minimum", 0}}));
-  EXPECT_EQ(proof["properties"]["after_byte_count"], (json::Json{{"type", "integer"}, {"format", "uint"}, {"minimum", 0}}));
+  EXPECT_EQ(proof["properties"]["version"], (json::Json{{"type", "integer"}, {"format", "uint32"}, {"minimum", 0}}));
+  EXPECT_EQ(proof["properties"]["after_byte_count"],
+            (json::Json{{"type", "integer"}, {"format", "uint"}, {"minimum", 0}}));
   EXPECT_EQ(proof["required"].size(), 8u);
 }
 
@@ -177,8 +178,9 @@ TEST(AttachmentListRequestReader, ObjectAndArrayForms) {
   const auto only_memo = read_attachment_list_request(test_support::parse_case(R"({"memo_id":"m"})"));
   ASSERT_TRUE(only_memo.has_value());
   EXPECT_EQ(*only_memo, (AttachmentListRequest{"m", std::nullopt, std::nullopt}));
-  EXPECT_EQ(read_attachment_list_request(test_support::parse_case(R"({"memo_id":"m","limit":null,"cursor":null})")).value(),
-            *only_memo);
+  EXPECT_EQ(
+      read_attachment_list_request(test_support::parse_case(R"({"memo_id":"m","limit":null,"cursor":null})")).value(),
+      *only_memo);
   EXPECT_EQ(read_attachment_list_request(test_support::parse_case(R"(["m",10,null])")).value(),
             (AttachmentListRequest{"m", 10, std::nullopt}));
   EXPECT_EQ(read_attachment_list_request(test_support::parse_case(R"({"memo_id":"m","limit":0})")).value().limit,

@@ -44,7 +44,14 @@ enum class EditorOperationStatus { AppliedToDraft, Saved, SaveFailed };
 const core::json::UnitEnumSpec& describe(const EditorOperationStatus*);
 
 // How delivering a change to the open editors went, kept apart from the durable outcome.
-enum class EditorDeliveryStatus { Pending, Applied, EditorConflictPreserved, NoOpenEditor, Unavailable, UnknownAfterRestart };
+enum class EditorDeliveryStatus {
+  Pending,
+  Applied,
+  EditorConflictPreserved,
+  NoOpenEditor,
+  Unavailable,
+  UnknownAfterRestart
+};
 const core::json::UnitEnumSpec& describe(const EditorDeliveryStatus*);
 
 // The answer of `editor.apply`, `editor.save` and `recovery.continue`. A failed save is no error: its status is

@@ -1,7 +1,8 @@
+#include "application_api_types/editor/editor_contracts.h"
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
-#include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -14,41 +15,37 @@ namespace json = core::json;
 using test_support::decode_case;
 using test_support::parse_case;
 
-// The canonical arguments of `text` as T, as compact text.
-template <class T>
-std::string canonical_arguments(const std::string& text) {
-  auto normalized = core::normalize_arguments<T>(parse_case(text));
-  EXPECT_TRUE(normalized.has_value()) << text << ": " << normalized.error().details.dump();
-  return normalized.has_value() ? normalized->dump() : std::string();
-}
-
 constexpr const char* kTarget =
     R"({"memo_id":"m","editor_session_id":"e","expected_draft_revision":"d","expected_revision":"r"})";
 
 TEST(EditorContracts, NormalisedRequests) {
-  EXPECT_EQ(canonical_arguments<EditorSaveRequest>(std::string(R"({"target":)") + kTarget + R"(,"idempotency_key":"k"})"),
+  EXPECT_EQ(test_support::normalized_text<EditorSaveRequest>(std::string(R"({"target":)") + kTarget +
+                                                             R"(,"idempotency_key":"k"})"),
             R"({"idempotency_key":"k","target":{"editor_session_id":"e","expected_draft_revision":"d",)"
             R"("expected_revision":"r","memo_id":"m","text_layer":"source"}})");
-  EXPECT_EQ(canonical_arguments<EditorApplyRequest>(std::string(R"({"target":)") + kTarget +
-                                                    R"(,"candidate":{"markdown":"x","kind":"replace"},"idempotency_key":"k"})"),
+  EXPECT_EQ(test_support::normalized_text<EditorApplyRequest>(
+                std::string(R"({"target":)") + kTarget +
+                R"(,"candidate":{"markdown":"x","kind":"replace"},"idempotency_key":"k"})"),
             R"({"candidate":{"kind":"replace","markdown":"x"},"idempotency_key":"k","target":{"editor_session_id":"e",)"
             R"("expected_draft_revision":"d","expected_revision":"r","memo_id":"m","text_layer":"source"}})");
 
   const std::string first_read =
-      R"({"editor_session_id":null,"expected_draft_revision":null,"length":null,"memo_id":"m","offset":0,"text_layer":"source"})";
-  EXPECT_EQ(canonical_arguments<EditorReadRequest>(R"({"memo_id":"m"})"), first_read);
-  EXPECT_EQ(canonical_arguments<EditorReadRequest>(R"({"memo_id":"m","expected_selection_revision":null})"), first_read);
-  EXPECT_EQ(canonical_arguments<EditorReadRequest>(R"(["m","source",null,null,null,0,null])"), first_read);
-  EXPECT_EQ(json::Json::parse(canonical_arguments<EditorReadRequest>(R"({"memo_id":"m","expected_selection_revision":"r"})"))
-                ["expected_selection_revision"],
+      R"({"editor_session_id":null,"expected_draft_revision":null,"length":null,"memo_id":"m","offset":0,)"
+      R"("text_layer":"source"})";
+  EXPECT_EQ(test_support::normalized_text<EditorReadRequest>(R"({"memo_id":"m"})"), first_read);
+  EXPECT_EQ(test_support::normalized_text<EditorReadRequest>(R"({"memo_id":"m","expected_selection_revision":null})"),
+            first_read);
+  EXPECT_EQ(test_support::normalized_text<EditorReadRequest>(R"(["m","source",null,null,null,0,null])"), first_read);
+  EXPECT_EQ(json::Json::parse(test_support::normalized_text<EditorReadRequest>(
+                R"({"memo_id":"m","expected_selection_revision":"r"})"))["expected_selection_revision"],
             "r");
 
-  EXPECT_EQ(canonical_arguments<RequestContextReadRequest>(R"({"job_id":"j1","expected_revision":"r1"})"),
+  EXPECT_EQ(test_support::normalized_text<RequestContextReadRequest>(R"({"job_id":"j1","expected_revision":"r1"})"),
             R"({"expected_revision":"r1","job_id":"j1","length":null,"offset":0,"part":"document"})");
-  EXPECT_EQ(canonical_arguments<RequestContextReadRequest>(
+  EXPECT_EQ(test_support::normalized_text<RequestContextReadRequest>(
                 R"({"job_id":"j1","expected_revision":"r1","part":{"selection":null},"length":9000})"),
             R"({"expected_revision":"r1","job_id":"j1","length":9000,"offset":0,"part":"selection"})");
-  EXPECT_EQ(canonical_arguments<RequestContextReadRequest>(R"(["j1","r1","selection",0,null])"),
+  EXPECT_EQ(test_support::normalized_text<RequestContextReadRequest>(R"(["j1","r1","selection",0,null])"),
             R"({"expected_revision":"r1","job_id":"j1","length":null,"offset":0,"part":"selection"})");
 }
 
@@ -77,14 +74,16 @@ TEST(EditorContracts, Refusals) {
   test_support::expect_refusals<EditorReadRequest>({
       {R"({})", "missing field `memo_id`", "."},
       {R"({"memo_id":"m","limit":5})",
-       "unknown field `limit`, expected one of `memo_id`, `text_layer`, `editor_session_id`, `expected_draft_revision`, "
+       "unknown field `limit`, expected one of `memo_id`, `text_layer`, `editor_session_id`, "
+       "`expected_draft_revision`, "
        "`expected_selection_revision`, `offset`, `length`",
        "limit"},
       {R"({"memo_id":"m","offset":-1})", "invalid value: integer `-1`, expected usize", "offset"},
       {R"({"memo_id":"m","offset":null})", "invalid type: null, expected usize", "offset"},
       {R"({"memo_id":"m","text_layer":null})", "invalid type: null, expected string or map", "text_layer"},
       {R"(["m"])", "invalid length 2, expected struct EditorReadRequest with 7 elements", "."},
-      {R"(["m","source",null,null,null,0])", "invalid length 6, expected struct EditorReadRequest with 7 elements", "."},
+      {R"(["m","source",null,null,null,0])", "invalid length 6, expected struct EditorReadRequest with 7 elements",
+       "."},
       {R"(["m","source",null,null,null,0,null,1])", "invalid length 8, expected fewer elements in array", "."},
       {R"("m")", "invalid type: string \"m\", expected struct EditorReadRequest", "."},
   });
@@ -93,7 +92,8 @@ TEST(EditorContracts, Refusals) {
       {R"({"job_id":"j1","expected_revision":"r1","part":"Selection"})",
        "unknown variant `Selection`, expected `document` or `selection`", "part"},
       {R"({"job_id":"j1","expected_revision":"r1","part":null})", "invalid type: null, expected string or map", "part"},
-      {R"({"job_id":"j1","expected_revision":"r1","offset":-1})", "invalid value: integer `-1`, expected u64", "offset"},
+      {R"({"job_id":"j1","expected_revision":"r1","offset":-1})", "invalid value: integer `-1`, expected u64",
+       "offset"},
       {R"({"job_id":"j1","expected_revision":"r1","offset":1.5})", "invalid type: floating point `1.5`, expected u64",
        "offset"},
       {R"({"job_id":"j1","expected_revision":"r1","text":"x"})",
@@ -128,11 +128,12 @@ TEST(EditorContracts, WrittenResultsKeepEveryKey) {
 TEST(EditorContracts, Schemas) {
   const json::Json result = json::root_schema<EditorOperationResult>();
   EXPECT_EQ(result["required"], json::Json::array({"operation_id", "status", "editor_session_id", "draft_revision",
-                                                    "base_revision", "dirty"}));
+                                                   "base_revision", "dirty"}));
   EXPECT_EQ(result["properties"]["editing_conflict"]["default"], false);
   EXPECT_EQ(result["properties"]["editing_conflict_id"]["default"], nullptr);
   EXPECT_FALSE(result["properties"]["persisted_revision"].contains("default"));
-  EXPECT_EQ(result["properties"]["editor_delivery"]["anyOf"][0], (json::Json{{"$ref", "#/$defs/EditorDeliveryStatus"}}));
+  EXPECT_EQ(result["properties"]["editor_delivery"]["anyOf"][0],
+            (json::Json{{"$ref", "#/$defs/EditorDeliveryStatus"}}));
   EXPECT_EQ(result["$defs"]["EditorDeliveryStatus"]["enum"].size(), 6u);
   EXPECT_EQ(result["$defs"]["EditorOperationStatus"]["enum"],
             json::Json::array({"applied_to_draft", "saved", "save_failed"}));
@@ -170,7 +171,8 @@ TEST(EditorContracts, Schemas) {
             (json::Json{{"type", "integer"}, {"format", "uint64"}, {"minimum", 0}, {"default", 0}}));
   EXPECT_EQ(context["properties"]["length"],
             (json::Json{{"type", json::Json::array({"integer", "null"})}, {"format", "uint"}, {"minimum", 0}}));
-  EXPECT_EQ(context["properties"]["part"], (json::Json{{"$ref", "#/$defs/RequestContextPart"}, {"default", "document"}}));
+  EXPECT_EQ(context["properties"]["part"],
+            (json::Json{{"$ref", "#/$defs/RequestContextPart"}, {"default", "document"}}));
 }
 
 TEST(EditorContracts, RoundTrips) {
@@ -188,8 +190,8 @@ TEST(EditorContracts, RoundTrips) {
   expect_round_trip(EditorReadRequest{"m", TextLayer::Processed, "e", "d", "s", 5, 10});
   const EditorSelection selection{"sr", "text", 1, 5, "sel", 9, true};
   expect_round_trip(selection);
-  const EditorDraftSnapshot snapshot{"e", "d", "b", EditorScope::MemoModal, true, true, "c", "# A", 1, 10, 4, true,
-                                     selection};
+  const EditorDraftSnapshot snapshot{"e", "d",  "b",      EditorScope::MemoModal, true, true, "c", "# A", 1, 10,
+                                     4,   true, selection};
   expect_round_trip(snapshot);
   expect_round_trip(EditorDraftPage{EditorSnapshotSource::Draft, "m", TextLayer::Processed, "r", {snapshot}});
   expect_round_trip(RequestContextReadRequest{"j", "r", RequestContextPart::Selection, 4, 9});

@@ -9,11 +9,10 @@ constexpr std::string_view kMemoDeletionModule = "memo_deletion";
 }
 
 const json::UnitEnumSpec& describe(const MemoDeleteRelated*) {
-  static const auto spec =
-      json::unit_enum<MemoDeleteRelated>("MemoDeleteRelated",
-                                         {"keep", "pipeline_records", "pipeline_records_and_reports"})
-          .api_module(kMemoDeletionModule)
-          .describe_as("The dispositions already used by normal/reminder/agent source deletion.");
+  static const auto spec = json::unit_enum<MemoDeleteRelated>(
+                               "MemoDeleteRelated", {"keep", "pipeline_records", "pipeline_records_and_reports"})
+                               .api_module(kMemoDeletionModule)
+                               .describe_as("The dispositions already used by normal/reminder/agent source deletion.");
   return spec;
 }
 

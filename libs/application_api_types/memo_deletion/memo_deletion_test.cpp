@@ -1,7 +1,8 @@
+#include "application_api_types/memo_deletion/memo_deletion.h"
+
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
-#include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -13,14 +14,6 @@ namespace {
 namespace json = core::json;
 using test_support::parse_case;
 
-// The canonical arguments of `text` as T, as compact text.
-template <class T>
-std::string normalised_deletion_text(const std::string& text) {
-  auto normalized = core::normalize_arguments<T>(parse_case(text));
-  EXPECT_TRUE(normalized.has_value()) << text << ": " << normalized.error().details.dump();
-  return normalized.has_value() ? normalized->dump() : std::string();
-}
-
 // The names of a schema's definitions, in order.
 std::vector<std::string> definition_names(const json::Json& schema) {
   std::vector<std::string> names;
@@ -29,16 +22,16 @@ std::vector<std::string> definition_names(const json::Json& schema) {
 }
 
 TEST(MemoDeletionContracts, NormalisedRequests) {
-  EXPECT_EQ(normalised_deletion_text<MemoDeletePreviewRequest>(R"({"sources":[]})"), R"({"sources":[]})");
-  EXPECT_EQ(normalised_deletion_text<MemoDeletePreviewRequest>(
+  EXPECT_EQ(test_support::normalized_text<MemoDeletePreviewRequest>(R"({"sources":[]})"), R"({"sources":[]})");
+  EXPECT_EQ(test_support::normalized_text<MemoDeletePreviewRequest>(
                 R"({"sources":[["m1","pipeline_records"],{"memo_id":"m2","related":{"keep":null}}]})"),
             R"({"sources":[{"memo_id":"m1","related":"pipeline_records"},{"memo_id":"m2","related":"keep"}]})");
-  EXPECT_EQ(normalised_deletion_text<MemoDeleteManyRequest>(
+  EXPECT_EQ(test_support::normalized_text<MemoDeleteManyRequest>(
                 R"([[["m1","r1","pipeline_records_and_reports"]],"impact","k"])"),
             R"({"expected_impact_revision":"impact","idempotency_key":"k",)"
             R"("sources":[{"expected_revision":"r1","memo_id":"m1","related":"pipeline_records_and_reports"}]})");
-  EXPECT_EQ(normalised_deletion_text<SharedFoldersRequest>("{}"), R"({"memo_ids":[]})");
-  EXPECT_EQ(normalised_deletion_text<SharedFoldersRequest>("[]"), R"({"memo_ids":[]})");
+  EXPECT_EQ(test_support::normalized_text<SharedFoldersRequest>("{}"), R"({"memo_ids":[]})");
+  EXPECT_EQ(test_support::normalized_text<SharedFoldersRequest>("[]"), R"({"memo_ids":[]})");
 }
 
 TEST(MemoDeletionContracts, Refusals) {
@@ -84,7 +77,8 @@ TEST(MemoDeletionContracts, Schemas) {
   const json::Json preview = json::root_schema<MemoDeletePreviewRequest>();
   EXPECT_EQ(preview["additionalProperties"], false);
   EXPECT_EQ(definition_names(preview), (std::vector<std::string>{"MemoDeleteRelated", "MemoDeleteSource"}));
-  EXPECT_EQ(preview["$defs"]["MemoDeleteSource"]["properties"]["related"], (json::Json{{"$ref", "#/$defs/MemoDeleteRelated"}}));
+  EXPECT_EQ(preview["$defs"]["MemoDeleteSource"]["properties"]["related"],
+            (json::Json{{"$ref", "#/$defs/MemoDeleteRelated"}}));
   EXPECT_EQ(preview["$defs"]["MemoDeleteRelated"],
             (json::Json{{"type", "string"},
                         {"enum", json::Json::array({"keep", "pipeline_records", "pipeline_records_and_reports"})},
@@ -124,8 +118,8 @@ TEST(MemoDeletionContracts, RoundTrips) {
                                      {"e"},
                                      {"f"}});
   expect_round_trip(MemoDeleteManyRequest{{{"m", "r", MemoDeleteRelated::PipelineRecords}}, "i", "k"});
-  expect_round_trip(
-      MemoDeleteManyResult{MutationResult{"op", {"m"}, std::nullopt, "deleted", {}, {}}, {"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+  expect_round_trip(MemoDeleteManyResult{
+      MutationResult{"op", {"m"}, std::nullopt, "deleted", {}, {}}, {"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
   expect_round_trip(SharedFoldersRequest{{"a", "b"}});
 }
 

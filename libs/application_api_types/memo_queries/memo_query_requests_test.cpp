@@ -16,34 +16,27 @@ using test_support::parse_case;
 
 constexpr const char* kDefaultFilters =
     R"({"category_ids":[],"created_after":null,"created_before":null,"due_from_day":null,"due_through_day":null,)"
-    R"("include_untagged":false,"kind":null,"parent_folder_id":null,"pinned":null,"shared_folder_scope":{"kind":"all"},)"
-    R"("source":null,"tag_ids":[]})";
-
-// The canonical arguments of `text` as T, as compact text.
-template <class T>
-std::string normalized_text(const std::string& text) {
-  auto normalized = core::normalize_arguments<T>(parse_case(text));
-  EXPECT_TRUE(normalized.has_value()) << text << ": " << normalized.error().details.dump();
-  return normalized.has_value() ? normalized->dump() : std::string();
-}
+    R"("include_untagged":false,"kind":null,"parent_folder_id":null,"pinned":null,)"
+    R"("shared_folder_scope":{"kind":"all"},"source":null,"tag_ids":[]})";
 
 TEST(MemoQueryRequests, NormalisedFormsFillEveryDefault) {
-  EXPECT_EQ(normalized_text<MemoQueryRequest>("{}"),
+  EXPECT_EQ(test_support::normalized_text<MemoQueryRequest>("{}"),
             std::string(R"({"cursor":null,"filters":)") + kDefaultFilters + R"(,"limit":50,"query":null})");
-  EXPECT_EQ(normalized_text<MemoCountRequest>("{}"), std::string(R"({"filters":)") + kDefaultFilters + R"(,"query":null})");
-  EXPECT_EQ(normalized_text<MemoCountRequest>(R"(["plan"])"),
+  EXPECT_EQ(test_support::normalized_text<MemoCountRequest>("{}"),
+            std::string(R"({"filters":)") + kDefaultFilters + R"(,"query":null})");
+  EXPECT_EQ(test_support::normalized_text<MemoCountRequest>(R"(["plan"])"),
             std::string(R"({"filters":)") + kDefaultFilters + R"(,"query":"plan"})");
-  EXPECT_EQ(normalized_text<MemoQueryRequest>(R"([20,null,"plan"])"),
+  EXPECT_EQ(test_support::normalized_text<MemoQueryRequest>(R"([20,null,"plan"])"),
             std::string(R"({"cursor":null,"filters":)") + kDefaultFilters + R"(,"limit":20,"query":"plan"})");
-  EXPECT_EQ(normalized_text<PageRequest>("{}"), R"({"cursor":null,"limit":50,"query":null})");
-  EXPECT_EQ(normalized_text<PageRequest>("[20,null,null]"), R"({"cursor":null,"limit":20,"query":null})");
-  EXPECT_EQ(normalized_text<PageRequest>(R"({"limit":0})"), R"({"cursor":null,"limit":0,"query":null})");
-  EXPECT_EQ(normalized_text<SemanticSearchRequest>(R"({"query":"x"})"),
+  EXPECT_EQ(test_support::normalized_text<PageRequest>("{}"), R"({"cursor":null,"limit":50,"query":null})");
+  EXPECT_EQ(test_support::normalized_text<PageRequest>("[20,null,null]"), R"({"cursor":null,"limit":20,"query":null})");
+  EXPECT_EQ(test_support::normalized_text<PageRequest>(R"({"limit":0})"), R"({"cursor":null,"limit":0,"query":null})");
+  EXPECT_EQ(test_support::normalized_text<SemanticSearchRequest>(R"({"query":"x"})"),
             R"({"category_ids":[],"created_after":null,"created_before":null,"cursor":null,"limit":50,"query":"x",)"
             R"("shared_folder_scope":{"kind":"all"},"tag_ids":[]})");
-  EXPECT_EQ(normalized_text<SemanticSearchRequest>(R"(["x",null,null,[],[],{"kind":"all"},50,null])"),
-            normalized_text<SemanticSearchRequest>(R"({"query":"x"})"));
-  EXPECT_EQ(normalized_text<SemanticSearchRequest>(R"({"query":"x","limit":500})"),
+  EXPECT_EQ(test_support::normalized_text<SemanticSearchRequest>(R"(["x",null,null,[],[],{"kind":"all"},50,null])"),
+            test_support::normalized_text<SemanticSearchRequest>(R"({"query":"x"})"));
+  EXPECT_EQ(test_support::normalized_text<SemanticSearchRequest>(R"({"query":"x","limit":500})"),
             R"({"category_ids":[],"created_after":null,"created_before":null,"cursor":null,"limit":500,"query":"x",)"
             R"("shared_folder_scope":{"kind":"all"},"tag_ids":[]})");
 
@@ -52,8 +45,8 @@ TEST(MemoQueryRequests, NormalisedFormsFillEveryDefault) {
       test_support::decode_case<MemoQueryFilters>(R"({"created_after":"yesterday","kind":{"agent":null}})"));
   EXPECT_EQ(filters["created_after"], "yesterday");
   EXPECT_EQ(filters["kind"], "agent");
-  const auto positional = test_support::decode_case<MemoQueryFilters>(
-      R"([null,null,["t"],true,[],null,"memo",null,null,null,true])");
+  const auto positional =
+      test_support::decode_case<MemoQueryFilters>(R"([null,null,["t"],true,[],null,"memo",null,null,null,true])");
   EXPECT_EQ(positional.shared_folder_scope, SharedFolderScope(AllScope{}));
   EXPECT_EQ(positional.tag_ids, (std::vector<std::string>{"t"}));
   EXPECT_EQ(positional.kind, MemoQueryKind::Memo);
@@ -182,11 +175,13 @@ TEST(MemoQueryRequests, Schemas) {
                         {"description", "Reminder and agent queries include notes with the corresponding plan."}}));
   EXPECT_EQ(filters["properties"]["shared_folder_scope"],
             (json::Json{{"$ref", "#/$defs/SharedFolderScope"}, {"default", {{"kind", "all"}}}}));
-  EXPECT_EQ(filters["properties"]["parent_folder_id"]["description"], "Direct parent, including group_root for Unfiled.");
+  EXPECT_EQ(filters["properties"]["parent_folder_id"]["description"],
+            "Direct parent, including group_root for Unfiled.");
   EXPECT_EQ(filters["properties"]["due_from_day"]["description"], "Inclusive local calendar days; supply both bounds.");
 
   const json::Json& scope = query["$defs"]["SharedFolderScope"];
-  EXPECT_EQ(scope["description"], "Local routing scope. Folder names and IDs are device settings, not document metadata.");
+  EXPECT_EQ(scope["description"],
+            "Local routing scope. Folder names and IDs are device settings, not document metadata.");
   EXPECT_EQ(scope["oneOf"][2]["properties"]["folder_ids"],
             (json::Json{{"type", "array"}, {"items", {{"type", "string"}}}}));
 
@@ -201,9 +196,10 @@ TEST(MemoQueryRequests, Schemas) {
   EXPECT_EQ(search["properties"]["shared_folder_scope"]["default"], (json::Json{{"kind", "all"}}));
   const json::Json page = json::root_schema<SemanticSearchPage>();
   EXPECT_EQ(page["required"], json::Json::array({"items", "ranked_match_count", "candidate_limit"}));
-  EXPECT_EQ(page["$defs"]["SemanticSearchHit"]["properties"]["match_percent"],
-            (json::Json{{"type", json::Json::array({"integer", "null"})}, {"format", "uint8"}, {"minimum", 0},
-                        {"maximum", 255}}));
+  EXPECT_EQ(
+      page["$defs"]["SemanticSearchHit"]["properties"]["match_percent"],
+      (json::Json{
+          {"type", json::Json::array({"integer", "null"})}, {"format", "uint8"}, {"minimum", 0}, {"maximum", 255}}));
   EXPECT_EQ(page["$defs"]["SemanticSearchHit"]["required"], json::Json::array({"memo"}));
 
   const json::Json paging = json::root_schema<PageRequest>();
@@ -212,16 +208,16 @@ TEST(MemoQueryRequests, Schemas) {
 }
 
 TEST(MemoQueryRequests, RoundTrips) {
-  MemoQueryFilters filters{"a", "b", {"t"}, true, {"c"}, "p", MemoQueryKind::Agent, "d1", "d2", "s", false,
-                           FoldersScope{{"f"}}};
+  MemoQueryFilters filters{
+      "a", "b", {"t"}, true, {"c"}, "p", MemoQueryKind::Agent, "d1", "d2", "s", false, FoldersScope{{"f"}}};
   quillet::test_support::expect_round_trip(filters);
   quillet::test_support::expect_round_trip(MemoQueryRequest{7, "c", "q", filters});
   quillet::test_support::expect_round_trip(MemoCountRequest{"q", filters});
   quillet::test_support::expect_round_trip(MemoCount{3, "rev"});
   quillet::test_support::expect_round_trip(PageRequest{7, "c", "q"});
+  quillet::test_support::expect_round_trip(SemanticSearchRequest{"q", "a", "b", {"t"}, {"c"}, LocalScope{}, 9, "cur"});
   quillet::test_support::expect_round_trip(
-      SemanticSearchRequest{"q", "a", "b", {"t"}, {"c"}, LocalScope{}, 9, "cur"});
-  quillet::test_support::expect_round_trip(SemanticSearchPage{{{MemoSnapshot{}, 42}, {MemoSnapshot{}, std::nullopt}}, 2, 80, "n"});
+      SemanticSearchPage{{{MemoSnapshot{}, 42}, {MemoSnapshot{}, std::nullopt}}, 2, 80, "n"});
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ const json::RecordSpec& describe(const OperationResultReadRequest*) {
           .field<&R::pointer>("pointer", json::defaulted,
                               json::doc("RFC6901 pointer into the original committed result. Empty reads its root."))
           .field<&R::expected_revision>("expected_revision")
-          .field<&R::offset>("offset", json::defaulted,
-                             json::doc("UTF-8 byte offset in the selected text or compact JSON, not a character index."))
+          .field<&R::offset>(
+              "offset", json::defaulted,
+              json::doc("UTF-8 byte offset in the selected text or compact JSON, not a character index."))
           .field<&R::length>("length")
           .build();
   return spec;
@@ -54,8 +55,7 @@ const json::RecordSpec& describe(const OperationResultRead*) {
           .field<&R::format>("format")
           .field<&R::text>("text")
           .field<&R::offset>("offset")
-          .field<&R::byte_count>("byte_count",
-                                 json::doc("Total UTF-8 bytes in the selected value's representation."))
+          .field<&R::byte_count>("byte_count", json::doc("Total UTF-8 bytes in the selected value's representation."))
           .field<&R::content_digest>("content_digest")
           .field<&R::next_offset>("next_offset", json::defaulted, json::no_schema_default)
           .field<&R::complete>("complete", json::doc("True only when this page contains the entire selected value."))

@@ -19,8 +19,8 @@ const json::RecordSpec& describe(const RequestContextReadRequest*) {
   static const auto spec =
       json::record<R>("RequestContextReadRequest", json::closed)
           .api_module(kRequestContextModule)
-          .field<&R::job_id>("job_id",
-                             json::doc("Original capture job, or a continuation explicitly retaining that same snapshot."))
+          .field<&R::job_id>(
+              "job_id", json::doc("Original capture job, or a continuation explicitly retaining that same snapshot."))
           .field<&R::expected_revision>("expected_revision")
           .field<&R::part>("part", json::defaulted)
           .field<&R::offset>("offset", json::defaulted)
