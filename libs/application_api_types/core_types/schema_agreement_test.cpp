@@ -19,6 +19,7 @@
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
+#include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
@@ -138,8 +139,9 @@ SchemaCases request_and_result_cases() {
   cases.request<MemoDeleteManyRequest>({R"([[["m","r","pipeline_records"]],"i","k"])"},
                                        {R"({"sources":[],"expected_impact_revision":"i"})"});
   cases.request<SharedFoldersRequest>({"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"});
-  cases.request<RequestContextReadRequest>({R"({"job_id":"j","expected_revision":"r","part":{"selection":null}})"},
-                                           {R"({"job_id":"j"})", R"({"job_id":"j","expected_revision":"r","part":"x"})"});
+  cases.request<RequestContextReadRequest>(
+      {R"({"job_id":"j","expected_revision":"r","part":{"selection":null}})"},
+      {R"({"job_id":"j"})", R"({"job_id":"j","expected_revision":"r","part":"x"})"});
   cases.request<EditorApplyRequest>(
       {R"({"target":{"memo_id":"m","editor_session_id":"e","expected_draft_revision":"d","expected_revision":"r"},)"
        R"("candidate":{"kind":"replace","markdown":"x"},"idempotency_key":"k"})"},
@@ -164,6 +166,8 @@ SchemaCases request_and_result_cases() {
   cases.result<ValidationResult>();
   cases.result<MutationResult>();
   cases.result<DocumentEditResult>();
+  cases.result<DocumentWriteResult>();
+  cases.result<PlanSnapshot>();
   cases.result<TextLayerSelectionResult>();
   cases.result<MemoUpdateResult>();
   cases.result<OperationResultRead>();

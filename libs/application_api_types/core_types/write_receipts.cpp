@@ -14,6 +14,22 @@ const json::RecordSpec& describe(const DocumentEditResult*) {
   return spec;
 }
 
+const json::RecordSpec& describe(const DocumentWriteResult*) {
+  using R = DocumentWriteResult;
+  static const auto spec =
+      json::record<R>("DocumentWriteResult", json::open)
+          .api_module("")
+          .field<&R::receipt>("receipt", json::flatten)
+          .field<&R::body_commit_proof>("body_commit_proof", json::omit_none)
+          .field<&R::plan>("plan", json::omit_none,
+                           json::doc("A whole-memo plan committed atomically with creation, when requested."))
+          .field<&R::memo_snapshot>("memo_snapshot", json::omit_none)
+          .field<&R::plan_count>("plan_count", json::omit_none,
+                                 json::doc("Number of live schedules observed in the same transaction."))
+          .build();
+  return spec;
+}
+
 const json::RecordSpec& describe(const TextLayerSelectionResult*) {
   using R = TextLayerSelectionResult;
   static const auto spec = json::record<R>("TextLayerSelectionResult", json::open)

@@ -8,6 +8,7 @@
 #include "application_api_types/core_types/body_proofs.h"
 #include "application_api_types/core_types/memo_snapshot.h"
 #include "application_api_types/core_types/write_results.h"
+#include "application_api_types/plans/plan_snapshot.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
@@ -19,6 +20,18 @@ struct DocumentEditResult {
   bool operator==(const DocumentEditResult&) const = default;
 };
 const core::json::RecordSpec& describe(const DocumentEditResult*);
+
+// `documents.replace`, `memos.create` and `drafts.create`: the proof of the committed body, the whole-memo plan a
+// creation committed when asked to, the memo after the write, and the live schedules the transaction observed.
+struct DocumentWriteResult {
+  MutationResult receipt;
+  std::optional<BodyCommitProof> body_commit_proof;
+  std::optional<PlanSnapshot> plan;
+  std::optional<MemoSnapshot> memo_snapshot;
+  std::optional<core::json::Size> plan_count;
+  bool operator==(const DocumentWriteResult&) const = default;
+};
+const core::json::RecordSpec& describe(const DocumentWriteResult*);
 
 // `drafts.select_text_layer`: one proof per layer whose bytes the selection verified unchanged, at most two.
 struct TextLayerSelectionResult {
