@@ -6,47 +6,6 @@ namespace quillet::application_api_types {
 
 namespace json = core::json;
 
-const json::UnitEnumSpec& describe(const ResourceKind*) {
-  static const auto spec = json::unit_enum<ResourceKind>("ResourceKind", {"assistant_chat",
-                                                                          "assistant_voice",
-                                                                          "memo",
-                                                                          "folder",
-                                                                          "shared_folder",
-                                                                          "shared_folder_move",
-                                                                          "tag",
-                                                                          "category",
-                                                                          "selection",
-                                                                          "comment_message",
-                                                                          "plan",
-                                                                          "link",
-                                                                          "report",
-                                                                          "editor_session",
-                                                                          "job",
-                                                                          "queue_task",
-                                                                          "model_slot",
-                                                                          "capture",
-                                                                          "processing",
-                                                                          "processing_input",
-                                                                          "processing_output",
-                                                                          "notification",
-                                                                          "attachment",
-                                                                          "upload",
-                                                                          "task_input",
-                                                                          "list_scope",
-                                                                          "view_scope",
-                                                                          "recovery",
-                                                                          "conflict"})
-                               .api_module("preconditions");
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const RevisionRole*) {
-  static const auto spec =
-      json::unit_enum<RevisionRole>("RevisionRole", {"current", "options", "assignments", "impact", "draft", "base"})
-          .api_module("preconditions");
-  return spec;
-}
-
 const json::RecordSpec& describe(const ExportEditorSnapshot*) {
   using S = ExportEditorSnapshot;
   static const auto spec = json::record<S>("ExportEditorSnapshot", json::closed)

@@ -1,5 +1,4 @@
-// Small types that other contracts of the application API embed: what resource an operation precondition
-// addresses and which of its revisions a request quotes, the source of a memo export, a row of the
+// Small types that other contracts of the application API embed: the source of a memo export, a row of the
 // list-selection view, and the precondition an inbox mutation gives for each notification.
 #pragma once
 
@@ -12,44 +11,6 @@
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
-
-// The kinds of object of the application API, in their published order.
-enum class ResourceKind {
-  AssistantChat,
-  AssistantVoice,
-  Memo,
-  Folder,
-  SharedFolder,
-  SharedFolderMove,
-  Tag,
-  Category,
-  Selection,
-  CommentMessage,
-  Plan,
-  Link,
-  Report,
-  EditorSession,
-  Job,
-  QueueTask,
-  ModelSlot,
-  Capture,
-  Processing,
-  ProcessingInput,
-  ProcessingOutput,
-  Notification,
-  Attachment,
-  Upload,
-  TaskInput,
-  ListScope,
-  ViewScope,
-  Recovery,
-  Conflict,
-};
-const core::json::UnitEnumSpec& describe(const ResourceKind*);
-
-// Which of a resource's revisions a precondition's revision path refers to.
-enum class RevisionRole { Current, Options, Assignments, Impact, Draft, Base };
-const core::json::UnitEnumSpec& describe(const RevisionRole*);
 
 // The live editor session whose unsaved working version an export captures, and the draft revision read.
 struct ExportEditorSnapshot {

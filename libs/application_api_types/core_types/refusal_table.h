@@ -12,7 +12,7 @@
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
-namespace quillet::application_api_types::test_support {
+namespace quillet::test_support {
 
 struct Refusal {
   std::string input;  // JSON text
@@ -64,4 +64,4 @@ std::string normalized_text(const std::string& text) {
   return normalized.has_value() ? normalized->dump() : std::string();
 }
 
-}  // namespace quillet::application_api_types::test_support
+}  // namespace quillet::test_support
