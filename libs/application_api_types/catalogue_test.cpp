@@ -274,15 +274,20 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     EXPECT_FALSE(op.missing_contracts.empty());
     for (std::string_view name : op.missing_contracts) EXPECT_EQ(find_contract(name), nullptr);
   }
-  // The operations whose contracts the library registers are catalogued.
+  // The operations whose contracts the library registers are catalogued, with those of the domain builders.
   for (const char* id :
-       {"app.capabilities", "app.identity", "schema.get", "tools.search", "tools.domains", "help.search", "help.read"})
+       {"app.capabilities", "app.identity", "schema.get", "tools.search", "tools.domains", "help.search", "help.read",
+        "memos.list", "memos.search", "memos.count", "memos.get", "drafts.get", "drafts.list", "documents.read",
+        "documents.read_range", "documents.validate", "documents.edit", "documents.replace", "memos.duplicate",
+        "memos.delete", "memos.set_pinned", "drafts.discard", "drafts.commit", "drafts.select_text_layer",
+        "operations.result_read", "memos.search_semantic", "editor.get_draft", "editor.get_selection", "editor.apply",
+        "editor.save", "memos.delete_preview", "memos.delete_many"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
 TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
   const std::vector<OwnOperation> own = own_operations();
-  ASSERT_EQ(own.size(), 37u);
+  ASSERT_EQ(own.size(), 35u);
   EXPECT_EQ(own.front().spec.id, "app.capabilities");
   EXPECT_EQ(own[25].spec.id, "drafts.discard");
   // Byte lengths of the published descriptions, which tell a changed character.
@@ -320,8 +325,6 @@ TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
       {"analysis.deep_analyze", 687},
       {"operations.result_read", 640},
       {"memos.search_semantic", 377},
-      {"editor.get_draft", 201},
-      {"editor.get_selection", 365},
       {"editor.apply", 307},
       {"editor.save", 428},
   };
@@ -331,6 +334,10 @@ TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
     ASSERT_NE(it, own.end());
     EXPECT_EQ(it->spec.description.size(), length);
   }
+  // The two editor reads come from the editor module's constructor with the catalogue's texts.
+  EXPECT_EQ(catalogued("editor.get_draft").description.size(), 201u);
+  EXPECT_EQ(catalogued("editor.get_selection").description.size(), 365u);
+  EXPECT_EQ(catalogued("editor.get_selection").target, "editor_selection");
   for (const OwnOperation& op : own) {
     SCOPED_TRACE(op.spec.id);
     // Every write needs an idempotency key; every write but the two creates needs a revision.

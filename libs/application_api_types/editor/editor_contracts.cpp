@@ -1,5 +1,7 @@
 #include "application_api_types/editor/editor_contracts.h"
 
+#include "application_api_types/contract.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
@@ -166,6 +168,13 @@ const json::RecordSpec& describe(const EditorDraftPage*) {
                                .field<&P::editors>("editors")
                                .build();
   return spec;
+}
+
+OperationDescriptor build_editor_read_operation(std::string_view id, std::string_view description,
+                                                std::string_view target) {
+  return describe_operation({id, description, target, Effect::Read, ResultKind::EditorDraft,
+                             ResourceKind::EditorSession, MemoCitationEffect::None, false, false},
+                            request_contract<EditorReadRequest>(), result_contract<EditorDraftPage>());
 }
 
 }  // namespace quillet::application_api_types

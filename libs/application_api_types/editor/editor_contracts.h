@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "application_api_types/core_types/document_edit.h"
@@ -135,5 +136,12 @@ struct EditorDraftPage {
   bool operator==(const EditorDraftPage&) const = default;
 };
 const core::json::RecordSpec& describe(const EditorDraftPage*);
+
+struct OperationDescriptor;
+
+// The catalogue's descriptor of one editor read (`editor.get_draft`, `editor.get_selection`): both take an
+// EditorReadRequest and answer with an EditorDraftPage; only the id, description and target differ.
+OperationDescriptor build_editor_read_operation(std::string_view id, std::string_view description,
+                                                std::string_view target);
 
 }  // namespace quillet::application_api_types

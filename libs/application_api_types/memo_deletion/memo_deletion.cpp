@@ -1,5 +1,7 @@
 #include "application_api_types/memo_deletion/memo_deletion.h"
 
+#include "application_api_types/contract.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
@@ -93,6 +95,32 @@ const json::RecordSpec& describe(const MemoDeleteManyResult*) {
                                .field<&R::removed_plan_ids>("removed_plan_ids")
                                .build();
   return spec;
+}
+
+std::vector<OperationDescriptor> build_memo_deletion_operations() {
+  constexpr std::string_view kPreviewDescription =
+      "Preview the complete deletion of distinct live memo sources, including review drafts. Choose related=keep "
+      "for a normal memo/draft, pipeline_records for a reminder source, or pipeline_records_and_reports for an "
+      "agent source. Pipeline records with independent plans survive. Returns exact affected versions, retained "
+      "reports and active/queued blockers. No effects; reread after changes.";
+  constexpr std::string_view kDeleteDescription =
+      "Recoverably delete the exact previewed memo set in one atomic operation, including explicitly selected "
+      "review drafts without promotion. Supply each observed source revision/disposition and the complete impact "
+      "revision from memos.delete_preview. Dirty affected editors, active jobs or changed related records refuse "
+      "the entire set. Shared attachments and retained reports survive; retry the original request/key after a "
+      "lost reply. No implicit splitting or selected-count quota. Trash access is excluded.";
+  std::vector<OperationDescriptor> descriptors;
+  descriptors.reserve(2);
+  descriptors.push_back(describe_operation({"memos.delete_preview", kPreviewDescription, "live_memos", Effect::Read,
+                                            ResultKind::MemoDeleteImpact, ResourceKind::Memo,
+                                            MemoCitationEffect::Read, false, false},
+                                           request_contract<MemoDeletePreviewRequest>(),
+                                           result_contract<MemoDeleteImpact>()));
+  descriptors.push_back(describe_operation({"memos.delete_many", kDeleteDescription, "live_memos", Effect::Write,
+                                            ResultKind::Mutation, std::nullopt, std::nullopt, true, true},
+                                           request_contract<MemoDeleteManyRequest>(),
+                                           result_contract<MemoDeleteManyResult>()));
+  return descriptors;
 }
 
 }  // namespace quillet::application_api_types

@@ -13,6 +13,11 @@
 
 namespace quillet::application_api_types {
 
+struct OperationDescriptor;
+
+// The catalogue's descriptors of the two steps: `memos.delete_preview`, then `memos.delete_many`.
+std::vector<OperationDescriptor> build_memo_deletion_operations();
+
 // What happens to the data related to one source: kept (a memo or draft), pipeline records (a reminder
 // source), pipeline records and reports (an agent source).
 enum class MemoDeleteRelated { Keep, PipelineRecords, PipelineRecordsAndReports };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
+#include "application_api_types/operation_descriptor.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -121,6 +122,59 @@ TEST(MemoDeletionContracts, RoundTrips) {
   expect_round_trip(MemoDeleteManyResult{
       MutationResult{"op", {"m"}, std::nullopt, "deleted", {}, {}}, {"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
   expect_round_trip(SharedFoldersRequest{{"a", "b"}});
+}
+
+TEST(MemoDeletionContracts, DescriptorsOfPreviewAndCommit) {
+  const std::vector<OperationDescriptor> built = build_memo_deletion_operations();
+  ASSERT_EQ(built.size(), 2u);
+  const OperationDescriptor& preview = built[0];
+  const OperationDescriptor& commit = built[1];
+  EXPECT_EQ(preview.id, "memos.delete_preview");
+  EXPECT_EQ(commit.id, "memos.delete_many");
+  EXPECT_EQ(preview.description.size(), 384u);
+  EXPECT_EQ(commit.description.size(), 503u);
+
+  EXPECT_EQ(preview.tool_name, "memos_delete_preview");
+  EXPECT_EQ(preview.cli_command, "qlt memos delete-preview");
+  EXPECT_EQ(preview.e2e_case_ids, std::vector<std::string>{"mcp.memos.delete_preview"});
+  EXPECT_EQ(preview.effect, Effect::Read);
+  EXPECT_EQ(preview.target, "live_memos");
+  EXPECT_EQ(preview.result_kind, ResultKind::MemoDeleteImpact);
+  EXPECT_EQ(preview.result_resource_kind, ResourceKind::Memo);
+  EXPECT_EQ(preview.memo_citation_effect, MemoCitationEffect::Read);
+  EXPECT_TRUE(preview.preconditions.empty());
+  EXPECT_FALSE(preview.requires_revision);
+  EXPECT_FALSE(preview.requires_idempotency);
+  EXPECT_EQ(preview.input_schema["title"], "MemoDeletePreviewRequest");
+  EXPECT_EQ(definition_names(preview.input_schema), (std::vector<std::string>{"MemoDeleteRelated", "MemoDeleteSource"}));
+  EXPECT_EQ(preview.output_schema["title"], "MemoDeleteImpact");
+
+  EXPECT_EQ(commit.tool_name, "memos_delete_many");
+  EXPECT_EQ(commit.cli_command, "qlt memos delete-many");
+  EXPECT_EQ(commit.e2e_case_ids, std::vector<std::string>{"mcp.memos.delete_many"});
+  EXPECT_EQ(commit.effect, Effect::Write);
+  EXPECT_EQ(commit.target, "live_memos");
+  EXPECT_EQ(commit.result_kind, ResultKind::Mutation);
+  EXPECT_EQ(commit.result_resource_kind, std::nullopt);
+  EXPECT_EQ(commit.memo_citation_effect, MemoCitationEffect::Deleted);
+  EXPECT_TRUE(commit.requires_revision);
+  EXPECT_TRUE(commit.requires_idempotency);
+  EXPECT_EQ(commit.preconditions,
+            (std::vector<ResourcePrecondition>{
+                {ResourceKind::Memo, "/sources/*/memo_id", "/sources/*/expected_revision", RevisionRole::Current,
+                 std::nullopt},
+                {ResourceKind::Memo, "/sources/*/memo_id", "/expected_impact_revision", RevisionRole::Impact,
+                 std::nullopt},
+            }));
+  EXPECT_EQ(commit.input_schema["title"], "MemoDeleteManyRequest");
+  EXPECT_EQ(commit.output_schema["title"], "MemoDeleteManyResult");
+
+  // The descriptors carry the requests' own normalisers: a missing key is refused with the decoder's text.
+  auto refused = commit.normalise(parse_case(R"({"sources":[],"expected_impact_revision":"i"})"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().details["argument_error"], "missing field `idempotency_key`");
+  EXPECT_EQ(preview.normalise(parse_case(R"({"sources":[["m1","keep"]]})")).value(),
+            parse_case(R"({"sources":[{"memo_id":"m1","related":"keep"}]})"));
 }
 
 }  // namespace
