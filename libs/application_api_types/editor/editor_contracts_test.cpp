@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
-#include "application_api_types/operation_descriptor.h"
+#include "application_api_types/descriptor_rows.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -202,36 +202,28 @@ TEST(EditorContracts, ReadDescriptorsDifferOnlyInNamesDescriptionAndTarget) {
   const OperationDescriptor draft = build_editor_read_operation("editor.get_draft", "Draft text.", "editor_draft");
   const OperationDescriptor selection =
       build_editor_read_operation("editor.get_selection", "Selection text.", "editor_selection");
-  struct Expected {
-    const OperationDescriptor* built;
-    const char* id;
-    const char* description;
-    const char* target;
-    const char* tool;
-    const char* cli;
+  const auto read_row = [](const char* id, const char* tool, const char* cli, const char* target) {
+    return test_support::DescriptorRow{id,
+                                       tool,
+                                       cli,
+                                       target,
+                                       Effect::Read,
+                                       ResultKind::EditorDraft,
+                                       ResourceKind::EditorSession,
+                                       MemoCitationEffect::None,
+                                       false,
+                                       false,
+                                       "EditorReadRequest",
+                                       "EditorDraftPage"};
   };
-  for (const Expected& e : {Expected{&draft, "editor.get_draft", "Draft text.", "editor_draft", "editor_get_draft",
-                                     "qlt editor get-draft"},
-                            Expected{&selection, "editor.get_selection", "Selection text.", "editor_selection",
-                                     "editor_get_selection", "qlt editor get-selection"}}) {
-    SCOPED_TRACE(e.id);
-    const OperationDescriptor& d = *e.built;
-    EXPECT_EQ(d.id, e.id);
-    EXPECT_EQ(d.description, e.description);
-    EXPECT_EQ(d.target, e.target);
-    EXPECT_EQ(d.tool_name, e.tool);
-    EXPECT_EQ(d.cli_command, e.cli);
-    EXPECT_EQ(d.e2e_case_ids, std::vector<std::string>{std::string("mcp.") + e.id});
-    EXPECT_EQ(d.effect, Effect::Read);
-    EXPECT_EQ(d.result_kind, ResultKind::EditorDraft);
-    EXPECT_EQ(d.result_resource_kind, ResourceKind::EditorSession);
-    EXPECT_EQ(d.memo_citation_effect, MemoCitationEffect::None);
-    EXPECT_TRUE(d.preconditions.empty());
-    EXPECT_FALSE(d.requires_revision);
-    EXPECT_FALSE(d.requires_idempotency);
-    EXPECT_EQ(d.input_schema["title"], "EditorReadRequest");
-    EXPECT_EQ(d.output_schema["title"], "EditorDraftPage");
-  }
+  test_support::expect_descriptor(
+      draft, read_row("editor.get_draft", "editor_get_draft", "qlt editor get-draft", "editor_draft"));
+  test_support::expect_descriptor(selection, read_row("editor.get_selection", "editor_get_selection",
+                                                     "qlt editor get-selection", "editor_selection"));
+  EXPECT_EQ(draft.description, "Draft text.");
+  EXPECT_EQ(selection.description, "Selection text.");
+  EXPECT_TRUE(draft.preconditions.empty());
+  EXPECT_TRUE(selection.preconditions.empty());
   EXPECT_EQ(draft.input_schema, selection.input_schema);
   EXPECT_EQ(draft.output_schema, selection.output_schema);
   EXPECT_EQ(draft.normalise, selection.normalise);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/core_types/refusal_table.h"
-#include "application_api_types/operation_descriptor.h"
+#include "application_api_types/descriptor_rows.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "core/api_args.h"
 #include "core/json/codec_io.h"
@@ -129,36 +129,19 @@ TEST(MemoDeletionContracts, DescriptorsOfPreviewAndCommit) {
   ASSERT_EQ(built.size(), 2u);
   const OperationDescriptor& preview = built[0];
   const OperationDescriptor& commit = built[1];
-  EXPECT_EQ(preview.id, "memos.delete_preview");
-  EXPECT_EQ(commit.id, "memos.delete_many");
+  test_support::expect_descriptor(
+      preview, {"memos.delete_preview", "memos_delete_preview", "qlt memos delete-preview", "live_memos", Effect::Read,
+                ResultKind::MemoDeleteImpact, ResourceKind::Memo, MemoCitationEffect::Read, false, false,
+                "MemoDeletePreviewRequest", "MemoDeleteImpact"});
+  test_support::expect_descriptor(
+      commit, {"memos.delete_many", "memos_delete_many", "qlt memos delete-many", "live_memos", Effect::Write,
+               ResultKind::Mutation, std::nullopt, MemoCitationEffect::Deleted, true, true, "MemoDeleteManyRequest",
+               "MemoDeleteManyResult"});
   EXPECT_EQ(preview.description.size(), 384u);
   EXPECT_EQ(commit.description.size(), 503u);
-
-  EXPECT_EQ(preview.tool_name, "memos_delete_preview");
-  EXPECT_EQ(preview.cli_command, "qlt memos delete-preview");
-  EXPECT_EQ(preview.e2e_case_ids, std::vector<std::string>{"mcp.memos.delete_preview"});
-  EXPECT_EQ(preview.effect, Effect::Read);
-  EXPECT_EQ(preview.target, "live_memos");
-  EXPECT_EQ(preview.result_kind, ResultKind::MemoDeleteImpact);
-  EXPECT_EQ(preview.result_resource_kind, ResourceKind::Memo);
-  EXPECT_EQ(preview.memo_citation_effect, MemoCitationEffect::Read);
   EXPECT_TRUE(preview.preconditions.empty());
-  EXPECT_FALSE(preview.requires_revision);
-  EXPECT_FALSE(preview.requires_idempotency);
-  EXPECT_EQ(preview.input_schema["title"], "MemoDeletePreviewRequest");
-  EXPECT_EQ(definition_names(preview.input_schema), (std::vector<std::string>{"MemoDeleteRelated", "MemoDeleteSource"}));
-  EXPECT_EQ(preview.output_schema["title"], "MemoDeleteImpact");
-
-  EXPECT_EQ(commit.tool_name, "memos_delete_many");
-  EXPECT_EQ(commit.cli_command, "qlt memos delete-many");
-  EXPECT_EQ(commit.e2e_case_ids, std::vector<std::string>{"mcp.memos.delete_many"});
-  EXPECT_EQ(commit.effect, Effect::Write);
-  EXPECT_EQ(commit.target, "live_memos");
-  EXPECT_EQ(commit.result_kind, ResultKind::Mutation);
-  EXPECT_EQ(commit.result_resource_kind, std::nullopt);
-  EXPECT_EQ(commit.memo_citation_effect, MemoCitationEffect::Deleted);
-  EXPECT_TRUE(commit.requires_revision);
-  EXPECT_TRUE(commit.requires_idempotency);
+  EXPECT_EQ(definition_names(preview.input_schema),
+            (std::vector<std::string>{"MemoDeleteRelated", "MemoDeleteSource"}));
   EXPECT_EQ(commit.preconditions,
             (std::vector<ResourcePrecondition>{
                 {ResourceKind::Memo, "/sources/*/memo_id", "/sources/*/expected_revision", RevisionRole::Current,
@@ -166,8 +149,6 @@ TEST(MemoDeletionContracts, DescriptorsOfPreviewAndCommit) {
                 {ResourceKind::Memo, "/sources/*/memo_id", "/expected_impact_revision", RevisionRole::Impact,
                  std::nullopt},
             }));
-  EXPECT_EQ(commit.input_schema["title"], "MemoDeleteManyRequest");
-  EXPECT_EQ(commit.output_schema["title"], "MemoDeleteManyResult");
 
   // The descriptors carry the requests' own normalisers: a missing key is refused with the decoder's text.
   auto refused = commit.normalise(parse_case(R"({"sources":[],"expected_impact_revision":"i"})"));
