@@ -13,6 +13,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/attachment_list_request.h"
+#include "application_api_types/core_types/body_proofs.h"
 #include "application_api_types/core_types/contract_refs.h"
 #include "application_api_types/core_types/record_conversions.h"
 #include "application_api_types/core_types/write_results.h"

@@ -7,6 +7,7 @@
 #include "application_api_types/core_types/document_edit.h"
 #include "application_api_types/core_types/memo_snapshot.h"
 #include "application_api_types/core_types/write_results.h"
+#include "application_api_types/preconditions/preconditions.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/shared_folders/shared_memo_placement.h"
 #include "core/test_support/codec_check.h"

@@ -5,6 +5,7 @@
 #include "application_api_types/core_types/attachment_list_request.h"
 #include "application_api_types/core_types/contract_refs.h"
 #include "application_api_types/core_types/refusal_table.h"
+#include "application_api_types/preconditions/preconditions.h"
 #include "core/json/codec_io.h"
 
 namespace quillet::application_api_types {
