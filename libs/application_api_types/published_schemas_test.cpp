@@ -15,13 +15,20 @@
 #include "application_api_types/core_types/attachment_list_request.h"
 #include "application_api_types/core_types/body_proofs.h"
 #include "application_api_types/core_types/contract_refs.h"
+#include "application_api_types/core_types/document_read.h"
+#include "application_api_types/core_types/memo_snapshot.h"
 #include "application_api_types/core_types/record_conversions.h"
+#include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_results.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/memo_deletion/memo_deletion.h"
+#include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/selections/selection_removal.h"
+#include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -154,6 +161,33 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};
+
+  // The records' own writers, with every optional member absent and, for the editor page, present.
+  const auto write_default = [&results](const char* id, auto value) { results[id].push_back(json::to_value(value)); };
+  write_default("memos.list", MemoPage{});
+  write_default("memos.count", MemoCount{});
+  write_default("memos.get", MemoSnapshot{});
+  write_default("documents.read", DocumentSnapshot{});
+  write_default("documents.validate", ValidationResult{});
+  write_default("documents.edit", DocumentEditResult{});
+  write_default("documents.replace", DocumentWriteResult{});
+  write_default("memos.duplicate", MutationResult{});
+  write_default("drafts.select_text_layer", TextLayerSelectionResult{});
+  write_default("operations.result_read", OperationResultRead{});
+  write_default("memos.search_semantic", SemanticSearchPage{});
+  write_default("editor.save", EditorOperationResult{});
+  write_default("memos.delete_preview", MemoDeleteImpact{});
+  write_default("memos.delete_many", MemoDeleteManyResult{});
+  write_default("editor.get_draft", EditorDraftPage{});
+  const EditorSelection selection{"sr", "text", 1, 5, "sel", 9, true};
+  write_default("editor.get_selection",
+                EditorDraftPage{EditorSnapshotSource::Draft,
+                                "m",
+                                TextLayer::Processed,
+                                "r",
+                                {EditorDraftSnapshot{"e", "d", "b", EditorScope::MemoModal, true, true, "c", "# A", 1,
+                                                     10, 4, true, selection},
+                                 EditorDraftSnapshot{}}});
   return results;
 }
 
