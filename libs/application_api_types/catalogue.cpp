@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "application_api_types/editor/editor_contracts.h"
 #include "core/text.h"
 
 namespace quillet::application_api_types {
@@ -260,23 +261,6 @@ const std::vector<OwnOperation>& standalone_operations() {
         "memos", Effect::Read, ResultKind::SemanticSearch, ResourceKind::Memo, MemoCitationEffect::Read, false, false},
        "SemanticSearchRequest",
        "SemanticSearchPage"},
-      {{"editor.get_draft",
-        "Read bounded working Markdown snapshots in matching open editors without saving. Continue ranges "
-        "with the exact editor session and draft version. These tokens expire on detach, layer change or "
-        "restart.",
-        "editor_draft", Effect::Read, ResultKind::EditorDraft, ResourceKind::EditorSession, MemoCitationEffect::None,
-        false, false},
-       "EditorReadRequest",
-       "EditorDraftPage"},
-      {{"editor.get_selection",
-        "Read the current visible text selection and its draft session without saving or exposing editor "
-        "positions. No selection returns null. Long selections return an explicit UTF-8 continuation; bind "
-        "editor_session_id, expected_draft_revision and expected_selection_revision for subsequent ranges. "
-        "An annotation selection_id is distinct from the ephemeral range revision.",
-        "editor_selection", Effect::Read, ResultKind::EditorDraft, ResourceKind::EditorSession,
-        MemoCitationEffect::None, false, false},
-       "EditorReadRequest",
-       "EditorDraftPage"},
       {{"editor.apply",
         "Apply validated body/comment edits to an exact live draft and repository base in a separate undo "
         "group, then finish normal autosave. Cannot create or remove anchors or change plans/links. "
@@ -298,6 +282,25 @@ const std::vector<OwnOperation>& standalone_operations() {
        "EditorOperationResult"},
   };
   return operations;
+}
+
+// The two editor reads, each built by the editor module from its id, description and target.
+std::vector<OperationDescriptor> build_editor_reads() {
+  std::vector<OperationDescriptor> descriptors;
+  descriptors.reserve(2);
+  descriptors.push_back(build_editor_read_operation(
+      "editor.get_draft",
+      "Read bounded working Markdown snapshots in matching open editors without saving. Continue ranges with the "
+      "exact editor session and draft version. These tokens expire on detach, layer change or restart.",
+      "editor_draft"));
+  descriptors.push_back(build_editor_read_operation(
+      "editor.get_selection",
+      "Read the current visible text selection and its draft session without saving or exposing editor positions. "
+      "No selection returns null. Long selections return an explicit UTF-8 continuation; bind editor_session_id, "
+      "expected_draft_revision and expected_selection_revision for subsequent ranges. An annotation selection_id "
+      "is distinct from the ephemeral range revision.",
+      "editor_selection"));
+  return descriptors;
 }
 
 std::vector<OperationDescriptor> describe_joined(const std::vector<OwnOperation>& operations) {
@@ -365,6 +368,7 @@ std::vector<OperationDescriptor> build_app_capabilities() {
   append_block(catalogue, describe_joined(discovery_operations()));
   for (DomainBuilder builder : domain_builders()) append_block(catalogue, builder());
   append_block(catalogue, describe_joined(standalone_operations()));
+  append_block(catalogue, build_editor_reads());
   sort_by_id(catalogue);
   if (auto defect = catalogue_defect(catalogue)) {
     std::fprintf(stderr, "%s\n", defect->c_str());

@@ -34,7 +34,8 @@ struct OwnOperation {
   std::string_view output;
 };
 // The catalogue's own table: the core block, the two discovery operations, and the import, request context,
-// analysis, stored result, semantic search and editor operations.
+// analysis, stored result, semantic search and editor write operations. The two editor reads are built by the
+// editor module (build_editor_read_operation) with the catalogue's ids, descriptions and targets.
 std::vector<OwnOperation> own_operations();
 
 // An operation of the catalogue's own table that is left out because a contract it names is not registered.
@@ -44,7 +45,8 @@ struct UnjoinedOperation {
 };
 std::vector<UnjoinedOperation> unjoined_operations();
 
-// Builds the whole catalogue afresh: the catalogue's own operations, then every domain builder, sorted by id.
+// Builds the whole catalogue afresh: the catalogue's own operations, every domain builder and the editor reads,
+// sorted by id.
 // Stops the program when the result has a defect.
 std::vector<OperationDescriptor> build_app_capabilities();
 

@@ -9,6 +9,7 @@
 
 #include "application_api_types/capabilities.h"
 #include "application_api_types/contract.h"
+#include "application_api_types/descriptor_rows.h"
 #include "application_api_types/self_description.h"
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
@@ -98,48 +99,80 @@ TEST(OperationCatalogue, CapabilitiesDescriptor) {
 }
 
 TEST(OperationCatalogue, DerivedNamesAndConstantsOfCoreOperations) {
-  struct Row {
-    const char* id;
-    const char* cli;
-    Effect effect;
-    ResultKind kind;
-    std::optional<ResourceKind> resource;
-    MemoCitationEffect citation;
-    bool revision;
-    bool idempotency;
+  using test_support::DescriptorRow;
+  constexpr auto kNone = std::nullopt;
+  constexpr auto kMemo = ResourceKind::Memo;
+  constexpr auto kSession = ResourceKind::EditorSession;
+  const DescriptorRow rows[] = {
+      {"app.identity", "app_identity", "qlt call app.identity --input REQUEST.json", "app", Effect::Read,
+       ResultKind::AppIdentity, kNone, MemoCitationEffect::None, false, false, "Empty", "AppConnectionIdentity"},
+      {"schema.get", "schema_get", "qlt schema OPERATION", "schema", Effect::Read, ResultKind::Schema, kNone,
+       MemoCitationEffect::None, false, false, "SchemaRequest", "SchemaResponse"},
+      {"operations.find", "operations_find", "qlt operations --operation OPERATION --idempotency-key KEY", "receipt",
+       Effect::Read, ResultKind::Receipt, kNone, MemoCitationEffect::None, false, false, "OperationKeyRequest",
+       "OperationStatusResponse"},
+      {"memos.list", "memos_list", "qlt memos list", "saved_memo", Effect::Read, ResultKind::MemoPage, kMemo,
+       MemoCitationEffect::Read, false, false, "MemoQueryRequest", "MemoPage"},
+      {"memos.search", "memos_search", "qlt memos search", "saved_memo", Effect::Read, ResultKind::MemoPage, kMemo,
+       MemoCitationEffect::Read, false, false, "MemoQueryRequest", "MemoPage"},
+      {"memos.count", "memos_count", "qlt memos count", "saved_memo", Effect::Read, ResultKind::MemoCount, kNone,
+       MemoCitationEffect::None, false, false, "MemoCountRequest", "MemoCount"},
+      {"memos.get", "memos_get", "qlt memos get", "saved_memo", Effect::Read, ResultKind::Memo, kMemo,
+       MemoCitationEffect::Read, false, false, "MemoRequest", "MemoSnapshot"},
+      {"documents.read", "documents_read", "qlt documents read", "live_memo", Effect::Read, ResultKind::Document, kMemo,
+       MemoCitationEffect::Read, false, false, "DocumentRequest", "DocumentSnapshot"},
+      {"documents.read_range", "documents_read_range", "qlt documents read-range", "live_memo", Effect::Read,
+       ResultKind::Document, kMemo, MemoCitationEffect::Read, true, false, "RangeRequest", "DocumentSnapshot"},
+      {"documents.validate", "documents_validate", "qlt documents validate", "live_memo", Effect::Read,
+       ResultKind::Validation, kNone, MemoCitationEffect::None, true, false, "ValidateRequest", "ValidationResult"},
+      {"tools.search", "tools_search", "qlt call tools.search --input REQUEST.json", "catalogue", Effect::Read,
+       ResultKind::ToolSearch, kNone, MemoCitationEffect::None, false, false, "ToolSearchRequest", "ToolSearchPage"},
+      {"tools.domains", "tools_domains", "qlt call tools.domains --input REQUEST.json", "catalogue", Effect::Read,
+       ResultKind::ToolDomains, kNone, MemoCitationEffect::None, false, false, "Empty", "ToolDomains"},
+      {"help.read", "help_read", "qlt call help.read --input REQUEST.json", "help", Effect::Read, ResultKind::HelpRead,
+       kNone, MemoCitationEffect::None, false, false, "HelpReadRequest", "HelpReadResult"},
+      {"documents.edit", "documents_edit", "qlt documents edit", "live_memo", Effect::Write, ResultKind::Mutation,
+       kNone, MemoCitationEffect::Edited, true, true, "EditRequest", "DocumentEditResult"},
+      {"documents.replace", "documents_replace", "qlt documents replace", "live_memo", Effect::Write,
+       ResultKind::Mutation, kNone, MemoCitationEffect::Edited, true, true, "ReplaceRequest", "DocumentWriteResult"},
+      {"memos.duplicate", "memos_duplicate", "qlt memos duplicate", "saved_memo", Effect::Write, ResultKind::Mutation,
+       kNone, MemoCitationEffect::Created, true, true, "DuplicateRequest", "MutationResult"},
+      {"memos.delete", "memos_delete", "qlt memos delete", "saved_memo", Effect::Write, ResultKind::Mutation, kNone,
+       MemoCitationEffect::Deleted, true, true, "MutationRequest", "MutationResult"},
+      {"memos.set_pinned", "memos_set_pinned", "qlt memos set-pinned", "saved_memo", Effect::Write,
+       ResultKind::Mutation, kNone, MemoCitationEffect::Edited, true, true, "PinRequest", "MutationResult"},
+      {"drafts.select_text_layer", "drafts_select_text_layer", "qlt drafts select-text-layer", "draft", Effect::Write,
+       ResultKind::Mutation, kNone, MemoCitationEffect::Edited, true, true, "TextLayerSelectRequest",
+       "TextLayerSelectionResult"},
+      {"drafts.list", "drafts_list", "qlt drafts list", "draft", Effect::Read, ResultKind::MemoPage, kMemo,
+       MemoCitationEffect::Read, false, false, "PageRequest", "MemoPage"},
+      {"drafts.get", "drafts_get", "qlt drafts get", "draft", Effect::Read, ResultKind::Memo, kMemo,
+       MemoCitationEffect::Read, false, false, "MemoRequest", "MemoSnapshot"},
+      {"drafts.commit", "drafts_commit", "qlt drafts commit", "draft", Effect::Write, ResultKind::Mutation, kNone,
+       MemoCitationEffect::Edited, true, true, "DraftCommitRequest", "MutationResult"},
+      {"drafts.discard", "drafts_discard", "qlt drafts discard", "draft", Effect::Write, ResultKind::Mutation, kNone,
+       MemoCitationEffect::Deleted, true, true, "MutationRequest", "MutationResult"},
+      {"operations.result_read", "operations_result_read", "qlt operations result-read", "receipt", Effect::Read,
+       ResultKind::OperationResultRead, kNone, MemoCitationEffect::None, false, false, "OperationResultReadRequest",
+       "OperationResultRead"},
+      {"memos.search_semantic", "memos_search_semantic", "qlt memos search-semantic", "memos", Effect::Read,
+       ResultKind::SemanticSearch, kMemo, MemoCitationEffect::Read, false, false, "SemanticSearchRequest",
+       "SemanticSearchPage"},
+      {"editor.get_draft", "editor_get_draft", "qlt editor get-draft", "editor_draft", Effect::Read,
+       ResultKind::EditorDraft, kSession, MemoCitationEffect::None, false, false, "EditorReadRequest",
+       "EditorDraftPage"},
+      {"editor.get_selection", "editor_get_selection", "qlt editor get-selection", "editor_selection", Effect::Read,
+       ResultKind::EditorDraft, kSession, MemoCitationEffect::None, false, false, "EditorReadRequest",
+       "EditorDraftPage"},
+      {"editor.apply", "editor_apply", "qlt editor apply", "editor_draft", Effect::Write, ResultKind::EditorOperation,
+       kSession, MemoCitationEffect::Edited, true, true, "EditorApplyRequest", "EditorOperationResult"},
+      {"editor.save", "editor_save", "qlt editor save", "editor_draft", Effect::Write, ResultKind::EditorOperation,
+       kSession, MemoCitationEffect::Edited, true, true, "EditorSaveRequest", "EditorOperationResult"},
   };
-  const Row rows[] = {
-      {"app.identity", "qlt call app.identity --input REQUEST.json", Effect::Read, ResultKind::AppIdentity,
-       std::nullopt, MemoCitationEffect::None, false, false},
-      {"schema.get", "qlt schema OPERATION", Effect::Read, ResultKind::Schema, std::nullopt, MemoCitationEffect::None,
-       false, false},
-      {"operations.find", "qlt operations --operation OPERATION --idempotency-key KEY", Effect::Read,
-       ResultKind::Receipt, std::nullopt, MemoCitationEffect::None, false, false},
-      {"memos.list", "qlt memos list", Effect::Read, ResultKind::MemoPage, ResourceKind::Memo, MemoCitationEffect::Read,
-       false, false},
-      {"memos.search", "qlt memos search", Effect::Read, ResultKind::MemoPage, ResourceKind::Memo,
-       MemoCitationEffect::Read, false, false},
-      {"memos.count", "qlt memos count", Effect::Read, ResultKind::MemoCount, std::nullopt, MemoCitationEffect::None,
-       false, false},
-      {"tools.search", "qlt call tools.search --input REQUEST.json", Effect::Read, ResultKind::ToolSearch, std::nullopt,
-       MemoCitationEffect::None, false, false},
-      {"tools.domains", "qlt call tools.domains --input REQUEST.json", Effect::Read, ResultKind::ToolDomains,
-       std::nullopt, MemoCitationEffect::None, false, false},
-      {"help.read", "qlt call help.read --input REQUEST.json", Effect::Read, ResultKind::HelpRead, std::nullopt,
-       MemoCitationEffect::None, false, false},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.id);
+  for (const DescriptorRow& r : rows) {
     // An operation whose contracts are not registered is checked once they are.
     if (left_out(r.id)) continue;
-    const OperationDescriptor& d = catalogued(r.id);
-    EXPECT_EQ(d.cli_command, r.cli);
-    EXPECT_EQ(d.effect, r.effect);
-    EXPECT_EQ(d.result_kind, r.kind);
-    EXPECT_EQ(d.result_resource_kind, r.resource);
-    EXPECT_EQ(d.memo_citation_effect, r.citation);
-    EXPECT_EQ(d.requires_revision, r.revision);
-    EXPECT_EQ(d.requires_idempotency, r.idempotency);
+    test_support::expect_descriptor(catalogued(r.id), r);
   }
   EXPECT_EQ(catalogued("schema.get").input_schema["type"], "object");
   EXPECT_TRUE(catalogued("schema.get").input_schema.contains("anyOf"));
@@ -274,15 +307,20 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     EXPECT_FALSE(op.missing_contracts.empty());
     for (std::string_view name : op.missing_contracts) EXPECT_EQ(find_contract(name), nullptr);
   }
-  // The operations whose contracts the library registers are catalogued.
+  // The operations whose contracts the library registers are catalogued, with those of the domain builders.
   for (const char* id :
-       {"app.capabilities", "app.identity", "schema.get", "tools.search", "tools.domains", "help.search", "help.read"})
+       {"app.capabilities", "app.identity", "schema.get", "tools.search", "tools.domains", "help.search", "help.read",
+        "memos.list", "memos.search", "memos.count", "memos.get", "drafts.get", "drafts.list", "documents.read",
+        "documents.read_range", "documents.validate", "documents.edit", "documents.replace", "memos.duplicate",
+        "memos.delete", "memos.set_pinned", "drafts.discard", "drafts.commit", "drafts.select_text_layer",
+        "operations.result_read", "memos.search_semantic", "editor.get_draft", "editor.get_selection", "editor.apply",
+        "editor.save", "memos.delete_preview", "memos.delete_many"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
 TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
   const std::vector<OwnOperation> own = own_operations();
-  ASSERT_EQ(own.size(), 37u);
+  ASSERT_EQ(own.size(), 35u);
   EXPECT_EQ(own.front().spec.id, "app.capabilities");
   EXPECT_EQ(own[25].spec.id, "drafts.discard");
   // Byte lengths of the published descriptions, which tell a changed character.
@@ -320,8 +358,6 @@ TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
       {"analysis.deep_analyze", 687},
       {"operations.result_read", 640},
       {"memos.search_semantic", 377},
-      {"editor.get_draft", 201},
-      {"editor.get_selection", 365},
       {"editor.apply", 307},
       {"editor.save", 428},
   };
@@ -331,6 +367,10 @@ TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
     ASSERT_NE(it, own.end());
     EXPECT_EQ(it->spec.description.size(), length);
   }
+  // The two editor reads come from the editor module's constructor with the catalogue's texts.
+  EXPECT_EQ(catalogued("editor.get_draft").description.size(), 201u);
+  EXPECT_EQ(catalogued("editor.get_selection").description.size(), 365u);
+  EXPECT_EQ(catalogued("editor.get_selection").target, "editor_selection");
   for (const OwnOperation& op : own) {
     SCOPED_TRACE(op.spec.id);
     // Every write needs an idempotency key; every write but the two creates needs a revision.

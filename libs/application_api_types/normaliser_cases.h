@@ -19,7 +19,8 @@ struct NormaliserCase {
   const char* path = ".";
 };
 
-inline void expect_normaliser_cases(application_api_types::RequestNormaliser normalise, std::initializer_list<NormaliserCase> cases) {
+inline void expect_normaliser_cases(application_api_types::RequestNormaliser normalise,
+                                    std::initializer_list<NormaliserCase> cases) {
   for (const NormaliserCase& c : cases) {
     SCOPED_TRACE(c.request);
     auto result = normalise(*core::json::parse(c.request));

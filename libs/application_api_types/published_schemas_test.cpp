@@ -1,5 +1,6 @@
-// Every contract the catalogue publishes, with instances that must fit it and instances that must not, for the
-// independent JSON Schema validator (scripts/check_published_schemas.py). The C++ side checks here that the
+// Every contract the catalogue publishes, and the schemas of the module's other request and result types, with
+// instances that must fit them and instances that must not, for the independent JSON Schema validator
+// (scripts/check_published_schemas.py). The C++ side checks here that the
 // fitting request instances are canonical normaliser outputs and that the others are refused by the normaliser;
 // with QUILLET_SCHEMA_DUMP set, the documents are also written to that file.
 #include <cstdlib>
@@ -7,10 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include "application_api_types/analysis/analysis_sources.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/catalogue.h"
+#include "application_api_types/contract.h"
+#include "application_api_types/core_types/attachment_list_request.h"
+#include "application_api_types/core_types/body_proofs.h"
+#include "application_api_types/core_types/contract_refs.h"
+#include "application_api_types/core_types/document_read.h"
+#include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/record_conversions.h"
+#include "application_api_types/core_types/write_receipts.h"
+#include "application_api_types/core_types/write_results.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/memo_deletion/memo_deletion.h"
+#include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/result_reads.h"
+#include "application_api_types/plans/plan_snapshot.h"
+#include "application_api_types/selections/selection_removal.h"
+#include "application_api_types/semantic_search/semantic_search.h"
+#include "application_api_types/shared_folders/shared_folders_request.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -47,9 +66,78 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"section_id":"S"})", R"({"section_id":"S","expected_revision":"r","offset":4,"length":8})"},
        {"{}", R"({"section_id":null})", R"({"section_id":"S","offset":null})", R"("S")"}},
       {"MemoQueryRequest",
-       {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})"},
-       {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})"}},
-      {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
+       {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})", R"([20,null,"plan"])",
+        R"({"filters":{"kind":{"agent":null},"shared_folder_scope":["folders",["f"]]}})"},
+       {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})", R"({"page":1})",
+        R"({"filters":null})", R"({"filters":{"tag_ids":[1]}})"}},
+      {"MemoCountRequest", {"{}", R"({"query":"plan"})", R"(["q"])"}, {R"({"limit":5})", R"({"query":5})"}},
+      {"PageRequest", {"{}", "[5,null,null]"}, {R"({"offset":0})", R"({"limit":"5"})"}},
+      {"SemanticSearchRequest",
+       {R"({"query":"x"})", R"(["x",null,null,[],[],{"kind":"local"},5,null])"},
+       {"{}", R"({"query":"x","provider":"local"})"}},
+      {"DocumentRequest", {R"({"memo_id":"m"})", R"(["m","processed"])"}, {R"({"memo_id":"m","offset":0})"}},
+      {"RangeRequest",
+       {R"({"memo_id":"m","expected_revision":"r","offset":0,"length":10})"},
+       {R"({"memo_id":"m","expected_revision":"r","offset":0})"}},
+      {"ValidateRequest",
+       {R"({"memo_id":"m","expected_revision":"r","candidate":{"kind":"edit","replacements":[["a","b"]]}})"},
+       {R"({"memo_id":"m","expected_revision":"r"})",
+        R"({"memo_id":"m","expected_revision":"r","candidate":{"kind":"edit","markdown":"x"}})"}},
+      {"EditRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","replacements":[]})"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"}},
+      {"ReplaceRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","markdown":""})"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","markdown":null})"}},
+      {"DraftCommitRequest", {R"(["d","r","k"])"}, {R"({"memo_id":"d","note":1})"}},
+      {"TextLayerSelectRequest",
+       {R"(["d","r","k","processed"])"},
+       {R"({"memo_id":"d","expected_revision":"r","idempotency_key":"k"})"}},
+      {"PinRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","pinned":true})"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","pinned":"yes"})"}},
+      {"DuplicateRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"memo_id":"m","expected_revision":1,"idempotency_key":"k"})"}},
+      {"MutationRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"memo_id":"m","expected_revision":"r"})"}},
+      {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
+      {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
+      {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
+      {"AttachmentListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"({"memo_id":"m","limit":2.5})"}},
+      {"SelectionRemoveManyRequest",
+       {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
+        R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
+       {R"({"memo_id":"m","expected_revision":"r","selection_ids":[],"related_policy":"keep","idempotency_key":"k"})"}},
+      {"NotificationMutationRequest",
+       {R"({"items":[["n","r"]],"idempotency_key":"k"})"},
+       {R"({"items":[{"notification_id":"n"}],"idempotency_key":"k"})"}},
+      {"MemoDeletePreviewRequest", {R"({"sources":[["m","keep"]]})", R"({"sources":[]})"}, {"{}"}},
+      {"MemoDeleteManyRequest",
+       {R"([[["m","r","pipeline_records"]],"i","k"])"},
+       {R"({"sources":[],"expected_impact_revision":"i"})", R"([[],"i","k",1])"}},
+      {"SharedFoldersRequest", {"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"}},
+      {"RequestContextReadRequest",
+       {R"({"job_id":"j","expected_revision":"r","part":{"selection":null}})"},
+       {R"({"job_id":"j"})", R"({"job_id":"j","expected_revision":"r","part":"x"})"}},
+      {"EditorApplyRequest",
+       {R"({"target":{"memo_id":"m","editor_session_id":"e","expected_draft_revision":"d","expected_revision":"r"},)"
+        R"("candidate":{"kind":"replace","markdown":"x"},"idempotency_key":"k"})"},
+       {R"({"target":{"memo_id":"m"},"idempotency_key":"k"})"}},
+      {"EditorSaveRequest",
+       {R"({"target":["m","source","e","d","r"],"idempotency_key":"k"})"},
+       {R"({"target":{"memo_id":"m","editor_session_id":"e","expected_draft_revision":"d","expected_revision":"r",)"
+        R"("revision":"x"},"idempotency_key":"k"})"}},
+      {"EditorReadRequest",
+       {R"({"memo_id":"m"})", R"({"memo_id":"m","expected_selection_revision":"s"})"},
+       {R"({"memo_id":"m","limit":5})", R"({"memo_id":"m","offset":-1})"}},
+      {"MemoExportSource",
+       {R"({"memo_id":"m","expected_revision":"r"})"},
+       {R"({"memo_id":"m","expected_revision":"r","text_layer":null})"}},
+      {"AnalysisSource", {R"({"memo_id":"m","expected_revision":"r"})"}, {R"({"memo_id":"m"})"}},
+      {"PresselSource", {R"({"markdown":"# A"})"}, {R"({"memo_id":"m"})"}},
+      {"LinkEndpointPrecondition", {R"({"memo_id":"m","expected_revision":"r"})"}, {R"({"memo_id":"m"})"}},
   };
   return samples;
 }
@@ -73,7 +161,57 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};
+
+  // The records' own writers, with every optional member absent and, for the editor page, present.
+  const auto write_default = [&results](const char* id, auto value) { results[id].push_back(json::to_value(value)); };
+  write_default("memos.list", MemoPage{});
+  write_default("memos.count", MemoCount{});
+  write_default("memos.get", MemoSnapshot{});
+  write_default("documents.read", DocumentSnapshot{});
+  write_default("documents.validate", ValidationResult{});
+  write_default("documents.edit", DocumentEditResult{});
+  write_default("documents.replace", DocumentWriteResult{});
+  write_default("memos.duplicate", MutationResult{});
+  write_default("drafts.select_text_layer", TextLayerSelectionResult{});
+  write_default("operations.result_read", OperationResultRead{});
+  write_default("memos.search_semantic", SemanticSearchPage{});
+  write_default("editor.save", EditorOperationResult{});
+  write_default("memos.delete_preview", MemoDeleteImpact{});
+  write_default("memos.delete_many", MemoDeleteManyResult{});
+  write_default("editor.get_draft", EditorDraftPage{});
+  const EditorSelection selection{"sr", "text", 1, 5, "sel", 9, true};
+  write_default("editor.get_selection",
+                EditorDraftPage{EditorSnapshotSource::Draft,
+                                "m",
+                                TextLayer::Processed,
+                                "r",
+                                {EditorDraftSnapshot{"e", "d", "b", EditorScope::MemoModal, true, true, "c", "# A", 1,
+                                                     10, 4, true, selection},
+                                 EditorDraftSnapshot{}}});
   return results;
+}
+
+// Types that no registered contract names: the requests and results of operations that other domains'
+// builders describe, and records published inside other contracts. Their schemas are checked all the same.
+const std::vector<Contract>& unregistered_contracts() {
+  static const std::vector<Contract> contracts = {
+      request_contract<JobResultReadRequest>(),
+      result_contract<JobResultRead>(),
+      request_contract<AttachmentListRequest>(),
+      request_contract<SelectionRemoveManyRequest>(),
+      request_contract<NotificationMutationRequest>(),
+      request_contract<SharedFoldersRequest>(),
+      request_contract<MemoExportSource>(),
+      request_contract<AnalysisSource>(),
+      request_contract<PresselSource>(),
+      request_contract<LinkEndpointPrecondition>(),
+      result_contract<AnalysisSources>(),
+      result_contract<PlanSnapshot>(),
+      result_contract<ExactEditCommitProof>(),
+      result_contract<BodyCommitProof>(),
+      result_contract<ListSelectionRow>(),
+  };
+  return contracts;
 }
 
 json::Json schema_document(std::string name, const json::Json& schema, json::Json valid, json::Json invalid) {
@@ -94,9 +232,11 @@ TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
                                         results.contains(d.id) ? results[d.id] : json::Json::array(),
                                         json::Json::array()));
   }
-  // Every registered contract, with the samples of its request type; those no catalogued operation uses yet
-  // are checked all the same.
-  for (const Contract& c : registered_contracts()) {
+  // Every registered contract and every unregistered one, with the samples of its request type; those no
+  // catalogued operation uses yet are checked all the same.
+  std::vector<Contract> contracts(registered_contracts().begin(), registered_contracts().end());
+  contracts.insert(contracts.end(), unregistered_contracts().begin(), unregistered_contracts().end());
+  for (const Contract& c : contracts) {
     SCOPED_TRACE(c.name);
     json::Json valid = json::Json::array();
     json::Json invalid = json::Json::array();

@@ -6,10 +6,21 @@
 #include "application_api_types/capabilities.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
+#include "application_api_types/core_types/document_read.h"
+#include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/page_request.h"
+#include "application_api_types/core_types/write_receipts.h"
+#include "application_api_types/core_types/write_requests.h"
+#include "application_api_types/core_types/write_results.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/result_reads.h"
+#include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/self_description.h"
+#include "application_api_types/semantic_search/semantic_search.h"
 
 namespace quillet::application_api_types {
 
@@ -32,6 +43,42 @@ std::span<const Contract> registered_contracts() {
         result_contract<HelpReadResult>(),
         request_contract<MemoQueryRequest>(),
         request_contract<MemoCountRequest>(),
+        result_contract<MemoCount>(),
+        result_contract<MemoPage>(),
+        request_contract<PageRequest>(),
+        request_contract<MemoRequest>(),
+        result_contract<MemoSnapshot>(),
+        request_contract<DocumentRequest>(),
+        request_contract<RangeRequest>(),
+        result_contract<DocumentSnapshot>(),
+        request_contract<ValidateRequest>(),
+        result_contract<ValidationResult>(),
+        request_contract<EditRequest>(),
+        result_contract<DocumentEditResult>(),
+        request_contract<ReplaceRequest>(),
+        result_contract<DocumentWriteResult>(),
+        request_contract<DuplicateRequest>(),
+        request_contract<MutationRequest>(),
+        request_contract<PinRequest>(),
+        result_contract<MutationResult>(),
+        result_contract<MemoUpdateResult>(),
+        request_contract<DraftCommitRequest>(),
+        request_contract<TextLayerSelectRequest>(),
+        result_contract<TextLayerSelectionResult>(),
+        request_contract<OperationResultReadRequest>(),
+        result_contract<OperationResultRead>(),
+        request_contract<SemanticSearchRequest>(),
+        result_contract<SemanticSearchPage>(),
+        request_contract<RequestContextReadRequest>(),
+        request_contract<EditorReadRequest>(),
+        result_contract<EditorDraftPage>(),
+        request_contract<EditorApplyRequest>(),
+        request_contract<EditorSaveRequest>(),
+        result_contract<EditorOperationResult>(),
+        request_contract<MemoDeletePreviewRequest>(),
+        result_contract<MemoDeleteImpact>(),
+        request_contract<MemoDeleteManyRequest>(),
+        result_contract<MemoDeleteManyResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -40,7 +87,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_memo_deletion_operations};
   return kBuilders;
 }
 

@@ -184,8 +184,7 @@ TEST(OperationArguments, SharedFolderScope) {
     auto read = parse_operation_arguments<types::MemoQueryRequest>(parse(arguments));
     if (*c.error == '\0') {
       ASSERT_TRUE(read.has_value()) << read.error().details.dump();
-      ASSERT_TRUE(read->filters.has_value());
-      EXPECT_EQ(read->filters->shared_folder_scope, c.expected);
+      EXPECT_EQ(read->filters.shared_folder_scope, c.expected);
       continue;
     }
     ASSERT_FALSE(read.has_value());

@@ -11,8 +11,6 @@ namespace {
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_names_round_trip<NotificationKind>();
   quillet::test_support::expect_names_round_trip<InboxOwnerLifecycle>();
-  quillet::test_support::expect_round_trip(NotificationPrecondition{"n", "r"});
-  quillet::test_support::expect_round_trip(NotificationMutationRequest{{{"n", "r"}}, "k"});
   quillet::test_support::expect_round_trip(NotificationMutationResult{"op", {"a"}, {"m"}, "committed"});
   quillet::test_support::expect_round_trip(
       NotificationListRequest{NotificationKind::agent, "m", true, std::uint64_t{7}, "c"});

@@ -6,24 +6,6 @@ namespace quillet::panel_notifications {
 
 namespace json = core::json;
 
-const json::RecordSpec& describe(const NotificationPrecondition*) {
-  using R = NotificationPrecondition;
-  static const auto spec = json::record<R>("NotificationPrecondition", json::closed)
-                               .field<&R::notification_id>("notification_id")
-                               .field<&R::expected_revision>("expected_revision")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const NotificationMutationRequest*) {
-  using R = NotificationMutationRequest;
-  static const auto spec = json::record<R>("NotificationMutationRequest", json::closed)
-                               .field<&R::items>("items")
-                               .field<&R::idempotency_key>("idempotency_key")
-                               .build();
-  return spec;
-}
-
 const json::RecordSpec& describe(const NotificationMutationResult*) {
   using R = NotificationMutationResult;
   static const auto spec = json::record<R>("NotificationMutationResult", json::closed)

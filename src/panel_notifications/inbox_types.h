@@ -6,24 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "application_api_types/core_types/contract_refs.h"
 #include "core/json/codec.h"
 #include "panel_notifications/upsert.h"
 
 namespace quillet::panel_notifications {
 
-// One inbox item as the caller saw it: its id and its revision.
-struct NotificationPrecondition {
-  std::string notification_id;
-  std::string expected_revision;
-  bool operator==(const NotificationPrecondition&) const = default;
-};
-const core::json::RecordSpec& describe(const NotificationPrecondition*);
-
-struct NotificationMutationRequest {
-  std::vector<NotificationPrecondition> items;
-  std::string idempotency_key;
-};
-const core::json::RecordSpec& describe(const NotificationMutationRequest*);
+// The precondition of one inbox item and the mutation request are the application API's records.
+using application_api_types::NotificationMutationRequest;
+using application_api_types::NotificationPrecondition;
 
 struct NotificationMutationResult {
   std::string operation_id;

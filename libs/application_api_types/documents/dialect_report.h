@@ -11,7 +11,7 @@
 namespace quillet::application_api_types {
 
 // One selection the editor found, with its comment value: none, a legacy comment, or a discussion in its
-// canonical serialisation.
+// canonical serialisation. Open: members it does not have are skipped.
 struct RenderedSelection {
   std::string selection_id;
   std::optional<std::string> comment;

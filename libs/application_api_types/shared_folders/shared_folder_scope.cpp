@@ -16,7 +16,7 @@ const json::RecordSpec& describe(const LocalScope*) {
 
 const json::RecordSpec& describe(const FoldersScope*) {
   static const auto spec = json::record<FoldersScope>("FoldersScope", json::closed)
-                               .field<&FoldersScope::folder_ids>("folder_ids", json::doc("Shared-folder ids."))
+                               .field<&FoldersScope::folder_ids>("folder_ids")
                                .build();
   return spec;
 }
@@ -26,7 +26,9 @@ const json::TaggedSpec& describe(const SharedFolderScope*) {
                                                            {json::alternative<AllScope>("all"),
                                                             json::alternative<LocalScope>("local"),
                                                             json::alternative<FoldersScope>("folders")})
-                               .api_module("shared_folders");
+                               .api_module("shared_folders")
+                               .describe_as("Local routing scope. Folder names and IDs are device settings, not "
+                                            "document metadata.");
   return spec;
 }
 
