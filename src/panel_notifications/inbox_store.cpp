@@ -166,8 +166,7 @@ constexpr const char* kMemoBySessionSql =
 
 core::Result<void> upsert_inbox_row(Connection& c, const PanelNotificationRow& row) {
   QUILLET_TRY(merge_panel_notification_row(c, row));
-  QUILLET_TRY(run_inbox_maintenance(c));
-  return {};
+  return prune_panel_notifications(c);
 }
 
 core::Result<void> upsert_memo_inbox_row(Connection& c, std::string_view memo_id, std::string_view created_at,

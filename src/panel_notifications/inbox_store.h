@@ -28,8 +28,9 @@ namespace quillet::panel_notifications {
 // Memo rows beyond this many (outside unfinished quick recordings) are removed, oldest first.
 inline constexpr std::int64_t kMemoRowCap = 300;
 
-// Writes or merges the row (merge_panel_notification_row), then runs the maintenance; the maintenance's count is
-// dropped and its error returned although the row was written. A failing write skips the maintenance.
+// Writes or merges the row (merge_panel_notification_row), then runs the maintenance
+// (prune_panel_notifications); the maintenance's count is dropped and its error returned although the row was
+// written. A failing write skips the maintenance.
 core::Result<void> upsert_inbox_row(core::Connection& c, const PanelNotificationRow& row);
 
 // The memo row "memo-panel:" + memo id raised at `created_at`; it arrives unread when the source type is exactly

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/db.h"
+#include "panel_notifications/inbox_store.h"
 
 namespace quillet::panel_notifications {
 
@@ -31,13 +32,11 @@ core::Result<void> merge_panel_notification_row(core::Connection& connection, co
 }
 
 core::Result<void> upsert_panel_notification_row(core::Connection& connection, PanelNotificationRow row) {
-  QUILLET_TRY(merge_panel_notification_row(connection, row));
-  return prune_panel_notifications(connection);
+  return upsert_inbox_row(connection, row);
 }
 
-core::Result<void> prune_panel_notifications(core::Connection&) {
-  // This write removes nothing: the inbox maintenance (run_inbox_maintenance) tidies the table before every
-  // listing and after every inbox upsert.
+core::Result<void> prune_panel_notifications(core::Connection& connection) {
+  QUILLET_TRY(run_inbox_maintenance(connection));
   return {};
 }
 
