@@ -11,6 +11,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/processing/processing_records.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -50,6 +51,34 @@ const std::vector<RequestSamples>& request_samples() {
        {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})"},
        {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})"}},
       {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
+      {"ProcessingListRequest",
+       {"{}", R"(["m",5,null])"},
+       {R"({"offset":3})", R"({"limit":-1})", R"({"limit":null})", R"({"memo_id":5})"}},
+      {"ProcessingStartRequest",
+       {R"({"input":{"kind":"diagram","text":"t","diagram_kind":"mermaid"},"idempotency_key":"k",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})",
+        R"({"input":{"kind":"memo","owner":["m","r"]},"idempotency_key":"k","save_mode":"saved_memo",
+            "destination":{"memo_id":"d","expected_revision":"r"},
+            "processing":[true,true,false,false,"professional","de","en"]})",
+        R"({"input":["editor_selection",{"target":["m","processed","e","d","r"],"expected_selection_revision":"s"}],
+            "idempotency_key":"k","processing":[false,false,false,true,"fix_transcript","",null]})"},
+       {R"({"input":{"kind":"text","text":"t"},"idempotency_key":"k"})",
+        R"({"input":{"kind":"text","text":"t","upload_id":"u"},"idempotency_key":"k",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})",
+        R"({"input":{"kind":"text","text":"t"},"idempotency_key":"k","save_mode":"draft",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})"}},
+      {"ProcessingRequest", {R"({"processing_id":"p"})", R"(["p"])"}, {"{}", R"({"processing_id":7})", "[]"}},
+      {"ProcessingTextReadRequest",
+       {R"({"processing_id":"p","part":"output","expected_revision":"r"})",
+        R"(["p",{"original":null},"r",4,16])"},
+       {R"({"processing_id":"p","part":"Output","expected_revision":"r"})",
+        R"({"processing_id":"p","part":"input","expected_revision":"r","offset":-1})"}},
+      {"QueueMutationRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
+       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
   };
   return samples;
 }
@@ -70,6 +99,16 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["help.search"] = {json::to_value(HelpSearchPage{"rev", {{section, "excerpt"}}, std::nullopt})};
   results["help.read"] = {json::to_value(HelpReadResult{section, "t", 0, 1, true, std::nullopt, {}, {}}),
                           json::to_value(HelpReadResult{section, "t", 2, 9, false, 5, {"a"}, {{"i", "a", "c"}}})};
+  const ProcessingOptions options{false, false, false, true, {"concise"}, "", std::nullopt};
+  results["processing.list"] = {json::to_value(ProcessingPage{{{"p", std::nullopt, "m", "c", false}}, std::nullopt})};
+  results["processing.start"] = {json::to_value(ProcessingAcceptance{"o", "accepted", "p", std::nullopt})};
+  ProcessingSnapshot snapshot{"p", "m", "r", ProcessingPhase::Interrupted, options, std::nullopt, std::nullopt,
+                              QueueTaskReference{"t", "tr"}, ProcessingTextSnapshot{"ir", 3, "h"},
+                              std::nullopt, std::nullopt, std::nullopt, false, "failed"};
+  results["processing.status"] = {json::to_value(snapshot)};
+  results["processing.cancel"] = {json::to_value(QueueControlResult{"o", "accepted", "t"})};
+  results["processing.read_text"] = {json::to_value(
+      ProcessingTextReadResult{"p", ProcessingTextPart::Output, {"r", 9, "h"}, 0, "text", "c", std::nullopt, true})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};
