@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/capabilities.h"
+#include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
@@ -76,6 +77,22 @@ const std::vector<RequestSamples>& request_samples() {
         R"(["p",{"original":null},"r",4,16])"},
        {R"({"processing_id":"p","part":"Output","expected_revision":"r"})",
         R"({"processing_id":"p","part":"input","expected_revision":"r","offset":-1})"}},
+      {"CaptureStartRequest",
+       {R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k"})",
+        R"(["s",[false,true,true,false,"conversational","fr","en"],"c","saved_memo","k"])"},
+       {R"({"processing":[true,false,false,false,"concise","",null]})",
+        R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k","save_mode":null})",
+        R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k","extra":1})"}},
+      {"CaptureStopRequest",
+       {R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"capture_id":"c","expected_revision":"r"})", R"({"capture_id":"c","expected_revision":"r",
+            "idempotency_key":"k","memo_id":"m"})"}},
+      {"CaptureConfigureRequest",
+       {R"(["c","r",[true,false,false,false,"concise","",null],null,"k"])"},
+       {R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k"})",
+        R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k","custom_action_text":5,
+            "processing":[true,false,false,false,"concise","",null]})"}},
+      {"CaptureStatusRequest", {"{}", R"({"capture_id":"c"})"}, {R"({"capture_id":5})", R"({"memo_id":"m"})"}},
       {"QueueMutationRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
        {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
@@ -109,6 +126,13 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["processing.cancel"] = {json::to_value(QueueControlResult{"o", "accepted", "t"})};
   results["processing.read_text"] = {json::to_value(
       ProcessingTextReadResult{"p", ProcessingTextPart::Output, {"r", 9, "h"}, 0, "text", "c", std::nullopt, true})};
+  results["capture.start"] = {
+      json::to_value(CaptureAcceptance{CaptureAction::Start, "o", "accepted", "c", "s", "m", std::nullopt})};
+  results["capture.status"] = {
+      json::to_value(CaptureStatus{}),
+      json::to_value(CaptureStatus{CaptureSnapshot{"c", "s", "m", "r", CapturePhase::Stopping, false, false, false,
+                                                   options, "act", true, QueueTaskReference{"t", "r"},
+                                                   CapturedAudioSnapshot{"a", 10, 16000}}})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "application_api_types/capabilities.h"
+#include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/discovery/tool_search.h"
@@ -44,6 +45,12 @@ std::span<const Contract> registered_contracts() {
         result_contract<ProcessingTextReadResult>(),
         request_contract<QueueMutationRequest>(),
         result_contract<QueueControlResult>(),
+        request_contract<CaptureStartRequest>(),
+        request_contract<CaptureStopRequest>(),
+        request_contract<CaptureConfigureRequest>(),
+        request_contract<CaptureStatusRequest>(),
+        result_contract<CaptureAcceptance>(),
+        result_contract<CaptureStatus>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -52,7 +59,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations, &build_capture_operations};
   return kBuilders;
 }
 
