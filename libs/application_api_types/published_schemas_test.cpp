@@ -12,6 +12,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/options/options_contracts.h"
 #include "application_api_types/processing/processing_records.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -93,6 +94,22 @@ const std::vector<RequestSamples>& request_samples() {
         R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k","custom_action_text":5,
             "processing":[true,false,false,false,"concise","",null]})"}},
       {"CaptureStatusRequest", {"{}", R"({"capture_id":"c"})"}, {R"({"capture_id":5})", R"({"memo_id":"m"})"}},
+      {"MemoOptionsUpdateRequest",
+       {R"({"owner":["m","r"],"idempotency_key":"k"})",
+        R"({"owner":["m","r"],"idempotency_key":"k","custom_action_text":{"action":"set","value":"v"},
+            "processing":{"use_style":true,"style":"concise","source_language":{"action":"clear"}}})"},
+       {R"({"owner":["m","r"],"idempotency_key":"k","processing":null})",
+        R"({"owner":["m","r"],"idempotency_key":"k","custom_action_text":{"action":"replace"}})",
+        R"({"owner":["m","r"],"idempotency_key":"k","processing":{"source_language":null}})", R"({"owner":["m","r"]})"}},
+      {"PlanOptionsUpdateRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","custom_action_text":{"action":"keep"},
+            "idempotency_key":"k"})"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","idempotency_key":"k"})",
+        R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","custom_action_text":{"action":"set"},
+            "idempotency_key":"k"})"}},
+      {"AgentActiveRequest",
+       {R"([["m","r"],"p","pr",false,"k"])"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","active":"true","idempotency_key":"k"})"}},
       {"QueueMutationRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
        {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
@@ -133,6 +150,11 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
       json::to_value(CaptureStatus{CaptureSnapshot{"c", "s", "m", "r", CapturePhase::Stopping, false, false, false,
                                                    options, "act", true, QueueTaskReference{"t", "r"},
                                                    CapturedAudioSnapshot{"a", 10, 16000}}})};
+  results["memo_options.get"] = {json::to_value(MemoOptions{"m", "r", options, ""})};
+  results["memo_options.update"] = {json::to_value(MutationResult{"o", {"m"}, std::nullopt, "applied", {}, {}}),
+                                    json::to_value(MutationResult{"o", {}, MutationMemo{}, "applied", {MutationWarning{}},
+                                                                  {ResourceVersion{ResourceKind::Plan, "p", "r"}}})};
+  results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

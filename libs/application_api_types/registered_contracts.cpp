@@ -10,6 +10,7 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/options/options_contracts.h"
 #include "application_api_types/processing/processing_operations.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/self_description.h"
@@ -51,6 +52,11 @@ std::span<const Contract> registered_contracts() {
         request_contract<CaptureStatusRequest>(),
         result_contract<CaptureAcceptance>(),
         result_contract<CaptureStatus>(),
+        request_contract<MemoOptionsUpdateRequest>(),
+        request_contract<PlanOptionsUpdateRequest>(),
+        request_contract<AgentActiveRequest>(),
+        result_contract<MemoOptions>(),
+        result_contract<PlanOptions>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -59,7 +65,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations, &build_capture_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations, &build_capture_operations, &build_options_operations};
   return kBuilders;
 }
 
