@@ -11,6 +11,7 @@
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/processing/processing_records.h"
@@ -110,6 +111,16 @@ const std::vector<RequestSamples>& request_samples() {
       {"AgentActiveRequest",
        {R"([["m","r"],"p","pr",false,"k"])"},
        {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","active":"true","idempotency_key":"k"})"}},
+      {"DrawingSaveRequest",
+       {R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k"})",
+        R"([["m","r"],["a","ar"],"{}","processed","k"])"},
+       {R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k","append_to":"both"})",
+        R"({"owner":["m","r"],"idempotency_key":"k"})",
+        R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k","drawing":{"attachment_id":"a"}})"}},
+      {"DrawingExportRequest",
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r"})", R"(["m","a","r","i"])"},
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r","format":"png"})",
+        R"({"memo_id":"m","attachment_id":"a"})"}},
       {"QueueMutationRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
        {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
@@ -155,6 +166,7 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                     json::to_value(MutationResult{"o", {}, MutationMemo{}, "applied", {MutationWarning{}},
                                                                   {ResourceVersion{ResourceKind::Plan, "p", "r"}}})};
   results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
+  results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

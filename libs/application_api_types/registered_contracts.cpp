@@ -8,6 +8,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/options/options_contracts.h"
@@ -57,6 +58,9 @@ std::span<const Contract> registered_contracts() {
         request_contract<AgentActiveRequest>(),
         result_contract<MemoOptions>(),
         result_contract<PlanOptions>(),
+        request_contract<DrawingSaveRequest>(),
+        request_contract<DrawingExportRequest>(),
+        result_contract<DrawingScenePage>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -65,7 +69,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations, &build_capture_operations, &build_options_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_processing_operations, &build_capture_operations, &build_options_operations, &build_drawing_operations};
   return kBuilders;
 }
 
