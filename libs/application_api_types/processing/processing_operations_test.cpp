@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/catalogue.h"
+#include "application_api_types/input_checks.h"
 #include "core/json/parse.h"
 
 namespace quillet::application_api_types {
@@ -111,6 +112,21 @@ TEST(ProcessingOperations, Schemas) {
   EXPECT_EQ(read_out["required"], json::Json::array({"processing_id", "part", "snapshot", "offset", "text",
                                                      "chunk_sha256", "complete"}));
   EXPECT_EQ(read_out["$defs"].size(), 2u);
+}
+
+TEST(ProcessingOperations, InputCheckBeforeDispatch) {
+  const OperationDescriptor* start = search_operation_table("processing.start");
+  ASSERT_NE(start, nullptr);
+  auto refused = check_required_input_fields(*start, *json::parse(R"({"idempotency_key":"k"})"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().details["argument_error"], "missing field `input`");
+  EXPECT_EQ(refused.error().details["missing_fields"], json::Json::array({"input", "processing"}));
+  auto canonical = check_required_input_fields(
+      *start, *json::parse(R"({"idempotency_key":"k","input":["text","t"],
+                               "processing":[false,false,false,true,"concise","",null]})"));
+  ASSERT_TRUE(canonical.has_value()) << canonical.error().details.dump();
+  EXPECT_EQ((*canonical)["input"], json::Json({{"kind", "text"}, {"text", "t"}}));
+  EXPECT_EQ((*canonical)["save_mode"], "review_draft");
 }
 
 TEST(ProcessingOperations, InTheCatalogue) {
