@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
@@ -140,49 +140,23 @@ TEST(CaptureResults, WrittenFormsAndSchemas) {
 
 TEST(CaptureOperations, Descriptors) {
   const std::vector<OperationDescriptor> ops = build_capture_operations();
-  struct Row {
-    const char* id;
-    Effect effect;
-    ResultKind kind;
-    std::optional<ResourceKind> resource_kind;
-    bool requires_revision;
-    bool requires_idempotency;
-    std::size_t preconditions;
-    const char* title_in;
-    const char* title_out;
-  };
-  const Row rows[] = {
-      {"capture.start", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt, false, true, 0,
-       "CaptureStartRequest", "CaptureAcceptance"},
-      {"capture.stop", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt, true, true, 1,
-       "CaptureStopRequest", "CaptureAcceptance"},
-      {"capture.configure", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt, true, true, 1,
-       "CaptureConfigureRequest", "CaptureAcceptance"},
-      {"capture.status", Effect::Read, ResultKind::Capture, ResourceKind::Capture, false, false, 0,
-       "CaptureStatusRequest", "CaptureStatus"},
-  };
-  ASSERT_EQ(ops.size(), std::size(rows));
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    const Row& r = rows[i];
-    SCOPED_TRACE(r.id);
-    EXPECT_EQ(d.id, r.id);
-    EXPECT_EQ(d.target, "capture");
-    EXPECT_EQ(d.effect, r.effect);
-    EXPECT_EQ(d.result_kind, r.kind);
-    EXPECT_EQ(d.result_resource_kind, r.resource_kind);
-    EXPECT_EQ(d.memo_citation_effect, MemoCitationEffect::None);
-    EXPECT_EQ(d.requires_revision, r.requires_revision);
-    EXPECT_EQ(d.requires_idempotency, r.requires_idempotency);
-    ASSERT_EQ(d.preconditions.size(), r.preconditions);
+  test_support::expect_descriptor_cases(
+      ops,
+      {
+          {"capture.start", "capture", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt,
+           MemoCitationEffect::None, false, true, 0, "CaptureStartRequest", "CaptureAcceptance"},
+          {"capture.stop", "capture", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt,
+           MemoCitationEffect::None, true, true, 1, "CaptureStopRequest", "CaptureAcceptance"},
+          {"capture.configure", "capture", Effect::Execute, ResultKind::CaptureAcceptance, std::nullopt,
+           MemoCitationEffect::None, true, true, 1, "CaptureConfigureRequest", "CaptureAcceptance"},
+          {"capture.status", "capture", Effect::Read, ResultKind::Capture, ResourceKind::Capture,
+           MemoCitationEffect::None, false, false, 0, "CaptureStatusRequest", "CaptureStatus"},
+      });
+  for (const OperationDescriptor& d : ops) {
     for (const ResourcePrecondition& p : d.preconditions) {
       EXPECT_EQ(p, (ResourcePrecondition{ResourceKind::Capture, "/capture_id", "/expected_revision",
                                          RevisionRole::Current, std::nullopt}));
     }
-    EXPECT_EQ(d.input_schema["title"], r.title_in);
-    EXPECT_EQ(d.output_schema["title"], r.title_out);
-    EXPECT_EQ(d.input_schema["additionalProperties"], false);
-    EXPECT_NE(search_operation_table(r.id), nullptr);
   }
   EXPECT_EQ(ops[0].output_schema, ops[1].output_schema);
   EXPECT_EQ(ops[0].output_schema, ops[2].output_schema);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
@@ -64,46 +64,16 @@ TEST(DrawingRequests, ExportRequest) {
 
 TEST(DrawingOperations, DescriptorsAndSchemas) {
   const std::vector<OperationDescriptor> ops = build_drawing_operations();
-  ASSERT_EQ(ops.size(), 3u);
-  struct Row {
-    const char* id;
-    Effect effect;
-    ResultKind kind;
-    std::optional<ResourceKind> resource_kind;
-    MemoCitationEffect citation;
-    bool requires_idempotency;
-    std::size_t preconditions;
-    const char* title_in;
-    const char* title_out;
-  };
-  const Row rows[] = {
-      {"drawings.get", Effect::Read, ResultKind::DrawingScene, ResourceKind::Attachment, MemoCitationEffect::None,
-       false, 0, "AttachmentReadRequest", "DrawingScenePage"},
-      {"drawings.save", Effect::Write, ResultKind::Mutation, std::nullopt, MemoCitationEffect::Edited, true, 2,
-       "DrawingSaveRequest", "DrawingSaveResult"},
-      {"drawings.export", Effect::Read, ResultKind::Export, std::nullopt, MemoCitationEffect::None, false, 0,
-       "DrawingExportRequest", "ExportSnapshot"},
-  };
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    const Row& r = rows[i];
-    SCOPED_TRACE(r.id);
-    EXPECT_EQ(d.id, r.id);
-    EXPECT_EQ(d.target, "attachment");
-    EXPECT_EQ(d.effect, r.effect);
-    EXPECT_EQ(d.result_kind, r.kind);
-    EXPECT_EQ(d.result_resource_kind, r.resource_kind);
-    EXPECT_EQ(d.memo_citation_effect, r.citation);
-    EXPECT_TRUE(d.requires_revision);
-    EXPECT_EQ(d.requires_idempotency, r.requires_idempotency);
-    EXPECT_EQ(d.preconditions.size(), r.preconditions);
-    EXPECT_EQ(d.input_schema["title"], r.title_in);
-    EXPECT_EQ(d.output_schema["title"], r.title_out);
-    EXPECT_EQ(d.input_schema["type"], "object");
-    EXPECT_EQ(d.output_schema["type"], "object");
-    EXPECT_EQ(d.input_schema["additionalProperties"], false);
-    EXPECT_NE(search_operation_table(r.id), nullptr);
-  }
+  test_support::expect_descriptor_cases(
+      ops,
+      {
+          {"drawings.get", "attachment", Effect::Read, ResultKind::DrawingScene, ResourceKind::Attachment,
+           MemoCitationEffect::None, true, false, 0, "AttachmentReadRequest", "DrawingScenePage"},
+          {"drawings.save", "attachment", Effect::Write, ResultKind::Mutation, std::nullopt,
+           MemoCitationEffect::Edited, true, true, 2, "DrawingSaveRequest", "DrawingSaveResult"},
+          {"drawings.export", "attachment", Effect::Read, ResultKind::Export, std::nullopt, MemoCitationEffect::None,
+           true, false, 0, "DrawingExportRequest", "ExportSnapshot"},
+      });
   EXPECT_EQ(ops[1].preconditions[1], (ResourcePrecondition{ResourceKind::Attachment, "/drawing/attachment_id",
                                                             "/drawing/expected_revision", RevisionRole::Current,
                                                             "/owner/memo_id"}));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
@@ -94,49 +94,21 @@ TEST(OptionsRequests, PlanOptionsUpdateAndActiveRequests) {
 
 TEST(OptionsOperations, Descriptors) {
   const std::vector<OperationDescriptor> ops = build_options_operations();
-  struct Row {
-    const char* id;
-    const char* target;
-    Effect effect;
-    ResultKind kind;
-    std::optional<ResourceKind> resource_kind;
-    MemoCitationEffect citation;
-    std::size_t preconditions;
-    const char* title_in;
-    const char* title_out;
-  };
-  const Row rows[] = {
-      {"memo_options.get", "memo_options", Effect::Read, ResultKind::MemoOptions, ResourceKind::Memo,
-       MemoCitationEffect::None, 0, "MemoRequest", "MemoOptions"},
-      {"memo_options.update", "memo_options", Effect::Write, ResultKind::Mutation, std::nullopt,
-       MemoCitationEffect::Edited, 1, "MemoOptionsUpdateRequest", "MutationResult"},
-      {"plan_options.get", "plan_options", Effect::Read, ResultKind::PlanOptions, ResourceKind::Plan,
-       MemoCitationEffect::None, 0, "PlanRequest", "PlanOptions"},
-      {"plan_options.update", "plan_options", Effect::Write, ResultKind::Mutation, std::nullopt,
-       MemoCitationEffect::Edited, 2, "PlanOptionsUpdateRequest", "MutationResult"},
-      {"agents.set_active", "agent_activity", Effect::Write, ResultKind::Mutation, std::nullopt,
-       MemoCitationEffect::Edited, 2, "AgentActiveRequest", "MutationResult"},
-  };
-  ASSERT_EQ(ops.size(), std::size(rows));
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    const Row& r = rows[i];
-    SCOPED_TRACE(r.id);
-    EXPECT_EQ(d.id, r.id);
-    EXPECT_EQ(d.target, r.target);
-    EXPECT_EQ(d.effect, r.effect);
-    EXPECT_EQ(d.result_kind, r.kind);
-    EXPECT_EQ(d.result_resource_kind, r.resource_kind);
-    EXPECT_EQ(d.memo_citation_effect, r.citation);
-    EXPECT_EQ(d.requires_revision, r.effect == Effect::Write);
-    EXPECT_EQ(d.requires_idempotency, r.effect == Effect::Write);
-    EXPECT_EQ(d.preconditions.size(), r.preconditions);
-    EXPECT_EQ(d.input_schema["title"], r.title_in);
-    EXPECT_EQ(d.output_schema["title"], r.title_out);
-    EXPECT_EQ(d.input_schema["additionalProperties"], false);
-    EXPECT_FALSE(d.output_schema.contains("additionalProperties"));
-    EXPECT_NE(search_operation_table(r.id), nullptr);
-  }
+  test_support::expect_descriptor_cases(
+      ops,
+      {
+          {"memo_options.get", "memo_options", Effect::Read, ResultKind::MemoOptions, ResourceKind::Memo,
+           MemoCitationEffect::None, false, false, 0, "MemoRequest", "MemoOptions"},
+          {"memo_options.update", "memo_options", Effect::Write, ResultKind::Mutation, std::nullopt,
+           MemoCitationEffect::Edited, true, true, 1, "MemoOptionsUpdateRequest", "MutationResult"},
+          {"plan_options.get", "plan_options", Effect::Read, ResultKind::PlanOptions, ResourceKind::Plan,
+           MemoCitationEffect::None, false, false, 0, "PlanRequest", "PlanOptions"},
+          {"plan_options.update", "plan_options", Effect::Write, ResultKind::Mutation, std::nullopt,
+           MemoCitationEffect::Edited, true, true, 2, "PlanOptionsUpdateRequest", "MutationResult"},
+          {"agents.set_active", "agent_activity", Effect::Write, ResultKind::Mutation, std::nullopt,
+           MemoCitationEffect::Edited, true, true, 2, "AgentActiveRequest", "MutationResult"},
+      });
+  for (const OperationDescriptor& d : ops) EXPECT_FALSE(d.output_schema.contains("additionalProperties")) << d.id;
   EXPECT_EQ(ops[3].preconditions[1].revision_role, RevisionRole::Options);
   EXPECT_EQ(ops[4].preconditions[1].revision_role, RevisionRole::Current);
   EXPECT_EQ(ops[3].preconditions[1].owner_path, "/owner/memo_id");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/catalogue.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/input_checks.h"
 #include "core/json/parse.h"
 
@@ -13,51 +14,21 @@ namespace json = core::json;
 
 TEST(ProcessingOperations, Descriptors) {
   const std::vector<OperationDescriptor> ops = build_processing_operations();
-  struct Row {
-    const char* id;
-    const char* target;
-    Effect effect;
-    ResultKind kind;
-    std::optional<ResourceKind> resource_kind;
-    bool requires_revision;
-    bool requires_idempotency;
-    std::size_t preconditions;
-    const char* title_in;
-    const char* title_out;
-  };
-  const Row rows[] = {
-      {"processing.list", "processing", Effect::Read, ResultKind::ProcessingPage, std::nullopt, false, false, 0,
-       "ProcessingListRequest", "ProcessingPage"},
-      {"processing.start", "processing", Effect::Execute, ResultKind::ProcessingAcceptance, std::nullopt, false, true,
-       7, "ProcessingStartRequest", "ProcessingAcceptance"},
-      {"processing.status", "processing", Effect::Read, ResultKind::Processing, ResourceKind::Processing, false,
-       false, 0, "ProcessingRequest", "ProcessingSnapshot"},
-      {"processing.cancel", "processing", Effect::Execute, ResultKind::QueueControl, std::nullopt, true, true, 1,
-       "QueueMutationRequest", "QueueControlResult"},
-      {"processing.read_text", "processing_text", Effect::Read, ResultKind::ProcessingText, std::nullopt, false,
-       false, 0, "ProcessingTextReadRequest", "ProcessingTextReadResult"},
-  };
-  ASSERT_EQ(ops.size(), std::size(rows));
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    const Row& r = rows[i];
-    SCOPED_TRACE(r.id);
-    EXPECT_EQ(d.id, r.id);
-    EXPECT_EQ(d.target, r.target);
-    EXPECT_EQ(d.effect, r.effect);
-    EXPECT_EQ(d.result_kind, r.kind);
-    EXPECT_EQ(d.result_resource_kind, r.resource_kind);
-    EXPECT_EQ(d.memo_citation_effect, MemoCitationEffect::None);
-    EXPECT_EQ(d.requires_revision, r.requires_revision);
-    EXPECT_EQ(d.requires_idempotency, r.requires_idempotency);
-    EXPECT_EQ(d.preconditions.size(), r.preconditions);
-    EXPECT_EQ(d.input_schema["title"], r.title_in);
-    EXPECT_EQ(d.output_schema["title"], r.title_out);
-    EXPECT_EQ(d.input_schema["additionalProperties"], false);
-    EXPECT_FALSE(d.output_schema.contains("additionalProperties"));
-    EXPECT_EQ(d.output_schema["type"], "object");
-    ASSERT_NE(d.normalise, nullptr);
-  }
+  test_support::expect_descriptor_cases(
+      ops,
+      {
+          {"processing.list", "processing", Effect::Read, ResultKind::ProcessingPage, std::nullopt,
+           MemoCitationEffect::None, false, false, 0, "ProcessingListRequest", "ProcessingPage"},
+          {"processing.start", "processing", Effect::Execute, ResultKind::ProcessingAcceptance, std::nullopt,
+           MemoCitationEffect::None, false, true, 7, "ProcessingStartRequest", "ProcessingAcceptance"},
+          {"processing.status", "processing", Effect::Read, ResultKind::Processing, ResourceKind::Processing,
+           MemoCitationEffect::None, false, false, 0, "ProcessingRequest", "ProcessingSnapshot"},
+          {"processing.cancel", "processing", Effect::Execute, ResultKind::QueueControl, std::nullopt,
+           MemoCitationEffect::None, true, true, 1, "QueueMutationRequest", "QueueControlResult"},
+          {"processing.read_text", "processing_text", Effect::Read, ResultKind::ProcessingText, std::nullopt,
+           MemoCitationEffect::None, false, false, 0, "ProcessingTextReadRequest", "ProcessingTextReadResult"},
+      });
+  for (const OperationDescriptor& d : ops) EXPECT_FALSE(d.output_schema.contains("additionalProperties")) << d.id;
   EXPECT_EQ(ops[3].preconditions[0].id_path, "/task/task_id");
   EXPECT_EQ(ops[1].preconditions[1].kind, ResourceKind::EditorSession);
   EXPECT_EQ(ops[1].preconditions[1].revision_role, RevisionRole::Draft);
@@ -127,13 +98,6 @@ TEST(ProcessingOperations, InputCheckBeforeDispatch) {
   ASSERT_TRUE(canonical.has_value()) << canonical.error().details.dump();
   EXPECT_EQ((*canonical)["input"], json::Json({{"kind", "text"}, {"text", "t"}}));
   EXPECT_EQ((*canonical)["save_mode"], "review_draft");
-}
-
-TEST(ProcessingOperations, InTheCatalogue) {
-  for (const char* id :
-       {"processing.list", "processing.start", "processing.status", "processing.cancel", "processing.read_text"}) {
-    EXPECT_NE(search_operation_table(id), nullptr) << id;
-  }
 }
 
 }  // namespace
