@@ -102,6 +102,12 @@ TEST(ProcessingInput, RefusalsWithTheirTexts) {
       {R"({"kind":"diagram","text":"t","diagram_kind":"Mermaid"})", nullptr,
        "unknown variant `Mermaid`, expected `mermaid` or `excalidraw`"},
       {R"({"kind":"diagram","text":"t"})", nullptr, "missing field `diagram_kind`"},
+      // Inside the buffered payload a context array too long is counted as a sequence.
+      {R"({"kind":"diagram","text":"t","diagram_kind":"mermaid","context":[null,null,null,null,null,null]})", nullptr,
+       "invalid length 6, expected 5 elements in sequence"},
+      {R"({"kind":"diagram","text":"t","diagram_kind":"mermaid","context":{"diagram_type":"x"}})", nullptr,
+       "unknown field `diagram_type`, expected one of `diagramType`, `currentDiagram`, `history`, `invalidSource`, "
+       "`validationError`"},
       {R"({"kind":"diagram"})", nullptr, "missing field `text`"},
       {R"({"kind":"uploaded_audio","upload_id":"u","expected_revision":7})", nullptr,
        "invalid type: integer `7`, expected a string"},
