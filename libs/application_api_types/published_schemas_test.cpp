@@ -11,6 +11,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/queue/queue_records.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -50,6 +51,22 @@ const std::vector<RequestSamples>& request_samples() {
        {"{}", R"({"limit":5,"query":"plan","filters":{"pinned":true,"category_ids":["3"]}})"},
        {R"({"colour":1})", R"({"limit":-1})", R"({"filters":{"category_ids":null}})"}},
       {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
+      {"QueuePageRequest", {"{}", "[10,null]", R"({"limit":0,"cursor":"c"})"},
+       {R"({"page":2})", R"({"limit":-1})", R"({"limit":2.5})", R"({"cursor":5})", "null"}},
+      {"QueueTaskRequest", {R"({"task_id":"t"})", R"(["t"])"}, {"{}", R"({"task_id":"t","state":1})", R"({"task_id":5})"}},
+      {"QueueMutationRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
+       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":{"task_id":"t","expected_revision":"r","x":1},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"}})"}},
+      {"QueuePinRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":true,"idempotency_key":"k"})"},
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":"true","idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})"}},
+      {"QueueRunNowRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":["v","w"],"idempotency_key":"k"})"},
+       {R"({"task":["t","r"],"victim":{"task_id":"v"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":null,"idempotency_key":"k","force":true})"}},
   };
   return samples;
 }
@@ -70,6 +87,13 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["help.search"] = {json::to_value(HelpSearchPage{"rev", {{section, "excerpt"}}, std::nullopt})};
   results["help.read"] = {json::to_value(HelpReadResult{section, "t", 0, 1, true, std::nullopt, {}, {}}),
                           json::to_value(HelpReadResult{section, "t", 2, 9, false, 5, {"a"}, {{"i", "a", "c"}}})};
+  const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
+                               "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
+                               {QueueResourceKind::Speech}, std::nullopt};
+  results["queue.list"] = {json::to_value(QueuePage{{task}, std::nullopt}), json::to_value(QueuePage{{}, "next"})};
+  results["queue.get"] = {json::to_value(task)};
+  for (const char* id : {"queue.cancel", "queue.pause", "queue.resume", "queue.set_pinned", "queue.run_now"})
+    results[id] = {json::to_value(QueueControlResult{"op", "accepted", "t"})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

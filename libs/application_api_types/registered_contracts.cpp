@@ -9,6 +9,8 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/queue/queue_operations.h"
+#include "application_api_types/queue/queue_records.h"
 #include "application_api_types/self_description.h"
 
 namespace quillet::application_api_types {
@@ -32,6 +34,14 @@ std::span<const Contract> registered_contracts() {
         result_contract<HelpReadResult>(),
         request_contract<MemoQueryRequest>(),
         request_contract<MemoCountRequest>(),
+        request_contract<QueuePageRequest>(),
+        request_contract<QueueTaskRequest>(),
+        request_contract<QueueMutationRequest>(),
+        request_contract<QueuePinRequest>(),
+        request_contract<QueueRunNowRequest>(),
+        result_contract<QueuePage>(),
+        result_contract<QueueTaskSnapshot>(),
+        result_contract<QueueControlResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -40,7 +50,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_queue_operations};
   return kBuilders;
 }
 
