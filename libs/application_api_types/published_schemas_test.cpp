@@ -12,6 +12,7 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -67,6 +68,17 @@ const std::vector<RequestSamples>& request_samples() {
         R"({"task":["t","r"],"victim":["v","w"],"idempotency_key":"k"})"},
        {R"({"task":["t","r"],"victim":{"task_id":"v"},"idempotency_key":"k"})",
         R"({"task":["t","r"],"victim":null,"idempotency_key":"k","force":true})"}},
+      {"ModelSlotsAddRequest",
+       {R"({"kind":"speech","count":2,"idempotency_key":"k"})", R"([{"embedding":null},4294967295,""])"},
+       {R"({"kind":"speech","count":0,"idempotency_key":"k"})",
+        R"({"kind":"Speech","count":1,"idempotency_key":"k"})", R"({"kind":"speech","count":1,"idempotency_key":"k","pinned":true})",
+        R"({"kind":"speech","count":1.5,"idempotency_key":"k"})"}},
+      {"ModelSlotsRemoveRequest",
+       {R"({"slots":[],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s","slot:s:0"]],"holders":[{"task_id":"t","expected_revision":"r"}],"idempotency_key":"k"})"},
+       {R"({"slots":[{"slot_id":"s","expected_revision":"r","index":0}],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})", R"({"slots":null,"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[],"idempotency_key":"k"})"}},
   };
   return samples;
 }
@@ -94,6 +106,19 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["queue.get"] = {json::to_value(task)};
   for (const char* id : {"queue.cancel", "queue.pause", "queue.resume", "queue.set_pinned", "queue.run_now"})
     results[id] = {json::to_value(QueueControlResult{"op", "accepted", "t"})};
+  ModelSlotSnapshot slot;
+  slot.slot_id = "s";
+  slot.revision = "slot:s:1";
+  slot.loaded = true;
+  set_slot_control(slot, SlotHolding::queue_task({"t", "r"}, false, true), SlotHolding::nobody());
+  results["resources.list"] = {json::to_value(ModelResourcesPage{{slot}, "next", 16, 8}),
+                               json::to_value(ModelResourcesPage{})};
+  results["resources.add_slots"] = {json::to_value(ModelResourceAcceptance{ModelResourceAction::AddSlots, "op", "accepted"})};
+  results["resources.remove_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::RemoveSlots, "op", "accepted"})};
+  results["resources.operation"] = {
+      json::to_value(ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
+      json::to_value(ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

@@ -11,6 +11,7 @@
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 
 namespace quillet::application_api_types {
@@ -42,6 +43,11 @@ std::span<const Contract> registered_contracts() {
         result_contract<QueuePage>(),
         result_contract<QueueTaskSnapshot>(),
         result_contract<QueueControlResult>(),
+        request_contract<ModelSlotsAddRequest>(),
+        request_contract<ModelSlotsRemoveRequest>(),
+        result_contract<ModelResourcesPage>(),
+        result_contract<ModelResourceAcceptance>(),
+        result_contract<ModelResourceOperation>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -50,7 +56,7 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_queue_operations};
+  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_queue_operations, &build_resource_operations};
   return kBuilders;
 }
 
