@@ -11,6 +11,8 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/outputs/output_records.h"
+#include "application_api_types/outputs/write_result.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "core/json/codec_io.h"
@@ -79,6 +81,22 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"slots":[{"slot_id":"s","expected_revision":"r","index":0}],"holders":[],"idempotency_key":"k"})",
         R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})", R"({"slots":null,"holders":[],"idempotency_key":"k"})",
         R"({"slots":[],"idempotency_key":"k"})"}},
+      {"OutputListRequest",
+       {"{}", R"({"limit":10000,"memo_id":"m","application":"applied","cursor":"c"})", R"([null,null,50,null])"},
+       {R"({"application":"archived"})", R"({"limit":-1})", R"({"state":"pending"})", R"({"memo_id":5})"}},
+      {"OutputRequest", {R"({"session_id":"s"})", R"(["s"])"}, {"{}", R"({"session_id":"s","memo_id":"m"})"}},
+      {"OutputTextReadRequest",
+       {R"({"session_id":"s","part":"output","expected_revision":"r"})", R"(["s","original","r",5,16])"},
+       {R"({"session_id":"s","part":"input","expected_revision":"r"})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":-1})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":null})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","memo_id":"m"})"}},
+      {"OutputApplyRequest",
+       {R"({"session_id":"s","expected_revision":"r","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":{"review_draft":null},"idempotency_key":"k"})"},
+       {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r"})"}},
   };
   return samples;
 }
@@ -119,6 +137,18 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["resources.operation"] = {
       json::to_value(ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
       json::to_value(ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
+  const ProcessingTextSnapshot text{"rev", 5, "digest"};
+  results["outputs.list"] = {
+      json::to_value(OutputPage{{{"s", std::nullopt, "m", "2026-01-01T00:00:00Z", OutputApplicationState::Pending}},
+                                std::nullopt}),
+      json::to_value(OutputPage{{}, "next"})};
+  results["outputs.get"] = {json::to_value(OutputSnapshot{"s", "r", std::nullopt, OutputApplicationState::Applied,
+                                                          false, OutputTextFormat::Markdown, text, text, "completed",
+                                                          std::nullopt})};
+  results["outputs.read_text"] = {
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Output, text, 0, "hello", "h", 5, false}),
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Original, text, 0, "hello", "h", {}, true})};
+  results["outputs.apply"] = {json::to_value(MutationResult{"op", {"m"}, "applied"})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

@@ -9,6 +9,9 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/outputs/output_operations.h"
+#include "application_api_types/outputs/output_records.h"
+#include "application_api_types/outputs/write_result.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/resources/resource_operations.h"
@@ -48,6 +51,14 @@ std::span<const Contract> registered_contracts() {
         result_contract<ModelResourcesPage>(),
         result_contract<ModelResourceAcceptance>(),
         result_contract<ModelResourceOperation>(),
+        request_contract<OutputListRequest>(),
+        request_contract<OutputRequest>(),
+        request_contract<OutputTextReadRequest>(),
+        request_contract<OutputApplyRequest>(),
+        result_contract<OutputPage>(),
+        result_contract<OutputSnapshot>(),
+        result_contract<ProcessingTextReadResult>(),
+        result_contract<MutationResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -56,7 +67,12 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_queue_operations, &build_resource_operations};
+  static constexpr DomainBuilder kBuilders[] = {
+      &build_help_operations,
+      &build_queue_operations,
+      &build_resource_operations,
+      &build_output_operations,
+  };
   return kBuilders;
 }
 
