@@ -7,6 +7,7 @@
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -59,6 +60,7 @@ std::span<const Contract> registered_contracts() {
         result_contract<OutputSnapshot>(),
         result_contract<ProcessingTextReadResult>(),
         result_contract<MutationResult>(),
+        result_contract<ExportJobPage>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
