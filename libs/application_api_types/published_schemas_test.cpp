@@ -56,10 +56,13 @@ const std::vector<RequestSamples>& request_samples() {
       {"MemoCountRequest", {"{}", R"({"query":"plan"})"}, {R"({"limit":5})", R"({"query":5})"}},
       {"QueuePageRequest", {"{}", "[10,null]", R"({"limit":0,"cursor":"c"})"},
        {R"({"page":2})", R"({"limit":-1})", R"({"limit":2.5})", R"({"cursor":5})", "null"}},
-      {"QueueTaskRequest", {R"({"task_id":"t"})", R"(["t"])"}, {"{}", R"({"task_id":"t","state":1})", R"({"task_id":5})"}},
+      {"QueueTaskRequest",
+       {R"({"task_id":"t"})", R"(["t"])"},
+       {"{}", R"({"task_id":"t","state":1})", R"({"task_id":5})"}},
       {"QueueMutationRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
-       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":{"task_id":"t","expected_revision":"r","x":1},"idempotency_key":"k"})",
+       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r","x":1},"idempotency_key":"k"})",
         R"({"task":{"task_id":"t","expected_revision":"r"}})"}},
       {"QueuePinRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":true,"idempotency_key":"k"})"},
@@ -73,13 +76,15 @@ const std::vector<RequestSamples>& request_samples() {
       {"ModelSlotsAddRequest",
        {R"({"kind":"speech","count":2,"idempotency_key":"k"})", R"([{"embedding":null},4294967295,""])"},
        {R"({"kind":"speech","count":0,"idempotency_key":"k"})",
-        R"({"kind":"Speech","count":1,"idempotency_key":"k"})", R"({"kind":"speech","count":1,"idempotency_key":"k","pinned":true})",
+        R"({"kind":"Speech","count":1,"idempotency_key":"k"})",
+        R"({"kind":"speech","count":1,"idempotency_key":"k","pinned":true})",
         R"({"kind":"speech","count":1.5,"idempotency_key":"k"})"}},
       {"ModelSlotsRemoveRequest",
        {R"({"slots":[],"holders":[],"idempotency_key":"k"})",
         R"({"slots":[["s","slot:s:0"]],"holders":[{"task_id":"t","expected_revision":"r"}],"idempotency_key":"k"})"},
        {R"({"slots":[{"slot_id":"s","expected_revision":"r","index":0}],"holders":[],"idempotency_key":"k"})",
-        R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})", R"({"slots":null,"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":null,"holders":[],"idempotency_key":"k"})",
         R"({"slots":[],"idempotency_key":"k"})"}},
       {"OutputListRequest",
        {"{}", R"({"limit":10000,"memo_id":"m","application":"applied","cursor":"c"})", R"([null,null,50,null])"},
@@ -131,12 +136,15 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   set_slot_control(slot, SlotHolding::queue_task({"t", "r"}, false, true), SlotHolding::nobody());
   results["resources.list"] = {json::to_value(ModelResourcesPage{{slot}, "next", 16, 8}),
                                json::to_value(ModelResourcesPage{})};
-  results["resources.add_slots"] = {json::to_value(ModelResourceAcceptance{ModelResourceAction::AddSlots, "op", "accepted"})};
+  results["resources.add_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::AddSlots, "op", "accepted"})};
   results["resources.remove_slots"] = {
       json::to_value(ModelResourceAcceptance{ModelResourceAction::RemoveSlots, "op", "accepted"})};
   results["resources.operation"] = {
-      json::to_value(ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
-      json::to_value(ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
+      json::to_value(
+          ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
+      json::to_value(
+          ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
   const ProcessingTextSnapshot text{"rev", 5, "digest"};
   results["outputs.list"] = {
       json::to_value(OutputPage{{{"s", std::nullopt, "m", "2026-01-01T00:00:00Z", OutputApplicationState::Pending}},

@@ -99,7 +99,8 @@ TEST(OutputRequests, ListAndGetRequests) {
           {R"({"limit":0})", R"({"application":null,"cursor":null,"limit":0,"memo_id":null})"},
           {R"({"limit":10000,"memo_id":"m","application":"applied","cursor":"c"})",
            R"({"application":"applied","cursor":"c","limit":10000,"memo_id":"m"})"},
-          {R"({"application":{"applied":null}})", R"({"application":"applied","cursor":null,"limit":50,"memo_id":null})"},
+          {R"({"application":{"applied":null}})",
+           R"({"application":"applied","cursor":null,"limit":50,"memo_id":null})"},
           {R"({"application":"done"})", nullptr,
            "unknown variant `done`, expected one of `pending`, `applied`, `review_draft`", "application"},
           {R"({"application":"archived"})", nullptr,
@@ -184,11 +185,13 @@ TEST(OutputOperations, Schemas) {
                 R"("$schema":"https://json-schema.org/draft/2020-12/schema","additionalProperties":false,)"
                 R"("properties":{"expected_revision":{"description":"For output use outputs.get /output_text/revision;)"
                 R"( for original use /original_text/revision. Continue with the returned /snapshot/revision, never the)"
-                R"( parent /revision.","type":"string"},"length":{"format":"uint","minimum":0,"type":["integer","null"]},)"
+                R"( parent /revision.","type":"string"},)"
+                R"("length":{"format":"uint","minimum":0,"type":["integer","null"]},)"
                 R"("offset":{"default":0,"format":"uint64","minimum":0,"type":"integer"},)"
                 R"("part":{"$ref":"#/$defs/OutputTextPart","description":"Only output and original are available here;)"
                 R"( input uses processing.read_text."},"session_id":{"type":"string"}},)"
-                R"("required":["session_id","part","expected_revision"],"title":"OutputTextReadRequest","type":"object"})"));
+                R"("required":["session_id","part","expected_revision"],)"
+                R"("title":"OutputTextReadRequest","type":"object"})"));
 
   const json::Json& read = ops[2].output_schema;
   EXPECT_EQ(read["title"], "ProcessingTextReadResult");
@@ -205,7 +208,8 @@ TEST(OutputOperations, Schemas) {
 
   const json::Json& apply = ops[3].input_schema;
   EXPECT_EQ(apply["title"], "OutputApplyRequest");
-  EXPECT_EQ(apply["properties"]["mode"], output_json(R"({"$ref":"#/$defs/OutputApplyMode","default":"guarded_owner"})"));
+  EXPECT_EQ(apply["properties"]["mode"],
+            output_json(R"({"$ref":"#/$defs/OutputApplyMode","default":"guarded_owner"})"));
   EXPECT_EQ(apply["required"], json::Json::array({"session_id", "expected_revision", "idempotency_key"}));
   EXPECT_EQ(apply["$defs"]["OutputApplyMode"]["enum"], json::Json::array({"guarded_owner", "review_draft"}));
   EXPECT_EQ(ops[3].output_schema["title"], "MutationResult");

@@ -5,8 +5,8 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 const json::UnitEnumSpec& describe(const ProcessingTextPart*) {
-  static const auto spec =
-      json::unit_enum<ProcessingTextPart>("ProcessingTextPart", {"input", "output", "original"}).api_module("processing");
+  static const auto spec = json::unit_enum<ProcessingTextPart>("ProcessingTextPart", {"input", "output", "original"})
+                               .api_module("processing");
   return spec;
 }
 

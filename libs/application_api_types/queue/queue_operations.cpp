@@ -9,8 +9,8 @@ namespace {
 
 OperationSpec queue_read_spec(std::string_view id, std::string_view description, std::string_view target,
                               ResultKind kind) {
-  return OperationSpec{id,    description, target, Effect::Read, kind, ResourceKind::QueueTask, MemoCitationEffect::None,
-                       false, false};
+  return OperationSpec{id,   description, target, Effect::Read, kind, ResourceKind::QueueTask,
+                       MemoCitationEffect::None, false, false};
 }
 
 OperationSpec queue_control_spec(std::string_view id, std::string_view description, std::string_view target) {

@@ -33,7 +33,8 @@ std::optional<QueueTaskReference> holder_reference(const SlotHolding& holding) {
 }
 
 bool held_by_task_where(const SlotHolding& call, const SlotHolding& claim, bool (*test)(const SlotHolding&)) {
-  return (call.by == SlotHolding::By::QueueTask && test(call)) || (claim.by == SlotHolding::By::QueueTask && test(claim));
+  return (call.by == SlotHolding::By::QueueTask && test(call)) ||
+         (claim.by == SlotHolding::By::QueueTask && test(claim));
 }
 
 std::optional<std::string> slot_unavailable_reason(const SlotHolding& call, const SlotHolding& claim, bool retiring) {

@@ -89,8 +89,12 @@ namespace quillet::core::json {
 template <>
 struct Codec<application_api_types::SlotCount> {
   static bool decode(Decoder& d, application_api_types::SlotCount& out);
-  static void to_value(const application_api_types::SlotCount& v, Json& out) { Codec<std::uint32_t>::to_value(v.value, out); }
-  static void write(const application_api_types::SlotCount& v, TextWriter& w) { Codec<std::uint32_t>::write(v.value, w); }
+  static void to_value(const application_api_types::SlotCount& v, Json& out) {
+    Codec<std::uint32_t>::to_value(v.value, out);
+  }
+  static void write(const application_api_types::SlotCount& v, TextWriter& w) {
+    Codec<std::uint32_t>::write(v.value, w);
+  }
   static void schema(SchemaContext& ctx, Json& out);
 };
 
