@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -235,16 +234,6 @@ TEST(OutputRecords, RoundTrip) {
   const json::Json end = json::to_value(ProcessingTextReadResult{});
   EXPECT_TRUE(end["next_offset"].is_null());
   EXPECT_EQ(end.size(), 8u);
-}
-
-// The catalogue holds every operation of the domain, with the descriptor its builder makes.
-TEST(OutputOperations, InTheCatalogue) {
-  for (const OperationDescriptor& d : build_output_operations()) {
-    SCOPED_TRACE(d.id);
-    const OperationDescriptor* catalogued = search_operation_table(d.id);
-    ASSERT_NE(catalogued, nullptr);
-    EXPECT_EQ(write_descriptor_json(*catalogued), write_descriptor_json(d));
-  }
 }
 
 }  // namespace

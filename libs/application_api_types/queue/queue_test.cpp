@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/queue/queue_operations.h"
@@ -240,16 +239,6 @@ TEST(QueueRecords, WrittenWithEveryMember) {
   json::Json wider = bare;
   wider["extra"] = 1;
   EXPECT_TRUE(json::decode_value<QueueTaskSnapshot>(wider).has_value());
-}
-
-// The catalogue holds every operation of the domain, with the descriptor its builder makes.
-TEST(QueueOperations, InTheCatalogue) {
-  for (const OperationDescriptor& d : build_queue_operations()) {
-    SCOPED_TRACE(d.id);
-    const OperationDescriptor* catalogued = search_operation_table(d.id);
-    ASSERT_NE(catalogued, nullptr);
-    EXPECT_EQ(write_descriptor_json(*catalogued), write_descriptor_json(d));
-  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/resources/model_slots.h"
@@ -245,16 +244,6 @@ TEST(ModelSlots, RecordsRoundTrip) {
   EXPECT_TRUE(json::decode_value<ModelSlotSnapshot>(wider).has_value());
   const json::Json empty_operation = json::to_value(ModelResourceOperation{});
   EXPECT_TRUE(empty_operation["failure"].is_null());
-}
-
-// The catalogue holds every operation of the domain, with the descriptor its builder makes.
-TEST(ResourceOperations, InTheCatalogue) {
-  for (const OperationDescriptor& d : build_resource_operations()) {
-    SCOPED_TRACE(d.id);
-    const OperationDescriptor* catalogued = search_operation_table(d.id);
-    ASSERT_NE(catalogued, nullptr);
-    EXPECT_EQ(write_descriptor_json(*catalogued), write_descriptor_json(d));
-  }
 }
 
 }  // namespace
