@@ -1,5 +1,5 @@
 // Export jobs as the exports operations report them: a job's state, the finished artifact it produced, and a
-// page of jobs. Every record is closed. The export subsystem fills them; these types fix their shape.
+// page of jobs. Every record is closed. The exports service fills them; these types fix their shape.
 #pragma once
 
 #include <optional>
