@@ -318,6 +318,17 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
+TEST(OperationCatalogue, EveryDomainBuilderStandsInTheCatalogueAsBuilt) {
+  for (DomainBuilder build : domain_builders()) {
+    for (const OperationDescriptor& d : build()) {
+      SCOPED_TRACE(d.id);
+      const OperationDescriptor* catalogued = search_operation_table(d.id);
+      ASSERT_NE(catalogued, nullptr);
+      EXPECT_EQ(write_descriptor_json(*catalogued), write_descriptor_json(d));
+    }
+  }
+}
+
 TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
   const std::vector<OwnOperation> own = own_operations();
   ASSERT_EQ(own.size(), 35u);

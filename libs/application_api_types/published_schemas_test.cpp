@@ -29,8 +29,11 @@
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
+#include "application_api_types/outputs/output_records.h"
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_records.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
@@ -209,9 +212,55 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r"})", R"(["m","a","r","i"])"},
        {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r","format":"png"})",
         R"({"memo_id":"m","attachment_id":"a"})"}},
+      {"QueuePageRequest", {"{}", "[10,null]", R"({"limit":0,"cursor":"c"})"},
+       {R"({"page":2})", R"({"limit":-1})", R"({"limit":2.5})", R"({"cursor":5})", "null"}},
+      {"QueueTaskRequest",
+       {R"({"task_id":"t"})", R"(["t"])"},
+       {"{}", R"({"task_id":"t","state":1})", R"({"task_id":5})"}},
       {"QueueMutationRequest",
        {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
-       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})", R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
+       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r","x":1},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"}})",
+        R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
+      {"QueuePinRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":true,"idempotency_key":"k"})"},
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":"true","idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})"}},
+      {"QueueRunNowRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":["v","w"],"idempotency_key":"k"})"},
+       {R"({"task":["t","r"],"victim":{"task_id":"v"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":null,"idempotency_key":"k","force":true})"}},
+      {"ModelSlotsAddRequest",
+       {R"({"kind":"speech","count":2,"idempotency_key":"k"})", R"([{"embedding":null},4294967295,""])"},
+       {R"({"kind":"speech","count":0,"idempotency_key":"k"})",
+        R"({"kind":"Speech","count":1,"idempotency_key":"k"})",
+        R"({"kind":"speech","count":1,"idempotency_key":"k","pinned":true})",
+        R"({"kind":"speech","count":1.5,"idempotency_key":"k"})"}},
+      {"ModelSlotsRemoveRequest",
+       {R"({"slots":[],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s","slot:s:0"]],"holders":[{"task_id":"t","expected_revision":"r"}],"idempotency_key":"k"})"},
+       {R"({"slots":[{"slot_id":"s","expected_revision":"r","index":0}],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":null,"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[],"idempotency_key":"k"})"}},
+      {"OutputListRequest",
+       {"{}", R"({"limit":10000,"memo_id":"m","application":"applied","cursor":"c"})", R"([null,null,50,null])"},
+       {R"({"application":"archived"})", R"({"limit":-1})", R"({"state":"pending"})", R"({"memo_id":5})"}},
+      {"OutputRequest", {R"({"session_id":"s"})", R"(["s"])"}, {"{}", R"({"session_id":"s","memo_id":"m"})"}},
+      {"OutputTextReadRequest",
+       {R"({"session_id":"s","part":"output","expected_revision":"r"})", R"(["s","original","r",5,16])"},
+       {R"({"session_id":"s","part":"input","expected_revision":"r"})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":-1})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":null})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","memo_id":"m"})"}},
+      {"OutputApplyRequest",
+       {R"({"session_id":"s","expected_revision":"r","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":{"review_draft":null},"idempotency_key":"k"})"},
+       {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r"})"}},
   };
   return samples;
 }
@@ -256,6 +305,41 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                                                   {ResourceVersion{"p", "r", "plan"}}})};
   results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
+  const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
+                               "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
+                               {QueueResourceKind::Speech}, std::nullopt};
+  results["queue.list"] = {json::to_value(QueuePage{{task}, std::nullopt}), json::to_value(QueuePage{{}, "next"})};
+  results["queue.get"] = {json::to_value(task)};
+  for (const char* id : {"queue.cancel", "queue.pause", "queue.resume", "queue.set_pinned", "queue.run_now"})
+    results[id] = {json::to_value(QueueControlResult{"op", "accepted", "t"})};
+  ModelSlotSnapshot slot;
+  slot.slot_id = "s";
+  slot.revision = "slot:s:1";
+  slot.loaded = true;
+  set_slot_control(slot, SlotHolding::queue_task({"t", "r"}, false, true), SlotHolding::nobody());
+  results["resources.list"] = {json::to_value(ModelResourcesPage{{slot}, "next", 16, 8}),
+                               json::to_value(ModelResourcesPage{})};
+  results["resources.add_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::AddSlots, "op", "accepted"})};
+  results["resources.remove_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::RemoveSlots, "op", "accepted"})};
+  results["resources.operation"] = {
+      json::to_value(
+          ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
+      json::to_value(
+          ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
+  const ProcessingTextSnapshot text{"rev", 5, "digest"};
+  results["outputs.list"] = {
+      json::to_value(OutputPage{{{"s", std::nullopt, "m", "2026-01-01T00:00:00Z", OutputApplicationState::Pending}},
+                                std::nullopt}),
+      json::to_value(OutputPage{{}, "next"})};
+  results["outputs.get"] = {json::to_value(OutputSnapshot{"s", "r", std::nullopt, OutputApplicationState::Applied,
+                                                          false, OutputTextFormat::Markdown, text, text, "completed",
+                                                          std::nullopt})};
+  results["outputs.read_text"] = {
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Output, text, 0, "hello", "h", 5, false}),
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Original, text, 0, "hello", "h", {}, true})};
+  results["outputs.apply"] = {json::to_value(MutationResult{"op", {"m"}, std::nullopt, "applied", {}, {}})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

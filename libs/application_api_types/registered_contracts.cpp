@@ -16,14 +16,20 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
+#include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
+#include "application_api_types/outputs/output_operations.h"
+#include "application_api_types/outputs/output_records.h"
 #include "application_api_types/processing/processing_operations.h"
 #include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_operations.h"
+#include "application_api_types/queue/queue_records.h"
 #include "application_api_types/request_context/request_context_read.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 
@@ -108,6 +114,24 @@ std::span<const Contract> registered_contracts() {
         request_contract<DrawingSaveRequest>(),
         request_contract<DrawingExportRequest>(),
         result_contract<DrawingScenePage>(),
+        request_contract<QueuePageRequest>(),
+        request_contract<QueueTaskRequest>(),
+        request_contract<QueuePinRequest>(),
+        request_contract<QueueRunNowRequest>(),
+        result_contract<QueuePage>(),
+        result_contract<QueueTaskSnapshot>(),
+        request_contract<ModelSlotsAddRequest>(),
+        request_contract<ModelSlotsRemoveRequest>(),
+        result_contract<ModelResourcesPage>(),
+        result_contract<ModelResourceAcceptance>(),
+        result_contract<ModelResourceOperation>(),
+        request_contract<OutputListRequest>(),
+        request_contract<OutputRequest>(),
+        request_contract<OutputTextReadRequest>(),
+        request_contract<OutputApplyRequest>(),
+        result_contract<OutputPage>(),
+        result_contract<OutputSnapshot>(),
+        result_contract<ExportJobPage>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -119,6 +143,7 @@ std::span<const DomainBuilder> domain_builders() {
   static constexpr DomainBuilder kBuilders[] = {
       &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
       &build_capture_operations, &build_options_operations,       &build_drawing_operations,
+      &build_queue_operations,   &build_resource_operations,      &build_output_operations,
   };
   return kBuilders;
 }

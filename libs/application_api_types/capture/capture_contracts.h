@@ -10,7 +10,7 @@
 #include "application_api_types/capture/processing_save_mode.h"
 #include "application_api_types/operation_descriptor.h"
 #include "application_api_types/options/processing_options.h"
-#include "application_api_types/processing/queue_task_contracts.h"
+#include "application_api_types/queue/queue_task_reference.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {

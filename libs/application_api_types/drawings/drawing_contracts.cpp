@@ -1,6 +1,7 @@
 #include "application_api_types/drawings/drawing_contracts.h"
 
 #include "application_api_types/contract.h"
+#include "application_api_types/exports/export_jobs.h"
 
 namespace quillet::application_api_types {
 

@@ -38,9 +38,4 @@ const json::RecordSpec& describe(const DrawingSaveResult*) {
   return spec;
 }
 
-const json::RecordSpec& describe(const ExportSnapshot*) {
-  static const auto spec = json::record<ExportSnapshot>("ExportSnapshot", json::open).api_module("exports").build();
-  return spec;
-}
-
 }  // namespace quillet::application_api_types

@@ -1,5 +1,5 @@
-// The attachment and export contracts that the drawing operations take and return: the attachment guard and read
-// request, and the attachment, save result and export artifact records, whose members are the file operations'.
+// The attachment contracts that the drawing operations take and return: the attachment guard and read request,
+// and the attachment and save result records, whose members are the file operations'.
 #pragma once
 
 #include <optional>
@@ -37,9 +37,5 @@ struct DrawingSaveResult {
   bool operator==(const DrawingSaveResult&) const = default;
 };
 const core::json::RecordSpec& describe(const DrawingSaveResult*);
-struct ExportSnapshot {
-  bool operator==(const ExportSnapshot&) const = default;
-};
-const core::json::RecordSpec& describe(const ExportSnapshot*);
 
 }  // namespace quillet::application_api_types

@@ -2,6 +2,7 @@
 
 #include "application_api_types/contract.h"
 #include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_operations.h"
 
 namespace quillet::application_api_types {
 

@@ -11,7 +11,8 @@
 #include "application_api_types/capture/processing_save_mode.h"
 #include "application_api_types/options/processing_options.h"
 #include "application_api_types/processing/processing_input.h"
-#include "application_api_types/processing/queue_task_contracts.h"
+#include "application_api_types/processing/processing_text.h"
+#include "application_api_types/queue/queue_task_reference.h"
 #include "application_api_types/shared/shared_records.h"
 #include "core/json/codec.h"
 
@@ -19,19 +20,6 @@ namespace quillet::application_api_types {
 
 enum class ProcessingPhase { Queued, Running, Paused, Completed, Failed, Cancelled, Interrupted };
 const core::json::UnitEnumSpec& describe(const ProcessingPhase*);
-
-// Which retained text of a run: its captured input, its generated output or its original text.
-enum class ProcessingTextPart { Input, Output, Original };
-const core::json::UnitEnumSpec& describe(const ProcessingTextPart*);
-
-// The descriptor of one retained text; a read of it names this revision, not the run's.
-struct ProcessingTextSnapshot {
-  std::string revision;
-  std::uint64_t byte_count = 0;
-  std::string sha256;
-  bool operator==(const ProcessingTextSnapshot&) const = default;
-};
-const core::json::RecordSpec& describe(const ProcessingTextSnapshot*);
 
 // The descriptor of retained audio or video input.
 struct ProcessingMediaSnapshot {
@@ -90,20 +78,6 @@ struct ProcessingAcceptance {
   bool operator==(const ProcessingAcceptance&) const = default;
 };
 const core::json::RecordSpec& describe(const ProcessingAcceptance*);
-
-// One range of a retained text, read against the revision of the text's own descriptor.
-struct ProcessingTextReadResult {
-  std::string processing_id;
-  ProcessingTextPart part = ProcessingTextPart::Input;
-  ProcessingTextSnapshot snapshot;
-  std::uint64_t offset = 0;
-  std::string text;
-  std::string chunk_sha256;
-  std::optional<std::uint64_t> next_offset;
-  bool complete = false;
-  bool operator==(const ProcessingTextReadResult&) const = default;
-};
-const core::json::RecordSpec& describe(const ProcessingTextReadResult*);
 
 struct ProcessingListRequest {
   std::optional<std::string> memo_id;  // the original destination or the resulting memo
