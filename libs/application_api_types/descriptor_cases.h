@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/catalogue.h"
+#include "application_api_types/descriptor_rows.h"
 #include "application_api_types/operation_descriptor.h"
 
 namespace quillet::test_support {
@@ -28,8 +29,8 @@ struct DescriptorCase {
   const char* output_title;
 };
 
-// Checks each descriptor against its case, in order, and that the catalogue holds it. Every request contract is
-// closed and every descriptor carries a normaliser.
+// Checks each descriptor against its case, in order (the constants of expect_descriptor, the precondition count),
+// and that the catalogue holds it. Every request contract is closed and both contracts are objects.
 inline void expect_descriptor_cases(const std::vector<application_api_types::OperationDescriptor>& descriptors,
                                     std::initializer_list<DescriptorCase> cases) {
   ASSERT_EQ(descriptors.size(), cases.size());
@@ -37,21 +38,13 @@ inline void expect_descriptor_cases(const std::vector<application_api_types::Ope
   for (const DescriptorCase& c : cases) {
     const application_api_types::OperationDescriptor& d = descriptors[i++];
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(d.id, c.id);
-    EXPECT_EQ(d.target, c.target);
-    EXPECT_EQ(d.effect, c.effect);
-    EXPECT_EQ(d.result_kind, c.result_kind);
-    EXPECT_EQ(d.result_resource_kind, c.result_resource_kind);
-    EXPECT_EQ(d.memo_citation_effect, c.citation);
-    EXPECT_EQ(d.requires_revision, c.requires_revision);
-    EXPECT_EQ(d.requires_idempotency, c.requires_idempotency);
+    expect_descriptor(d, DescriptorRow{c.id, nullptr, nullptr, c.target, c.effect, c.result_kind,
+                                       c.result_resource_kind, c.citation, c.requires_revision,
+                                       c.requires_idempotency, c.input_title, c.output_title});
     EXPECT_EQ(d.preconditions.size(), c.preconditions);
-    EXPECT_EQ(d.input_schema["title"], c.input_title);
-    EXPECT_EQ(d.output_schema["title"], c.output_title);
     EXPECT_EQ(d.input_schema["type"], "object");
     EXPECT_EQ(d.output_schema["type"], "object");
     EXPECT_EQ(d.input_schema["additionalProperties"], false);
-    EXPECT_NE(d.normalise, nullptr);
     EXPECT_NE(application_api_types::search_operation_table(c.id), nullptr);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/write_results.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/outputs/output_operations.h"
 #include "application_api_types/outputs/output_records.h"
@@ -125,25 +126,17 @@ TEST(OutputRequests, ListAndGetRequests) {
 
 TEST(OutputOperations, DescriptorsInOrderWithTheirFlags) {
   const std::vector<OperationDescriptor> ops = build_output_operations();
-  ASSERT_EQ(ops.size(), 4u);
-  const char* const ids[] = {"outputs.list", "outputs.get", "outputs.read_text", "outputs.apply"};
-  const ResultKind kinds[] = {ResultKind::ProcessingOutputPage, ResultKind::ProcessingOutput,
-                              ResultKind::ProcessingText, ResultKind::Mutation};
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    SCOPED_TRACE(ids[i]);
-    EXPECT_EQ(d.id, ids[i]);
-    EXPECT_EQ(d.target, "outputs");
-    EXPECT_EQ(d.result_kind, kinds[i]);
-    EXPECT_EQ(d.result_resource_kind, i == 1 ? std::optional(ResourceKind::ProcessingOutput) : std::nullopt);
-    const bool write = i == 3;
-    EXPECT_EQ(d.effect, write ? Effect::Write : Effect::Read);
-    EXPECT_EQ(d.requires_revision, write);
-    EXPECT_EQ(d.requires_idempotency, write);
-    EXPECT_EQ(d.memo_citation_effect, write ? MemoCitationEffect::Edited : MemoCitationEffect::None);
-    EXPECT_EQ(d.preconditions.empty(), !write);
-  }
-  ASSERT_EQ(ops[3].preconditions.size(), 1u);
+  test_support::expect_descriptor_cases(
+      ops, {
+               {"outputs.list", "outputs", Effect::Read, ResultKind::ProcessingOutputPage, std::nullopt,
+                MemoCitationEffect::None, false, false, 0, "OutputListRequest", "OutputPage"},
+               {"outputs.get", "outputs", Effect::Read, ResultKind::ProcessingOutput, ResourceKind::ProcessingOutput,
+                MemoCitationEffect::None, false, false, 0, "OutputRequest", "OutputSnapshot"},
+               {"outputs.read_text", "outputs", Effect::Read, ResultKind::ProcessingText, std::nullopt,
+                MemoCitationEffect::None, false, false, 0, "OutputTextReadRequest", "ProcessingTextReadResult"},
+               {"outputs.apply", "outputs", Effect::Write, ResultKind::Mutation, std::nullopt,
+                MemoCitationEffect::Edited, true, true, 1, "OutputApplyRequest", "MutationResult"},
+           });
   EXPECT_EQ(ops[3].preconditions[0], (ResourcePrecondition{ResourceKind::ProcessingOutput, "/session_id",
                                                            "/expected_revision", RevisionRole::Current, std::nullopt}));
 }

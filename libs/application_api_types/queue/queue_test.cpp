@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
@@ -126,43 +127,33 @@ TEST(QueueRequests, RunNowRequest) {
 
 TEST(QueueOperations, DescriptorsInOrderWithTheirFlags) {
   const std::vector<OperationDescriptor> ops = build_queue_operations();
-  ASSERT_EQ(ops.size(), 7u);
-  const char* const ids[] = {"queue.list",   "queue.get",        "queue.cancel", "queue.pause",
-                             "queue.resume", "queue.set_pinned", "queue.run_now"};
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    SCOPED_TRACE(d.id);
-    EXPECT_EQ(d.id, ids[i]);
-    EXPECT_EQ(d.target, i == 0 ? "queue" : "queue_task");
-    EXPECT_EQ(d.memo_citation_effect, MemoCitationEffect::None);
-    EXPECT_NE(d.normalise, nullptr);
-    EXPECT_EQ(d.input_schema["type"], "object");
-    EXPECT_EQ(d.output_schema["type"], "object");
-    const bool read = i < 2;
-    EXPECT_EQ(d.effect, read ? Effect::Read : Effect::Execute);
-    EXPECT_EQ(d.requires_revision, !read);
-    EXPECT_EQ(d.requires_idempotency, !read);
-    EXPECT_EQ(d.result_resource_kind, read ? std::optional(ResourceKind::QueueTask) : std::nullopt);
-    if (read) {
-      EXPECT_TRUE(d.preconditions.empty());
-    } else {
-      EXPECT_EQ(d.result_kind, ResultKind::QueueControl);
-      ASSERT_FALSE(d.preconditions.empty());
-      EXPECT_EQ(d.preconditions[0], (ResourcePrecondition{ResourceKind::QueueTask, "/task/task_id",
-                                                           "/task/expected_revision", RevisionRole::Current,
-                                                           std::nullopt}));
-      EXPECT_EQ(d.output_schema["title"], "QueueControlResult");
-      EXPECT_EQ(d.output_schema["required"], json::Json::array({"operation_id", "status", "task_id"}));
-      EXPECT_FALSE(d.output_schema.contains("additionalProperties"));
-    }
+  const auto control = [](const char* id, const char* input, std::size_t preconditions) {
+    return test_support::DescriptorCase{id,    "queue_task", Effect::Execute, ResultKind::QueueControl,
+                                        std::nullopt, MemoCitationEffect::None, true, true, preconditions, input,
+                                        "QueueControlResult"};
+  };
+  test_support::expect_descriptor_cases(
+      ops, {
+               {"queue.list", "queue", Effect::Read, ResultKind::QueuePage, ResourceKind::QueueTask,
+                MemoCitationEffect::None, false, false, 0, "QueuePageRequest", "QueuePage"},
+               {"queue.get", "queue_task", Effect::Read, ResultKind::QueueTask, ResourceKind::QueueTask,
+                MemoCitationEffect::None, false, false, 0, "QueueTaskRequest", "QueueTaskSnapshot"},
+               control("queue.cancel", "QueueMutationRequest", 1),
+               control("queue.pause", "QueueMutationRequest", 1),
+               control("queue.resume", "QueueMutationRequest", 1),
+               control("queue.set_pinned", "QueuePinRequest", 1),
+               control("queue.run_now", "QueueRunNowRequest", 2),
+           });
+  for (std::size_t i = 2; i < ops.size(); ++i) {
+    SCOPED_TRACE(ops[i].id);
+    EXPECT_EQ(ops[i].preconditions[0], (ResourcePrecondition{ResourceKind::QueueTask, "/task/task_id",
+                                                              "/task/expected_revision", RevisionRole::Current,
+                                                              std::nullopt}));
+    EXPECT_EQ(ops[i].output_schema["required"], json::Json::array({"operation_id", "status", "task_id"}));
+    EXPECT_FALSE(ops[i].output_schema.contains("additionalProperties"));
   }
-  EXPECT_EQ(ops[0].result_kind, ResultKind::QueuePage);
-  EXPECT_EQ(ops[1].result_kind, ResultKind::QueueTask);
-  for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(ops[i].preconditions.size(), 1u) << ops[i].id;
-  ASSERT_EQ(ops[6].preconditions.size(), 2u);
   EXPECT_EQ(ops[6].preconditions[1].id_path, "/victim/task_id");
   EXPECT_EQ(ops[6].preconditions[1].revision_path, "/victim/expected_revision");
-  for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ(ops[i].input_schema["title"], "QueueMutationRequest") << ops[i].id;
 
   const OperationDescriptor cancel = queue_mutation_descriptor("processing.cancel", "Cancel.", "processing");
   EXPECT_EQ(cancel.target, "processing");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/descriptor_cases.h"
 #include "application_api_types/normaliser_cases.h"
 #include "application_api_types/resources/model_slots.h"
 #include "application_api_types/resources/resource_operations.h"
@@ -102,46 +103,26 @@ TEST(ResourceRequests, RemoveRequest) {
 
 TEST(ResourceOperations, DescriptorsInOrderWithTheirFlags) {
   const std::vector<OperationDescriptor> ops = build_resource_operations();
-  ASSERT_EQ(ops.size(), 4u);
-  struct Expected {
-    const char* id;
-    const char* target;
-    Effect effect;
-    ResultKind kind;
-    bool revision;
-    bool idempotency;
-    std::size_t preconditions;
-  };
-  const Expected table[] = {
-      {"resources.list", "model_resources", Effect::Read, ResultKind::ModelResources, false, false, 0},
-      {"resources.add_slots", "model_resources", Effect::Execute, ResultKind::ModelResourceAcceptance, false, true, 0},
-      {"resources.remove_slots", "model_slot", Effect::Execute, ResultKind::ModelResourceAcceptance, true, true, 2},
-      {"resources.operation", "model_resource_operation", Effect::Read, ResultKind::ModelResourceOperation, false,
-       false, 0},
-  };
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const OperationDescriptor& d = ops[i];
-    const Expected& e = table[i];
-    SCOPED_TRACE(e.id);
-    EXPECT_EQ(d.id, e.id);
-    EXPECT_EQ(d.target, e.target);
-    EXPECT_EQ(d.effect, e.effect);
-    EXPECT_EQ(d.result_kind, e.kind);
-    EXPECT_EQ(d.requires_revision, e.revision);
-    EXPECT_EQ(d.requires_idempotency, e.idempotency);
-    EXPECT_EQ(d.preconditions.size(), e.preconditions);
-    EXPECT_EQ(d.memo_citation_effect, MemoCitationEffect::None);
-    EXPECT_EQ(d.result_resource_kind, i == 0 ? std::optional(ResourceKind::ModelSlot) : std::nullopt);
-    EXPECT_NE(d.normalise, nullptr);
-  }
+  test_support::expect_descriptor_cases(
+      ops, {
+               {"resources.list", "model_resources", Effect::Read, ResultKind::ModelResources, ResourceKind::ModelSlot,
+                MemoCitationEffect::None, false, false, 0, "QueuePageRequest", "ModelResourcesPage"},
+               {"resources.add_slots", "model_resources", Effect::Execute, ResultKind::ModelResourceAcceptance,
+                std::nullopt, MemoCitationEffect::None, false, true, 0, "ModelSlotsAddRequest",
+                "ModelResourceAcceptance"},
+               {"resources.remove_slots", "model_slot", Effect::Execute, ResultKind::ModelResourceAcceptance,
+                std::nullopt, MemoCitationEffect::None, true, true, 2, "ModelSlotsRemoveRequest",
+                "ModelResourceAcceptance"},
+               {"resources.operation", "model_resource_operation", Effect::Read, ResultKind::ModelResourceOperation,
+                std::nullopt, MemoCitationEffect::None, false, false, 0, "OperationRequest",
+                "ModelResourceOperation"},
+           });
   const std::vector<ResourcePrecondition>& remove = ops[2].preconditions;
   ASSERT_EQ(remove.size(), 2u);
   EXPECT_EQ(remove[0], (ResourcePrecondition{ResourceKind::ModelSlot, "/slots/*/slot_id", "/slots/*/expected_revision",
                                              RevisionRole::Current, std::nullopt}));
   EXPECT_EQ(remove[1], (ResourcePrecondition{ResourceKind::QueueTask, "/holders/*/task_id",
                                              "/holders/*/expected_revision", RevisionRole::Current, std::nullopt}));
-  EXPECT_EQ(ops[0].input_schema["title"], "QueuePageRequest");
-  EXPECT_EQ(ops[3].input_schema["title"], "OperationRequest");
 }
 
 TEST(ResourceOperations, Schemas) {
