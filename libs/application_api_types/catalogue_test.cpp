@@ -318,6 +318,17 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
+TEST(OperationCatalogue, EveryDomainBuilderStandsInTheCatalogueAsBuilt) {
+  for (DomainBuilder build : domain_builders()) {
+    for (const OperationDescriptor& d : build()) {
+      SCOPED_TRACE(d.id);
+      const OperationDescriptor* catalogued = search_operation_table(d.id);
+      ASSERT_NE(catalogued, nullptr);
+      EXPECT_EQ(write_descriptor_json(*catalogued), write_descriptor_json(d));
+    }
+  }
+}
+
 TEST(OperationCatalogue, OwnTableHasTheCoreBlockAndExactDescriptions) {
   const std::vector<OwnOperation> own = own_operations();
   ASSERT_EQ(own.size(), 35u);
@@ -405,10 +416,12 @@ TEST(CapabilitiesAnswer, FixedValuesDigestAndReadOnlyView) {
   EXPECT_EQ(catalogue_digest({}), core::sha256_hex("[]"));
 
   // A read-only caller sees the reads only, and their own digest.
-  std::vector<OperationDescriptor> mixed = {catalogue.front(), bare_descriptor("memos.delete", Effect::Write)};
+  const OperationDescriptor& first_read = *std::find_if(
+      catalogue.begin(), catalogue.end(), [](const OperationDescriptor& d) { return d.effect == Effect::Read; });
+  std::vector<OperationDescriptor> mixed = {first_read, bare_descriptor("memos.delete", Effect::Write)};
   const AppCapabilities reads = capabilities_answer(mixed, true, {});
   ASSERT_EQ(reads.operations.size(), 1u);
-  EXPECT_EQ(reads.operations[0].id, catalogue.front().id);
+  EXPECT_EQ(reads.operations[0].id, first_read.id);
   EXPECT_NE(reads.catalogue_digest, capabilities_answer(mixed, false, {}).catalogue_digest);
 
   // The written answer is the record's own writing.

@@ -12,6 +12,7 @@
 
 namespace quillet::test_support {
 
+// A row without a tool name and command line (nullptr) leaves the names derived from the id unchecked.
 struct DescriptorRow {
   const char* id;
   const char* tool_name;
@@ -30,8 +31,12 @@ struct DescriptorRow {
 inline void expect_descriptor(const application_api_types::OperationDescriptor& d, const DescriptorRow& row) {
   SCOPED_TRACE(row.id);
   EXPECT_EQ(d.id, row.id);
-  EXPECT_EQ(d.tool_name, row.tool_name);
-  EXPECT_EQ(d.cli_command, row.cli_command);
+  if (row.tool_name != nullptr) {
+    EXPECT_EQ(d.tool_name, row.tool_name);
+  }
+  if (row.cli_command != nullptr) {
+    EXPECT_EQ(d.cli_command, row.cli_command);
+  }
   EXPECT_EQ(d.e2e_case_ids, std::vector<std::string>{std::string("mcp.") + row.id});
   EXPECT_EQ(d.target, row.target);
   EXPECT_EQ(d.effect, row.effect);

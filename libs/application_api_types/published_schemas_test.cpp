@@ -10,6 +10,7 @@
 
 #include "application_api_types/analysis/analysis_sources.h"
 #include "application_api_types/capabilities.h"
+#include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/attachment_list_request.h"
@@ -21,12 +22,18 @@
 #include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_results.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
+#include "application_api_types/options/options_contracts.h"
+#include "application_api_types/outputs/output_records.h"
 #include "application_api_types/plans/plan_snapshot.h"
+#include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_records.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
@@ -138,6 +145,122 @@ const std::vector<RequestSamples>& request_samples() {
       {"AnalysisSource", {R"({"memo_id":"m","expected_revision":"r"})"}, {R"({"memo_id":"m"})"}},
       {"PresselSource", {R"({"markdown":"# A"})"}, {R"({"memo_id":"m"})"}},
       {"LinkEndpointPrecondition", {R"({"memo_id":"m","expected_revision":"r"})"}, {R"({"memo_id":"m"})"}},
+      {"ProcessingListRequest",
+       {"{}", R"(["m",5,null])"},
+       {R"({"offset":3})", R"({"limit":-1})", R"({"limit":null})", R"({"memo_id":5})"}},
+      {"ProcessingStartRequest",
+       {R"({"input":{"kind":"diagram","text":"t","diagram_kind":"mermaid"},"idempotency_key":"k",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})",
+        R"({"input":{"kind":"memo","owner":["m","r"]},"idempotency_key":"k","save_mode":"saved_memo",
+            "destination":{"memo_id":"d","expected_revision":"r"},
+            "processing":[true,true,false,false,"professional","de","en"]})",
+        R"({"input":["editor_selection",{"target":["m","processed","e","d","r"],"expected_selection_revision":"s"}],
+            "idempotency_key":"k","processing":[false,false,false,true,"fix_transcript","",null]})"},
+       {R"({"input":{"kind":"text","text":"t"},"idempotency_key":"k"})",
+        R"({"input":{"kind":"text","text":"t","upload_id":"u"},"idempotency_key":"k",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})",
+        R"({"input":{"kind":"text","text":"t"},"idempotency_key":"k","save_mode":"draft",
+            "processing":{"use_style":false,"use_translate":false,"use_subtitles":false,"all_disabled":false,
+                          "style":"concise","target_language":""}})"}},
+      {"ProcessingRequest", {R"({"processing_id":"p"})", R"(["p"])"}, {"{}", R"({"processing_id":7})", "[]"}},
+      {"ProcessingTextReadRequest",
+       {R"({"processing_id":"p","part":"output","expected_revision":"r"})",
+        R"(["p",{"original":null},"r",4,16])"},
+       {R"({"processing_id":"p","part":"Output","expected_revision":"r"})",
+        R"({"processing_id":"p","part":"input","expected_revision":"r","offset":-1})"}},
+      {"CaptureStartRequest",
+       {R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k"})",
+        R"(["s",[false,true,true,false,"conversational","fr","en"],"c","saved_memo","k"])"},
+       {R"({"processing":[true,false,false,false,"concise","",null]})",
+        R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k","save_mode":null})",
+        R"({"processing":[true,false,false,false,"concise","",null],"idempotency_key":"k","extra":1})"}},
+      {"CaptureStopRequest",
+       {R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"capture_id":"c","expected_revision":"r"})", R"({"capture_id":"c","expected_revision":"r",
+            "idempotency_key":"k","memo_id":"m"})"}},
+      {"CaptureConfigureRequest",
+       {R"(["c","r",[true,false,false,false,"concise","",null],null,"k"])"},
+       {R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k"})",
+        R"({"capture_id":"c","expected_revision":"r","idempotency_key":"k","custom_action_text":5,
+            "processing":[true,false,false,false,"concise","",null]})"}},
+      {"CaptureStatusRequest", {"{}", R"({"capture_id":"c"})"}, {R"({"capture_id":5})", R"({"memo_id":"m"})"}},
+      {"MemoOptionsUpdateRequest",
+       {R"({"owner":["m","r"],"idempotency_key":"k"})",
+        R"({"owner":["m","r"],"idempotency_key":"k","custom_action_text":{"action":"set","value":"v"},
+            "processing":{"use_style":true,"style":"concise","source_language":{"action":"clear"}}})"},
+       {R"({"owner":["m","r"],"idempotency_key":"k","processing":null})",
+        R"({"owner":["m","r"],"idempotency_key":"k","custom_action_text":{"action":"replace"}})",
+        R"({"owner":["m","r"],"idempotency_key":"k","processing":{"source_language":null}})", R"({"owner":["m","r"]})"}},
+      {"PlanOptionsUpdateRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","custom_action_text":{"action":"keep"},
+            "idempotency_key":"k"})"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","idempotency_key":"k"})",
+        R"({"owner":["m","r"],"plan_id":"p","expected_revision":"o","custom_action_text":{"action":"set"},
+            "idempotency_key":"k"})"}},
+      {"AgentActiveRequest",
+       {R"([["m","r"],"p","pr",false,"k"])"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","active":"true","idempotency_key":"k"})"}},
+      {"DrawingSaveRequest",
+       {R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k"})",
+        R"([["m","r"],["a","ar"],"{}","processed","k"])"},
+       {R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k","append_to":"both"})",
+        R"({"owner":["m","r"],"idempotency_key":"k"})",
+        R"({"owner":["m","r"],"scene":"{}","idempotency_key":"k","drawing":{"attachment_id":"a"}})"}},
+      {"DrawingExportRequest",
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r"})", R"(["m","a","r","i"])"},
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r","format":"png"})",
+        R"({"memo_id":"m","attachment_id":"a"})"}},
+      {"QueuePageRequest", {"{}", "[10,null]", R"({"limit":0,"cursor":"c"})"},
+       {R"({"page":2})", R"({"limit":-1})", R"({"limit":2.5})", R"({"cursor":5})", "null"}},
+      {"QueueTaskRequest",
+       {R"({"task_id":"t"})", R"(["t"])"},
+       {"{}", R"({"task_id":"t","state":1})", R"({"task_id":5})"}},
+      {"QueueMutationRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})", R"([["t","r"],"k"])"},
+       {R"({"task":{"task_id":"t"},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r","x":1},"idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"}})",
+        R"({"task":["t","r"],"idempotency_key":"k","x":1})"}},
+      {"QueuePinRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":true,"idempotency_key":"k"})"},
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"pinned":"true","idempotency_key":"k"})",
+        R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})"}},
+      {"QueueRunNowRequest",
+       {R"({"task":{"task_id":"t","expected_revision":"r"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":["v","w"],"idempotency_key":"k"})"},
+       {R"({"task":["t","r"],"victim":{"task_id":"v"},"idempotency_key":"k"})",
+        R"({"task":["t","r"],"victim":null,"idempotency_key":"k","force":true})"}},
+      {"ModelSlotsAddRequest",
+       {R"({"kind":"speech","count":2,"idempotency_key":"k"})", R"([{"embedding":null},4294967295,""])"},
+       {R"({"kind":"speech","count":0,"idempotency_key":"k"})",
+        R"({"kind":"Speech","count":1,"idempotency_key":"k"})",
+        R"({"kind":"speech","count":1,"idempotency_key":"k","pinned":true})",
+        R"({"kind":"speech","count":1.5,"idempotency_key":"k"})"}},
+      {"ModelSlotsRemoveRequest",
+       {R"({"slots":[],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s","slot:s:0"]],"holders":[{"task_id":"t","expected_revision":"r"}],"idempotency_key":"k"})"},
+       {R"({"slots":[{"slot_id":"s","expected_revision":"r","index":0}],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[["s"]],"holders":[],"idempotency_key":"k"})",
+        R"({"slots":null,"holders":[],"idempotency_key":"k"})",
+        R"({"slots":[],"idempotency_key":"k"})"}},
+      {"OutputListRequest",
+       {"{}", R"({"limit":10000,"memo_id":"m","application":"applied","cursor":"c"})", R"([null,null,50,null])"},
+       {R"({"application":"archived"})", R"({"limit":-1})", R"({"state":"pending"})", R"({"memo_id":5})"}},
+      {"OutputRequest", {R"({"session_id":"s"})", R"(["s"])"}, {"{}", R"({"session_id":"s","memo_id":"m"})"}},
+      {"OutputTextReadRequest",
+       {R"({"session_id":"s","part":"output","expected_revision":"r"})", R"(["s","original","r",5,16])"},
+       {R"({"session_id":"s","part":"input","expected_revision":"r"})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":-1})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","offset":null})",
+        R"({"session_id":"s","part":"output","expected_revision":"r","memo_id":"m"})"}},
+      {"OutputApplyRequest",
+       {R"({"session_id":"s","expected_revision":"r","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":{"review_draft":null},"idempotency_key":"k"})"},
+       {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
+        R"({"session_id":"s","expected_revision":"r"})"}},
   };
   return samples;
 }
@@ -158,6 +281,65 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["help.search"] = {json::to_value(HelpSearchPage{"rev", {{section, "excerpt"}}, std::nullopt})};
   results["help.read"] = {json::to_value(HelpReadResult{section, "t", 0, 1, true, std::nullopt, {}, {}}),
                           json::to_value(HelpReadResult{section, "t", 2, 9, false, 5, {"a"}, {{"i", "a", "c"}}})};
+  const ProcessingOptions options{false, false, false, true, {"concise"}, "", std::nullopt};
+  results["processing.list"] = {json::to_value(ProcessingPage{{{"p", std::nullopt, "m", "c", false}}, std::nullopt})};
+  results["processing.start"] = {json::to_value(ProcessingAcceptance{"o", "accepted", "p", std::nullopt})};
+  ProcessingSnapshot snapshot{"p", "m", "r", ProcessingPhase::Interrupted, options, std::nullopt, std::nullopt,
+                              QueueTaskReference{"t", "tr"}, ProcessingTextSnapshot{"ir", 3, "h"},
+                              std::nullopt, std::nullopt, std::nullopt, false, "failed"};
+  results["processing.status"] = {json::to_value(snapshot)};
+  results["processing.cancel"] = {json::to_value(QueueControlResult{"o", "accepted", "t"})};
+  results["processing.read_text"] = {json::to_value(
+      ProcessingTextReadResult{"p", ProcessingTextPart::Output, {"r", 9, "h"}, 0, "text", "c", std::nullopt, true})};
+  results["capture.start"] = {
+      json::to_value(CaptureAcceptance{CaptureAction::Start, "o", "accepted", "c", "s", "m", std::nullopt})};
+  results["capture.status"] = {
+      json::to_value(CaptureStatus{}),
+      json::to_value(CaptureStatus{CaptureSnapshot{"c", "s", "m", "r", CapturePhase::Stopping, false, false, false,
+                                                   options, "act", true, QueueTaskReference{"t", "r"},
+                                                   CapturedAudioSnapshot{"a", 10, 16000}}})};
+  results["memo_options.get"] = {json::to_value(MemoOptions{"m", "r", options, ""})};
+  results["memo_options.update"] = {json::to_value(MutationResult{"o", {"m"}, std::nullopt, "applied", {}, {}}),
+                                    json::to_value(MutationResult{"o", {}, MutationMemo{}, "applied",
+                                                                  {DestinationMissingWarning{"f"}},
+                                                                  {ResourceVersion{"p", "r", "plan"}}})};
+  results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
+  results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
+  const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
+                               "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
+                               {QueueResourceKind::Speech}, std::nullopt};
+  results["queue.list"] = {json::to_value(QueuePage{{task}, std::nullopt}), json::to_value(QueuePage{{}, "next"})};
+  results["queue.get"] = {json::to_value(task)};
+  for (const char* id : {"queue.cancel", "queue.pause", "queue.resume", "queue.set_pinned", "queue.run_now"})
+    results[id] = {json::to_value(QueueControlResult{"op", "accepted", "t"})};
+  ModelSlotSnapshot slot;
+  slot.slot_id = "s";
+  slot.revision = "slot:s:1";
+  slot.loaded = true;
+  set_slot_control(slot, SlotHolding::queue_task({"t", "r"}, false, true), SlotHolding::nobody());
+  results["resources.list"] = {json::to_value(ModelResourcesPage{{slot}, "next", 16, 8}),
+                               json::to_value(ModelResourcesPage{})};
+  results["resources.add_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::AddSlots, "op", "accepted"})};
+  results["resources.remove_slots"] = {
+      json::to_value(ModelResourceAcceptance{ModelResourceAction::RemoveSlots, "op", "accepted"})};
+  results["resources.operation"] = {
+      json::to_value(
+          ModelResourceOperation{"op", "add_slots", ModelResourceOperationState::Partial, 2, 1, {"s"}, "no memory"}),
+      json::to_value(
+          ModelResourceOperation{"op", "remove_slots", ModelResourceOperationState::Running, 1, 0, {}, std::nullopt})};
+  const ProcessingTextSnapshot text{"rev", 5, "digest"};
+  results["outputs.list"] = {
+      json::to_value(OutputPage{{{"s", std::nullopt, "m", "2026-01-01T00:00:00Z", OutputApplicationState::Pending}},
+                                std::nullopt}),
+      json::to_value(OutputPage{{}, "next"})};
+  results["outputs.get"] = {json::to_value(OutputSnapshot{"s", "r", std::nullopt, OutputApplicationState::Applied,
+                                                          false, OutputTextFormat::Markdown, text, text, "completed",
+                                                          std::nullopt})};
+  results["outputs.read_text"] = {
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Output, text, 0, "hello", "h", 5, false}),
+      json::to_value(ProcessingTextReadResult{"s", ProcessingTextPart::Original, text, 0, "hello", "h", {}, true})};
+  results["outputs.apply"] = {json::to_value(MutationResult{"op", {"m"}, std::nullopt, "applied", {}, {}})};
   SchemaPage page;
   page.items = {catalogue.front()};
   results["schema.get"] = {json::to_value(catalogue.front()), json::to_value(page)};

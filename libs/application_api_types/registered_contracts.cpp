@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "application_api_types/capabilities.h"
+#include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
@@ -13,12 +14,22 @@
 #include "application_api_types/core_types/write_requests.h"
 #include "application_api_types/core_types/write_results.h"
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
+#include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
+#include "application_api_types/options/options_contracts.h"
+#include "application_api_types/outputs/output_operations.h"
+#include "application_api_types/outputs/output_records.h"
+#include "application_api_types/processing/processing_operations.h"
+#include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_operations.h"
+#include "application_api_types/queue/queue_records.h"
 #include "application_api_types/request_context/request_context_read.h"
+#include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 
@@ -79,6 +90,48 @@ std::span<const Contract> registered_contracts() {
         result_contract<MemoDeleteImpact>(),
         request_contract<MemoDeleteManyRequest>(),
         result_contract<MemoDeleteManyResult>(),
+        request_contract<ProcessingListRequest>(),
+        request_contract<ProcessingStartRequest>(),
+        request_contract<ProcessingRequest>(),
+        request_contract<ProcessingTextReadRequest>(),
+        result_contract<ProcessingPage>(),
+        result_contract<ProcessingAcceptance>(),
+        result_contract<ProcessingSnapshot>(),
+        result_contract<ProcessingTextReadResult>(),
+        request_contract<QueueMutationRequest>(),
+        result_contract<QueueControlResult>(),
+        request_contract<CaptureStartRequest>(),
+        request_contract<CaptureStopRequest>(),
+        request_contract<CaptureConfigureRequest>(),
+        request_contract<CaptureStatusRequest>(),
+        result_contract<CaptureAcceptance>(),
+        result_contract<CaptureStatus>(),
+        request_contract<MemoOptionsUpdateRequest>(),
+        request_contract<PlanOptionsUpdateRequest>(),
+        request_contract<AgentActiveRequest>(),
+        result_contract<MemoOptions>(),
+        result_contract<PlanOptions>(),
+        request_contract<DrawingSaveRequest>(),
+        request_contract<DrawingExportRequest>(),
+        result_contract<DrawingScenePage>(),
+        request_contract<QueuePageRequest>(),
+        request_contract<QueueTaskRequest>(),
+        request_contract<QueuePinRequest>(),
+        request_contract<QueueRunNowRequest>(),
+        result_contract<QueuePage>(),
+        result_contract<QueueTaskSnapshot>(),
+        request_contract<ModelSlotsAddRequest>(),
+        request_contract<ModelSlotsRemoveRequest>(),
+        result_contract<ModelResourcesPage>(),
+        result_contract<ModelResourceAcceptance>(),
+        result_contract<ModelResourceOperation>(),
+        request_contract<OutputListRequest>(),
+        request_contract<OutputRequest>(),
+        request_contract<OutputTextReadRequest>(),
+        request_contract<OutputApplyRequest>(),
+        result_contract<OutputPage>(),
+        result_contract<OutputSnapshot>(),
+        result_contract<ExportJobPage>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -87,7 +140,11 @@ std::span<const Contract> registered_contracts() {
 }
 
 std::span<const DomainBuilder> domain_builders() {
-  static constexpr DomainBuilder kBuilders[] = {&build_help_operations, &build_memo_deletion_operations};
+  static constexpr DomainBuilder kBuilders[] = {
+      &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
+      &build_capture_operations, &build_options_operations,       &build_drawing_operations,
+      &build_queue_operations,   &build_resource_operations,      &build_output_operations,
+  };
   return kBuilders;
 }
 

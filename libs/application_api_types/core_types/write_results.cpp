@@ -66,7 +66,7 @@ const json::RecordSpec& describe(const MutationMemo*) {
 
 const json::RecordSpec& describe(const MutationResult*) {
   using R = MutationResult;
-  static const auto spec = json::record<R>("MutationResult", json::closed)
+  static const auto spec = json::record<R>("MutationResult", json::open)
                                .api_module("")
                                .field<&R::operation_id>("operation_id")
                                .field<&R::affected_ids>("affected_ids")

@@ -63,7 +63,7 @@ struct MutationMemo {
 };
 const core::json::RecordSpec& describe(const MutationMemo*);
 
-// The common result of memo writes.
+// The common result of memo writes. Open: readers admit members it does not declare.
 struct MutationResult {
   std::string operation_id;
   std::vector<std::string> affected_ids;

@@ -10,19 +10,6 @@ namespace {
 constexpr std::string_view kEditorModule = "editor";
 }
 
-const json::RecordSpec& describe(const EditorMutationTarget*) {
-  using T = EditorMutationTarget;
-  static const auto spec = json::record<T>("EditorMutationTarget", json::closed)
-                               .api_module(kEditorModule)
-                               .field<&T::memo_id>("memo_id")
-                               .field<&T::text_layer>("text_layer", json::defaulted)
-                               .field<&T::editor_session_id>("editor_session_id")
-                               .field<&T::expected_draft_revision>("expected_draft_revision")
-                               .field<&T::expected_revision>("expected_revision")
-                               .build();
-  return spec;
-}
-
 const json::RecordSpec& describe(const EditorApplyRequest*) {
   using R = EditorApplyRequest;
   static const auto spec = json::record<R>("EditorApplyRequest", json::closed)
@@ -48,14 +35,6 @@ const json::UnitEnumSpec& describe(const EditorOperationStatus*) {
   static const auto spec =
       json::unit_enum<EditorOperationStatus>("EditorOperationStatus", {"applied_to_draft", "saved", "save_failed"})
           .api_module(kEditorModule);
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const EditorDeliveryStatus*) {
-  static const auto spec = json::unit_enum<EditorDeliveryStatus>(
-                               "EditorDeliveryStatus", {"pending", "applied", "editor_conflict_preserved",
-                                                        "no_open_editor", "unavailable", "unknown_after_restart"})
-                               .api_module(kEditorModule);
   return spec;
 }
 

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "application_api_types/core_types/document_edit.h"
+#include "application_api_types/editor/editor_target.h"
 #include "application_api_types/text_layer.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
-
-// One live editor of one memo, with the versions an edit or a save is bound to.
-struct EditorMutationTarget {
-  std::string memo_id;
-  TextLayer text_layer = TextLayer::Source;
-  std::string editor_session_id;
-  std::string expected_draft_revision;  // the working-draft revision observed
-  std::string expected_revision;        // the saved revision the draft is based on
-  bool operator==(const EditorMutationTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const EditorMutationTarget*);
 
 struct EditorApplyRequest {
   EditorMutationTarget target;
@@ -43,17 +33,6 @@ const core::json::RecordSpec& describe(const EditorSaveRequest*);
 
 enum class EditorOperationStatus { AppliedToDraft, Saved, SaveFailed };
 const core::json::UnitEnumSpec& describe(const EditorOperationStatus*);
-
-// How delivering a change to the open editors went, kept apart from the durable outcome.
-enum class EditorDeliveryStatus {
-  Pending,
-  Applied,
-  EditorConflictPreserved,
-  NoOpenEditor,
-  Unavailable,
-  UnknownAfterRestart
-};
-const core::json::UnitEnumSpec& describe(const EditorDeliveryStatus*);
 
 // The answer of `editor.apply`, `editor.save` and `recovery.continue`. A failed save is no error: its status is
 // "save_failed", `error` holds the editor's text and the draft stays in the editor.

@@ -8,15 +8,6 @@ namespace {
 constexpr std::string_view kSelectionsModule = "selections";
 }
 
-const json::RecordSpec& describe(const MemoPrecondition*) {
-  static const auto spec = json::record<MemoPrecondition>("MemoPrecondition", json::closed)
-                               .api_module(kSelectionsModule)
-                               .field<&MemoPrecondition::memo_id>("memo_id")
-                               .field<&MemoPrecondition::expected_revision>("expected_revision")
-                               .build();
-  return spec;
-}
-
 const json::UnitEnumSpec& describe(const RelatedRemovalPolicy*) {
   static const auto spec =
       json::unit_enum<RelatedRemovalPolicy>("RelatedRemovalPolicy", {"reject", "remove"}).api_module(kSelectionsModule);

@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "application_api_types/core_types/document_edit.h"
+#include "application_api_types/selections/memo_precondition.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
-
-// The optimistic-concurrency guard of one memo: the memo and the revision the caller read.
-struct MemoPrecondition {
-  std::string memo_id;
-  std::string expected_revision;
-  bool operator==(const MemoPrecondition&) const = default;
-};
-const core::json::RecordSpec& describe(const MemoPrecondition*);
 
 // Whether a removal refuses to touch related data or removes it too.
 enum class RelatedRemovalPolicy { Reject, Remove };
