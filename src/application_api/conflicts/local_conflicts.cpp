@@ -47,6 +47,10 @@ ApiError retained_copy_unavailable() {
 core::Result<LoadedConflict> load_editing_conflict(const fs::path& store_dir, std::string_view conflict_id) {
   auto identity = documents::parse_editing_conflict_id(conflict_id);
   if (!identity) return api_failure(std::move(identity).error());
+  if (auto checked = documents::retained_draft_relative_path(store_dir, identity->owner, identity->recovery_id);
+      !checked) {
+    return core::fail(std::move(checked).error());
+  }
   auto retained = documents::load_retained_editing_conflict(store_dir, *identity);
   if (!retained) {
     if (retained.error().is_os_error(ENOENT)) return api_failure(retained_copy_unavailable());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -284,6 +285,70 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
   EXPECT_EQ(load(id).error().message(), "Retained draft owner mismatch");
   EXPECT_EQ(trace_, "");
+}
+
+TEST_F(LocalConflicts, RetainedDraftFoldersMustNotBeLinks) {
+  // A draft placed outside the store, reached through a linked folder, is refused before it is read.
+  const fs::path outside = data_ / "outside";
+  const std::string owner_folder = core::sha256_hex("m1");
+  fs::create_directories(outside / owner_folder);
+  std::ofstream(outside / owner_folder / (std::string(kRecoveryId) + ".md")) << note_file(kRecoveryId, "{}", "x");
+  const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"editing-recovery is a link", [&] { fs::create_directory_symlink(outside, store_ / "editing-recovery"); }},
+      {"the owner's folder is a link",
+       [&] {
+         fs::create_directories(store_ / "editing-recovery");
+         fs::create_directory_symlink(outside / owner_folder, store_ / "editing-recovery" / owner_folder);
+       }},
+      {"the owner's folder is a file",
+       [&] {
+         fs::create_directories(store_ / "editing-recovery");
+         std::ofstream(store_ / "editing-recovery" / owner_folder) << "x";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store_ / "editing-recovery");
+    c.arrange();
+    const core::ApiError e = api_error_of(id);
+    EXPECT_EQ(e.code, ErrorCode::Forbidden);
+    EXPECT_EQ(e.message, "Invalid retained draft directory");
+    EXPECT_FALSE(e.retryable);
+  }
+  fs::remove_all(store_ / "editing-recovery");
+  EXPECT_EQ(documents::retained_draft_relative_path(store_, "m1", kRecoveryId).value(),
+            "editing-recovery/" + owner_folder + "/" + kRecoveryId + ".md");
+  auto bad_id = documents::retained_draft_relative_path(store_, "m1", "R1");
+  ASSERT_FALSE(bad_id.has_value());
+  EXPECT_EQ(bad_id.error().message(), "Invalid recovery identity");
+}
+
+TEST(ConflictContentPartDecoding, StringOrSingleKeyForms) {
+  using application_api_types::ConflictContentPart;
+  const std::pair<nlohmann::json, ConflictContentPart> accepted[] = {
+      {"markdown", ConflictContentPart::Markdown},
+      {"metadata", ConflictContentPart::Metadata},
+      {{{"markdown", nullptr}}, ConflictContentPart::Markdown},
+      {{{"metadata", nullptr}}, ConflictContentPart::Metadata},
+  };
+  for (const auto& [value, part] : accepted) {
+    SCOPED_TRACE(value.dump());
+    auto got = core::json::decode_value<ConflictContentPart>(value);
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(*got, part);
+  }
+  for (const nlohmann::json& value :
+       {nlohmann::json("body"), nlohmann::json{{"body", nullptr}}, nlohmann::json::object(),
+        nlohmann::json{{"markdown", nullptr}, {"metadata", nullptr}}, nlohmann::json(1),
+        nlohmann::json{{"markdown", 1}}, nlohmann::json("Markdown")}) {
+    SCOPED_TRACE(value.dump());
+    EXPECT_FALSE(core::json::decode_value<ConflictContentPart>(value).has_value());
+  }
 }
 
 }  // namespace

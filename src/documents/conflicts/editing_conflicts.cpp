@@ -5,6 +5,7 @@
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
+#include "core/text.h"
 #include "core/uuid.h"
 #include "documents/paths.h"
 
@@ -45,6 +46,27 @@ std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::st
   if (!is_safe_document_id(identity.owner)) return refuse();
   if (!core::Uuid::parse_canonical(identity.recovery_id)) return refuse();
   return identity;
+}
+
+core::Result<std::string> retained_draft_relative_path(const std::filesystem::path& store_dir, std::string_view owner,
+                                                       std::string_view recovery_id) {
+  const std::string owner_folder = core::sha256_hex(owner);
+  for (const std::filesystem::path& folder :
+       {store_dir / "editing-recovery", store_dir / "editing-recovery" / owner_folder}) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(folder, ec);
+    if (ec) {
+      if (ec == std::errc::no_such_file_or_directory) continue;
+      return core::fail(core::concat({"Cannot inspect ", folder.string(), ": ", ec.message()}));
+    }
+    if (status.type() == std::filesystem::file_type::not_found) continue;
+    if (status.type() != std::filesystem::file_type::directory) {
+      return core::fail(core::into_error(
+          core::ApiError::make(core::ErrorCode::Forbidden, "Invalid retained draft directory", false)));
+    }
+  }
+  if (!core::Uuid::parse_canonical(recovery_id)) return core::fail("Invalid recovery identity");
+  return core::concat({"editing-recovery/", owner_folder, "/", recovery_id, ".md"});
 }
 
 const core::json::RecordSpec& describe(const RetainedDraftMetadata*) {

@@ -3,6 +3,7 @@
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
+#include "documents/review/conflict_review.h"
 
 namespace quillet::documents {
 
@@ -33,7 +34,16 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
   loaded.snapshot.revision = core::sha256_hex(w.text());
   for (std::size_t k = 0; k < versions.size(); ++k) {
     ConflictVersion& v = versions[k];
-    loaded.snapshot.variants.push_back(ConflictVariant{std::move(v.variant_id), std::move(v.label)});
+    ConflictVariant variant;
+    variant.variant_id = std::move(v.variant_id);
+    variant.label = std::move(v.label);
+    const std::string metadata_text = core::json::write_compact(v.content.metadata);
+    variant.body_bytes = v.content.body.size();
+    variant.body_digest = core::sha256_hex(v.content.body);
+    variant.metadata_bytes = metadata_text.size();
+    variant.metadata_digest = core::sha256_hex(metadata_text);
+    variant.attachment_count = conflict_attachment_sources(v.content.metadata).size();
+    loaded.snapshot.variants.push_back(std::move(variant));
     if (k == 0) loaded.first_content = std::move(v.content);
     else loaded.other_contents.push_back(std::move(v.content));
   }
@@ -41,6 +51,27 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
 }
 
 nlohmann::json write_conflict_snapshot(const ConflictSnapshot& snapshot) { return core::json::to_value(snapshot); }
+
+nlohmann::json serialize_conflict_variants(const std::vector<ConflictVariant>& variants) {
+  return core::json::to_value(variants);
+}
+
+nlohmann::json serialize_conflict_deletion_groups(
+    const std::vector<application_api_types::ConflictDeletionGroup>& groups) {
+  return core::json::to_value(groups);
+}
+
+nlohmann::json conflict_variant_source_name(application_api_types::ConflictVariantSource source) {
+  return core::json::to_value(source);
+}
+
+nlohmann::json conflict_source_name(application_api_types::ConflictSource source) {
+  return core::json::to_value(source);
+}
+
+nlohmann::json serialize_conflict_owner(const application_api_types::ConflictOwner& owner) {
+  return core::json::to_value(owner);
+}
 
 namespace {
 

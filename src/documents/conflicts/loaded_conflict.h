@@ -36,8 +36,17 @@ struct ConflictVersion {
 LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
                                     const std::optional<std::string>& observed);
 
-// The snapshot as the JSON object that `conflicts.get` answers.
+// The snapshot as the JSON object that `conflicts.get` answers (keys in ascending byte order; a variant's
+// "missing" only when true, every other key always, with null where a value is absent).
 nlohmann::json write_conflict_snapshot(const application_api_types::ConflictSnapshot& snapshot);
+nlohmann::json serialize_conflict_variants(const std::vector<application_api_types::ConflictVariant>& variants);
+nlohmann::json serialize_conflict_deletion_groups(
+    const std::vector<application_api_types::ConflictDeletionGroup>& groups);
+// The names as JSON strings: "local", "previous", "provider", "base", "agent", "saved"; "previous", "sync",
+// "editing"; and the owner as {"kind", "resource_id"}.
+nlohmann::json conflict_variant_source_name(application_api_types::ConflictVariantSource source);
+nlohmann::json conflict_source_name(application_api_types::ConflictSource source);
+nlohmann::json serialize_conflict_owner(const application_api_types::ConflictOwner& owner);
 
 // STALE_CONFLICT "The reviewed versions changed; reread and preview the decision again", not retryable, with
 // repair details pointing at conflicts.get for the same conflict_id.

@@ -1,0 +1,27 @@
+#include "documents/comparison/comparison_side.h"
+
+#include "core/text.h"
+#include "documents/codec/checksum_encoding.h"
+#include "documents/codec/document.h"
+#include "documents/comparison/related_data.h"
+
+namespace quillet::documents {
+
+ComparisonSide build_comparison_side(std::string_view path, std::string_view bytes) {
+  ComparisonSide side;
+  side.path = std::string(path);
+  side.version = review_fingerprint(bytes);
+  auto decoded = decode_document(bytes);
+  if (!decoded) {
+    side.text = core::utf8_lossy(bytes);
+    return side;
+  }
+  auto checksum = compute_document_checksum(*decoded);
+  side.verified = checksum && !decoded->checksum.empty() && *checksum == decoded->checksum;
+  side.metadata = decoded->metadata;
+  side.text = decoded->body;
+  side.mergeable = decoded->kind == "note";
+  return side;
+}
+
+}  // namespace quillet::documents
