@@ -7,7 +7,6 @@
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
 #include "documents/review/conflict_review.h"
-#include "documents/review/sync_state.h"
 #include "documents/shared_folders/registry.h"
 
 namespace quillet::documents {
@@ -21,13 +20,6 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(RetainedDraftMetadata{});
   quillet::test_support::expect_round_trip(PreviousIdentity{});
   quillet::test_support::expect_round_trip(ConflictAttachment{});
-  quillet::test_support::expect_round_trip(SyncEntry{});
-  quillet::test_support::expect_round_trip(SyncDecision{});
-  quillet::test_support::expect_round_trip(SyncDeletionGroup{});
-  quillet::test_support::expect_round_trip(SyncAssetObserved{});
-  quillet::test_support::expect_round_trip(SyncObserved{});
-  quillet::test_support::expect_round_trip(SyncIssue{});
-  quillet::test_support::expect_round_trip(SharedFolderSyncState{});
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "core/json/write.h"
 #include "core/text.h"
 #include "documents/codec/checksum_encoding.h"
-#include "documents/comparison/document_views.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/projection/carry_forward.h"
+#include "documents/projection/comparison.h"
 #include "documents/comparison/related_data.h"
 #include "documents/conflicts/loaded_conflict.h"
 #include "documents/paths.h"
@@ -71,32 +73,6 @@ core::ApiError opposing_version_error(const LocalConflictReview& review) {
       nlohmann::json::array({"conflicts.get", "conflicts.list", "conflicts.preview_resolution"});
   return core::ApiError::make(core::ErrorCode::InvalidArgument, "Choose the opposing version", false,
                               std::move(details));
-}
-
-// The later of `now` and the current document's settings time plus one millisecond, when the settings changed.
-void stamp_settings_modified_at(const Document& current, Document& result, core::UtcInstant now) {
-  if (core::json::json_equal(documents::settings_comparison_value(current),
-                             documents::settings_comparison_value(result)) ||
-      !result.metadata.is_object()) {
-    return;
-  }
-  core::UtcInstant stamp = now;
-  if (auto it = current.metadata.find("settings_modified_at");
-      current.metadata.is_object() && it != current.metadata.end() && it->is_string()) {
-    if (auto parsed = core::parse_rfc3339(it->get<std::string>())) {
-      stamp = std::max(stamp, *parsed + std::chrono::milliseconds(1));
-    }
-  }
-  result.metadata["settings_modified_at"] = core::format_rfc3339_millis(stamp);
-}
-
-// The file form of a document: the JSON object for labels and folders, the body with its metadata envelope for
-// notes and runs; the checksum is kept.
-std::string encode_document_file(const Document& d) {
-  nlohmann::json header = {{"format", d.format}, {"kind", d.kind}, {"id", d.id}, {"metadata", d.metadata},
-                           {"checksum", d.checksum}};
-  if (d.kind == "label" || d.kind == "folder") return core::json::write_compact(header);
-  return core::concat({d.body, "\n\n<!-- qlt-document\n", core::json::write_compact(header), "\n-->\n"});
 }
 
 // What the choice asks for, checked against the review before anything is read.
@@ -156,13 +132,13 @@ core::Result<ConflictOutcome> previous_version_outcome(const LocalConflictReview
   if (!previous_bytes || documents::review_fingerprint(*previous_bytes) != other_version) {
     return refuse_local(stale_local("Previous version changed; reload the comparison"));
   }
-  const Document previous = QUILLET_TRY(documents::decode_reviewable_document(*previous_bytes));
+  const Document previous = QUILLET_TRY(documents::decode_external_document(*previous_bytes));
   const auto live_bytes = QUILLET_TRY(
       store.read_store_file(core::concat({"library/", documents::document_relative_path(previous.kind, previous.id)})));
   if (!live_bytes || documents::review_fingerprint(*live_bytes) != local_version) {
     return refuse_local(stale_local("Document changed; reload the comparison"));
   }
-  const Document current = QUILLET_TRY(documents::decode_reviewable_document(*live_bytes));
+  const Document current = QUILLET_TRY(documents::decode_external_document(*live_bytes));
   if (!documents::differs_for_review(previous, current)) return core::fail("There is no earlier edit to compare");
 
   const Document& chosen = choice.side == ConflictSide::Local ? current : previous;
@@ -179,7 +155,7 @@ core::Result<ConflictOutcome> previous_version_outcome(const LocalConflictReview
     result = QUILLET_TRY(documents::carry_referenced_attachments(merged, base, merged.body));
   }
   result = QUILLET_TRY(documents::merge_note_notifications(result, current, previous, now));
-  stamp_settings_modified_at(current, result, now);
+  documents::stamp_settings_modified_at(current, result, now);
   Document written =
       QUILLET_TRY(documents::make_checksummed_document(result.kind, result.id, result.metadata, result.body));
   return ConflictOutcome{current, std::move(written)};
@@ -300,12 +276,13 @@ core::Result<PreparedConflictResolution> plan_local_conflict_resolution(std::str
                                                                    outcome->live_document.id);
     if (review.editing) {
       const std::string previous_path = core::concat({"recovery/", relative});
-      if (!documents::documents_equal(result, review.live_document)) {
+      if (!documents::documents_equivalent(result, review.live_document)) {
         const std::string checksum = QUILLET_TRY(documents::compute_document_checksum(review.live_document));
         if (checksum != review.live_document.checksum) {
           return core::fail("Document is incomplete or modified outside the app; import it explicitly");
         }
-        plan.previous_versions.emplace_back(previous_path, encode_document_file(review.live_document));
+        plan.previous_versions.emplace_back(previous_path,
+                                            QUILLET_TRY(documents::encode_document(review.live_document, true)));
       } else if (auto existing = store.read_store_file(previous_path); existing && *existing) {
         plan.previous_versions.emplace_back(previous_path, **existing);
       }

@@ -28,11 +28,7 @@ Document make_note(const std::string& id, json metadata, const std::string& body
   return documents::make_checksummed_document("note", id, std::move(metadata), body).value();
 }
 
-std::string file_bytes(const Document& d) {
-  json header = {{"format", 1}, {"kind", d.kind}, {"id", d.id}, {"metadata", d.metadata}, {"checksum", d.checksum}};
-  if (d.kind == "folder") return core::json::write_compact(header);
-  return d.body + "\n\n<!-- qlt-document\n" + core::json::write_compact(header) + "\n-->\n";
-}
+std::string file_bytes(const Document& d) { return documents::encode_document(d, true).value(); }
 
 // A store held in memory: files by store path, reviews by conflict id, drafts by recovery id.
 class MemoryResolutionStore : public LocalResolutionStore {

@@ -12,7 +12,8 @@
 
 #include "core/text.h"
 #include "db/db.h"
-#include "documents/comparison/document_views.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/projection/comparison.h"
 #include "documents/paths.h"
 
 namespace quillet::documents {
@@ -59,7 +60,7 @@ bool linked_selection_missing(const std::set<std::string>& linked, const std::ma
 std::optional<Document> read_related(const ComparisonDocumentSource& source, const std::string& path) {
   auto bytes = source(path);
   if (!bytes) return std::nullopt;
-  auto document = decode_reviewable_document(*bytes);
+  auto document = decode_external_document(*bytes);
   if (!document || document_relative_path(document->kind, document->id) != path) return std::nullopt;
   return std::move(*document);
 }
@@ -101,7 +102,7 @@ nlohmann::json related_document_json(const Document& document) {
   nlohmann::json object = nlohmann::json::object();
   object["id"] = document.id;
   object["kind"] = document.kind;
-  object["metadata"] = document_comparison_value(document);
+  object["metadata"] = comparison_metadata(document);
   object["text"] = std::string(text);
   object["truncated"] = text.size() < document.body.size();
   return object;

@@ -1,8 +1,8 @@
 #include "documents/comparison/comparison_side.h"
 
 #include "core/text.h"
-#include "documents/codec/checksum_encoding.h"
 #include "documents/codec/document.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/comparison/related_data.h"
 
 namespace quillet::documents {
@@ -16,8 +16,7 @@ ComparisonSide build_comparison_side(std::string_view path, std::string_view byt
     side.text = core::utf8_lossy(bytes);
     return side;
   }
-  auto checksum = compute_document_checksum(*decoded);
-  side.verified = checksum && !decoded->checksum.empty() && *checksum == decoded->checksum;
+  side.verified = verify_document_checksum(*decoded).has_value();
   side.metadata = decoded->metadata;
   side.text = decoded->body;
   side.mergeable = decoded->kind == "note";

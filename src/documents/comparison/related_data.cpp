@@ -11,7 +11,8 @@
 #include "core/json/write.h"
 #include "core/text.h"
 #include "documents/codec/checksum_encoding.h"
-#include "documents/comparison/document_views.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/projection/comparison.h"
 
 namespace quillet::documents {
 
@@ -55,7 +56,7 @@ core::Error choose_version_error() {
 }  // namespace
 
 nlohmann::json settings_comparison_value(const Document& document) {
-  nlohmann::json value = document_comparison_value(document);
+  nlohmann::json value = comparison_metadata(document);
   if (!value.is_object()) return value;
   value.erase("selections");
   value.erase("selectionLinks");
@@ -65,7 +66,7 @@ nlohmann::json settings_comparison_value(const Document& document) {
 }
 
 nlohmann::json related_data_value(const Document& document) {
-  const nlohmann::json value = document_comparison_value(document);
+  const nlohmann::json value = comparison_metadata(document);
   nlohmann::json related = nlohmann::json::object();
   related["plans"] = filtered_plans(value, selection_bound);
   related["selectionLinks"] = value.is_object() ? member_or_empty_array(value, "selectionLinks") : nlohmann::json::array();
@@ -99,7 +100,7 @@ core::Result<Document> compose_merged_note(const Document& local, const Document
     for (nlohmann::json& plan : filtered_plans(related->metadata, selection_bound)) plans.push_back(std::move(plan));
     merged.metadata["plans"] = std::move(plans);
   }
-  return replace_note_markdown(merged, markdown);
+  return replace_note_text(merged, std::string(markdown));
 }
 
 core::Result<Document> carry_referenced_attachments(const Document& base, const Document& other,
@@ -153,14 +154,14 @@ core::Result<std::string> write_compact_bounded(const nlohmann::json& value, std
 
 std::string review_fingerprint(std::string_view bytes) {
   const std::string raw = core::concat({"raw:", core::sha256_hex(bytes)});
-  auto document = decode_reviewable_document(bytes);
+  auto document = decode_external_document(bytes);
   if (!document) return raw;
   nlohmann::json content = nlohmann::json::object();
   content["body"] = document->body;
   content["format"] = document->format;
   content["id"] = document->id;
   content["kind"] = document->kind;
-  content["metadata"] = document_comparison_value(*document);
+  content["metadata"] = comparison_metadata(*document);
   nlohmann::json notifications = nullptr;
   if (document->metadata.is_object()) {
     auto it = document->metadata.find("notifications");
@@ -176,7 +177,7 @@ std::string review_fingerprint(std::string_view bytes) {
 
 bool differs_for_review(const Document& document, const Document& other) {
   if (document.kind == "note" && core::is_blank(document.body)) return false;
-  return !documents_equal(document, other);
+  return !documents_equivalent(document, other);
 }
 
 }  // namespace quillet::documents

@@ -8,7 +8,6 @@
 #include "core/api_error.h"
 #include "core/crypto.h"
 #include "documents/codec/checksum_encoding.h"
-#include "documents/comparison/document_views.h"
 
 namespace quillet::documents {
 namespace {

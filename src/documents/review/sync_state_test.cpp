@@ -63,20 +63,20 @@ class SyncStateSave : public ::testing::Test {
 };
 
 TEST(SyncStateText, AnEmptyStateWritesEveryMemberInOrder) {
-  EXPECT_EQ(write_shared_folder_sync_state({}),
+  EXPECT_EQ(encode_folder_sync_state(FolderSyncState::empty()),
             R"({"connection_id":"","checkpoint_namespace":"","root":"","approved":false,"baseline":{},)"
             R"("synced_at":{},"pending":[],"deletion_groups":[],"errors":[],"remote_count":0,"asset_stamps":{},)"
             R"("observed":{},"scope_paths":[],"interval_minutes":0,"auto_merge_simple":false,"issues":[]})");
 }
 
 TEST(SyncStateText, MapsAndScopePathsAreSortedAndAbsentValuesNull) {
-  SharedFolderSyncState state;
+  FolderSyncState state;
   state.baseline = {{"b", "2"}, {"a", "1"}};
-  state.scope_paths = {"notes/z.md", "notes/a.md", "notes/z.md"};
+  state.scope_paths.values = {"notes/z.md", "notes/a.md", "notes/z.md"};
   state.observed["x"] = SyncObserved{{"x", 5, std::nullopt}, {"y", std::nullopt, "t"}, "c", std::nullopt};
   state.pending.push_back(SyncDecision{"p", std::nullopt, "T", "k", "l", std::nullopt, {{"v", "c"}}});
   state.issues.push_back(SyncIssue{"notes/a.md", "A", "m", "d\n\"q\""});
-  const std::string text = write_shared_folder_sync_state(state);
+  const std::string text = encode_folder_sync_state(state);
   EXPECT_NE(text.find(R"("baseline":{"a":"1","b":"2"})"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("scope_paths":["notes/a.md","notes/z.md"])"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("observed":{"x":{"local":{"name":"x","size":5,"modified":null},)"
@@ -89,9 +89,9 @@ TEST(SyncStateText, MapsAndScopePathsAreSortedAndAbsentValuesNull) {
       << text;
   EXPECT_NE(text.find(R"("detail":"d\n\"q\"")"), std::string::npos) << text;
 
-  auto read = read_shared_folder_sync_state(text);
+  auto read = decode_folder_sync_state(text);
   ASSERT_TRUE(read.has_value()) << read.error().full_text();
-  EXPECT_EQ(write_shared_folder_sync_state(*read), text);
+  EXPECT_EQ(encode_folder_sync_state(*read), text);
 }
 
 TEST(SyncStateText, ReaderNamesAMissingRequiredField) {
@@ -103,56 +103,56 @@ TEST(SyncStateText, ReaderNamesAMissingRequiredField) {
   };
   for (const auto& [text, field] : cases) {
     SCOPED_TRACE(field);
-    auto read = read_shared_folder_sync_state(text);
+    auto read = decode_folder_sync_state(text);
     ASSERT_FALSE(read.has_value());
     EXPECT_NE(read.error().message().find(std::string("`") + field + "`"), std::string::npos)
         << read.error().message();
   }
-  auto minimal = read_shared_folder_sync_state(R"({"root":"/r","approved":true,"baseline":{},"pending":[]})");
+  auto minimal = decode_folder_sync_state(R"({"root":"/r","approved":true,"baseline":{},"pending":[]})");
   ASSERT_TRUE(minimal.has_value());
   EXPECT_EQ(minimal->root, "/r");
 }
 
 TEST_F(SyncStateSave, StoresUnderTheFolderKeyAndSkipsAnUnchangedText) {
   open();
-  SharedFolderSyncState single;
+  FolderSyncState single;
   single.root = "/sync";
-  ASSERT_TRUE(save_shared_folder_sync_state(database_, single).has_value());
-  EXPECT_EQ(row("documents"), write_shared_folder_sync_state(single));
+  ASSERT_TRUE(save_folder_sync_state(database_, single).has_value());
+  EXPECT_EQ(row("documents"), encode_folder_sync_state(single));
 
-  SharedFolderSyncState folder = single;
+  FolderSyncState folder = single;
   folder.connection_id = "f1";
-  ASSERT_TRUE(save_shared_folder_sync_state(database_, folder).has_value());
-  EXPECT_EQ(row("shared-folder:f1"), write_shared_folder_sync_state(folder));
+  ASSERT_TRUE(save_folder_sync_state(database_, folder).has_value());
+  EXPECT_EQ(row("shared-folder:f1"), encode_folder_sync_state(folder));
 
   const std::int64_t before = total_changes();
-  ASSERT_TRUE(save_shared_folder_sync_state(database_, folder).has_value());
+  ASSERT_TRUE(save_folder_sync_state(database_, folder).has_value());
   EXPECT_EQ(total_changes(), before);
 
   folder.approved = true;
-  ASSERT_TRUE(save_shared_folder_sync_state(database_, folder).has_value());
+  ASSERT_TRUE(save_folder_sync_state(database_, folder).has_value());
   EXPECT_EQ(total_changes(), before + 1);
-  EXPECT_EQ(row("shared-folder:f1"), write_shared_folder_sync_state(folder));
+  EXPECT_EQ(row("shared-folder:f1"), encode_folder_sync_state(folder));
   EXPECT_EQ(commits_, 4);
 }
 
 TEST_F(SyncStateSave, Refusals) {
-  SharedFolderSyncState state;
+  FolderSyncState state;
   state.root = "/sync";
 
-  auto not_open = save_shared_folder_sync_state(database_, state);
+  auto not_open = save_folder_sync_state(database_, state);
   ASSERT_FALSE(not_open.has_value());
   EXPECT_EQ(not_open.error().message(), db::kNotInitialized);
 
   open();
   ready_ = false;
-  auto blocked = save_shared_folder_sync_state(database_, state);
+  auto blocked = save_folder_sync_state(database_, state);
   ASSERT_FALSE(blocked.has_value());
   EXPECT_EQ(blocked.error().message(), db::kStorageBlocked);
   ready_ = true;
 
   replay_error_ = "replay failed";
-  auto replay = save_shared_folder_sync_state(database_, state);
+  auto replay = save_folder_sync_state(database_, state);
   ASSERT_FALSE(replay.has_value());
   EXPECT_EQ(replay.error().message(), "replay failed");
   EXPECT_EQ(row("documents"), std::nullopt);
@@ -161,16 +161,16 @@ TEST_F(SyncStateSave, Refusals) {
 
   // A failed commit is the result, but the row already holds the new text.
   commit_error_ = "commit failed";
-  auto commit = save_shared_folder_sync_state(database_, state);
+  auto commit = save_folder_sync_state(database_, state);
   ASSERT_FALSE(commit.has_value());
   EXPECT_EQ(commit.error().message(), "commit failed");
-  EXPECT_EQ(row("documents"), write_shared_folder_sync_state(state));
+  EXPECT_EQ(row("documents"), encode_folder_sync_state(state));
   commit_error_.reset();
 
   // A failed statement still runs the commit hook.
   ASSERT_TRUE(database_.with_connection([](core::Connection& c) { return c.execute("DROP TABLE sync_local"); }));
   const int commits = commits_;
-  EXPECT_FALSE(save_shared_folder_sync_state(database_, state).has_value());
+  EXPECT_FALSE(save_folder_sync_state(database_, state).has_value());
   EXPECT_EQ(commits_, commits + 1);
 }
 

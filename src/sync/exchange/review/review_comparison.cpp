@@ -23,7 +23,7 @@ bool is_safe_review_path(std::string_view path) {
 }
 
 core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& access,
-                                                             const documents::SharedFolderSyncState& state,
+                                                             const documents::FolderSyncState& state,
                                                              std::string_view path, bool with_context,
                                                              db::AppDatabase& database,
                                                              const std::filesystem::path& library_dir) {

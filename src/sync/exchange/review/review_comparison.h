@@ -63,7 +63,7 @@ bool is_safe_review_path(std::string_view path);
 // its related documents, from the library or from the sync folder; only listing the library can fail it. Other
 // failures come back as they are.
 core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& access,
-                                                             const documents::SharedFolderSyncState& state,
+                                                             const documents::FolderSyncState& state,
                                                              std::string_view path, bool with_context,
                                                              db::AppDatabase& database,
                                                              const std::filesystem::path& library_dir);
@@ -78,7 +78,7 @@ core::ApiError provider_review_unavailable_error();
 // records the removals as deletion intents of the folder with `record(root, removals)`. A failed record fails the
 // whole call even though the apply step succeeded.
 template <class Apply, class Record>
-auto apply_review_and_record_deletions(const documents::SharedFolderSyncState& state, Apply&& apply, Record&& record)
+auto apply_review_and_record_deletions(const documents::FolderSyncState& state, Apply&& apply, Record&& record)
     -> decltype(apply(std::declval<std::vector<std::pair<std::string, std::string>>&>())) {
   std::vector<std::pair<std::string, std::string>> removals;
   auto outcome = apply(removals);

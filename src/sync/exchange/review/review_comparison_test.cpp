@@ -71,7 +71,7 @@ class ReviewComparison : public ::testing::Test {
   bool ready_ = true;
   std::optional<std::string> commit_error_;
   bool with_context_ = false;
-  documents::SharedFolderSyncState state_;
+  documents::FolderSyncState state_;
   MemoryFolder folder_;
 };
 
@@ -194,7 +194,7 @@ TEST(StaleComparison, HasNoSides) {
 }
 
 TEST(ApplyReview, RecordsTheRemovalsOfTheApplyStep) {
-  documents::SharedFolderSyncState state;
+  documents::FolderSyncState state;
   state.root = "/root";
   std::string recorded;
   const auto apply = [](std::vector<std::pair<std::string, std::string>>& removals) -> core::Result<int> {
