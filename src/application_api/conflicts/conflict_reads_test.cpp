@@ -33,7 +33,8 @@ class ConflictReads : public ::testing::Test {
     local.metadata = {{"files", files}};
     documents::Document other = local;
     other.metadata = json::object();
-    conflict_ = documents::make_loaded_conflict("c1", {{"v0", "Mine", local}, {"v1", "Theirs", other}}, std::nullopt);
+    conflict_ = documents::make_loaded_conflict("c1", {{"v0", "Mine", local}, {"v1", "Theirs", other}}, std::nullopt)
+                    .value();
     revision_ = conflict_.snapshot.revision;
   }
 

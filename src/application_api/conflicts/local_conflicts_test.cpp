@@ -12,6 +12,7 @@
 #include "core/crypto.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
+#include "documents/comparison/related_data.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
 
@@ -196,6 +197,23 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   EXPECT_FALSE(e->retryable);
   EXPECT_EQ(e->details["repair_operations"][0], "conflicts.get");
 
+  // What the review states: a previous-version review of the memo, titled by the live note, each variant
+  // versioned by the fingerprint of the file it was read from.
+  EXPECT_EQ(snapshot.source, application_api_types::ConflictSource::Previous);
+  EXPECT_EQ(snapshot.kind, application_api_types::ConflictKind::Previous);
+  EXPECT_EQ(snapshot.owner, (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "abc"}));
+  EXPECT_EQ(snapshot.title, "Now");
+  EXPECT_TRUE(snapshot.local_available);
+  using Choice = application_api_types::ConflictChoiceKind;
+  EXPECT_EQ(snapshot.available_choices, (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Later, Choice::Merge}));
+  EXPECT_EQ(snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
+  EXPECT_EQ(snapshot.variants[1].source, application_api_types::ConflictVariantSource::Previous);
+  EXPECT_EQ(snapshot.variants[0].version,
+            documents::review_fingerprint(note_file("abc", R"({"memo":{"title":"Now"}})", "live text")));
+  EXPECT_EQ(snapshot.variants[1].version,
+            documents::review_fingerprint(note_file("abc", R"({"memo":{"title":"Then"}})", "old text")));
+  EXPECT_TRUE(snapshot.variants[0].mergeable);
+
   nlohmann::json result = write_conflict_result(loaded->snapshot);
   EXPECT_EQ(result["conflict_id"], id);
   EXPECT_EQ(result["revision"], revision);
@@ -267,6 +285,17 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   EXPECT_EQ(two->snapshot.variants[1].label, "Saved version at conflict");
   EXPECT_EQ(two->first_content.body, "my edit");
   EXPECT_EQ(two->other_contents.at(0).body, "saved text");
+  EXPECT_EQ(two->snapshot.source, application_api_types::ConflictSource::Editing);
+  EXPECT_EQ(two->snapshot.kind, application_api_types::ConflictKind::ChangedCopies);
+  EXPECT_EQ(two->snapshot.owner, (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "m1"}));
+  EXPECT_EQ(two->snapshot.title, "T");
+  EXPECT_TRUE(two->snapshot.local_available);
+  using Choice = application_api_types::ConflictChoiceKind;
+  EXPECT_EQ(two->snapshot.available_choices,
+            (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Merge, Choice::Later}));
+  EXPECT_EQ(two->snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
+  EXPECT_EQ(two->snapshot.variants[1].source, application_api_types::ConflictVariantSource::Saved);
+  EXPECT_EQ(two->snapshot.variants[1].version, documents::review_fingerprint(saved));
 
   // Saved again since: the current version joins.
   write("library/notes/m1.md", note_file("m1", R"({"memo":{"title":"Saved"}})", "newer text"));
@@ -274,11 +303,21 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   ASSERT_TRUE(three.has_value());
   ASSERT_EQ(three->snapshot.variants.size(), 3u);
   EXPECT_EQ(three->snapshot.variants[2].label, "Current saved version");
+  EXPECT_EQ(three->snapshot.variants[2].source, application_api_types::ConflictVariantSource::Saved);
   EXPECT_EQ(three->other_contents.size(), 2u);
   EXPECT_NE(three->snapshot.revision, two->snapshot.revision);
   auto stale = load(id, two->snapshot.revision);
   ASSERT_FALSE(stale.has_value());
   EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
+
+  // A saved version that an agent wrote is shown as the agent's.
+  metadata["savedByAgent"] = true;
+  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  auto agent = load(id);
+  ASSERT_TRUE(agent.has_value()) << agent.error().full_text();
+  EXPECT_EQ(agent->snapshot.variants[1].label, "Agent");
+  EXPECT_EQ(agent->snapshot.variants[1].source, application_api_types::ConflictVariantSource::Agent);
+  metadata.erase("savedByAgent");
 
   // A draft that names another memo is refused.
   metadata["memoId"] = "m2";

@@ -122,15 +122,42 @@ bool same_version(const Document& a, const Document& b) {
 }  // namespace
 
 core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict retained) {
+  using application_api_types::ConflictChoiceKind;
+  using application_api_types::ConflictVariantSource;
+  // The owner is the memo the draft belongs to, as its current saved note names it when there is one.
+  application_api_types::ConflictOwner owner{application_api_types::ConflictOwnerKind::Memo,
+                                             retained.identity.owner};
+  if (retained.current) {
+    auto named = owner_of_reviewed_document(*retained.current);
+    if (!named) return core::fail(core::into_error(std::move(named).error()));
+    owner = std::move(*named);
+  }
+
   std::vector<ConflictVersion> versions;
-  versions.push_back({"local", "Your version", std::move(retained.draft)});
+  versions.push_back({"local", "Your version", std::move(retained.draft), ConflictVariantSource::Local});
   const bool current_differs =
       retained.current && (!retained.saved || !same_version(*retained.current, *retained.saved));
-  if (retained.saved) versions.push_back({"saved", "Saved version at conflict", std::move(*retained.saved)});
-  if (current_differs) versions.push_back({"current", "Current saved version", std::move(*retained.current)});
+  if (retained.saved) {
+    const bool by_agent = retained.metadata.saved_by_agent;
+    versions.push_back({"saved", by_agent ? "Agent" : "Saved version at conflict", std::move(*retained.saved),
+                        by_agent ? ConflictVariantSource::Agent : ConflictVariantSource::Saved});
+  }
+  if (current_differs) {
+    versions.push_back(
+        {"current", "Current saved version", std::move(*retained.current), ConflictVariantSource::Saved});
+  }
   if (versions.size() < 2) return core::fail("Retained draft has no saved version to compare");
-  return make_loaded_conflict(editing_conflict_id(retained.identity.owner, retained.identity.recovery_id),
-                              std::move(versions), std::nullopt);
+  LoadedConflict loaded = QUILLET_TRY(make_loaded_conflict(
+      editing_conflict_id(retained.identity.owner, retained.identity.recovery_id), std::move(versions), std::nullopt));
+  auto& snapshot = loaded.snapshot;
+  snapshot.source = application_api_types::ConflictSource::Editing;
+  snapshot.kind = application_api_types::ConflictKind::ChangedCopies;
+  snapshot.owner = std::move(owner);
+  snapshot.title = std::move(retained.metadata.title);
+  snapshot.local_available = true;
+  snapshot.available_choices = {ConflictChoiceKind::Local, ConflictChoiceKind::Remote, ConflictChoiceKind::Merge,
+                                ConflictChoiceKind::Later};
+  return loaded;
 }
 
 }  // namespace quillet::documents

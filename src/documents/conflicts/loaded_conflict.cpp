@@ -2,7 +2,11 @@
 
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
+#include "core/text.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/comparison/related_data.h"
 #include "documents/review/conflict_review.h"
 
 namespace quillet::documents {
@@ -10,8 +14,8 @@ namespace quillet::documents {
 using application_api_types::ConflictSnapshot;
 using application_api_types::ConflictVariant;
 
-LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
-                                    const std::optional<std::string>& observed) {
+core::Result<LoadedConflict> make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
+                                                  const std::optional<std::string>& observed) {
   core::json::TextWriter w;
   w.begin_array();
   w.string(conflict_id);
@@ -37,6 +41,10 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
     ConflictVariant variant;
     variant.variant_id = std::move(v.variant_id);
     variant.label = std::move(v.label);
+    variant.source = v.source;
+    variant.version = review_fingerprint(QUILLET_TRY(encode_document(v.content, true)));
+    variant.verified = verify_document_checksum(v.content).has_value();
+    variant.mergeable = v.content.kind == "note";
     const std::string metadata_text = core::json::write_compact(v.content.metadata);
     variant.body_bytes = v.content.body.size();
     variant.body_digest = core::sha256_hex(v.content.body);
@@ -48,6 +56,39 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
     else loaded.other_contents.push_back(std::move(v.content));
   }
   return loaded;
+}
+
+std::expected<application_api_types::ConflictOwner, core::ApiError> owner_of_reviewed_document(
+    const Document& document) {
+  using application_api_types::ConflictOwnerKind;
+  const auto owner = [&](ConflictOwnerKind kind) { return application_api_types::ConflictOwner{kind, document.id}; };
+  if (document.kind == "note") return owner(ConflictOwnerKind::Memo);
+  if (document.kind == "folder") return owner(ConflictOwnerKind::Folder);
+  if (document.kind == "run") return owner(ConflictOwnerKind::Report);
+  if (document.kind == "label") {
+    const std::string* kind = core::json::find_string_member(document.metadata, "kind");
+    if (kind && *kind == "tag") return owner(ConflictOwnerKind::Tag);
+    if (kind && *kind == "category") return owner(ConflictOwnerKind::Category);
+    return std::unexpected(core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed label kind", false));
+  }
+  return std::unexpected(core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed owner kind", false));
+}
+
+std::string conflict_title(const Document& document) {
+  if (const nlohmann::json* memo = core::json::find_member(document.metadata, "memo")) {
+    const std::string* title = core::json::find_string_member(*memo, "title");
+    if (title && !title->empty()) return *title;
+  }
+  for (const char* key : {"name", "user_request"}) {
+    if (const std::string* text = core::json::find_string_member(document.metadata, key)) return *text;
+  }
+  if (document.body.empty()) return document.id;
+  std::string_view line(document.body);
+  if (const auto end = line.find('\n'); end != std::string_view::npos) {
+    line = line.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return std::string(line);
 }
 
 nlohmann::json write_conflict_snapshot(const ConflictSnapshot& snapshot) { return core::json::to_value(snapshot); }
