@@ -201,11 +201,13 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   // versioned by the fingerprint of the file it was read from.
   EXPECT_EQ(snapshot.source, application_api_types::ConflictSource::Previous);
   EXPECT_EQ(snapshot.kind, application_api_types::ConflictKind::Previous);
-  EXPECT_EQ(snapshot.owner, (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "abc"}));
+  EXPECT_EQ(snapshot.owner,
+            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "abc"}));
   EXPECT_EQ(snapshot.title, "Now");
   EXPECT_TRUE(snapshot.local_available);
   using Choice = application_api_types::ConflictChoiceKind;
-  EXPECT_EQ(snapshot.available_choices, (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Later, Choice::Merge}));
+  EXPECT_EQ(snapshot.available_choices,
+            (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Later, Choice::Merge}));
   EXPECT_EQ(snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
   EXPECT_EQ(snapshot.variants[1].source, application_api_types::ConflictVariantSource::Previous);
   EXPECT_EQ(snapshot.variants[0].version,
@@ -218,6 +220,71 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   EXPECT_EQ(result["conflict_id"], id);
   EXPECT_EQ(result["revision"], revision);
   EXPECT_EQ(result["variants"].size(), 2u);
+}
+
+// The store's files for a previous-version outcome, which neither loads reviews nor discards drafts.
+class PreviousVersionFiles : public StoreFilesResolution {
+ public:
+  using StoreFilesResolution::StoreFilesResolution;
+  core::Result<LocalConflictReview> load_review(std::string_view, std::string_view) override {
+    return core::fail("not used");
+  }
+  core::Result<std::vector<RetainedDraftRemoval>> retained_draft_for_discard(std::string_view, std::string_view,
+                                                                             std::string_view) override {
+    return core::fail("not used");
+  }
+};
+
+TEST_F(LocalConflicts, PreviousVersionReviewFeedsTheLocalOutcome) {
+  write("library/notes/abc.md", note_file("abc", R"({"memo":{"title":"Now"}})", "live text"));
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "old text"));
+  const std::string id = documents::previous_conflict_id({"note", "abc"});
+
+  auto review = load_local_conflict_review(database_, store_, id, std::nullopt);
+  ASSERT_TRUE(review.has_value()) << review.error().full_text();
+  EXPECT_EQ(review->local_document.body, "live text");
+  ASSERT_EQ(review->other_documents.size(), 1u);
+  EXPECT_EQ(review->other_documents[0].body, "old text");
+  EXPECT_EQ(review->live_document.body, "live text");
+  EXPECT_EQ(review->live_document.checksum, review->local_document.checksum);
+  EXPECT_FALSE(review->editing.has_value());
+
+  // The versions the review shows are those the outcome checks against the files: taking the previous version
+  // goes through, and a file changed since the review is stale.
+  auto outcome = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
+    PreviousVersionFiles store(c, store_);
+    return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
+                                 core::utc_now());
+  });
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().full_text();
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_EQ((*outcome)->result_document.body, "old text");
+
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "changed since"));
+  auto stale = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
+    PreviousVersionFiles store(c, store_);
+    return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
+                                 core::utc_now());
+  });
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
+}
+
+TEST(LocalConflictReviewForm, RefusesAReviewWithoutTwoVersionsOrALiveDocument) {
+  documents::LoadedConflict lone;
+  lone.snapshot.variants.resize(1);
+  lone.live_document = documents::Document{};
+  EXPECT_EQ(local_conflict_review(lone).error().message(), "Conflict review has no version to compare");
+
+  documents::LoadedConflict ownerless;
+  ownerless.snapshot.variants.resize(2);
+  ownerless.other_contents.resize(1);
+  auto refused = local_conflict_review(ownerless);
+  ASSERT_FALSE(refused.has_value());
+  const core::ApiError* e = core::find_api_error(refused.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->code, ErrorCode::NotFound);
+  EXPECT_EQ(e->message, "Live recovery owner no longer exists");
 }
 
 // ---- "editing:" ids ------------------------------------------------------------------------------------------
@@ -287,7 +354,8 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   EXPECT_EQ(two->other_contents.at(0).body, "saved text");
   EXPECT_EQ(two->snapshot.source, application_api_types::ConflictSource::Editing);
   EXPECT_EQ(two->snapshot.kind, application_api_types::ConflictKind::ChangedCopies);
-  EXPECT_EQ(two->snapshot.owner, (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "m1"}));
+  EXPECT_EQ(two->snapshot.owner,
+            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "m1"}));
   EXPECT_EQ(two->snapshot.title, "T");
   EXPECT_TRUE(two->snapshot.local_available);
   using Choice = application_api_types::ConflictChoiceKind;
@@ -309,6 +377,17 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   auto stale = load(id, two->snapshot.revision);
   ASSERT_FALSE(stale.has_value());
   EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
+
+  // As the outcome reads it: the draft against the library's note, with the draft's context.
+  auto review = load_local_conflict_review(database_, store_, id, std::nullopt);
+  ASSERT_TRUE(review.has_value()) << review.error().full_text();
+  EXPECT_EQ(review->local_document.body, "my edit");
+  EXPECT_EQ(review->live_document.body, "newer text");
+  ASSERT_TRUE(review->editing.has_value());
+  EXPECT_EQ(review->editing->text_layer, "source");
+  EXPECT_EQ(review->editing->draft_owner, "m1");
+  EXPECT_EQ(review->editing->recovery_id, kRecoveryId);
+  EXPECT_EQ(review->editing->draft_version, three->snapshot.variants[0].version);
 
   // A saved version that an agent wrote is shown as the agent's.
   metadata["savedByAgent"] = true;

@@ -133,6 +133,7 @@ core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict reta
     owner = std::move(*named);
   }
 
+  std::optional<Document> live = retained.current;
   std::vector<ConflictVersion> versions;
   versions.push_back({"local", "Your version", std::move(retained.draft), ConflictVariantSource::Local});
   const bool current_differs =
@@ -149,6 +150,8 @@ core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict reta
   if (versions.size() < 2) return core::fail("Retained draft has no saved version to compare");
   LoadedConflict loaded = QUILLET_TRY(make_loaded_conflict(
       editing_conflict_id(retained.identity.owner, retained.identity.recovery_id), std::move(versions), std::nullopt));
+  loaded.live_document = std::move(live);
+  loaded.draft_text_layer = retained.metadata.text_layer;
   auto& snapshot = loaded.snapshot;
   snapshot.source = application_api_types::ConflictSource::Editing;
   snapshot.kind = application_api_types::ConflictKind::ChangedCopies;

@@ -69,7 +69,8 @@ std::expected<application_api_types::ConflictOwner, core::ApiError> owner_of_rev
     const std::string* kind = core::json::find_string_member(document.metadata, "kind");
     if (kind && *kind == "tag") return owner(ConflictOwnerKind::Tag);
     if (kind && *kind == "category") return owner(ConflictOwnerKind::Category);
-    return std::unexpected(core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed label kind", false));
+    return std::unexpected(
+        core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed label kind", false));
   }
   return std::unexpected(core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed owner kind", false));
 }

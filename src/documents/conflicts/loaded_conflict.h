@@ -22,6 +22,11 @@ struct LoadedConflict {
   application_api_types::ConflictSnapshot snapshot;
   Document first_content;
   std::vector<Document> other_contents;
+  // The owner's document as the store's library holds it: in a previous-version review the document of variant
+  // 0, in an editor-draft review the memo's current saved note (none when the library has none).
+  std::optional<Document> live_document;
+  // In an editor-draft review, the memo text layer the draft edits ("source" or "processed").
+  std::optional<std::string> draft_text_layer;
 };
 
 // One variant as the builders assemble it.

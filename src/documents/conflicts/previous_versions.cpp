@@ -95,6 +95,7 @@ core::Result<LoadedConflict> build_previous_version_conflict(const std::filesyst
   versions.push_back({"previous", "Previous saved version", std::move(previous), ConflictVariantSource::Previous});
   LoadedConflict loaded =
       QUILLET_TRY(make_loaded_conflict(previous_conflict_id(identity), std::move(versions), modified));
+  loaded.live_document = loaded.first_content;
   auto& snapshot = loaded.snapshot;
   snapshot.source = application_api_types::ConflictSource::Previous;
   snapshot.kind = application_api_types::ConflictKind::Previous;
