@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "core/json/members.h"
 #include "core/text.h"
 #include "db/db.h"
 #include "documents/codec/verified_loading.h"
@@ -20,23 +21,19 @@ namespace quillet::documents {
 
 namespace {
 
-const std::string* text_member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
+using core::json::find_string_member;
 
+// The member `key` of `object` when it is an array.
 const nlohmann::json* array_member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it != object.end() && it->is_array() ? &*it : nullptr;
+  const nlohmann::json* value = core::json::find_member(object, key);
+  return value != nullptr && value->is_array() ? value : nullptr;
 }
 
 std::optional<std::string> placement_parent(const nlohmann::json& metadata) {
   if (!metadata.is_object()) return std::nullopt;
   auto placement = metadata.find("placement");
   if (placement == metadata.end()) return std::nullopt;
-  const std::string* parent = text_member(*placement, "parent");
+  const std::string* parent = find_string_member(*placement, "parent");
   if (!parent || *parent == "group_root") return std::nullopt;
   return *parent;
 }
@@ -45,7 +42,7 @@ bool selection_present(const std::map<std::string, Document>& related, const std
   for (const auto& [path, document] : related) {
     if (const nlohmann::json* selections = array_member(document.metadata, "selections")) {
       for (const nlohmann::json& s : *selections) {
-        if (const std::string* sid = text_member(s, "id"); sid && *sid == id) return true;
+        if (const std::string* sid = find_string_member(s, "id"); sid && *sid == id) return true;
       }
     }
   }
@@ -124,22 +121,22 @@ void gather_comparison_context(ComparisonSide& side, const std::vector<std::stri
   }
   if (const nlohmann::json* links = array_member(metadata, "links")) {
     for (const nlohmann::json& link : *links) {
-      if (const std::string* memo = text_member(link, "memo_b_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
+      if (const std::string* memo = find_string_member(link, "memo_b_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
     }
   }
-  if (const std::string* memo = text_member(metadata, "memo_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
+  if (const std::string* memo = find_string_member(metadata, "memo_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
 
   std::set<std::string> own;
   if (const nlohmann::json* selections = array_member(metadata, "selections")) {
     for (const nlohmann::json& s : *selections) {
-      if (const std::string* id = text_member(s, "id")) own.insert(*id);
+      if (const std::string* id = find_string_member(s, "id")) own.insert(*id);
     }
   }
   std::set<std::string> linked;
   if (const nlohmann::json* links = array_member(metadata, "selectionLinks")) {
     for (const nlohmann::json& link : *links) {
       for (const char* end : {"selection_a_id", "selection_b_id"}) {
-        if (const std::string* id = text_member(link, end); id && !own.contains(*id)) linked.insert(*id);
+        if (const std::string* id = find_string_member(link, end); id && !own.contains(*id)) linked.insert(*id);
       }
     }
   }
@@ -187,7 +184,7 @@ void gather_comparison_context(ComparisonSide& side, const std::vector<std::stri
       bool holds = false;
       if (const nlohmann::json* selections = array_member(document->metadata, "selections")) {
         for (const nlohmann::json& s : *selections) {
-          if (const std::string* id = text_member(s, "id"); id && linked.contains(*id)) holds = true;
+          if (const std::string* id = find_string_member(s, "id"); id && linked.contains(*id)) holds = true;
         }
       }
       if (!holds) continue;

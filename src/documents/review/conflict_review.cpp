@@ -8,6 +8,7 @@
 
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/text.h"
 #include "documents/assets/assets.h"
@@ -24,13 +25,6 @@ bool text_boundary(std::string_view text, std::uint64_t pos) {
   if (pos > text.size()) return false;
   const auto byte = static_cast<unsigned char>(text[pos]);
   return byte < 0x80 || byte > 0xBF;
-}
-
-const std::string* string_member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return nullptr;
-  return it->get_ptr<const std::string*>();
 }
 
 // The payload of a continuation cursor, written and read in this member order.
@@ -102,10 +96,10 @@ std::vector<ConflictAttachmentSource> conflict_attachment_sources(const nlohmann
   if (files != metadata.end() && files->is_array()) {
     std::set<std::string, std::less<>> dependencies_taken;
     for (const nlohmann::json& element : *files) {
-      const std::string* original = string_member(element, "original_name");
-      const std::string* filename = string_member(element, "filename");
-      const std::string* mime = string_member(element, "mime_type");
-      const std::string* asset = string_member(element, "asset");
+      const std::string* original = core::json::find_string_member(element, "original_name");
+      const std::string* filename = core::json::find_string_member(element, "filename");
+      const std::string* mime = core::json::find_string_member(element, "mime_type");
+      const std::string* asset = core::json::find_string_member(element, "asset");
       std::string name = original ? *original : filename ? *filename : std::string("Attachment");
       sources.push_back(ConflictAttachmentSource{
           name, asset ? std::optional<std::string>(*asset) : std::nullopt,
@@ -125,7 +119,7 @@ std::vector<ConflictAttachmentSource> conflict_attachment_sources(const nlohmann
       }
     }
   }
-  if (const std::string* audio = string_member(metadata, "audio")) {
+  if (const std::string* audio = core::json::find_string_member(metadata, "audio")) {
     sources.push_back(ConflictAttachmentSource{"Audio recording", *audio, "application/octet-stream"});
   }
   return sources;
