@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application_api/conflicts/files_only_resolution.h"
 #include "core/crypto.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
@@ -222,19 +223,6 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   EXPECT_EQ(result["variants"].size(), 2u);
 }
 
-// The store's files for a previous-version outcome, which neither loads reviews nor discards drafts.
-class PreviousVersionFiles : public StoreFilesResolution {
- public:
-  using StoreFilesResolution::StoreFilesResolution;
-  core::Result<LocalConflictReview> load_review(std::string_view, std::string_view) override {
-    return core::fail("not used");
-  }
-  core::Result<std::vector<RetainedDraftRemoval>> retained_draft_for_discard(std::string_view, std::string_view,
-                                                                             std::string_view) override {
-    return core::fail("not used");
-  }
-};
-
 TEST_F(LocalConflicts, PreviousVersionReviewFeedsTheLocalOutcome) {
   write("library/notes/abc.md", note_file("abc", R"({"memo":{"title":"Now"}})", "live text"));
   write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "old text"));
@@ -252,7 +240,7 @@ TEST_F(LocalConflicts, PreviousVersionReviewFeedsTheLocalOutcome) {
   // The versions the review shows are those the outcome checks against the files: taking the previous version
   // goes through, and a file changed since the review is stale.
   auto outcome = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
-    PreviousVersionFiles store(c, store_);
+    quillet::test_support::FilesOnlyResolution store(c, store_);
     return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
                                  core::utc_now());
   });
@@ -262,7 +250,7 @@ TEST_F(LocalConflicts, PreviousVersionReviewFeedsTheLocalOutcome) {
 
   write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "changed since"));
   auto stale = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
-    PreviousVersionFiles store(c, store_);
+    quillet::test_support::FilesOnlyResolution store(c, store_);
     return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
                                  core::utc_now());
   });

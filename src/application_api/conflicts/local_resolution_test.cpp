@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "application_api/conflicts/files_only_resolution.h"
 #include "core/api_error.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
@@ -305,19 +306,6 @@ TEST_F(LocalResolution, PlanningRefusals) {
   EXPECT_EQ(api_error_in(draft_moved.error()).code, core::ErrorCode::RevisionConflict);
 }
 
-// The file and commit side of the store; reviews and drafts are not asked for here.
-class FilesOnlyResolution : public StoreFilesResolution {
- public:
-  using StoreFilesResolution::StoreFilesResolution;
-  core::Result<LocalConflictReview> load_review(std::string_view, std::string_view) override {
-    return core::fail("not used");
-  }
-  core::Result<std::vector<RetainedDraftRemoval>> retained_draft_for_discard(std::string_view, std::string_view,
-                                                                             std::string_view) override {
-    return core::fail("not used");
-  }
-};
-
 TEST(StoreFilesResolution, ReadsStoreFilesAndRefusesNestedTransactions) {
   quillet::test_support::TempDir dir{"store-files"};
   auto connection = core::Connection::open((dir.path() / "app.db").string());
@@ -325,7 +313,7 @@ TEST(StoreFilesResolution, ReadsStoreFilesAndRefusesNestedTransactions) {
   std::filesystem::create_directories(dir.path() / "library" / "notes");
   std::ofstream(dir.path() / "library" / "notes" / "a.md") << "bytes";
   std::filesystem::create_symlink(dir.path() / "library" / "notes" / "a.md", dir.path() / "library" / "notes" / "l.md");
-  FilesOnlyResolution store(*connection, dir.path());
+  quillet::test_support::FilesOnlyResolution store(*connection, dir.path());
   EXPECT_EQ(store.read_store_file("library/notes/a.md").value(), std::optional<std::string>("bytes"));
   EXPECT_EQ(store.read_store_file("library/notes/none.md").value(), std::nullopt);
   EXPECT_FALSE(store.read_store_file("library/notes/l.md").has_value());
