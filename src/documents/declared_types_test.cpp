@@ -6,6 +6,7 @@
 #include "documents/codec/document.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
+#include "documents/review/conflict_review.h"
 #include "documents/shared_folders/registry.h"
 
 namespace quillet::documents {
@@ -18,6 +19,7 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(Registry{});
   quillet::test_support::expect_round_trip(RetainedDraftMetadata{});
   quillet::test_support::expect_round_trip(PreviousIdentity{});
+  quillet::test_support::expect_round_trip(ConflictAttachment{});
 }
 
 }  // namespace

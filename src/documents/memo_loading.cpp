@@ -74,14 +74,20 @@ Result<PlanRecurrenceRow> recurrence_row(const Statement& row) {
   return r;
 }
 
-// Reads label rows until the end or a failing step, skipping rows that cannot be read; `add` takes each one.
+// Reads label rows to the end, skipping rows that cannot be read; `add` takes each one. A failing step fails the
+// read: a list cut short would be taken for the memo's labels and could be written back without the rest.
 template <class Add>
-void read_label_rows(Statement& st, Add&& add) {
+Result<void> read_label_rows(Statement& st, Add&& add) {
   for (;;) {
     auto step = st.step();
-    if (!step || *step == core::Step::done) return;  // a failing step ends the list silently
+    if (!step) return core::fail(std::move(step).error());
+    if (*step == core::Step::done) return {};
     if (auto row = label_row(st)) add(st, std::move(*row));
   }
+}
+
+bool is_missing_table_error(const core::Error& e) {
+  return e.message().find("no such table") != std::string::npos;
 }
 
 // The label statement `sql` from the statement cache; none when `tolerate_missing_tables` and a table is
@@ -90,7 +96,7 @@ Result<std::optional<core::CachedStatement>> label_statement(Connection& c, std:
                                                              bool tolerate_missing_tables) {
   auto statement = c.prepare_cached(sql);
   if (!statement) {
-    if (tolerate_missing_tables && statement.error().message().find("no such table") != std::string::npos)
+    if (tolerate_missing_tables && is_missing_table_error(statement.error()))
       return std::optional<core::CachedStatement>();
     return core::fail(std::move(statement).error());
   }
@@ -104,7 +110,10 @@ Result<std::vector<MemoLabelRow>> load_labels(Connection& c, std::string_view sq
   Statement& st = **statement;
   QUILLET_TRY(st.bind_text(1, memo_id));
   std::vector<MemoLabelRow> labels;
-  read_label_rows(st, [&](const Statement&, MemoLabelRow row) { labels.push_back(std::move(row)); });
+  auto read = read_label_rows(st, [&](const Statement&, MemoLabelRow row) { labels.push_back(std::move(row)); });
+  // A cached statement meets a table dropped since it was prepared only when it steps.
+  if (!read && tolerate_missing_tables && is_missing_table_error(read.error())) return std::vector<MemoLabelRow>();
+  if (!read) return std::unexpected(std::move(read).error());
   return labels;
 }
 
@@ -228,7 +237,7 @@ std::optional<std::size_t> row_position(const Statement& row, int column, std::s
 
 // Fills `list` of the memos at the positions of the bound `ids` with their labels: the links from
 // `links_sql`, then each linked label once from `labels_sql`. Like the single-memo reader, a label row that
-// cannot be read is left out and a failing step ends the reading silently.
+// cannot be read is left out and a failing step fails the reading.
 Result<void> load_labels_of(Connection& c, std::string_view links_sql, std::string_view labels_sql,
                             bool tolerate_missing_tables, const std::string& ids,
                             std::span<MemoRecord* const> by_position, std::vector<MemoLabelRow> MemoRecord::*list) {
@@ -245,7 +254,9 @@ Result<void> load_labels_of(Connection& c, std::string_view links_sql, std::stri
     QUILLET_TRY(st.bind_text(1, ids));
     for (;;) {
       auto step = st.step();
-      if (!step || *step == core::Step::done) break;
+      if (!step && tolerate_missing_tables && is_missing_table_error(step.error())) return {};
+      if (!step) return core::fail(std::move(step).error());
+      if (*step == core::Step::done) break;
       // A label id that is not an integer matches no label row, as in the single-memo reader's join.
       if (st.column_type(0) != core::ColumnType::integer) continue;
       if (auto at = row_position(st, 1, by_position.size())) {
@@ -267,9 +278,11 @@ Result<void> load_labels_of(Connection& c, std::string_view links_sql, std::stri
     if (!statement) return {};
     Statement& st = **statement;
     QUILLET_TRY(st.bind_text(1, label_ids));
-    read_label_rows(st, [&](const Statement&, MemoLabelRow label) {
+    auto read = read_label_rows(st, [&](const Statement&, MemoLabelRow label) {
       if (auto found = labels.find(label.id); found != labels.end()) found->second = std::move(label);
     });
+    if (!read && tolerate_missing_tables && is_missing_table_error(read.error())) return {};
+    if (!read) return std::unexpected(std::move(read).error());
   }
 
   for (const Link& link : links) {

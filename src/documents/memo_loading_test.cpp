@@ -197,6 +197,32 @@ std::vector<MemoRecord> records_of(std::initializer_list<const char*> ids) {
   return records;
 }
 
+// A step that fails while labels are read fails the read instead of giving a shorter list.
+TEST(MemoLoading, AFailingLabelStepFailsTheRead) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "c"});
+  store.exec("INSERT INTO tags (id, name) VALUES (1, 'kept'), (2, 'second')");
+  for (const char* table : {"memo_tags", "memo_categories"}) {
+    SCOPED_TRACE(table);
+    // The second link row overflows while it is computed, after the first one was read.
+    store.exec(std::string("DROP TABLE ") + table + "; CREATE TEMP VIEW " + table +
+               " AS SELECT 'm1' AS memo_id, 1 AS " + (std::string(table) == "memo_tags" ? "tag_id" : "category_id") +
+               " UNION ALL SELECT 'm1', abs(-9223372036854775807 - 1)");
+  }
+  store.exec("INSERT INTO categories (id, name) VALUES (1, 'cat')");
+  const std::pair<const char*, core::Result<std::vector<MemoLabelRow>> (*)(core::Connection&, std::string_view)>
+      readers[] = {{"tags", load_memo_tags}, {"categories", load_memo_categories}};
+  for (const auto& [name, reader] : readers) {
+    SCOPED_TRACE(name);
+    auto labels = reader(store.db(), "m1");
+    ASSERT_FALSE(labels.has_value());
+    EXPECT_NE(labels.error().full_text().find("integer overflow"), std::string::npos) << labels.error().full_text();
+  }
+  EXPECT_FALSE(load_memo_by_id(store.db(), "m1").has_value());
+  std::vector<MemoRecord> records = records_of({"m1"});
+  EXPECT_FALSE(load_related_rows(store.db(), records).has_value());
+}
+
 class RelatedRows : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -47,6 +47,10 @@ ApiError retained_copy_unavailable() {
 core::Result<LoadedConflict> load_editing_conflict(const fs::path& store_dir, std::string_view conflict_id) {
   auto identity = documents::parse_editing_conflict_id(conflict_id);
   if (!identity) return api_failure(std::move(identity).error());
+  if (auto checked = documents::retained_draft_relative_path(store_dir, identity->owner, identity->recovery_id);
+      !checked) {
+    return core::fail(std::move(checked).error());
+  }
   auto retained = documents::load_retained_editing_conflict(store_dir, *identity);
   if (!retained) {
     if (retained.error().is_os_error(ENOENT)) return api_failure(retained_copy_unavailable());
@@ -140,6 +144,33 @@ core::Result<LoadedConflict> load_local_conflict(db::AppDatabase& database, cons
 core::Result<LoadedConflict> load_local_conflict(std::string_view conflict_id,
                                                  const std::optional<std::string>& expected_revision) {
   return load_local_conflict(db::app_database(), documents::document_store_dir(), conflict_id, expected_revision);
+}
+
+core::Result<LocalConflictReview> local_conflict_review(LoadedConflict loaded) {
+  if (loaded.snapshot.variants.size() < 2 || loaded.other_contents.empty()) {
+    return core::fail("Conflict review has no version to compare");
+  }
+  if (!loaded.live_document) {
+    return api_failure(ApiError::make(ErrorCode::NotFound, "Live recovery owner no longer exists", false));
+  }
+  LocalConflictReview review;
+  if (loaded.draft_text_layer) {
+    auto identity = documents::parse_editing_conflict_id(loaded.snapshot.conflict_id);
+    if (!identity) return api_failure(std::move(identity).error());
+    review.editing = ConflictEditingContext{std::move(*loaded.draft_text_layer), std::move(identity->owner),
+                                            std::move(identity->recovery_id), loaded.snapshot.variants[0].version};
+  }
+  review.snapshot = std::move(loaded.snapshot);
+  review.local_document = std::move(loaded.first_content);
+  review.other_documents = std::move(loaded.other_contents);
+  review.live_document = std::move(*loaded.live_document);
+  return review;
+}
+
+core::Result<LocalConflictReview> load_local_conflict_review(db::AppDatabase& database, const fs::path& store_dir,
+                                                             std::string_view conflict_id,
+                                                             const std::optional<std::string>& expected_revision) {
+  return local_conflict_review(QUILLET_TRY(load_local_conflict(database, store_dir, conflict_id, expected_revision)));
 }
 
 std::expected<ConflictVariantRef, ApiError> find_conflict_variant(const LoadedConflict& conflict,

@@ -12,6 +12,7 @@
 
 #include "application_api_types/conflicts/conflicts.h"
 #include "core/api_error.h"
+#include "application_api/conflicts/local_resolution.h"
 #include "core/error.h"
 #include "documents/conflicts/loaded_conflict.h"
 
@@ -40,6 +41,20 @@ core::Result<documents::LoadedConflict> load_local_conflict(db::AppDatabase& dat
                                                             const std::filesystem::path& store_dir,
                                                             std::string_view conflict_id,
                                                             const std::optional<std::string>& expected_revision);
+
+// The loaded review in the form that the local outcome and the planner read (local_resolution.h): variant 0's
+// document as the local document, the later ones as the other documents, the owner's library document as the
+// live document and, for an editor-draft review, the draft's text layer, owner and recovery id with the draft's
+// version as the review showed it (the version of variant 0). Fails with "Conflict review has no version to
+// compare" for fewer than two variants, and with NOT_FOUND "Live recovery owner no longer exists" (not
+// retryable) for a review whose owner has no library document.
+core::Result<LocalConflictReview> local_conflict_review(documents::LoadedConflict loaded);
+
+// load_local_conflict, then local_conflict_review; the errors of either.
+core::Result<LocalConflictReview> load_local_conflict_review(db::AppDatabase& database,
+                                                             const std::filesystem::path& store_dir,
+                                                             std::string_view conflict_id,
+                                                             const std::optional<std::string>& expected_revision);
 
 // The first variant whose id equals `variant_id` byte for byte, with its content; both point into `conflict`.
 struct ConflictVariantRef {

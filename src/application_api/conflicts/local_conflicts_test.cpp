@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "application_api/conflicts/files_only_resolution.h"
 #include "core/crypto.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
+#include "documents/comparison/related_data.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
 
@@ -195,10 +198,81 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   EXPECT_FALSE(e->retryable);
   EXPECT_EQ(e->details["repair_operations"][0], "conflicts.get");
 
+  // What the review states: a previous-version review of the memo, titled by the live note, each variant
+  // versioned by the fingerprint of the file it was read from.
+  EXPECT_EQ(snapshot.source, application_api_types::ConflictSource::Previous);
+  EXPECT_EQ(snapshot.kind, application_api_types::ConflictKind::Previous);
+  EXPECT_EQ(snapshot.owner,
+            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "abc"}));
+  EXPECT_EQ(snapshot.title, "Now");
+  EXPECT_TRUE(snapshot.local_available);
+  using Choice = application_api_types::ConflictChoiceKind;
+  EXPECT_EQ(snapshot.available_choices,
+            (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Later, Choice::Merge}));
+  EXPECT_EQ(snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
+  EXPECT_EQ(snapshot.variants[1].source, application_api_types::ConflictVariantSource::Previous);
+  EXPECT_EQ(snapshot.variants[0].version,
+            documents::review_fingerprint(note_file("abc", R"({"memo":{"title":"Now"}})", "live text")));
+  EXPECT_EQ(snapshot.variants[1].version,
+            documents::review_fingerprint(note_file("abc", R"({"memo":{"title":"Then"}})", "old text")));
+  EXPECT_TRUE(snapshot.variants[0].mergeable);
+
   nlohmann::json result = write_conflict_result(loaded->snapshot);
   EXPECT_EQ(result["conflict_id"], id);
   EXPECT_EQ(result["revision"], revision);
   EXPECT_EQ(result["variants"].size(), 2u);
+}
+
+TEST_F(LocalConflicts, PreviousVersionReviewFeedsTheLocalOutcome) {
+  write("library/notes/abc.md", note_file("abc", R"({"memo":{"title":"Now"}})", "live text"));
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "old text"));
+  const std::string id = documents::previous_conflict_id({"note", "abc"});
+
+  auto review = load_local_conflict_review(database_, store_, id, std::nullopt);
+  ASSERT_TRUE(review.has_value()) << review.error().full_text();
+  EXPECT_EQ(review->local_document.body, "live text");
+  ASSERT_EQ(review->other_documents.size(), 1u);
+  EXPECT_EQ(review->other_documents[0].body, "old text");
+  EXPECT_EQ(review->live_document.body, "live text");
+  EXPECT_EQ(review->live_document.checksum, review->local_document.checksum);
+  EXPECT_FALSE(review->editing.has_value());
+
+  // The versions the review shows are those the outcome checks against the files: taking the previous version
+  // goes through, and a file changed since the review is stale.
+  auto outcome = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
+    quillet::test_support::FilesOnlyResolution store(c, store_);
+    return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
+                                 core::utc_now());
+  });
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().full_text();
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_EQ((*outcome)->result_document.body, "old text");
+
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "changed since"));
+  auto stale = database_.with_connection([&](core::Connection& c) -> core::Result<std::optional<ConflictOutcome>> {
+    quillet::test_support::FilesOnlyResolution store(c, store_);
+    return decide_local_conflict(*review, application_api_types::TakeRemoteChoice{"previous"}, store,
+                                 core::utc_now());
+  });
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
+}
+
+TEST(LocalConflictReviewForm, RefusesAReviewWithoutTwoVersionsOrALiveDocument) {
+  documents::LoadedConflict lone;
+  lone.snapshot.variants.resize(1);
+  lone.live_document = documents::Document{};
+  EXPECT_EQ(local_conflict_review(lone).error().message(), "Conflict review has no version to compare");
+
+  documents::LoadedConflict ownerless;
+  ownerless.snapshot.variants.resize(2);
+  ownerless.other_contents.resize(1);
+  auto refused = local_conflict_review(ownerless);
+  ASSERT_FALSE(refused.has_value());
+  const core::ApiError* e = core::find_api_error(refused.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->code, ErrorCode::NotFound);
+  EXPECT_EQ(e->message, "Live recovery owner no longer exists");
 }
 
 // ---- "editing:" ids ------------------------------------------------------------------------------------------
@@ -266,6 +340,18 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   EXPECT_EQ(two->snapshot.variants[1].label, "Saved version at conflict");
   EXPECT_EQ(two->first_content.body, "my edit");
   EXPECT_EQ(two->other_contents.at(0).body, "saved text");
+  EXPECT_EQ(two->snapshot.source, application_api_types::ConflictSource::Editing);
+  EXPECT_EQ(two->snapshot.kind, application_api_types::ConflictKind::ChangedCopies);
+  EXPECT_EQ(two->snapshot.owner,
+            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "m1"}));
+  EXPECT_EQ(two->snapshot.title, "T");
+  EXPECT_TRUE(two->snapshot.local_available);
+  using Choice = application_api_types::ConflictChoiceKind;
+  EXPECT_EQ(two->snapshot.available_choices,
+            (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Merge, Choice::Later}));
+  EXPECT_EQ(two->snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
+  EXPECT_EQ(two->snapshot.variants[1].source, application_api_types::ConflictVariantSource::Saved);
+  EXPECT_EQ(two->snapshot.variants[1].version, documents::review_fingerprint(saved));
 
   // Saved again since: the current version joins.
   write("library/notes/m1.md", note_file("m1", R"({"memo":{"title":"Saved"}})", "newer text"));
@@ -273,17 +359,102 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   ASSERT_TRUE(three.has_value());
   ASSERT_EQ(three->snapshot.variants.size(), 3u);
   EXPECT_EQ(three->snapshot.variants[2].label, "Current saved version");
+  EXPECT_EQ(three->snapshot.variants[2].source, application_api_types::ConflictVariantSource::Saved);
   EXPECT_EQ(three->other_contents.size(), 2u);
   EXPECT_NE(three->snapshot.revision, two->snapshot.revision);
   auto stale = load(id, two->snapshot.revision);
   ASSERT_FALSE(stale.has_value());
   EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
 
+  // As the outcome reads it: the draft against the library's note, with the draft's context.
+  auto review = load_local_conflict_review(database_, store_, id, std::nullopt);
+  ASSERT_TRUE(review.has_value()) << review.error().full_text();
+  EXPECT_EQ(review->local_document.body, "my edit");
+  EXPECT_EQ(review->live_document.body, "newer text");
+  ASSERT_TRUE(review->editing.has_value());
+  EXPECT_EQ(review->editing->text_layer, "source");
+  EXPECT_EQ(review->editing->draft_owner, "m1");
+  EXPECT_EQ(review->editing->recovery_id, kRecoveryId);
+  EXPECT_EQ(review->editing->draft_version, three->snapshot.variants[0].version);
+
+  // A saved version that an agent wrote is shown as the agent's.
+  metadata["savedByAgent"] = true;
+  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  auto agent = load(id);
+  ASSERT_TRUE(agent.has_value()) << agent.error().full_text();
+  EXPECT_EQ(agent->snapshot.variants[1].label, "Agent");
+  EXPECT_EQ(agent->snapshot.variants[1].source, application_api_types::ConflictVariantSource::Agent);
+  metadata.erase("savedByAgent");
+
   // A draft that names another memo is refused.
   metadata["memoId"] = "m2";
   write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
   EXPECT_EQ(load(id).error().message(), "Retained draft owner mismatch");
   EXPECT_EQ(trace_, "");
+}
+
+TEST_F(LocalConflicts, RetainedDraftFoldersMustNotBeLinks) {
+  // A draft placed outside the store, reached through a linked folder, is refused before it is read.
+  const fs::path outside = data_ / "outside";
+  const std::string owner_folder = core::sha256_hex("m1");
+  fs::create_directories(outside / owner_folder);
+  std::ofstream(outside / owner_folder / (std::string(kRecoveryId) + ".md")) << note_file(kRecoveryId, "{}", "x");
+  const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"editing-recovery is a link", [&] { fs::create_directory_symlink(outside, store_ / "editing-recovery"); }},
+      {"the owner's folder is a link",
+       [&] {
+         fs::create_directories(store_ / "editing-recovery");
+         fs::create_directory_symlink(outside / owner_folder, store_ / "editing-recovery" / owner_folder);
+       }},
+      {"the owner's folder is a file",
+       [&] {
+         fs::create_directories(store_ / "editing-recovery");
+         std::ofstream(store_ / "editing-recovery" / owner_folder) << "x";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store_ / "editing-recovery");
+    c.arrange();
+    const core::ApiError e = api_error_of(id);
+    EXPECT_EQ(e.code, ErrorCode::Forbidden);
+    EXPECT_EQ(e.message, "Invalid retained draft directory");
+    EXPECT_FALSE(e.retryable);
+  }
+  fs::remove_all(store_ / "editing-recovery");
+  EXPECT_EQ(documents::retained_draft_relative_path(store_, "m1", kRecoveryId).value(),
+            "editing-recovery/" + owner_folder + "/" + kRecoveryId + ".md");
+  auto bad_id = documents::retained_draft_relative_path(store_, "m1", "R1");
+  ASSERT_FALSE(bad_id.has_value());
+  EXPECT_EQ(bad_id.error().message(), "Invalid recovery identity");
+}
+
+TEST(ConflictContentPartDecoding, StringOrSingleKeyForms) {
+  using application_api_types::ConflictContentPart;
+  const std::pair<nlohmann::json, ConflictContentPart> accepted[] = {
+      {"markdown", ConflictContentPart::Markdown},
+      {"metadata", ConflictContentPart::Metadata},
+      {{{"markdown", nullptr}}, ConflictContentPart::Markdown},
+      {{{"metadata", nullptr}}, ConflictContentPart::Metadata},
+  };
+  for (const auto& [value, part] : accepted) {
+    SCOPED_TRACE(value.dump());
+    auto got = core::json::decode_value<ConflictContentPart>(value);
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(*got, part);
+  }
+  for (const nlohmann::json& value :
+       {nlohmann::json("body"), nlohmann::json{{"body", nullptr}}, nlohmann::json::object(),
+        nlohmann::json{{"markdown", nullptr}, {"metadata", nullptr}}, nlohmann::json(1),
+        nlohmann::json{{"markdown", 1}}, nlohmann::json("Markdown")}) {
+    SCOPED_TRACE(value.dump());
+    EXPECT_FALSE(core::json::decode_value<ConflictContentPart>(value).has_value());
+  }
 }
 
 }  // namespace

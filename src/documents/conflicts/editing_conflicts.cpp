@@ -5,6 +5,7 @@
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
+#include "core/text.h"
 #include "core/uuid.h"
 #include "documents/paths.h"
 
@@ -45,6 +46,27 @@ std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::st
   if (!is_safe_document_id(identity.owner)) return refuse();
   if (!core::Uuid::parse_canonical(identity.recovery_id)) return refuse();
   return identity;
+}
+
+core::Result<std::string> retained_draft_relative_path(const std::filesystem::path& store_dir, std::string_view owner,
+                                                       std::string_view recovery_id) {
+  const std::string owner_folder = core::sha256_hex(owner);
+  for (const std::filesystem::path& folder :
+       {store_dir / "editing-recovery", store_dir / "editing-recovery" / owner_folder}) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(folder, ec);
+    if (ec) {
+      if (ec == std::errc::no_such_file_or_directory) continue;
+      return core::fail(core::concat({"Cannot inspect ", folder.string(), ": ", ec.message()}));
+    }
+    if (status.type() == std::filesystem::file_type::not_found) continue;
+    if (status.type() != std::filesystem::file_type::directory) {
+      return core::fail(core::into_error(
+          core::ApiError::make(core::ErrorCode::Forbidden, "Invalid retained draft directory", false)));
+    }
+  }
+  if (!core::Uuid::parse_canonical(recovery_id)) return core::fail("Invalid recovery identity");
+  return core::concat({"editing-recovery/", owner_folder, "/", recovery_id, ".md"});
 }
 
 const core::json::RecordSpec& describe(const RetainedDraftMetadata*) {
@@ -100,15 +122,45 @@ bool same_version(const Document& a, const Document& b) {
 }  // namespace
 
 core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict retained) {
+  using application_api_types::ConflictChoiceKind;
+  using application_api_types::ConflictVariantSource;
+  // The owner is the memo the draft belongs to, as its current saved note names it when there is one.
+  application_api_types::ConflictOwner owner{application_api_types::ConflictOwnerKind::Memo,
+                                             retained.identity.owner};
+  if (retained.current) {
+    auto named = owner_of_reviewed_document(*retained.current);
+    if (!named) return core::fail(core::into_error(std::move(named).error()));
+    owner = std::move(*named);
+  }
+
+  std::optional<Document> live = retained.current;
   std::vector<ConflictVersion> versions;
-  versions.push_back({"local", "Your version", std::move(retained.draft)});
+  versions.push_back({"local", "Your version", std::move(retained.draft), ConflictVariantSource::Local});
   const bool current_differs =
       retained.current && (!retained.saved || !same_version(*retained.current, *retained.saved));
-  if (retained.saved) versions.push_back({"saved", "Saved version at conflict", std::move(*retained.saved)});
-  if (current_differs) versions.push_back({"current", "Current saved version", std::move(*retained.current)});
+  if (retained.saved) {
+    const bool by_agent = retained.metadata.saved_by_agent;
+    versions.push_back({"saved", by_agent ? "Agent" : "Saved version at conflict", std::move(*retained.saved),
+                        by_agent ? ConflictVariantSource::Agent : ConflictVariantSource::Saved});
+  }
+  if (current_differs) {
+    versions.push_back(
+        {"current", "Current saved version", std::move(*retained.current), ConflictVariantSource::Saved});
+  }
   if (versions.size() < 2) return core::fail("Retained draft has no saved version to compare");
-  return make_loaded_conflict(editing_conflict_id(retained.identity.owner, retained.identity.recovery_id),
-                              std::move(versions), std::nullopt);
+  LoadedConflict loaded = QUILLET_TRY(make_loaded_conflict(
+      editing_conflict_id(retained.identity.owner, retained.identity.recovery_id), std::move(versions), std::nullopt));
+  loaded.live_document = std::move(live);
+  loaded.draft_text_layer = retained.metadata.text_layer;
+  auto& snapshot = loaded.snapshot;
+  snapshot.source = application_api_types::ConflictSource::Editing;
+  snapshot.kind = application_api_types::ConflictKind::ChangedCopies;
+  snapshot.owner = std::move(owner);
+  snapshot.title = std::move(retained.metadata.title);
+  snapshot.local_available = true;
+  snapshot.available_choices = {ConflictChoiceKind::Local, ConflictChoiceKind::Remote, ConflictChoiceKind::Merge,
+                                ConflictChoiceKind::Later};
+  return loaded;
 }
 
 }  // namespace quillet::documents

@@ -40,6 +40,14 @@ core::ApiError invalid_editing_conflict_id_error();
 // recovery id a UUID in lower-case hyphenated form. Every refusal is invalid_editing_conflict_id_error().
 std::expected<EditingIdentity, core::ApiError> parse_editing_conflict_id(std::string_view conflict_id);
 
+// "editing-recovery/" + sha256_hex(owner) + "/" + recovery_id + ".md", after checking without following links
+// that "editing-recovery" under `store_dir` and the owner's folder inside it, where they exist, are plain
+// folders (FORBIDDEN "Invalid retained draft directory", not retryable, otherwise), so that a link cannot lead a
+// draft's reads and removals out of the store. The recovery id must be a lower-case hyphenated UUID ("Invalid
+// recovery identity"). A missing folder is no error; another failure to look is returned as it is.
+core::Result<std::string> retained_draft_relative_path(const std::filesystem::path& store_dir, std::string_view owner,
+                                                       std::string_view recovery_id);
+
 // The metadata of a draft document. Unknown members are skipped; the last five take their defaults.
 struct RetainedDraftMetadata {
   std::string memo_id;

@@ -2,15 +2,20 @@
 
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
+#include "core/text.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/comparison/related_data.h"
+#include "documents/review/conflict_review.h"
 
 namespace quillet::documents {
 
 using application_api_types::ConflictSnapshot;
 using application_api_types::ConflictVariant;
 
-LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
-                                    const std::optional<std::string>& observed) {
+core::Result<LoadedConflict> make_loaded_conflict(std::string conflict_id, std::vector<ConflictVersion> versions,
+                                                  const std::optional<std::string>& observed) {
   core::json::TextWriter w;
   w.begin_array();
   w.string(conflict_id);
@@ -33,14 +38,82 @@ LoadedConflict make_loaded_conflict(std::string conflict_id, std::vector<Conflic
   loaded.snapshot.revision = core::sha256_hex(w.text());
   for (std::size_t k = 0; k < versions.size(); ++k) {
     ConflictVersion& v = versions[k];
-    loaded.snapshot.variants.push_back(ConflictVariant{std::move(v.variant_id), std::move(v.label)});
+    ConflictVariant variant;
+    variant.variant_id = std::move(v.variant_id);
+    variant.label = std::move(v.label);
+    variant.source = v.source;
+    variant.version = review_fingerprint(QUILLET_TRY(encode_document(v.content, true)));
+    variant.verified = verify_document_checksum(v.content).has_value();
+    variant.mergeable = v.content.kind == "note";
+    const std::string metadata_text = core::json::write_compact(v.content.metadata);
+    variant.body_bytes = v.content.body.size();
+    variant.body_digest = core::sha256_hex(v.content.body);
+    variant.metadata_bytes = metadata_text.size();
+    variant.metadata_digest = core::sha256_hex(metadata_text);
+    variant.attachment_count = conflict_attachment_sources(v.content.metadata).size();
+    loaded.snapshot.variants.push_back(std::move(variant));
     if (k == 0) loaded.first_content = std::move(v.content);
     else loaded.other_contents.push_back(std::move(v.content));
   }
   return loaded;
 }
 
+std::expected<application_api_types::ConflictOwner, core::ApiError> owner_of_reviewed_document(
+    const Document& document) {
+  using application_api_types::ConflictOwnerKind;
+  const auto owner = [&](ConflictOwnerKind kind) { return application_api_types::ConflictOwner{kind, document.id}; };
+  if (document.kind == "note") return owner(ConflictOwnerKind::Memo);
+  if (document.kind == "folder") return owner(ConflictOwnerKind::Folder);
+  if (document.kind == "run") return owner(ConflictOwnerKind::Report);
+  if (document.kind == "label") {
+    const std::string* kind = core::json::find_string_member(document.metadata, "kind");
+    if (kind && *kind == "tag") return owner(ConflictOwnerKind::Tag);
+    if (kind && *kind == "category") return owner(ConflictOwnerKind::Category);
+    return std::unexpected(
+        core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed label kind", false));
+  }
+  return std::unexpected(core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed owner kind", false));
+}
+
+std::string conflict_title(const Document& document) {
+  if (const nlohmann::json* memo = core::json::find_member(document.metadata, "memo")) {
+    const std::string* title = core::json::find_string_member(*memo, "title");
+    if (title && !title->empty()) return *title;
+  }
+  for (const char* key : {"name", "user_request"}) {
+    if (const std::string* text = core::json::find_string_member(document.metadata, key)) return *text;
+  }
+  if (document.body.empty()) return document.id;
+  std::string_view line(document.body);
+  if (const auto end = line.find('\n'); end != std::string_view::npos) {
+    line = line.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return std::string(line);
+}
+
 nlohmann::json write_conflict_snapshot(const ConflictSnapshot& snapshot) { return core::json::to_value(snapshot); }
+
+nlohmann::json serialize_conflict_variants(const std::vector<ConflictVariant>& variants) {
+  return core::json::to_value(variants);
+}
+
+nlohmann::json serialize_conflict_deletion_groups(
+    const std::vector<application_api_types::ConflictDeletionGroup>& groups) {
+  return core::json::to_value(groups);
+}
+
+nlohmann::json conflict_variant_source_name(application_api_types::ConflictVariantSource source) {
+  return core::json::to_value(source);
+}
+
+nlohmann::json conflict_source_name(application_api_types::ConflictSource source) {
+  return core::json::to_value(source);
+}
+
+nlohmann::json serialize_conflict_owner(const application_api_types::ConflictOwner& owner) {
+  return core::json::to_value(owner);
+}
 
 namespace {
 

@@ -81,10 +81,29 @@ core::Result<LoadedConflict> build_previous_version_conflict(const std::filesyst
   const std::string bytes = QUILLET_TRY(read_document_file(store_dir / "library" / relative));
   Document live = QUILLET_TRY(decode_document(bytes));
   if (live.kind != identity.kind || live.id != identity.id) return core::fail("Previous version ownership changed");
+  using application_api_types::ConflictChoiceKind;
+  using application_api_types::ConflictVariantSource;
+  auto owner = owner_of_reviewed_document(live);
+  if (!owner) return core::fail(core::into_error(std::move(owner).error()));
+  std::string title = conflict_title(live);
+  std::vector<ConflictChoiceKind> choices{ConflictChoiceKind::Local, ConflictChoiceKind::Remote,
+                                          ConflictChoiceKind::Later};
+  if (live.kind == "note") choices.push_back(ConflictChoiceKind::Merge);
+
   std::vector<ConflictVersion> versions;
-  versions.push_back({"local", "This device", std::move(live)});
-  versions.push_back({"previous", "Previous saved version", std::move(previous)});
-  return make_loaded_conflict(previous_conflict_id(identity), std::move(versions), modified);
+  versions.push_back({"local", "This device", std::move(live), ConflictVariantSource::Local});
+  versions.push_back({"previous", "Previous saved version", std::move(previous), ConflictVariantSource::Previous});
+  LoadedConflict loaded =
+      QUILLET_TRY(make_loaded_conflict(previous_conflict_id(identity), std::move(versions), modified));
+  loaded.live_document = loaded.first_content;
+  auto& snapshot = loaded.snapshot;
+  snapshot.source = application_api_types::ConflictSource::Previous;
+  snapshot.kind = application_api_types::ConflictKind::Previous;
+  snapshot.owner = std::move(*owner);
+  snapshot.title = std::move(title);
+  snapshot.local_available = true;
+  snapshot.available_choices = std::move(choices);
+  return loaded;
 }
 
 }  // namespace quillet::documents

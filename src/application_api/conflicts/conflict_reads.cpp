@@ -1,0 +1,199 @@
+#include "application_api/conflicts/conflict_reads.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "application_api/conflicts/local_conflicts.h"
+#include "core/api_args.h"
+#include "core/crypto.h"
+#include "core/json/codec_io.h"
+#include "core/json/parse.h"
+#include "documents/assets/assets.h"
+#include "documents/comparison/related_data.h"
+
+namespace quillet::application_api {
+
+using application_api_types::ConflictAssetReadRequest;
+using application_api_types::ConflictAttachmentListRequest;
+using application_api_types::ConflictContentPart;
+using application_api_types::ConflictReadRequest;
+using documents::LoadedConflict;
+
+const core::json::RecordSpec& describe(const ConflictText*) {
+  static const auto spec = core::json::record<ConflictText>("ConflictText", core::json::closed)
+                               .api_module("conflicts")
+                               .field<&ConflictText::conflict_id>("conflict_id")
+                               .field<&ConflictText::revision>("revision")
+                               .field<&ConflictText::variant_id>("variant_id")
+                               .field<&ConflictText::version>("version")
+                               .field<&ConflictText::part>("part")
+                               .field<&ConflictText::text>("text")
+                               .field<&ConflictText::content_digest>("content_digest")
+                               .field<&ConflictText::offset>("offset")
+                               .field<&ConflictText::total_bytes>("total_bytes")
+                               .field<&ConflictText::next_offset>("next_offset")
+                               .build();
+  return spec;
+}
+
+const core::json::RecordSpec& describe(const ConflictAttachmentPage*) {
+  static const auto spec = core::json::record<ConflictAttachmentPage>("ConflictAttachmentPage", core::json::closed)
+                               .api_module("conflicts")
+                               .field<&ConflictAttachmentPage::conflict_id>("conflict_id")
+                               .field<&ConflictAttachmentPage::revision>("revision")
+                               .field<&ConflictAttachmentPage::variant_id>("variant_id")
+                               .field<&ConflictAttachmentPage::items>("items")
+                               .field<&ConflictAttachmentPage::next_cursor>("next_cursor")
+                               .build();
+  return spec;
+}
+
+const core::json::RecordSpec& describe(const ConflictAssetReadResult*) {
+  using R = ConflictAssetReadResult;
+  static const auto spec = core::json::record<R>("ConflictAssetReadResult", core::json::closed)
+                               .api_module("conflicts")
+                               .field<&R::conflict_id>("conflict_id")
+                               .field<&R::revision>("revision")
+                               .field<&R::variant_id>("variant_id")
+                               .field<&R::attachment>("attachment")
+                               .field<&R::offset>("offset")
+                               .field<&R::byte_count>("byte_count")
+                               .field<&R::data_base64>("data_base64")
+                               .field<&R::chunk_sha256>("chunk_sha256")
+                               .field<&R::eof>("eof")
+                               .build();
+  return spec;
+}
+
+std::expected<ConflictAttachmentListRequest, core::ApiError> decode_conflict_attachment_list_request(
+    const nlohmann::json& arguments) {
+  return core::decode_arguments<ConflictAttachmentListRequest>(arguments);
+}
+
+std::expected<ConflictAssetReadRequest, core::ApiError> decode_conflict_asset_read_request(
+    const nlohmann::json& arguments) {
+  return core::decode_arguments<ConflictAssetReadRequest>(arguments);
+}
+
+nlohmann::json serialize_conflict_text(const ConflictText& text) { return core::json::to_value(text); }
+nlohmann::json serialize_conflict_attachment_page(const ConflictAttachmentPage& page) {
+  return core::json::to_value(page);
+}
+nlohmann::json serialize_conflict_asset_read_result(const ConflictAssetReadResult& result) {
+  return core::json::to_value(result);
+}
+
+namespace {
+
+std::unexpected<core::Error> refuse_read(core::ApiError e) { return std::unexpected(core::into_error(std::move(e))); }
+
+// The variant named by a request, after the review's revision was checked.
+core::Result<ConflictVariantRef> reviewed_variant(const LoadedConflict& conflict, std::string_view expected_revision,
+                                                  std::string_view variant_id) {
+  if (expected_revision != conflict.snapshot.revision) {
+    return refuse_read(documents::stale_conflict_review_error());
+  }
+  auto variant = find_conflict_variant(conflict, variant_id);
+  if (!variant) return refuse_read(std::move(variant).error());
+  return *variant;
+}
+
+}  // namespace
+
+core::Result<ConflictText> read_conflict_text(const LoadedConflict& conflict, const ConflictReadRequest& request) {
+  const ConflictVariantRef variant =
+      QUILLET_TRY(reviewed_variant(conflict, request.expected_revision, request.variant_id));
+  std::string whole;
+  if (request.part == ConflictContentPart::Markdown) {
+    whole = variant.content->body;
+  } else {
+    whole = QUILLET_TRY(documents::write_compact_bounded(variant.content->metadata, core::json::kMaxDepth));
+  }
+  const std::uint64_t offset = request.offset.value_or(0);
+  const std::optional<std::uint64_t> length =
+      request.length ? std::optional<std::uint64_t>(request.length->value) : std::nullopt;
+  auto chunk = documents::read_text_chunk(whole, offset, length);
+  if (!chunk) return refuse_read(std::move(chunk).error());
+  ConflictText text;
+  text.conflict_id = conflict.snapshot.conflict_id;
+  text.revision = conflict.snapshot.revision;
+  text.variant_id = variant.variant->variant_id;
+  text.version = variant.variant->version;
+  text.part = request.part;
+  text.text = std::move(chunk->text);
+  text.content_digest = core::sha256_hex(whole);
+  text.offset = offset;
+  text.total_bytes = whole.size();
+  text.next_offset = chunk->next_offset;
+  return text;
+}
+
+core::Result<ConflictAttachmentPage> list_conflict_attachments(std::string_view client_id,
+                                                               const LoadedConflict& conflict,
+                                                               const ConflictAttachmentListRequest& request) {
+  if (request.limit.value == 0 || request.limit.value > kConflictMaxPageSize) {
+    return refuse_read(documents::invalid_argument_error("Use the shared page size and continuation cursor"));
+  }
+  const ConflictVariantRef variant =
+      QUILLET_TRY(reviewed_variant(conflict, request.expected_revision, request.variant_id));
+  const auto sources = documents::conflict_attachment_sources(variant.content->metadata);
+  const nlohmann::json query = nlohmann::json::array({"conflicts.attachments", request.conflict_id, request.variant_id});
+  auto start = documents::check_conflict_continuation(client_id, query, conflict.snapshot.revision, request.cursor,
+                                                      sources.size());
+  if (!start) return refuse_read(std::move(start).error());
+  ConflictAttachmentPage page;
+  page.conflict_id = conflict.snapshot.conflict_id;
+  page.revision = conflict.snapshot.revision;
+  page.variant_id = variant.variant->variant_id;
+  page.items = documents::collect_conflict_attachment_page(sources, page.variant_id, start->after, request.limit.value);
+  page.next_cursor = documents::encode_conflict_continuation(start->query_digest, page.revision,
+                                                             start->after + page.items.size(), sources.size());
+  return page;
+}
+
+core::Result<ConflictAssetReadResult> read_conflict_attachment(const LoadedConflict& conflict,
+                                                               const ConflictAssetReadRequest& request) {
+  const ConflictVariantRef variant =
+      QUILLET_TRY(reviewed_variant(conflict, request.expected_revision, request.variant_id));
+  const auto sources = documents::conflict_attachment_sources(variant.content->metadata);
+  auto found = documents::find_conflict_attachment(sources, request.variant_id, request.attachment_id);
+  if (!found) {
+    return refuse_read(documents::unknown_conflict_attachment_error(
+        conflict.snapshot.conflict_id, conflict.snapshot.revision, request.variant_id, sources));
+  }
+  ConflictAssetReadResult result;
+  result.attachment = documents::conflict_attachment_record(request.variant_id, found->first, *found->second);
+  if (!result.attachment.available || !result.attachment.byte_count) {
+    return core::api_failure(core::ErrorCode::CapabilityUnavailable,
+                             "The reviewed attachment is missing or failed integrity verification", true);
+  }
+  const std::uint64_t length = request.length ? request.length->value : kConflictBinaryChunkBytes;
+  if (length == 0 || length > kConflictBinaryChunkBytes) {
+    return refuse_read(documents::invalid_argument_error("Use the shared binary chunk size"));
+  }
+  const std::uint64_t size = *result.attachment.byte_count;
+  if (request.offset.value > size) {
+    return refuse_read(documents::invalid_argument_error("Attachment offset exceeds its size"));
+  }
+  const std::uint64_t count = std::min(length, size - request.offset.value);
+  const auto path = QUILLET_TRY(documents::resolve_asset_path(*found->second->asset));
+  std::string bytes(count, '\0');
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return core::fail("Cannot open the reviewed attachment");
+  file.seekg(static_cast<std::streamoff>(request.offset.value));
+  file.read(bytes.data(), static_cast<std::streamsize>(count));
+  if (static_cast<std::uint64_t>(file.gcount()) != count) return core::fail("The reviewed attachment changed");
+
+  result.conflict_id = conflict.snapshot.conflict_id;
+  result.revision = conflict.snapshot.revision;
+  result.variant_id = request.variant_id;
+  result.offset = request.offset.value;
+  result.byte_count = count;
+  result.data_base64 = core::base64_encode(bytes);
+  result.chunk_sha256 = core::sha256_hex(bytes);
+  result.eof = request.offset.value + count == size;
+  return result;
+}
+
+}  // namespace quillet::application_api
