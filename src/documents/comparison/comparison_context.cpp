@@ -71,7 +71,7 @@ std::vector<std::string> database_paths(db::AppDatabase& database, const std::se
       auto st = QUILLET_TRY(c.prepare("SELECT memo_id FROM memo_selections WHERE id=?1"));
       QUILLET_TRY(st.bind_all(id));
       while (QUILLET_TRY(st.step()) == core::Step::row) {
-        paths.push_back(core::concat({"notes/", QUILLET_TRY(st.read<std::string>(0)), ".md"}));
+        paths.push_back(document_relative_path("note", QUILLET_TRY(st.read<std::string>(0))));
       }
     }
     if (side_path.starts_with("labels/")) {
@@ -84,7 +84,7 @@ std::vector<std::string> database_paths(db::AppDatabase& database, const std::se
           "document_label_ids l ON l.kind=m.kind AND l.local_id=m.local_id WHERE l.portable_id=?1"));
       QUILLET_TRY(st.bind_all(std::string(label)));
       for (std::size_t n = 0; n < kContextMemosPerLabel && QUILLET_TRY(st.step()) == core::Step::row; ++n) {
-        paths.push_back(core::concat({"notes/", QUILLET_TRY(st.read<std::string>(0)), ".md"}));
+        paths.push_back(document_relative_path("note", QUILLET_TRY(st.read<std::string>(0))));
       }
     }
     return paths;
@@ -111,20 +111,20 @@ void gather_comparison_context(ComparisonSide& side, const std::vector<std::stri
   const nlohmann::json& metadata = *side.metadata;
 
   std::vector<std::string> pending;
-  if (auto parent = placement_parent(metadata)) pending.push_back(core::concat({"folders/", *parent, ".json"}));
+  if (auto parent = placement_parent(metadata)) pending.push_back(document_relative_path("folder", *parent));
   for (const char* key : {"tags", "categories"}) {
     if (const nlohmann::json* ids = array_member(metadata, key)) {
       for (const nlohmann::json& id : *ids) {
-        if (id.is_string()) pending.push_back(core::concat({"labels/", id.get_ref<const std::string&>(), ".json"}));
+        if (id.is_string()) pending.push_back(document_relative_path("label", id.get_ref<const std::string&>()));
       }
     }
   }
   if (const nlohmann::json* links = array_member(metadata, "links")) {
     for (const nlohmann::json& link : *links) {
-      if (const std::string* memo = find_string_member(link, "memo_b_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
+      if (const std::string* memo = find_string_member(link, "memo_b_id")) pending.push_back(document_relative_path("note", *memo));
     }
   }
-  if (const std::string* memo = find_string_member(metadata, "memo_id")) pending.push_back(core::concat({"notes/", *memo, ".md"}));
+  if (const std::string* memo = find_string_member(metadata, "memo_id")) pending.push_back(document_relative_path("note", *memo));
 
   std::set<std::string> own;
   if (const nlohmann::json* selections = array_member(metadata, "selections")) {
@@ -166,7 +166,7 @@ void gather_comparison_context(ComparisonSide& side, const std::vector<std::stri
       continue;
     }
     if (auto parent = placement_parent(document->metadata)) {
-      pending.push_back(core::concat({"folders/", *parent, ".json"}));
+      pending.push_back(document_relative_path("folder", *parent));
     }
     related.emplace(std::move(path), std::move(*document));
   }

@@ -1,5 +1,6 @@
 #include "documents/comparison/comparison_context.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "documents/codec/checksum_encoding.h"
+#include "documents/paths.h"
 
 namespace quillet::documents {
 namespace {
@@ -107,11 +109,25 @@ TEST_F(ComparisonContextGathering, ReadsOnlyAvailablePathsThatNameTheirDocument)
                                                           {{"memo_b_id", "m3"}}}}});
   gather_comparison_context(side, available(), source(), database_);
   EXPECT_TRUE(side.context.documents.empty());
-  EXPECT_EQ(side.context.issues,
-            (std::vector<std::string>{"Could not read related document: notes/m3.md",
-                                      "Related document is unavailable: notes//etc/x.md",
-                                      "Related document is unavailable: notes/../../secret.md"}));
+  // Ids that cannot be file names are named by their hashed stems, as the store writes them.
+  std::vector<std::string> issues{"Could not read related document: notes/m3.md",
+                                  "Related document is unavailable: " + document_relative_path("note", "/etc/x"),
+                                  "Related document is unavailable: " + document_relative_path("note", "../../secret")};
+  std::sort(issues.begin() + 1, issues.end());
+  EXPECT_EQ(side.context.issues, issues);
   EXPECT_EQ(reads_.size(), 1u);
+}
+
+TEST_F(ComparisonContextGathering, RelatedNotesWithUnusualIdsAreFoundWhereTheStoreWritesThem) {
+  const std::string id = "Work.2024 \u00e9";
+  const std::string path = document_relative_path("note", id);
+  ASSERT_NE(path, "notes/" + id + ".md");
+  files_[path] = context_file("note", id, json::object(), "linked");
+  ComparisonSide side = side_of("notes/m1.md", {{"links", {{{"memo_b_id", id}}}}});
+  gather_comparison_context(side, available(), source(), database_);
+  ASSERT_EQ(side.context.documents.size(), 1u);
+  EXPECT_EQ(side.context.documents[0]["id"], id);
+  EXPECT_TRUE(side.context.issues.empty());
 }
 
 TEST_F(ComparisonContextGathering, LimitsAndTruncation) {
