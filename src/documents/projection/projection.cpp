@@ -21,6 +21,7 @@
 #include "documents/assets/assets.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/processing_options.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/projection/embedded.h"
@@ -107,11 +108,7 @@ class PublishedAssets {
       return core::fail(core::Error::os(ec.value(), path.string()));
     }
     if (!std::filesystem::is_regular_file(found)) return {};
-    const std::string bytes = QUILLET_TRY(read_document_file(path));
-    const Document published = QUILLET_TRY(decode_document(bytes));
-    if (!published.checksum.empty() && QUILLET_TRY(compute_document_checksum(published)) != published.checksum) {
-      return core::fail("Document is incomplete or modified outside the app; import it explicitly");
-    }
+    const Document published = QUILLET_TRY(load_document_file(path));
     const json* files = core::json::find_member(published.metadata, "files");
     if (files == nullptr || !files->is_array()) return {};
     for (const json& entry : *files) {
@@ -192,8 +189,7 @@ core::Result<json> attachment_entries(core::Connection& db, std::string_view mem
 
     if (name.size() >= 11 && name.ends_with(".excalidraw") && entry["asset"].is_string()) {
       const std::filesystem::path drawing = QUILLET_TRY(resolve_asset_path(entry["asset"].get<std::string>()));
-      const std::string text = reviewed != nullptr ? QUILLET_TRY(read_document_file(drawing))
-                                                   : QUILLET_TRY(core::read_regular_file(drawing));
+      const std::string text = QUILLET_TRY(read_asset_file(drawing));
       entry["dependencies"] = drawing_asset_references(text);
     }
     files.push_back(std::move(entry));
