@@ -16,6 +16,8 @@
 #include "documents/paths.h"
 #include "documents/projection/comparison.h"
 #include "documents/projection/projection.h"
+#include "documents/shared_folders/assignments.h"
+#include "documents/shared_folders/placement.h"
 
 namespace quillet::documents {
 
@@ -40,20 +42,6 @@ core::Result<const json*> required_array(const json& object, std::string_view ke
   const json* found = core::json::find_member(object, key);
   if (found == nullptr || !found->is_array()) return core::fail(core::concat({"Missing ", key}));
   return found;
-}
-
-// Records "local" as the origin of `path` unless it has one; a new origin marks the path for routing.
-core::Result<void> record_local_origin(core::Connection& db, const std::string& path) {
-  core::Statement insert = QUILLET_TRY(
-      db.prepare("INSERT INTO document_origins(document_path,origin_id) VALUES(?1,?2) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(insert.bind_all(path, std::string_view("local")));
-  QUILLET_TRY(insert.step());
-  if (db.changes() == 0) return {};
-  core::Statement mark =
-      QUILLET_TRY(db.prepare("INSERT INTO document_routing_dirty(path) VALUES(?1) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(mark.bind_all(path));
-  QUILLET_TRY(mark.step());
-  return {};
 }
 
 // Strings in ascending byte order, anything else before them.
@@ -113,7 +101,7 @@ core::Result<void> record_new_local_origin(core::Connection& db, const Document&
   if (document.kind != "note" && document.kind != "folder") return {};
   if (QUILLET_TRY(store_path_exists("trash", document.kind, document.id))) return {};
   if (QUILLET_TRY(store_path_exists("recovery", document.kind, document.id))) return {};
-  return record_local_origin(db, document_relative_path(document.kind, document.id));
+  return record_document_origin(db, document_relative_path(document.kind, document.id), kLocalAssignment);
 }
 
 void carry_forward_metadata(const json& previous, json& next) { merge_forward(previous, next, MergePlace::metadata); }
