@@ -61,6 +61,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -369,6 +370,38 @@ struct Codec<std::vector<T>> {
     for (const T& item : v) Codec<T>::to_value(item, detail::to_value_push(out));
   }
   static void write(const std::vector<T>& v, TextWriter& w) {
+    detail::write_begin_array(w);
+    for (const T& item : v) Codec<T>::write(item, w);
+    detail::write_end_array(w);
+  }
+  static void schema(SchemaContext& ctx, Json& out) { Codec<T>::schema(ctx, detail::schema_array(out)); }
+};
+
+// A set: read as an array in which repeated elements count once, written as an array in the set's order
+// (ascending byte order for texts). Its schema is the array's.
+template <class T>
+struct Codec<std::set<T>> {
+  static bool decode(Decoder& d, std::set<T>& out) {
+    detail::ListReader list(d);
+    std::size_t hint = 0;
+    if (!list.begin(hint)) return false;
+    out.clear();
+    for (;;) {
+      bool has = false;
+      if (!list.next(has)) return false;
+      if (!has) break;
+      T item{};
+      if (!Codec<T>::decode(d, item)) return false;
+      out.insert(std::move(item));
+      list.done();
+    }
+    return list.end();
+  }
+  static void to_value(const std::set<T>& v, Json& out) {
+    detail::to_value_array(out, v.size());
+    for (const T& item : v) Codec<T>::to_value(item, detail::to_value_push(out));
+  }
+  static void write(const std::set<T>& v, TextWriter& w) {
     detail::write_begin_array(w);
     for (const T& item : v) Codec<T>::write(item, w);
     detail::write_end_array(w);
