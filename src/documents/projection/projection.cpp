@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/files.h"
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "core/text.h"
