@@ -4,10 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "core/files.h"
 #include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
@@ -30,11 +30,7 @@ namespace {
 // or an origin is never decided on a folder that could not be read.
 core::Result<bool> store_path_exists(std::string_view area, std::string_view kind, std::string_view id) {
   const std::filesystem::path path = document_store_dir() / std::string(area) / document_relative_path(kind, id);
-  std::error_code ec;
-  const std::filesystem::file_status found = std::filesystem::status(path, ec);
-  if (!ec) return found.type() != std::filesystem::file_type::not_found;
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return false;
-  return core::fail(core::Error::os(ec.value(), path.string()));
+  return QUILLET_TRY(core::file_type_at(path, true)).has_value();
 }
 
 // The array under `key` of `object`, or "Missing " + key.

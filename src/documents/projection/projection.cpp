@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/files.h"
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "core/text.h"
@@ -101,12 +102,7 @@ class PublishedAssets {
     const std::filesystem::path path = document_store_dir() / "library" / document_relative_path("note", memo_id_);
     // Only "not found" means there is no copy: a library that cannot be looked into must not make an
     // attachment look lost for good.
-    std::error_code ec;
-    const std::filesystem::file_status found = std::filesystem::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-      return core::fail(core::Error::os(ec.value(), path.string()));
-    }
-    if (!std::filesystem::is_regular_file(found)) return {};
+    if (!QUILLET_TRY(core::is_regular_file_at(path, false))) return {};
     const Document published = QUILLET_TRY(load_document_file(path));
     const json* files = core::json::find_member(published.metadata, "files");
     if (files == nullptr || !files->is_array()) return {};
