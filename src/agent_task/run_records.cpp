@@ -444,27 +444,6 @@ namespace quillet::core::json {
 
 using agent_task::Expr;
 using agent_task::ExprVariant;
-using agent_task::TextSet;
-
-bool Codec<TextSet>::decode(Decoder& d, TextSet& out) {
-  std::vector<std::string> texts;
-  if (!Codec<std::vector<std::string>>::decode(d, texts)) return false;
-  out.values = std::set<std::string>(std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
-  return true;
-}
-
-void Codec<TextSet>::to_value(const TextSet& v, Json& out) {
-  detail::to_value_array(out, v.values.size());
-  for (const std::string& text : v.values) detail::to_value_string(text, detail::to_value_push(out));
-}
-
-void Codec<TextSet>::write(const TextSet& v, TextWriter& w) {
-  detail::write_begin_array(w);
-  for (const std::string& text : v.values) detail::write_string(w, text);
-  detail::write_end_array(w);
-}
-
-void Codec<TextSet>::schema(SchemaContext& ctx, Json& out) { Codec<std::vector<std::string>>::schema(ctx, out); }
 
 bool Codec<Expr>::decode(Decoder& d, Expr& out) { return Codec<ExprVariant>::decode(d, out.node); }
 void Codec<Expr>::to_value(const Expr& v, Json& out) { Codec<ExprVariant>::to_value(v.node, out); }

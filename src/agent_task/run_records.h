@@ -27,13 +27,6 @@ namespace quillet::agent_task {
 
 using Json = nlohmann::json;
 
-// A set of texts, written as an array in ascending byte order.
-struct TextSet {
-  std::set<std::string> values;
-  bool empty() const { return values.empty(); }
-  bool operator==(const TextSet&) const = default;
-};
-
 // ---- Expressions ---------------------------------------------------------------------------------------------
 
 struct Expr;
@@ -229,7 +222,7 @@ struct MutationObservation {
   std::uint64_t first_observed = 0;
   std::optional<std::map<std::string, std::string>> arguments;
   bool consumed = false;
-  TextSet consumed_projections;  // when not empty
+  std::set<std::string> consumed_projections;  // when not empty; written in ascending byte order
   bool operator==(const MutationObservation&) const = default;
 };
 
@@ -411,14 +404,6 @@ void add_member(Json& object, std::string_view name, const T& field) {
 }  // namespace quillet::agent_task
 
 namespace quillet::core::json {
-
-template <>
-struct Codec<agent_task::TextSet> {
-  static bool decode(Decoder& d, agent_task::TextSet& out);
-  static void to_value(const agent_task::TextSet& v, Json& out);
-  static void write(const agent_task::TextSet& v, TextWriter& w);
-  static void schema(SchemaContext& ctx, Json& out);
-};
 
 template <>
 struct Codec<agent_task::Expr> {

@@ -40,7 +40,7 @@ TEST(RunRecords, DeclaredTypesRoundTrip) {
   WaveCheckpoint checkpoint{1, "k", 2, {InputBinding{"v", "/p", 3}}, {{InputBinding{"w", "", 1}}, true}, {{"a", "b"}},
                             {"r"}, true, {FutureInput{"v", "p"}}, {{"g", 4}}};
   quillet::test_support::expect_round_trip(checkpoint);
-  MutationObservation observation{5, std::map<std::string, std::string>{{"a", "b"}}, true, TextSet{{"z", "a"}}};
+  MutationObservation observation{5, std::map<std::string, std::string>{{"a", "b"}}, true, std::set<std::string>{"z", "a"}};
   quillet::test_support::expect_round_trip(observation);
   quillet::test_support::expect_round_trip(
       PreparedCall{"tool", "out", Json{{"a", 1}}, PreparedCallRequest{"i", "s"}, InputEvidence{{}, true}});
@@ -84,7 +84,7 @@ TEST(RunRecords, MembersAreLeftOutOrNullByTheirRules) {
        R"("provided_by_arguments":{},"resources":[]})"},
       {"mutation observation without arguments", to_value(MutationObservation{1, std::nullopt, false, {}}),
        R"({"arguments":null,"consumed":false,"first_observed":1})"},
-      {"consumed projections sorted", to_value(MutationObservation{1, std::nullopt, true, TextSet{{"b", "a"}}}),
+      {"consumed projections sorted", to_value(MutationObservation{1, std::nullopt, true, std::set<std::string>{"b", "a"}}),
        R"({"arguments":null,"consumed":true,"consumed_projections":["a","b"],"first_observed":1})"},
       {"task input without sources", to_value(JobInputSnapshot{"j", "r", "v", {}, {}, {}, {}, 2, "s"}),
        R"({"byte_count":2,"job_id":"j","report_id":"r","revision":"v","sha256":"s","source_memo_id":null,)"

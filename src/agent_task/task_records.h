@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -174,7 +175,7 @@ struct Scope {
   std::map<std::string, ProducedOutput> produced_outputs;                       // when not empty
   std::map<std::string, MutationObservation> mutation_observations;             // when not empty
   std::optional<PreparedCall> pending_application_call;                        // when present
-  std::optional<TextSet> presented_results;  // when present; a present empty set is []
+  std::optional<std::set<std::string>> presented_results;  // when present; a present empty set is []
   bool operator==(const Scope&) const = default;
 };
 

@@ -44,7 +44,7 @@ TEST(TaskRecords, DeclaredTypesRoundTrip) {
   scope.order = {"v"};
   scope.committed_application_calls["c"] = CommittedApplicationCall{"op", "out", "id"};
   scope.produced_outputs["o"] = ProducedOutput{"v", 1};
-  scope.presented_results = TextSet{};
+  scope.presented_results = std::set<std::string>{};
   quillet::test_support::expect_round_trip(scope);
   quillet::test_support::expect_round_trip(CompletionReview{"done", "r", SavedMemoTotalMethod::V1});
   quillet::test_support::expect_round_trip(
@@ -71,7 +71,7 @@ TEST(TaskRecords, MembersAreLeftOutOrNullByTheirRules) {
       {"progress with one range", to_value(Coverage{7, {CoverageRange{1, 2}}, {}}),
        R"({"presentation_version":7,"ranges":[[1,2]]})"},
       {"bare scope", to_value(Scope{}), R"({"next_step_index":0,"order":[],"vars":{}})"},
-      {"present empty presented results", to_value(Scope{{}, {}, 0, {}, {}, {}, {}, {}, TextSet{}}),
+      {"present empty presented results", to_value(Scope{{}, {}, 0, {}, {}, {}, {}, {}, std::set<std::string>{}}),
        R"({"next_step_index":0,"order":[],"presented_results":[],"vars":{}})"},
       {"bare scope variable", to_value(ScopeVar{Json("x"), ValueSource{LiteralSource{}}, 3, {}, false, {}}),
        R"({"source":{"kind":"literal"},"value":"x","written_at":3})"},

@@ -327,6 +327,19 @@ Result<std::string> read_regular_file(const fs::path& path) {
   return read_to_end(fd.get());
 }
 
+Result<std::optional<mode_t>> file_type_at(const fs::path& path, bool follow_links) {
+  struct stat st{};
+  const int status = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (status == 0) return std::optional<mode_t>(st.st_mode & S_IFMT);
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<mode_t>();
+  return fail(Error::os(errno, path.string()));
+}
+
+Result<bool> is_regular_file_at(const fs::path& path, bool follow_links) {
+  const std::optional<mode_t> type = QUILLET_TRY(file_type_at(path, follow_links));
+  return type && S_ISREG(*type);
+}
+
 // ---- NamedTempFile ------------------------------------------------------------------------------------------
 
 Result<NamedTempFile> NamedTempFile::create_in(const fs::path& dir) {

@@ -6,9 +6,12 @@
 // on any thread; none keeps state except the process-wide counter of write_private_file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +112,13 @@ struct NotRegularFile {};
 Result<UniqueFd> open_nofollow_regular(const std::filesystem::path& path);
 // The whole content of the file, opened with open_nofollow_regular.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
+
+// The type bits (st_mode & S_IFMT) of what is at `path`, following a symbolic link at the last component or not;
+// none when nothing is there. Only a missing entry (ENOENT, or ENOTDIR under something that is not a folder)
+// counts as nothing: every other failure to look is the system's error (after the path), never taken for absence.
+Result<std::optional<mode_t>> file_type_at(const std::filesystem::path& path, bool follow_links);
+// Whether file_type_at finds a regular file there.
+Result<bool> is_regular_file_at(const std::filesystem::path& path, bool follow_links);
 
 // A new file named ".tmp" followed by 6 random letters and digits in a given directory, open for reading and
 // writing with mode 0600. The file is closed and removed when the object is dropped, unless it was persisted.

@@ -579,6 +579,41 @@ TEST(OpenNofollowRegular, ReadsRegularFilesOnly) {
   }
 }
 
+TEST(FileTypeAt, OnlyAMissingEntryIsNothing) {
+  TempDir dir;
+  put(dir / "file", "x");
+  fs::create_symlink(dir / "file", dir / "link");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  fs::create_symlink(dir / "loop", dir / "loop");
+
+  struct Case {
+    const char* name;
+    bool follow_links;
+    std::optional<mode_t> type;  // none: nothing there
+    bool regular;
+  } cases[] = {
+      {"file", false, S_IFREG, true},
+      {"link", false, S_IFLNK, false},
+      {"link", true, S_IFREG, true},
+      {"dangling", false, S_IFLNK, false},
+      {"dangling", true, std::nullopt, false},
+      {".", false, S_IFDIR, false},
+      {"missing", false, std::nullopt, false},
+      {"file/below", true, std::nullopt, false},  // under something that is not a folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << (c.follow_links ? " followed" : ""));
+    EXPECT_EQ(file_type_at(dir / c.name, c.follow_links).value(), c.type);
+    EXPECT_EQ(is_regular_file_at(dir / c.name, c.follow_links).value(), c.regular);
+  }
+
+  // A failure to look other than a missing entry is an error that names the path, never "nothing there".
+  const Result<std::optional<mode_t>> looped = file_type_at(dir / "loop", true);
+  ASSERT_FALSE(looped.has_value());
+  EXPECT_EQ(looped.error().full_text(), (dir / "loop").string() + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_FALSE(is_regular_file_at(dir / "loop", true).has_value());
+}
+
 // ---- reads on a descriptor ----------------------------------------------------------------------------------
 
 TEST(ReadToEnd, ReadsFromTheOffsetInPiecesAndStopsAtTheFirstFailure) {

@@ -6,6 +6,7 @@
 #include "documents/codec/document.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
+#include "documents/projection/notifications.h"
 #include "documents/review/conflict_review.h"
 #include "documents/shared_folders/registry.h"
 
@@ -20,6 +21,9 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(RetainedDraftMetadata{});
   quillet::test_support::expect_round_trip(PreviousIdentity{});
   quillet::test_support::expect_round_trip(ConflictAttachment{});
+  quillet::test_support::expect_round_trip(NotificationEntry{});
+  quillet::test_support::expect_round_trip(
+      NotificationEntry{"n1", "m1", "p1", "r1", "2025-03-04", "2025-03-01T08:00:00+00:00", "v", "f", "e", "d"});
 }
 
 }  // namespace

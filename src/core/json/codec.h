@@ -58,9 +58,11 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -322,6 +324,21 @@ struct Codec<Json> {
 // ------------------------------------------------------------------------------------------------------------
 // Containers.
 
+namespace detail {
+// The elements of `items` as a JSON array, and as JSON text, in the range's order.
+template <class Range>
+void sequence_to_value(const Range& items, Json& out) {
+  to_value_array(out, items.size());
+  for (const auto& item : items) Codec<typename Range::value_type>::to_value(item, to_value_push(out));
+}
+template <class Range>
+void write_sequence(const Range& items, TextWriter& w) {
+  write_begin_array(w);
+  for (const auto& item : items) Codec<typename Range::value_type>::write(item, w);
+  write_end_array(w);
+}
+}  // namespace detail
+
 template <class T>
 struct Codec<std::optional<T>> {
   static bool decode(Decoder& d, std::optional<T>& out) {
@@ -364,16 +381,24 @@ struct Codec<std::vector<T>> {
     }
     return list.end();
   }
-  static void to_value(const std::vector<T>& v, Json& out) {
-    detail::to_value_array(out, v.size());
-    for (const T& item : v) Codec<T>::to_value(item, detail::to_value_push(out));
-  }
-  static void write(const std::vector<T>& v, TextWriter& w) {
-    detail::write_begin_array(w);
-    for (const T& item : v) Codec<T>::write(item, w);
-    detail::write_end_array(w);
-  }
+  static void to_value(const std::vector<T>& v, Json& out) { detail::sequence_to_value(v, out); }
+  static void write(const std::vector<T>& v, TextWriter& w) { detail::write_sequence(v, w); }
   static void schema(SchemaContext& ctx, Json& out) { Codec<T>::schema(ctx, detail::schema_array(out)); }
+};
+
+// A set: read as an array in which repeated elements count once, written as an array in the set's order
+// (ascending byte order for texts). Its schema is the array's.
+template <class T>
+struct Codec<std::set<T>> {
+  static bool decode(Decoder& d, std::set<T>& out) {
+    std::vector<T> items;
+    if (!Codec<std::vector<T>>::decode(d, items)) return false;
+    out = std::set<T>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    return true;
+  }
+  static void to_value(const std::set<T>& v, Json& out) { detail::sequence_to_value(v, out); }
+  static void write(const std::set<T>& v, TextWriter& w) { detail::write_sequence(v, w); }
+  static void schema(SchemaContext& ctx, Json& out) { Codec<std::vector<T>>::schema(ctx, out); }
 };
 
 template <class T>

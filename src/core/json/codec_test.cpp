@@ -1,5 +1,6 @@
 #include "core/json/codec.h"
 
+#include <set>
 #include <string>
 #include <variant>
 
@@ -773,6 +774,39 @@ TEST(Codec, MessagesAndPathsDoNotGrowWithTheInput) {
   auto map_key = decode_value<std::map<std::string, std::uint64_t>>(Json{{big, "x"}});
   ASSERT_FALSE(map_key.has_value());
   EXPECT_EQ(map_key.error().path, std::string(kQuotedChars, 'a'));
+}
+
+TEST(Codec, SetReadsRepeatsOnceAndWritesInItsOrder) {
+  using Texts = std::set<std::string>;
+  const Json repeated = *parse(R"(["b","a","b",""])");
+  const Texts expected{"", "a", "b"};
+  EXPECT_EQ(decode_text<Texts>(R"(["b","a","b",""])").value(), expected);
+  EXPECT_EQ(decode_value<Texts>(repeated).value(), expected);
+  EXPECT_EQ(decode_content<Texts>(repeated).value(), expected);
+  EXPECT_EQ(to_text(expected), R"(["","a","b"])");
+  EXPECT_EQ(write_compact(to_value(expected)), R"(["","a","b"])");
+  EXPECT_EQ(to_text(Texts{}), "[]");
+  // Texts in byte order ("B" before "a", "\u00e9" after "z"), numbers in numeric order.
+  EXPECT_EQ(to_text(Texts{"z", "a", "B", "\xc3\xa9"}), "[\"B\",\"a\",\"z\",\"\xc3\xa9\"]");
+  EXPECT_EQ(to_text(decode_text<std::set<std::uint8_t>>("[10,9,10]").value()), "[9,10]");
+  quillet::test_support::expect_round_trip(Texts{"x", "y"});
+
+  // A wrong element fails at its index; an object is not a set.
+  auto wrong = decode_value<Texts>(*parse(R"(["a",1])"));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().message, "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(wrong.error().path, "[1]");
+  auto object = decode_value<Texts>(*parse(R"({"a":"b"})"));
+  ASSERT_FALSE(object.has_value());
+  EXPECT_EQ(object.error().message, "invalid type: map, expected a sequence");
+
+  // Its schema is the array's.
+  SchemaContext ctx;
+  Json set_schema;
+  Json list_schema;
+  Codec<Texts>::schema(ctx, set_schema);
+  Codec<std::vector<std::string>>::schema(ctx, list_schema);
+  EXPECT_EQ(set_schema, list_schema);
 }
 
 TEST(Codec, ConsumedValueGivesItsStringsAway) {

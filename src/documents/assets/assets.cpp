@@ -47,22 +47,6 @@ bool is_drawing_file(const fs::path& source) {
   return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "excalidraw") == 0;
 }
 
-// The type bits of what is at `path` (following symbolic links or not), none when nothing is there. Only a
-// missing path (or one under something that is not a folder) counts as nothing; every other failure to look is an
-// error, never taken for absence.
-core::Result<std::optional<mode_t>> file_type_at(const fs::path& path, bool follow_links) {
-  struct stat st{};
-  const int status = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (status == 0) return std::optional<mode_t>(st.st_mode & S_IFMT);
-  if (errno == ENOENT || errno == ENOTDIR) return std::optional<mode_t>();
-  return core::fail(core::Error::os(errno));
-}
-
-core::Result<bool> is_regular_file_at(const fs::path& path, bool follow_links) {
-  const std::optional<mode_t> type = QUILLET_TRY(file_type_at(path, follow_links));
-  return type && S_ISREG(*type);
-}
-
 // Creates the store folder `dir` and its missing parents for the owner only (0700). A folder that is already
 // there is taken as it is: earlier versions made them with wider modes, and they are never loosened or changed.
 core::Result<void> create_store_dir(const fs::path& dir) {
@@ -168,7 +152,7 @@ core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_
   std::string reference = core::concat({kAssetsPrefix, core::sha256_hex(bytes), ".", extension});
   const fs::path path = QUILLET_TRY(resolve_asset_path(reference));
   // Equal names mean equal bytes only while the file is intact: a damaged one is written again.
-  if (QUILLET_TRY(is_regular_file_at(path, true)) && verify_asset_integrity(reference, path)) return reference;
+  if (QUILLET_TRY(core::is_regular_file_at(path, true)) && verify_asset_integrity(reference, path)) return reference;
   QUILLET_TRY(create_store_dir(path.parent_path()));
   QUILLET_TRY(core::write_private_file(path, bytes));
   return reference;
@@ -190,7 +174,7 @@ core::Result<std::string> capture_attachment(core::Connection& db, const fs::pat
   if (std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, source))) {
     // Only a regular file is an asset: a link in the library is never trusted and is replaced below.
     const fs::path library_file = QUILLET_TRY(resolve_asset_path(*cached));
-    if (QUILLET_TRY(is_regular_file_at(library_file, false))) return *cached;
+    if (QUILLET_TRY(core::is_regular_file_at(library_file, false))) return *cached;
   }
 
   const fs::path assets_dir = document_store_dir() / "library" / "assets";
@@ -211,7 +195,7 @@ core::Result<std::string> capture_attachment(core::Connection& db, const fs::pat
   const fs::path target = QUILLET_TRY(resolve_asset_path(reference));
   // A file already under this name is kept only when its bytes still hash to the name; anything else there (a
   // damaged copy, a link) is replaced by the verified temp file.
-  const bool intact = QUILLET_TRY(file_type_at(target, false)).has_value() && verify_asset_integrity(reference, target).has_value();
+  const bool intact = QUILLET_TRY(core::file_type_at(target, false)).has_value() && verify_asset_integrity(reference, target).has_value();
   if (!intact) QUILLET_TRY(rename_durably(temp, target));
   QUILLET_TRY(record_cached_asset(db, source, reference));
   return reference;
@@ -235,10 +219,10 @@ core::Result<void> verify_asset_integrity(std::string_view reference, const fs::
 core::Result<void> restore_asset(core::Connection& db, std::string_view reference, const fs::path& destination) {
   const fs::path library_file = QUILLET_TRY(resolve_asset_path(reference));
   if (library_file.compare(destination) == 0) {
-    if (QUILLET_TRY(is_regular_file_at(library_file, true))) return {};
+    if (QUILLET_TRY(core::is_regular_file_at(library_file, true))) return {};
     return core::fail("Attachment has not arrived");
   }
-  if (QUILLET_TRY(is_regular_file_at(destination, false))) {
+  if (QUILLET_TRY(core::is_regular_file_at(destination, false))) {
     const std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, destination));
     if (cached && *cached == reference) return {};
   }

@@ -25,12 +25,6 @@
 
 namespace quillet::documents {
 
-// A set of texts written as an array in ascending byte order; repeated texts read as one.
-struct SortedTexts {
-  std::set<std::string> values;
-  bool operator==(const SortedTexts&) const = default;
-};
-
 // One version of a document under review.
 struct SyncVariant {
   std::string path;      // the version's file in the synced folder
@@ -110,7 +104,7 @@ struct FolderSyncState {
   std::uint64_t remote_count = 0;
   std::map<std::string, SyncAssetObserved> asset_stamps;  // attachment name -> stamps
   std::map<std::string, SyncObserved> observed;           // document path -> observation
-  SortedTexts scope_paths;
+  std::set<std::string> scope_paths;  // written in ascending byte order; repeats read as one
   // A stored text without the key reads as 5 minutes; the empty record (empty()) carries 0.
   std::uint8_t interval_minutes = 5;
   bool auto_merge_simple = false;
@@ -134,27 +128,3 @@ core::Result<FolderSyncState> decode_folder_sync_state(std::string_view text);
 std::string folder_sync_state_key(const FolderSyncState& state);
 
 }  // namespace quillet::documents
-
-namespace quillet::core::json {
-
-template <>
-struct Codec<documents::SortedTexts> {
-  static bool decode(Decoder& d, documents::SortedTexts& out) {
-    std::vector<std::string> texts;
-    if (!Codec<std::vector<std::string>>::decode(d, texts)) return false;
-    out.values = std::set<std::string>(std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
-    return true;
-  }
-  static void to_value(const documents::SortedTexts& v, Json& out) {
-    detail::to_value_array(out, v.values.size());
-    for (const std::string& text : v.values) detail::to_value_string(text, detail::to_value_push(out));
-  }
-  static void write(const documents::SortedTexts& v, TextWriter& w) {
-    detail::write_begin_array(w);
-    for (const std::string& text : v.values) detail::write_string(w, text);
-    detail::write_end_array(w);
-  }
-  static void schema(SchemaContext& ctx, Json& out) { Codec<std::vector<std::string>>::schema(ctx, out); }
-};
-
-}  // namespace quillet::core::json

@@ -28,7 +28,7 @@ FolderSyncState sample_state() {
   state.asset_stamps = {{"x.png", SyncAssetObserved{SyncEntry{"assets/x.png", 3, "1500000000"}, SyncEntry{"x.png", {}, {}}}}};
   state.observed = {{"notes/a.md", SyncObserved{SyncEntry{"notes/a.md", 10, "1"}, SyncEntry{"a.md", 10, "2"}, "c1",
                                                 std::vector<std::string>{"x.png"}}}};
-  state.scope_paths.values = {"notes/b.md", "notes/a.md"};
+  state.scope_paths = {"notes/b.md", "notes/a.md"};
   state.interval_minutes = 255;
   state.auto_merge_simple = true;
   state.issues = {SyncIssue{"notes/a.md", "A", "Unreadable", "detail"}};

@@ -32,17 +32,6 @@ bool agent_owns_text_layers(const json& metadata) {
   return false;
 }
 
-// true, or an integer other than zero within the signed 64-bit range.
-bool is_fast_record(const json* value) {
-  if (value == nullptr) return false;
-  if (value->is_boolean()) return value->get<bool>();
-  if (value->is_number_unsigned()) {
-    const auto n = value->get<std::uint64_t>();
-    return n != 0 && n <= static_cast<std::uint64_t>(INT64_MAX);
-  }
-  return value->is_number_integer() && value->get<std::int64_t>() != 0;
-}
-
 // `document` with a current checksum, a note's outside edit taken into its text layers.
 core::Result<Document> adopt_outside_edit(Document document) {
   std::string checksum = QUILLET_TRY(compute_document_checksum(document));
@@ -100,6 +89,18 @@ core::Result<void> verify_document_checksum(const Document& document) {
   return {};
 }
 
+bool marks_fast_record(const Document& document) {
+  const json* memo = find_member(document.metadata, "memo");
+  const json* value = memo == nullptr ? nullptr : find_member(*memo, "is_fast_record");
+  if (value == nullptr) return false;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number_unsigned()) {
+    const auto n = value->get<std::uint64_t>();
+    return n != 0 && n <= static_cast<std::uint64_t>(INT64_MAX);
+  }
+  return value->is_number_integer() && value->get<std::int64_t>() != 0;
+}
+
 core::Result<Document> decode_external_document(std::string_view text) {
   return adopt_outside_edit(QUILLET_TRY(decode_document(text)));
 }
@@ -113,7 +114,7 @@ core::Result<Document> replace_note_text(const Document& document, std::string b
 
   if (!agent_owns_text_layers(metadata)) {
     const bool processed_last = is_text(find_member(memo, "last_text_layer"), "processed");
-    if (is_fast_record(find_member(memo, "is_fast_record")) && processed_last) {
+    if (marks_fast_record(document) && processed_last) {
       memo["processed_text"] = body;
       memo["last_text_layer"] = "processed";
     } else {

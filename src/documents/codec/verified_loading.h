@@ -34,6 +34,11 @@ core::Result<void> verify_document_checksum(const Document& document);
 // layer".
 core::Result<Document> decode_external_document(std::string_view text);
 
+// Whether the metadata of `document` marks a fast recording: its "memo"."is_fast_record" is true, or an integer
+// other than zero within the signed 64-bit range (anything else, a missing member included, is not). The kind is
+// not looked at.
+bool marks_fast_record(const Document& document);
+
 // The note `document` with `body` as its text: the text layers follow it unless an agent plan without a
 // selection owns the memo (only the body changes), a quick recording last edited in its processed layer
 // takes it in "processed_text" only, and otherwise "source_text" takes it (and "processed_text" too while it

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "core/files.h"
 #include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
@@ -16,6 +16,8 @@
 #include "documents/paths.h"
 #include "documents/projection/comparison.h"
 #include "documents/projection/projection.h"
+#include "documents/shared_folders/assignments.h"
+#include "documents/shared_folders/placement.h"
 
 namespace quillet::documents {
 
@@ -28,11 +30,7 @@ namespace {
 // or an origin is never decided on a folder that could not be read.
 core::Result<bool> store_path_exists(std::string_view area, std::string_view kind, std::string_view id) {
   const std::filesystem::path path = document_store_dir() / std::string(area) / document_relative_path(kind, id);
-  std::error_code ec;
-  const std::filesystem::file_status found = std::filesystem::status(path, ec);
-  if (!ec) return found.type() != std::filesystem::file_type::not_found;
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return false;
-  return core::fail(core::Error::os(ec.value(), path.string()));
+  return QUILLET_TRY(core::file_type_at(path, true)).has_value();
 }
 
 // The array under `key` of `object`, or "Missing " + key.
@@ -40,20 +38,6 @@ core::Result<const json*> required_array(const json& object, std::string_view ke
   const json* found = core::json::find_member(object, key);
   if (found == nullptr || !found->is_array()) return core::fail(core::concat({"Missing ", key}));
   return found;
-}
-
-// Records "local" as the origin of `path` unless it has one; a new origin marks the path for routing.
-core::Result<void> record_local_origin(core::Connection& db, const std::string& path) {
-  core::Statement insert = QUILLET_TRY(
-      db.prepare("INSERT INTO document_origins(document_path,origin_id) VALUES(?1,?2) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(insert.bind_all(path, std::string_view("local")));
-  QUILLET_TRY(insert.step());
-  if (db.changes() == 0) return {};
-  core::Statement mark =
-      QUILLET_TRY(db.prepare("INSERT INTO document_routing_dirty(path) VALUES(?1) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(mark.bind_all(path));
-  QUILLET_TRY(mark.step());
-  return {};
 }
 
 // Strings in ascending byte order, anything else before them.
@@ -113,7 +97,7 @@ core::Result<void> record_new_local_origin(core::Connection& db, const Document&
   if (document.kind != "note" && document.kind != "folder") return {};
   if (QUILLET_TRY(store_path_exists("trash", document.kind, document.id))) return {};
   if (QUILLET_TRY(store_path_exists("recovery", document.kind, document.id))) return {};
-  return record_local_origin(db, document_relative_path(document.kind, document.id));
+  return record_document_origin(db, document_relative_path(document.kind, document.id), kLocalAssignment);
 }
 
 void carry_forward_metadata(const json& previous, json& next) { merge_forward(previous, next, MergePlace::metadata); }

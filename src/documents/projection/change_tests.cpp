@@ -1,127 +1,21 @@
 #include "documents/projection/change_tests.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/members.h"
-#include "core/json/parse.h"
 #include "core/json/write.h"
 #include "core/text.h"
+#include "documents/codec/asset_references.h"
 #include "documents/paths.h"
 #include "documents/projection/comparison.h"
+#include "documents/shared_folders/placement.h"
 
 namespace quillet::documents {
 
 using nlohmann::json;
-
-namespace {
-
-// The asset names a document refers to: "asset" and the string "dependencies" of each "files" object, the
-// top-level "audio", and "trace" for kinds other than "run"; sorted, without repeats.
-std::vector<std::string> referenced_asset_names(const Document& document) {
-  std::vector<std::string> names;
-  const json& metadata = document.metadata;
-  const json* files = core::json::find_member(metadata, "files");
-  if (files != nullptr && files->is_array()) {
-    for (const json& entry : *files) {
-      if (const std::string* asset = core::json::find_string_member(entry, "asset")) names.push_back(*asset);
-    }
-    for (const json& entry : *files) {
-      const json* dependencies = core::json::find_member(entry, "dependencies");
-      if (dependencies == nullptr || !dependencies->is_array()) continue;
-      for (const json& name : *dependencies) {
-        if (name.is_string()) names.push_back(name.get<std::string>());
-      }
-    }
-  }
-  for (const char* member : {"audio", "trace"}) {
-    if (document.kind == "run" && std::string_view(member) == "trace") continue;
-    if (const std::string* name = core::json::find_string_member(metadata, member)) names.push_back(*name);
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
-}
-
-// For one document: asset name to the file names of the "files" entries that use it as "asset" or dependency.
-ReleasedAssets asset_file_names(const Document& document) {
-  ReleasedAssets index;
-  const json* files = core::json::find_member(document.metadata, "files");
-  if (files == nullptr || !files->is_array()) return index;
-  for (const json& entry : *files) {
-    const std::string* filename = core::json::find_string_member(entry, "filename");
-    if (filename == nullptr) continue;
-    if (const std::string* asset = core::json::find_string_member(entry, "asset")) index[*asset].insert(*filename);
-    const json* dependencies = core::json::find_member(entry, "dependencies");
-    if (dependencies == nullptr || !dependencies->is_array()) continue;
-    for (const json& name : *dependencies) {
-      if (name.is_string()) index[name.get<std::string>()].insert(*filename);
-    }
-  }
-  return index;
-}
-
-// A note of a fast recording or a run of an assistant chat: it never leaves this device.
-bool device_only(const Document& document) {
-  if (document.kind == "run") return core::json::find_string_member(document.metadata, "assistantChatId") != nullptr;
-  if (document.kind != "note") return false;
-  const json* memo = core::json::find_member(document.metadata, "memo");
-  const json* fast = memo == nullptr ? nullptr : core::json::find_member(*memo, "is_fast_record");
-  if (fast == nullptr) return false;
-  if (fast->is_boolean()) return fast->get<bool>();
-  if (fast->is_number_integer()) {
-    return fast->is_number_unsigned() ? fast->get<std::uint64_t>() != 0 && fast->get<std::uint64_t>() <= INT64_MAX
-                                      : fast->get<std::int64_t>() != 0;
-  }
-  return false;
-}
-
-// The file text of a document without its checksum: a note or run as its body, the envelope marker, the indented
-// metadata JSON with "<" and ">" escaped, and the trailer; a label or folder as the JSON followed by a line feed.
-core::Result<std::string> encode_without_checksum(const Document& document) {
-  json object = json::object();
-  object["format"] = document.format;
-  object["kind"] = document.kind;
-  object["id"] = document.id;
-  object["metadata"] = document.metadata;
-  std::string text = core::json::write_document(object);
-  if (document.kind == "note" || document.kind == "run") {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-      if (c == '<') {
-        escaped += "\\u003c";
-      } else if (c == '>') {
-        escaped += "\\u003e";
-      } else {
-        escaped += c;
-      }
-    }
-    return core::concat({document.body, "\n\n<!-- qlt-document\n", escaped, "\n-->\n"});
-  }
-  if (!document.body.empty()) return core::fail("JSON document cannot have a Markdown body");
-  text += '\n';
-  return text;
-}
-
-// The deepest nesting of arrays and objects in `value`, the value itself counting as 1 when it is one; walked
-// without recursion, so any depth is measured.
-std::size_t nesting_depth(const json& value) {
-  std::size_t deepest = 0;
-  std::vector<std::pair<const json*, std::size_t>> pending{{&value, 1}};
-  while (!pending.empty()) {
-    auto [node, depth] = pending.back();
-    pending.pop_back();
-    if (!node->is_structured()) continue;
-    deepest = std::max(deepest, depth);
-    for (const json& child : *node) pending.emplace_back(&child, depth + 1);
-  }
-  return deepest;
-}
-
-}  // namespace
 
 bool documents_identical(const Document& a, const Document& b) {
   return a.format == b.format && a.kind == b.kind && a.id == b.id && a.body == b.body &&
@@ -149,11 +43,11 @@ core::Result<void> keep_previous_version(const Document& previous, const Documen
 }
 
 void collect_released_assets(ReleasedAssets& released, const Document& previous, const Document& next) {
-  if (device_only(previous)) return;
-  const std::vector<std::string> next_references = referenced_asset_names(next);
-  const ReleasedAssets previous_index = asset_file_names(previous);
-  const ReleasedAssets next_index = asset_file_names(next);
-  for (const std::string& name : referenced_asset_names(previous)) {
+  if (is_device_only_document(previous)) return;
+  const std::vector<std::string> next_references = document_asset_references(next);
+  const ReleasedAssets previous_index = asset_filename_index(std::span(&previous, 1));
+  const ReleasedAssets next_index = asset_filename_index(std::span(&next, 1));
+  for (const std::string& name : document_asset_references(previous)) {
     const auto before = previous_index.find(name);
     bool release = !std::binary_search(next_references.begin(), next_references.end(), name);
     if (!release && before != previous_index.end()) {
@@ -169,13 +63,9 @@ void collect_released_assets(ReleasedAssets& released, const Document& previous,
 }
 
 core::Result<std::string> encode_valid_document(const Document& document) {
+  // Validation also refuses metadata nested deeper than the decoder reads back.
   QUILLET_TRY(validate_document(document));
-  // The decoder reads at most kMaxDepth levels, the document object and its "metadata" member taking the first
-  // two; a deeper document would be written and then refused by every reader of the library.
-  if (nesting_depth(document.metadata) > core::json::kMaxDepth - 1) {
-    return core::fail("Document metadata is nested too deeply");
-  }
-  return encode_without_checksum(document);
+  return encode_document(document, false);
 }
 
 }  // namespace quillet::documents

@@ -204,7 +204,7 @@ std::vector<std::string> drawing_asset_references(std::string_view drawing) {
 }
 
 core::Result<std::optional<std::string>> convert_drawing_images(const std::filesystem::path& path) {
-  const std::string text = QUILLET_TRY(core::read_regular_file(path));
+  const std::string text = QUILLET_TRY(read_asset_file(path));
   if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
   auto parsed = core::json::parse(text);
   if (!parsed) return std::nullopt;
@@ -243,7 +243,7 @@ core::Result<std::optional<std::string>> expand_drawing_images(std::string_view 
     const std::string reference = url->substr(kAssetScheme.size());
     const std::filesystem::path path = QUILLET_TRY(resolve_asset_path(reference));
     QUILLET_TRY(verify_asset_integrity(reference, path));
-    const std::string bytes = QUILLET_TRY(core::read_regular_file(path));
+    const std::string bytes = QUILLET_TRY(read_asset_file(path));
     const std::string* type = core::json::find_string_member(image, "mimeType");
     if (type == nullptr) return core::fail("Missing drawing image type");
     image["dataURL"] = "data:" + *type + ";base64," + core::base64_encode(bytes);

@@ -46,15 +46,17 @@ core::Result<std::string> image_extension_for(std::string_view media_type);
 std::vector<std::string> drawing_asset_references(std::string_view drawing);
 
 // Stores each data-URI image of the drawing file at `path` as an asset of its own and points its entry at it.
-// Returns the SHA-256 of the rewritten file, or none when nothing was converted (the file is left as it was).
+// Returns the SHA-256 of the rewritten file, or none when nothing was converted (the file is left as it was). The
+// drawing is read with read_asset_file's bound ("Asset file is too large to read").
 core::Result<std::optional<std::string>> convert_drawing_images(const std::filesystem::path& path);
 
 // The drawing `text` with every image entry that points into the asset library ("dataURL" beginning "qlt-asset:")
 // given its image back as "data:" + its "mimeType" + ";base64," + the asset's bytes in padded base64, so the
 // drawing stands alone outside the library; rewritten as compact JSON with sorted member names. None when
 // the text is not JSON, has no "files" object or uses no library image (the text stays as it is). Each asset is
-// checked against its digest first. Fails with the asset reference and integrity errors, the file system's error
-// for a missing asset, or "Missing drawing image type".
+// checked against its digest first and read with read_asset_file's bound. Fails with the asset reference and
+// integrity errors, the file system's error for a missing asset, "Asset file is too large to read", or "Missing
+// drawing image type".
 core::Result<std::optional<std::string>> expand_drawing_images(std::string_view text);
 
 // A stretch of memo Markdown found by a scanner: the half-open byte range and the text it covers.

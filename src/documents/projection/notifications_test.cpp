@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/write.h"
-#include "core/test_support/codec_check.h"
 
 namespace quillet::documents {
 namespace {
@@ -24,8 +23,6 @@ json notification(json members) {
 core::Result<json> normalize_at_now(std::vector<json> entries) {
   return normalize_document_notifications(entries, "m1", kNotificationNow);
 }
-
-TEST(Notifications, EntryRecordRoundTrips) { quillet::test_support::expect_round_trip(NotificationEntry{}); }
 
 TEST(Notifications, ReminderIdentity) {
   EXPECT_EQ(reminder_notification_id("p1", "2025-03-04"), R"(reminder-panel:["p1","2025-03-04"])");

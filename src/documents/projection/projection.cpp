@@ -21,6 +21,7 @@
 #include "documents/assets/assets.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/processing_options.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/projection/embedded.h"
@@ -101,17 +102,8 @@ class PublishedAssets {
     const std::filesystem::path path = document_store_dir() / "library" / document_relative_path("note", memo_id_);
     // Only "not found" means there is no copy: a library that cannot be looked into must not make an
     // attachment look lost for good.
-    std::error_code ec;
-    const std::filesystem::file_status found = std::filesystem::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-      return core::fail(core::Error::os(ec.value(), path.string()));
-    }
-    if (!std::filesystem::is_regular_file(found)) return {};
-    const std::string bytes = QUILLET_TRY(read_document_file(path));
-    const Document published = QUILLET_TRY(decode_document(bytes));
-    if (!published.checksum.empty() && QUILLET_TRY(compute_document_checksum(published)) != published.checksum) {
-      return core::fail("Document is incomplete or modified outside the app; import it explicitly");
-    }
+    if (!QUILLET_TRY(core::is_regular_file_at(path, false))) return {};
+    const Document published = QUILLET_TRY(load_document_file(path));
     const json* files = core::json::find_member(published.metadata, "files");
     if (files == nullptr || !files->is_array()) return {};
     for (const json& entry : *files) {
@@ -192,8 +184,7 @@ core::Result<json> attachment_entries(core::Connection& db, std::string_view mem
 
     if (name.size() >= 11 && name.ends_with(".excalidraw") && entry["asset"].is_string()) {
       const std::filesystem::path drawing = QUILLET_TRY(resolve_asset_path(entry["asset"].get<std::string>()));
-      const std::string text = reviewed != nullptr ? QUILLET_TRY(read_document_file(drawing))
-                                                   : QUILLET_TRY(core::read_regular_file(drawing));
+      const std::string text = QUILLET_TRY(read_asset_file(drawing));
       entry["dependencies"] = drawing_asset_references(text);
     }
     files.push_back(std::move(entry));

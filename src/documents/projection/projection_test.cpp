@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -211,16 +212,16 @@ TEST(MemoProjection, InlineMediaConfigurationAndNotifications) {
 }
 
 
-// A note of the library naming `filename` with `asset`, as publication left it.
-void publish_note_naming(const std::string& memo_id, const std::string& filename, const std::string& asset) {
+// A note of the library naming `filename` with `asset`: as publication left it, with its checksum, or with
+// `checksum` instead (none when empty).
+void publish_note_naming(const std::string& memo_id, const std::string& filename, const std::string& asset,
+                         const std::optional<std::string>& checksum = std::nullopt) {
   Document note = make_document("note", memo_id, json{{"files", {{{"filename", filename}, {"asset", asset}}}}}, "x")
                       .value();
-  note.checksum = compute_document_checksum(note).value();
-  json object = {{"body", note.body}, {"checksum", note.checksum}, {"format", 1}, {"id", memo_id}, {"kind", "note"},
-                 {"metadata", note.metadata}};
+  note.checksum = checksum ? *checksum : compute_document_checksum(note).value();
   const std::filesystem::path path = document_store_dir() / "library" / document_relative_path("note", memo_id);
   std::filesystem::create_directories(path.parent_path());
-  ASSERT_TRUE(core::write_file_atomically(path, core::json::write_document(object) + "\n").has_value());
+  ASSERT_TRUE(core::write_file_atomically(path, encode_document(note, !note.checksum.empty()).value()).has_value());
 }
 
 TEST(MemoProjection, MissingAttachmentsComeBackFromThePublishedCopy) {
@@ -240,8 +241,21 @@ TEST(MemoProjection, MissingAttachmentsComeBackFromThePublishedCopy) {
   EXPECT_EQ(files[1]["asset"], nullptr);
   EXPECT_EQ(files[1]["missing"], true);
 
-  // A published copy that fails to load ends the projection.
+  // A copy without a checksum was edited outside the app and is taken over; its assets serve as well.
   std::filesystem::remove(memo_files_root() / "gone.png");
+  publish_note_naming("m1", "gone.png", asset, "");
+  projected = project_memo_document(store.db(), "m1", false);
+  ASSERT_TRUE(projected.has_value()) << projected.error().full_text();
+  EXPECT_EQ((*projected)->metadata["files"][0]["asset"], asset);
+
+  // A copy whose checksum no longer matches its content is not trusted: the projection ends.
+  std::filesystem::remove(memo_files_root() / "gone.png");
+  publish_note_naming("m1", "gone.png", asset, std::string(64, '0'));
+  EXPECT_EQ(project_memo_document(store.db(), "m1", false).error().full_text(),
+            "Document is incomplete or modified outside the app; import it explicitly");
+  EXPECT_FALSE(std::filesystem::exists(memo_files_root() / "gone.png"));
+
+  // A published copy that fails to load ends the projection.
   std::ofstream(document_store_dir() / "library" / document_relative_path("note", "m1")) << "not a document";
   EXPECT_FALSE(project_memo_document(store.db(), "m1", false).has_value());
 

@@ -72,7 +72,7 @@ TEST(SyncStateText, AnEmptyStateWritesEveryMemberInOrder) {
 TEST(SyncStateText, MapsAndScopePathsAreSortedAndAbsentValuesNull) {
   FolderSyncState state;
   state.baseline = {{"b", "2"}, {"a", "1"}};
-  state.scope_paths.values = {"notes/z.md", "notes/a.md", "notes/z.md"};
+  state.scope_paths = {"notes/z.md", "notes/a.md", "notes/z.md"};
   state.observed["x"] = SyncObserved{{"x", 5, std::nullopt}, {"y", std::nullopt, "t"}, "c", std::nullopt};
   state.pending.push_back(SyncDecision{"p", std::nullopt, "T", "k", "l", std::nullopt, {{"v", "c"}}});
   state.issues.push_back(SyncIssue{"notes/a.md", "A", "m", "d\n\"q\""});

@@ -1,8 +1,6 @@
 #include "documents/shared_folders/placement.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +8,7 @@
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "documents/codec/document.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/paths.h"
 
 namespace quillet::documents {
@@ -201,17 +200,7 @@ std::set<std::string> effective_folder_ids(const Registry& registry, std::string
 }
 
 bool is_device_only_document(const Document& document) {
-  if (document.kind == "note") {
-    const json* memo = core::json::find_member(document.metadata, "memo");
-    const json* fast = memo != nullptr ? core::json::find_member(*memo, "is_fast_record") : nullptr;
-    if (fast == nullptr) return false;
-    if (fast->is_boolean()) return fast->get<bool>();
-    if (fast->is_number_integer() && fast->is_number_unsigned()) {
-      const auto value = fast->get<std::uint64_t>();
-      return value != 0 && value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    }
-    return fast->is_number_integer() && fast->get<std::int64_t>() != 0;
-  }
+  if (document.kind == "note") return marks_fast_record(document);
   if (document.kind == "run") return core::json::find_string_member(document.metadata, "assistantChatId") != nullptr;
   return false;
 }
