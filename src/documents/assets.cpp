@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "documents/embedded.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 namespace fs = std::filesystem;

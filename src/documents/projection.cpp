@@ -16,7 +16,7 @@
 #include "documents/assets.h"
 #include "documents/checksum_encoding.h"
 #include "documents/embedded.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 
 namespace quillet::documents {
 

@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/json/codec.h"
 #include "core/text.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

@@ -1,4 +1,4 @@
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "core/files.h"
 #include "documents/codec/document.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "events/change_hooks.h"
 
 namespace quillet::documents {

@@ -1,4 +1,4 @@
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 #include <sys/stat.h>
 

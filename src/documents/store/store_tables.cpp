@@ -1,4 +1,4 @@
-#include "documents/store_tables.h"
+#include "documents/store/store_tables.h"
 
 #include "core/sqlite.h"
 #include "documents/shared_folders/registry.h"
