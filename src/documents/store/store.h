@@ -1,17 +1,18 @@
 // The document store's start and the publication of document-file changes.
 //
-// Opening makes the "document-store" folder ready and records it for the process; publishing applies the file
-// changes a caller hands in. The store projects no dirty memos, folders, labels or runs into document files,
-// and keeps no device commits and no local state of its own.
+// Opening makes the "document-store" folder ready and records it for the process; publishing turns the dirty
+// memos, folders, labels and runs of the caller's transaction into document files through one pending batch.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
+#include "documents/codec/document.h"
 
 namespace quillet::core {
 class Connection;
@@ -34,24 +35,45 @@ struct DocumentFileChange {
   std::optional<std::string> content;
 };
 
-// A dirty document named by its kind and id.
-struct DocumentKey {
-  std::string kind;
-  std::string id;
+// How publication turns a dirty key into its document: the document of (kind, id) without checksum, or none
+// when the item no longer exists.
+struct PublicationServices {
+  std::function<core::Result<std::optional<Document>>(core::Connection&, std::string_view kind, std::string_view id)>
+      project;
 };
+// The application's projections (project_document).
+const PublicationServices& default_publication_services();
 
-// Publishes into the opened store, inside the caller's transaction on `c`: the listed file changes (a file
-// written through a temporary file and a rename; a removal of a missing file is no error) and the dirty
-// documents (`keys`, or every dirty document when none; no document is projected, so these write nothing). After a
-// publication that wrote at least one file, notify_documents_saved(). A path that is empty, absolute or holds
-// an empty, "." or ".." component fails with "Invalid document store path" before anything is written; a store
-// that was not opened fails with "Document storage is not initialized". On an error the caller rolls back.
+// Publishes into the opened store, inside the caller's open transaction on `c`, which it never begins, commits or
+// rolls back. Every dirty key of `document_dirty` ("note", "run", "folder", "tag", "category" with the row id,
+// "activity", "report-activity", "structure") is projected and compared with its library file; changed documents
+// are written to "library/" (the previous version to "recovery/"), vanished ones moved to "trash/" with a
+// deletion intent. `changes` (paths relative to the root; none of them in "device-commits/") are written or
+// removed in the same pending batch, followed by the device commit and the deletion queue; the ready list then
+// makes the batch final. Afterwards the records, the device commit's acknowledgement and the journal are
+// written, the routing marks and dirty keys cleared, and documents-saved is announced when a user-visible document
+// changed. Nothing to do (no keys, no changes, no routing marks): returns at once, writing nothing.
+//
+// Failures: "Document storage is not initialized" (no store opened), "Invalid dirty document kind", "Document
+// identities differ only by letter case; cannot safely store both files", "Duplicate deletion queue update",
+// "Cannot remove the deletion queue", "Unsafe document path", "Could not save document; the editor draft is
+// retained" (the batch could not be made final; caused by that failure), or the failing step's own error. Before
+// the batch is final nothing of the store has changed; after it, the caller rolls back and the next replay
+// rebuilds the database from the store.
 core::Result<void> publish_dirty_documents(core::Connection& c, const std::vector<DocumentFileChange>& changes,
-                                           const std::optional<std::vector<DocumentKey>>& keys = std::nullopt);
+                                           const std::optional<std::vector<std::string>>& sync_target_locations =
+                                               std::nullopt,
+                                           const PublicationServices& services = default_publication_services());
 
-// Removes the device-commit files queued for cleanup once the surrounding transaction has committed. The store
-// queues no device commits, so it has nothing to do.
+// Removes nothing: settled device commits are removed by remove_settled_device_commits, which needs the
+// connection.
 void cleanup_device_commits();
+
+// The repair of the database after a failed publication: completes a committed batch of the store (under the
+// pending lock), replays the unacknowledged device commit, reads the library and rebuilds the database from it.
+// Requires that no transaction is open. The first failure is returned; a writer that needed the repair must then
+// fail too rather than write over a database that lags the store.
+core::Result<void> repair_database_from_store(core::Connection& c);
 
 // Walks `dir` (depth 0 at the top) and adds to `job_ids` every job id that a retained document there refers to.
 // A missing directory adds nothing. Fails on an unreadable entry, a symbolic link ("Retained document link;

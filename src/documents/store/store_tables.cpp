@@ -6,7 +6,7 @@
 
 namespace quillet::documents {
 
-core::Result<void> create_document_store_tables(core::Connection& db) {
+core::Result<void> ensure_document_store_tables(core::Connection& db) {
   QUILLET_TRY(db.execute(
       "CREATE TEMP TABLE IF NOT EXISTS document_dirty(kind TEXT NOT NULL,id TEXT NOT NULL,PRIMARY KEY(kind,id));\n"
       "  CREATE TABLE IF NOT EXISTS document_records(path TEXT PRIMARY KEY,checksum TEXT NOT NULL);\n"
@@ -29,7 +29,11 @@ core::Result<void> create_document_store_tables(core::Connection& db) {
       "  CREATE TABLE IF NOT EXISTS document_origins(document_path TEXT PRIMARY KEY,origin_id TEXT NOT NULL);\n"
       "  CREATE TEMP TABLE IF NOT EXISTS document_routing_dirty(path TEXT PRIMARY KEY);\n"
       "  CREATE TEMP TABLE IF NOT EXISTS document_orphan_reports(report_id TEXT PRIMARY KEY,owner_id TEXT NOT NULL);"));
-  QUILLET_TRY(create_sync_local_table(db));
+  return create_sync_local_table(db);
+}
+
+core::Result<void> create_document_store_tables(core::Connection& db) {
+  QUILLET_TRY(ensure_document_store_tables(db));
   return trim_document_journal(db);
 }
 

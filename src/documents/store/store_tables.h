@@ -16,4 +16,7 @@ namespace quillet::documents {
 // days, which are trimmed.
 core::Result<void> create_document_store_tables(core::Connection& db);
 
+// The same tables without trimming the journal: what a publication needs on any connection it is given.
+core::Result<void> ensure_document_store_tables(core::Connection& db);
+
 }  // namespace quillet::documents
