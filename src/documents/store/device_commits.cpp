@@ -71,6 +71,7 @@ struct CommitDirCloser {
 };
 
 core::Result<void> read_choices(core::Connection& c, const std::vector<std::string>& plan_ids, DeviceCommit& commit) {
+  if (plan_ids.empty()) return {};
   auto query = QUILLET_TRY(c.prepare("SELECT plan_id,active,enabled_at FROM document_agent_activity WHERE plan_id=?1"));
   for (const std::string& plan : plan_ids) {
     QUILLET_TRY(query.bind_all(plan));
@@ -86,6 +87,7 @@ core::Result<void> read_choices(core::Connection& c, const std::vector<std::stri
 
 core::Result<void> read_report_choices(core::Connection& c, const std::vector<std::string>& report_ids,
                                        DeviceCommit& commit) {
+  if (report_ids.empty()) return {};
   auto query = QUILLET_TRY(
       c.prepare("SELECT id,session_id,is_viewed,is_deferred,last_opened_at FROM agent_reports WHERE id=?1"));
   for (const std::string& report : report_ids) {
