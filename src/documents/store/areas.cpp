@@ -40,7 +40,12 @@ core::Result<bool> is_regular_entry(const struct dirent& entry, const fs::path& 
 // Reads one kind folder into `out`; a skipped Trash entry is logged by `skip`.
 core::Result<void> read_kind_folder(const fs::path& area_dir, const fs::path& dir, bool lenient,
                                     const DocumentReader& reader, DocumentMap& out) {
-  if (!QUILLET_TRY(store_path_exists(dir))) return {};
+  auto exists = store_path_exists(dir);
+  if (!exists && lenient) {
+    warn_trash("Shared folder migration skipped unreadable Trash directory", dir, exists.error());
+    return {};
+  }
+  if (!QUILLET_TRY(std::move(exists))) return {};
   const std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.c_str()));
   if (!listing) {
     const core::Error error = core::Error::os(errno);

@@ -310,7 +310,7 @@ core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std:
     if (!has_extension(entry.path(), ".md") && !has_extension(entry.path(), ".json")) {
       return core::fail("Unknown retained document layout; cleanup deferred");
     }
-    const std::string bytes = QUILLET_TRY(read_document_file(entry.path()));
+    const std::string bytes = QUILLET_TRY(read_store_file(entry.path()));
     if (!decode_document(bytes)) return core::fail("Unknown retained document layout; cleanup deferred");
   }
   if (ec) return core::fail(core::Error::os(ec.value()));
