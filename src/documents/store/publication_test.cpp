@@ -230,6 +230,24 @@ TEST_F(Publication, DeletionQueueIsReadUnderTheLockThatCommitsIt) {
   EXPECT_TRUE(queue->intents.contains("notes/m1.md"));
 }
 
+TEST_F(Publication, ReleasedAttachmentAssetsAreRequestedForDeletion) {
+  const std::string kept = "assets/" + std::string(64, 'a') + ".png";
+  const std::string dropped = "assets/" + std::string(64, 'b') + ".png";
+  project("note", "m1", "note", "m1", "x\n",
+          {{"files", {{{"filename", "a.png"}, {"asset", kept}}, {{"filename", "b.png"}, {"asset", dropped}}}}});
+  dirty("note", "m1");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_FALSE(fs::exists(root_ / "exchange/asset-deletions.json"));
+
+  project("note", "m1", "note", "m1", "x\n", {{"files", {{{"filename", "a.png"}, {"asset", kept}}}}});
+  dirty("note", "m1");
+  ASSERT_TRUE(publish_dirty_documents(store_.db(), {}, std::vector<std::string>{"/sync"}, services_).has_value());
+  const auto requests = nlohmann::json::parse(slurp(root_ / "exchange/asset-deletions.json"));
+  const auto& for_sync = requests.at(core::sha256_hex("/sync"));
+  EXPECT_EQ(for_sync.size(), 1u);
+  EXPECT_EQ(for_sync.at(dropped).at("filenames"), nlohmann::json::array({"b.png"}));
+}
+
 TEST_F(Publication, RepairRebuildsTheDatabaseFromTheStore) {
   store_.memo({.id = "orphan", .content = "not in the library"});
   ASSERT_TRUE(repair_database_from_store(store_.db()).has_value());

@@ -8,7 +8,9 @@
 #include <system_error>
 #include <utility>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,7 @@
 #include "documents/codec/document.h"
 #include "documents/projection.h"
 #include "documents/store/areas.h"
+#include "documents/store/asset_deletions.h"
 #include "documents/store/database_operations.h"
 #include "documents/store/deletion_intents.h"
 #include "documents/store/device_commits.h"
@@ -59,6 +62,7 @@ struct PublicationRun {
   DocumentMap published;
   std::vector<std::string> trashed;
   bool notify = false;
+  std::map<std::string, std::set<std::string>> released_assets;
 };
 
 core::Result<std::int64_t> parse_label_row_id(std::string_view text) {
@@ -101,6 +105,75 @@ core::Result<bool> agent_report_exists(core::Connection& c, std::string_view id)
   return QUILLET_TRY(query->query_one([](const core::Statement& row) { return row.column_int64(0); })).value_or(0) != 0;
 }
 
+// The attachment files of a document's metadata: its "files" elements that are objects.
+std::vector<const json*> file_entries(const Document& d) {
+  std::vector<const json*> entries;
+  const auto files = d.metadata.find("files");
+  if (files == d.metadata.end() || !files->is_array()) return entries;
+  for (const json& entry : *files) {
+    if (entry.is_object()) entries.push_back(&entry);
+  }
+  return entries;
+}
+
+// Every asset a document refers to: attachment assets, their dependencies, and the top-level "audio" (and, but for
+// runs, "trace") recordings; sorted, without repeats.
+std::set<std::string> document_asset_references(const Document& d) {
+  std::set<std::string> names;
+  for (const json* entry : file_entries(d)) {
+    if (const auto asset = entry->find("asset"); asset != entry->end() && asset->is_string()) names.insert(*asset);
+    if (const auto deps = entry->find("dependencies"); deps != entry->end() && deps->is_array()) {
+      for (const json& dep : *deps) {
+        if (dep.is_string()) names.insert(dep.get<std::string>());
+      }
+    }
+  }
+  for (const char* key : {"audio", "trace"}) {
+    if (d.kind == "run" && std::string_view(key) == "trace") continue;
+    if (const auto found = d.metadata.find(key); found != d.metadata.end() && found->is_string()) names.insert(*found);
+  }
+  return names;
+}
+
+// Asset name -> the attachment file names that use it, over one document.
+std::map<std::string, std::set<std::string>> asset_filename_index(const Document& d) {
+  std::map<std::string, std::set<std::string>> index;
+  for (const json* entry : file_entries(d)) {
+    const auto filename = entry->find("filename");
+    if (filename == entry->end() || !filename->is_string()) continue;
+    if (const auto asset = entry->find("asset"); asset != entry->end() && asset->is_string()) {
+      index[*asset].insert(*filename);
+    }
+    if (const auto deps = entry->find("dependencies"); deps != entry->end() && deps->is_array()) {
+      for (const json& dep : *deps) {
+        if (dep.is_string()) index[dep.get<std::string>()].insert(*filename);
+      }
+    }
+  }
+  return index;
+}
+
+// Adds the assets that `previous` used and `next` no longer uses for the same files.
+void collect_released_assets(std::map<std::string, std::set<std::string>>& released, const Document& previous,
+                             const Document& next) {
+  if (is_device_only_document(previous)) return;
+  const std::set<std::string> next_references = document_asset_references(next);
+  const auto previous_index = asset_filename_index(previous);
+  const auto next_index = asset_filename_index(next);
+  for (const std::string& name : document_asset_references(previous)) {
+    const auto before = previous_index.find(name);
+    bool gone = !next_references.contains(name);
+    if (!gone && before != previous_index.end()) {
+      const auto after = next_index.find(name);
+      gone = after == next_index.end() ||
+             !std::includes(after->second.begin(), after->second.end(), before->second.begin(), before->second.end());
+    }
+    if (!gone) continue;
+    std::set<std::string>& names = released[name];
+    if (before != previous_index.end()) names.insert(before->second.begin(), before->second.end());
+  }
+}
+
 // The relative path of a dirty key; none for the root of the folder tree.
 core::Result<std::optional<std::string>> dirty_key_path(core::Connection& c, std::string_view kind, std::string_view id) {
   if (kind == "note" || kind == "run" || kind == "folder") {
@@ -140,6 +213,7 @@ core::Result<void> publish_pair(PublicationRun& run, const std::string& kind, co
       if (documents_identical(*previous, next)) return {};
       if (!is_device_only_document(next)) run.notify = true;
       QUILLET_TRY(stage_file(run.batch, core::concat({"recovery/", path}), QUILLET_TRY(encode_document_file(*previous))));
+      collect_released_assets(run.released_assets, *previous, next);
     }
     QUILLET_TRY(stage_file(run.batch, core::concat({"library/", path}), QUILLET_TRY(encode_document_file(next))));
     if (withdraw_deletion_intent(run.queue, path)) run.queue_changed = true;
@@ -237,7 +311,7 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
   // Loaded inside the pending lock, so that no other batch replaces the queue between this read and the commit.
   DeletionQueue queue = given_queue ? std::move(*given_queue) : QUILLET_TRY(load_deletion_intents(root));
-  PublicationRun run{c, services, root, batch, queue, given_queue.has_value(), structure_flag, {}, {}, {}, false};
+  PublicationRun run{c, services, root, batch, queue, given_queue.has_value(), structure_flag, {}, {}, {}, false, {}};
 
   std::vector<std::string> plan_ids;
   std::vector<std::string> report_ids;
@@ -258,7 +332,13 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   for (const auto& [kind, id] : dirty) QUILLET_TRY(publish_pair(run, kind, id));
   const std::optional<std::string> commit_id = QUILLET_TRY(stage_device_commit(c, plan_ids, report_ids, run_ids, batch));
   if (run.queue_changed) QUILLET_TRY(stage_deletion_queue(queue, batch));
-  (void)sync_target_locations;
+  if (!run.released_assets.empty()) {
+    const std::vector<std::string> locations =
+        sync_target_locations ? *sync_target_locations : QUILLET_TRY(documents::sync_target_locations(c));
+    std::set<std::string> names;
+    for (const auto& [name, files] : run.released_assets) names.insert(name);
+    QUILLET_TRY(request_attachment_deletions(locations, names, run.released_assets, batch));
+  }
 
   if (auto committed = commit_pending_batch(std::move(batch)); !committed) {
     return core::fail(failed_commit(c, root, std::move(committed).error()));
