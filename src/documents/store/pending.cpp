@@ -1,10 +1,12 @@
 #include "documents/store/pending.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <set>
 
 #include "core/crypto.h"
 #include "core/files.h"
@@ -43,15 +45,48 @@ core::Result<void> unlink_name(const fs::path& path) {
   return core::fail(core::Error::os(errno));
 }
 
+// Removes the target of a removal entry; a target already gone is done. The caller flushes its folder.
 core::Result<void> apply_removal(const fs::path& target) {
   if (!QUILLET_TRY(store_path_exists(target))) return {};
   struct stat st{};
   if (::lstat(target.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Invalid document file");
   if (::unlink(target.c_str()) != 0) return core::fail(core::Error::os(errno));
-  const fs::path parent = target.parent_path();
-  if (parent.empty()) return core::fail("Invalid path");
-  return flush_store_dir(parent);
+  if (target.parent_path().empty()) return core::fail("Invalid path");
+  return {};
+}
+
+// Writes a staged file: its bytes flushed, owner-only. Nothing reads a staged file before the ready list names
+// it, so it is written under its own name; a name left by an earlier batch is removed first rather than written
+// through, since it may be a second link of a library file. The caller flushes the folder before the ready list.
+core::Result<void> write_staged_file(const fs::path& path, std::string_view bytes) {
+  QUILLET_TRY(unlink_name(path));
+  const int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (raw < 0) return core::fail(core::Error::os(errno));
+  const core::UniqueFd fd(raw);
+  QUILLET_TRY(core::write_all(fd.get(), bytes));
+  return core::sync_fd(fd.get());
+}
+
+// link_or_write_file without the final flush of the destination's folder, which the caller does.
+core::Result<void> place_file(const fs::path& source, const fs::path& destination, std::string_view bytes) {
+  const fs::path parent = destination.parent_path();
+  if (parent.empty() || !destination.has_filename()) return core::fail("File has no parent");
+  QUILLET_TRY(create_store_dirs(parent));
+  const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
+  const fs::path temp = parent / core::concat({".qlt-", id.to_string(), ".tmp"});
+  if (::link(source.c_str(), temp.c_str()) != 0) return write_store_file(destination, bytes);
+  if (::rename(temp.c_str(), destination.c_str()) != 0) {
+    const int error = errno;
+    (void)::unlink(temp.c_str());
+    return core::fail(core::Error::os(error));
+  }
+  // When the destination already was a link to the same file, the rename leaves both names in place.
+  if (auto removed = unlink_name(temp); !removed) {
+    (void)::unlink(temp.c_str());
+    return removed;
+  }
+  return {};
 }
 
 }  // namespace
@@ -82,7 +117,7 @@ core::Result<void> stage_file(PendingBatch& batch, std::string_view path, std::o
   if (!is_safe_document_path(path)) return core::fail("Unsafe document path");
   std::optional<std::string> checksum;
   if (content) {
-    QUILLET_TRY(write_store_file(staged_file(batch.root_, batch.entries_.size()), *content));
+    QUILLET_TRY(write_staged_file(staged_file(batch.root_, batch.entries_.size()), *content));
     checksum = core::sha256_hex(*content);
   }
   batch.entries_.push_back({std::string(path), std::move(checksum)});
@@ -100,28 +135,15 @@ core::Result<void> stage_file_copy(PendingBatch& batch, std::string_view path, c
 }
 
 core::Result<void> link_or_write_file(const fs::path& source, const fs::path& destination, std::string_view bytes) {
-  const fs::path parent = destination.parent_path();
-  if (parent.empty() || !destination.has_filename()) return core::fail("File has no parent");
-  QUILLET_TRY(create_store_dirs(parent));
-  const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
-  const fs::path temp = parent / core::concat({".qlt-", id.to_string(), ".tmp"});
-  if (::link(source.c_str(), temp.c_str()) != 0) return write_store_file(destination, bytes);
-  if (::rename(temp.c_str(), destination.c_str()) != 0) {
-    const int error = errno;
-    (void)::unlink(temp.c_str());
-    return core::fail(core::Error::os(error));
-  }
-  // When the destination already was a link to the same file, the rename leaves both names in place.
-  if (auto removed = unlink_name(temp); !removed) {
-    (void)::unlink(temp.c_str());
-    return removed;
-  }
-  return flush_store_dir(parent);
+  QUILLET_TRY(place_file(source, destination, bytes));
+  return flush_store_dir(destination.parent_path());
 }
 
 core::Result<void> commit_pending_batch(PendingBatch batch) {
   if (batch.entries().empty()) return {};
   const std::string ready = core::json::to_text(batch.entries());
+  // The staged files' names reach stable storage before the ready list that names them.
+  QUILLET_TRY(flush_store_dir(pending_dir(batch.root())));
   QUILLET_TRY(write_store_file(pending_dir(batch.root()) / "ready.json", ready));
   observe_pending_step(PendingStep::ready_list_written, batch.entries().size());
   return recover_pending_area(batch.root());
@@ -135,6 +157,8 @@ core::Result<void> recover_pending_area(const fs::path& root) {
   auto entries = core::json::decode_text<std::vector<PendingEntry>>(text);
   if (!entries) return core::fail(entries.error().message);
 
+  // Every changed folder is flushed once, after all entries and before the ready list goes.
+  std::set<fs::path> changed_folders;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const PendingEntry& entry = (*entries)[i];
     if (!is_safe_document_path(entry.path)) return core::fail("Invalid local recovery path");
@@ -143,11 +167,15 @@ core::Result<void> recover_pending_area(const fs::path& root) {
       const fs::path staged = staged_file(root, i);
       const std::string bytes = QUILLET_TRY(read_store_file(staged));
       if (core::sha256_hex(bytes) != *entry.checksum) return core::fail("Damaged local recovery data");
-      QUILLET_TRY(link_or_write_file(staged, target, bytes));
+      QUILLET_TRY(place_file(staged, target, bytes));
     } else {
       QUILLET_TRY(apply_removal(target));
     }
+    changed_folders.insert(target.parent_path());
     observe_pending_step(PendingStep::entry_applied, i);
+  }
+  for (const fs::path& folder : changed_folders) {
+    if (auto flushed = flush_store_dir(folder); !flushed && !is_missing_path_error(flushed.error())) return flushed;
   }
   if (::unlink(ready.c_str()) != 0) return core::fail(core::Error::os(errno));
   QUILLET_TRY(flush_store_dir(pending));

@@ -104,6 +104,18 @@ TEST_F(PendingBatchTest, StagesNumberedFilesAndCommitsThemInOrder) {
   EXPECT_TRUE(fs::is_empty(pending_));  // ready list and staged files removed
 }
 
+TEST_F(PendingBatchTest, StagingNeverWritesThroughALeftoverLink) {
+  // A batch cut short after placing leaves "pending/0" as a second name of the library file it placed.
+  put(root_ / "library/notes/a.md", "published");
+  fs::create_directories(pending_);
+  fs::create_hard_link(root_ / "library/notes/a.md", pending_ / "0");
+  auto batch = open_pending_batch(root_);
+  ASSERT_TRUE(batch.has_value());
+  ASSERT_TRUE(stage_file(*batch, "library/notes/b.md", "staged").has_value());
+  EXPECT_EQ(slurp(root_ / "library/notes/a.md"), "published");
+  EXPECT_EQ(slurp(pending_ / "0"), "staged");
+}
+
 TEST_F(PendingBatchTest, EmptyBatchWritesNothing) {
   auto batch = open_pending_batch(root_);
   ASSERT_TRUE(batch.has_value());
