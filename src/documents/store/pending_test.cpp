@@ -238,6 +238,22 @@ TEST_F(PendingBatchTest, CopiesRegularFilesOnlyAndLeavesNoTemporaryName) {
   EXPECT_EQ(no_parent.error().message(), "File has no parent");
 }
 
+TEST_F(PendingBatchTest, CopyFromAnotherVolumeIsWrittenInstead) {
+  // /dev/shm is a memory file system: a hard link from there into the store fails and the bytes are written.
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no second file system at /dev/shm";
+  quillet::test_support::TempDir other_volume{"pending-other"};
+  const fs::path source = fs::path("/dev/shm") / other_volume.path().filename();
+  fs::create_directories(source);
+  put(source / "a.md", "elsewhere");
+  auto batch = open_pending_batch(root_);
+  ASSERT_TRUE(batch.has_value());
+  auto copied = stage_file_copy(*batch, "trash/notes/a.md", source / "a.md");
+  fs::remove_all(source);
+  ASSERT_TRUE(copied.has_value()) << copied.error().full_text();
+  ASSERT_TRUE(commit_pending_batch(std::move(*batch)).has_value());
+  EXPECT_EQ(slurp(root_ / "trash/notes/a.md"), "elsewhere");
+}
+
 TEST_F(PendingBatchTest, ReadsOverTheSizeBoundAreRefused) {
   const fs::path big = dir_.path() / "big.md";
   put(big, "");

@@ -127,6 +127,27 @@ TEST_F(Publication, NoteLifeCycle) {
   EXPECT_TRUE(load_deletion_intents(root_)->intents.empty());
 }
 
+TEST_F(Publication, UnfinishedRunsStayAndDeviceOnlyNotesLeaveNoIntent) {
+  store_.exec("INSERT INTO agent_reports(id,session_id,status,created_at,updated_at) VALUES('r1','s','active','t','t')");
+  project("run", "r1", "run", "r1", "answer\n");
+  project("note", "fast", "note", "fast", "quick\n", {{"memo", {{"is_fast_record", true}}}});
+  dirty("run", "r1");
+  dirty("note", "fast");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_EQ(saved_, 1);  // the run; the fast-record note stays on this device unannounced
+  ASSERT_TRUE(fs::exists(root_ / "library/runs/r1.md"));
+
+  projections_.clear();  // the run is running again (no document), the note is deleted
+  dirty("run", "r1");
+  dirty("note", "fast");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_TRUE(fs::exists(root_ / "library/runs/r1.md"));
+  EXPECT_FALSE(fs::exists(root_ / "library/notes/fast.md"));
+  EXPECT_TRUE(fs::exists(root_ / "trash/notes/fast.md"));
+  EXPECT_FALSE(fs::exists(root_ / kDeletionQueuePath));
+  EXPECT_EQ(saved_, 1);
+}
+
 TEST_F(Publication, LabelFileLiesWhereReadersLookEvenForAnUnusualId) {
   // An imported label may carry any valid identity; its file must be the one document_relative_path names, or the
   // next read of the library fails and blocks start-up.
