@@ -32,7 +32,7 @@ struct DirCloser {
 // without following a symbolic link.
 core::Result<bool> is_regular_entry(const struct dirent& entry, const fs::path& path) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_REG;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   return S_ISREG(st.st_mode);
 }

@@ -66,7 +66,8 @@ core::Result<AssetDeletionState> load_asset_deletions(const std::filesystem::pat
 std::string serialize_asset_deletions(const AssetDeletionState& state) { return core::json::to_text(state); }
 
 core::Result<std::vector<std::string>> sync_target_locations(core::Connection& c) {
-  auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='sync_local')"));
+  auto exists =
+      QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='sync_local')"));
   if (QUILLET_TRY(exists.query_one([](const core::Statement& row) { return row.column_int64(0); })).value_or(0) == 0) {
     return std::vector<std::string>{};
   }

@@ -26,7 +26,10 @@ TEST(DeletionQueueText, StoredFormsAndTheirRefusals) {
   const Case cases[] = {
       {"{}", 0, 0, ""},
       {R"({"intents":{}})", 0, 0, ""},
-      {R"({"intents":{"notes/a.md":)" + intent + R"(},"moves":{},"other":1} )" "\n", 1, 0, ""},
+      {R"({"intents":{"notes/a.md":)" + intent +
+           R"(},"moves":{},"other":1} )"
+           "\n",
+       1, 0, ""},
       {R"({"notes/a.md":)" + intent + "}", 1, 0, ""},
       {R"({"notes/a.md":["g",[],null,null,null,null]})", 1, 0, ""},
       {R"({"moves":{}})", 0, 0, "data did not match any variant of untagged enum StoredState"},
@@ -52,13 +55,17 @@ TEST(DeletionQueueText, StoredFormsAndTheirRefusals) {
 TEST(DeletionQueueText, WritesKeysInDeclaredOrderAndSetsSorted) {
   EXPECT_EQ(serialize_deletion_state({}), R"({"intents":{},"moves":{}})");
   DeletionQueue queue = *parse_deletion_state(
-      R"({"intents":{"notes/b.md":{"generation":"g","completed_in":["z","a"]},"notes/B.md":{"generation":"h","completed_in":[],"replica":{"source_versions":{}}}},)"
-      R"("moves":{"m":{"id":"m","generation":"g","routing_revision":3,"destination":"d","source_ids":["s"],"items":{"notes/b.md":{"memo_id":"b","assignments":[],"source_anchors":[],"state":"completed"}}}}})");
+      R"({"intents":{"notes/b.md":{"generation":"g","completed_in":["z","a"]},)"
+      R"("notes/B.md":{"generation":"h","completed_in":[],"replica":{"source_versions":{}}}},)"
+      R"("moves":{"m":{"id":"m","generation":"g","routing_revision":3,"destination":"d","source_ids":["s"],)"
+      R"("items":{"notes/b.md":{"memo_id":"b","assignments":[],"source_anchors":[],"state":"completed"}}}}})");
   EXPECT_EQ(serialize_deletion_state(queue),
-            R"({"intents":{"notes/B.md":{"generation":"h","completed_in":[],"replica":{"move_id":null,"source_versions":{}}},)"
+            R"({"intents":{"notes/B.md":{"generation":"h","completed_in":[],)"
+            R"("replica":{"move_id":null,"source_versions":{}}},)"
             R"("notes/b.md":{"generation":"g","completed_in":["a","z"]}},)"
-            R"("moves":{"m":{"id":"m","generation":"g","routing_revision":3,"destination":"d","source_ids":["s"],"items":{"notes/b.md":)"
-            R"({"memo_id":"b","assignments":[],"source_anchors":[],"state":"completed","completed_in":[],"source_versions":{},"error":null}}}}})");
+            R"("moves":{"m":{"id":"m","generation":"g","routing_revision":3,"destination":"d","source_ids":["s"],)"
+            R"("items":{"notes/b.md":{"memo_id":"b","assignments":[],"source_anchors":[],"state":"completed",)"
+            R"("completed_in":[],"source_versions":{},"error":null}}}}})");
   EXPECT_EQ(serialize_deletion_state(queue), serialize_deletion_state(queue));
 }
 
@@ -85,8 +92,10 @@ TEST(DeletionQueueText, WithdrawKeepsReplicaRemovalsAndPendingFollowsTargets) {
 class DeletionRecording : public ::testing::Test {
  protected:
   void store_registry(const std::string& folders) {
-    store_.exec(R"(INSERT INTO sync_local(key,value) VALUES('shared-folders','{"schema_version":1,"routing_revision":0,)"
-                R"("interval_minutes":5,"auto_merge_simple":false,"folders":)" + folders + R"(,"links":[]}'))");
+    store_.exec(
+        R"(INSERT INTO sync_local(key,value) VALUES('shared-folders','{"schema_version":1,"routing_revision":0,)"
+        R"("interval_minutes":5,"auto_merge_simple":false,"folders":)" +
+        folders + R"(,"links":[]}'))");
   }
   test_support::TestStore store_;
 };
@@ -103,8 +112,9 @@ TEST_F(DeletionRecording, WithoutRegistryTheIntentIsPlain) {
 }
 
 TEST_F(DeletionRecording, WithRegistryTargetsTheFoldersThatHeldTheDocument) {
-  store_registry(R"([{"id":"f1","name":"One","location":"/one","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-                 R"({"id":"f2","name":"Two","location":"/two","connected":true,"paused":false,"checkpoint_namespace":"n2"}])");
+  store_registry(
+      R"([{"id":"f1","name":"One","location":"/one","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
+      R"({"id":"f2","name":"Two","location":"/two","connected":true,"paused":false,"checkpoint_namespace":"n2"}])");
   store_.exec("INSERT INTO document_shared_folders VALUES('notes/a.md','f2')");
   DeletionQueue queue;
   SharedMove& move = queue.moves["m"];

@@ -105,7 +105,8 @@ core::Result<void> read_report_choices(core::Connection& c, const std::vector<st
 
 }  // namespace
 
-core::Result<std::optional<std::string>> stage_device_commit(core::Connection& c, const std::vector<std::string>& plan_ids,
+core::Result<std::optional<std::string>> stage_device_commit(core::Connection& c,
+                                                             const std::vector<std::string>& plan_ids,
                                                              const std::vector<std::string>& report_ids,
                                                              const std::vector<std::string>& run_ids,
                                                              PendingBatch& batch) {
@@ -156,7 +157,7 @@ core::Result<std::vector<std::pair<fs::path, std::string>>> list_device_commit_f
     const fs::path path = dir / name;
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN) {
-      struct stat st{};
+      struct stat st {};
       if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
       regular = S_ISREG(st.st_mode);
     }
@@ -196,16 +197,16 @@ namespace {
 
 core::Result<void> replay_device_commit(core::Connection& c, const DeviceCommit& commit) {
   QUILLET_TRY(apply_routing_delta(c, commit.routing));
-  auto activity = QUILLET_TRY(c.prepare(
-      "INSERT INTO document_agent_activity(plan_id,active,enabled_at) VALUES(?1,?2,?3) "
-      "ON CONFLICT(plan_id) DO UPDATE SET active=excluded.active,enabled_at=excluded.enabled_at"));
+  auto activity = QUILLET_TRY(
+      c.prepare("INSERT INTO document_agent_activity(plan_id,active,enabled_at) VALUES(?1,?2,?3) "
+                "ON CONFLICT(plan_id) DO UPDATE SET active=excluded.active,enabled_at=excluded.enabled_at"));
   for (const DeviceChoice& choice : commit.choices) {
     QUILLET_TRY(activity.bind_all(choice.plan_id, choice.active, choice.enabled_at));
     QUILLET_TRY(activity.step());
     activity.reset();
   }
-  auto viewing = QUILLET_TRY(
-      c.prepare("UPDATE agent_reports SET is_viewed=?1,is_deferred=?2,last_opened_at=?3 WHERE id=?4"));
+  auto viewing =
+      QUILLET_TRY(c.prepare("UPDATE agent_reports SET is_viewed=?1,is_deferred=?2,last_opened_at=?3 WHERE id=?4"));
   for (const DeviceReportChoice& choice : commit.report_choices) {
     QUILLET_TRY(viewing.bind_all(choice.is_viewed, choice.is_deferred, choice.last_opened_at, choice.report_id));
     QUILLET_TRY(viewing.step());
@@ -223,7 +224,8 @@ core::Result<void> recover_device_commits(core::Connection& c) {
   std::optional<std::pair<fs::path, std::string>> unacknowledged;
   for (const auto& file : files) {
     if (QUILLET_TRY(device_commit_acknowledged(c, file.second))) continue;
-    if (unacknowledged) return core::fail("Multiple device commits lack acknowledgements; restore the complete device data");
+    if (unacknowledged)
+      return core::fail("Multiple device commits lack acknowledgements; restore the complete device data");
     unacknowledged = file;
   }
   if (unacknowledged) {

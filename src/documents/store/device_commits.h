@@ -66,7 +66,8 @@ const core::json::RecordSpec& describe(const DeviceCommit*);
 // Stages the commit of the given plans, reports and runs (values as the transaction leaves them, lists in the
 // order given) and the routing delta under "device-commits/<new uuid>.json"; none when the three lists and the
 // delta are empty.
-core::Result<std::optional<std::string>> stage_device_commit(core::Connection& c, const std::vector<std::string>& plan_ids,
+core::Result<std::optional<std::string>> stage_device_commit(core::Connection& c,
+                                                             const std::vector<std::string>& plan_ids,
                                                              const std::vector<std::string>& report_ids,
                                                              const std::vector<std::string>& run_ids,
                                                              PendingBatch& batch);

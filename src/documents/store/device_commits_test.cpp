@@ -32,7 +32,8 @@ class DeviceCommits : public ::testing::Test {
     return out.str();
   }
   // Stages a commit of the given ids through a batch and commits the batch; the id of the staged commit.
-  std::optional<std::string> publish_commit(const std::vector<std::string>& plans, const std::vector<std::string>& reports,
+  std::optional<std::string> publish_commit(const std::vector<std::string>& plans,
+                                            const std::vector<std::string>& reports,
                                             const std::vector<std::string>& runs) {
     auto batch = open_pending_batch(document_store_dir());
     EXPECT_TRUE(batch.has_value());
@@ -59,14 +60,16 @@ TEST_F(DeviceCommits, RecordsTheStateTheTransactionLeaves) {
   ASSERT_TRUE(id.has_value());
   ASSERT_TRUE(core::Uuid::parse_canonical(*id).has_value());
   const std::string text = read(commits() / (*id + ".json"));
-  EXPECT_TRUE(text.starts_with("{\"id\":\"" + *id +
-                               "\",\"choices\":[{\"plan_id\":\"p1\",\"active\":true,\"enabled_at\":"
-                               "\"2024-05-01T10:00:00.000Z\"}],\"report_choices\":[{\"report_id\":\"r1\","
-                               "\"session_id\":\"s1\",\"is_viewed\":true,\"is_deferred\":false,\"last_opened_at\":null}],"
-                               "\"report_executions\":[{\"report_id\":\"r1\",\"payload\":{"))
+  EXPECT_TRUE(
+      text.starts_with("{\"id\":\"" + *id +
+                       "\",\"choices\":[{\"plan_id\":\"p1\",\"active\":true,\"enabled_at\":"
+                       "\"2024-05-01T10:00:00.000Z\"}],\"report_choices\":[{\"report_id\":\"r1\","
+                       "\"session_id\":\"s1\",\"is_viewed\":true,\"is_deferred\":false,\"last_opened_at\":null}],"
+                       "\"report_executions\":[{\"report_id\":\"r1\",\"payload\":{"))
       << text;
-  EXPECT_TRUE(text.ends_with("{\"report_id\":\"gone\",\"payload\":null}],\"routing\":{\"registry\":null,"
-                             "\"assignments\":[],\"origins\":{}}}"))
+  EXPECT_TRUE(
+      text.ends_with("{\"report_id\":\"gone\",\"payload\":null}],\"routing\":{\"registry\":null,"
+                     "\"assignments\":[],\"origins\":{}}}"))
       << text;
 }
 
@@ -114,7 +117,8 @@ TEST_F(DeviceCommits, RecoveryReplaysTheOneUnacknowledgedCommit) {
   publish_commit({"p1"}, {}, {});
   auto refused = recover_device_commits(store_.db());
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), "Multiple device commits lack acknowledgements; restore the complete device data");
+  EXPECT_EQ(refused.error().message(),
+            "Multiple device commits lack acknowledgements; restore the complete device data");
 }
 
 TEST_F(DeviceCommits, RecoveryRefusesACommitUnderAnotherName) {

@@ -11,12 +11,10 @@ namespace quillet::documents {
 
 namespace fs = std::filesystem;
 
-bool is_missing_path_error(const core::Error& error) {
-  return error.is_os_error(ENOENT) || error.is_os_error(ENOTDIR);
-}
+bool is_missing_path_error(const core::Error& error) { return error.is_os_error(ENOENT) || error.is_os_error(ENOTDIR); }
 
 core::Result<bool> store_path_exists(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return true;
   const core::Error error = core::Error::os(errno);
   if (is_missing_path_error(error)) return false;
@@ -29,7 +27,7 @@ core::Result<void> create_store_dirs(const fs::path& dir) {
     prefix /= part;
     if (::mkdir(prefix.c_str(), 0700) == 0) continue;
     const int error = errno;
-    struct stat st{};
+    struct stat st {};
     if (error != EEXIST || ::stat(prefix.c_str(), &st) != 0) return core::fail(core::Error::os(error));
     if (!S_ISDIR(st.st_mode)) return core::fail(core::Error::os(ENOTDIR));
   }
@@ -51,7 +49,7 @@ core::Result<std::string> read_store_file(const fs::path& path) {
     }
     return core::fail(std::move(opened).error());
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(opened->get(), &st) != 0) return core::fail(core::Error::os(errno));
   if (static_cast<std::uint64_t>(st.st_size) > kMaxStoreFileBytes) {
     return core::fail("Document store file exceeds the size limit");
@@ -60,7 +58,8 @@ core::Result<std::string> read_store_file(const fs::path& path) {
   content.reserve(static_cast<std::size_t>(st.st_size));
   QUILLET_TRY(core::read_to_end(opened->get(), [&](std::string_view piece) -> core::Result<void> {
     // The file may grow while it is read; the bound holds for what is read, not only for the size first seen.
-    if (content.size() + piece.size() > kMaxStoreFileBytes) return core::fail("Document store file exceeds the size limit");
+    if (content.size() + piece.size() > kMaxStoreFileBytes)
+      return core::fail("Document store file exceeds the size limit");
     content.append(piece);
     return {};
   }));

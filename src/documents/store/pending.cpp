@@ -48,7 +48,7 @@ core::Result<void> unlink_name(const fs::path& path) {
 // Removes the target of a removal entry; a target already gone is done. The caller flushes its folder.
 core::Result<void> apply_removal(const fs::path& target) {
   if (!QUILLET_TRY(store_path_exists(target))) return {};
-  struct stat st{};
+  struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Invalid document file");
   if (::unlink(target.c_str()) != 0) return core::fail(core::Error::os(errno));

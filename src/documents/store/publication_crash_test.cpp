@@ -39,7 +39,9 @@ std::string crash_note_body(int note, const std::string& version) {
 }
 
 void announce_and_wait(PendingStep step, std::size_t entry) {
-  const char* name = step == PendingStep::staged ? "staged" : step == PendingStep::ready_list_written ? "ready" : "applied";
+  const char* name = step == PendingStep::staged               ? "staged"
+                     : step == PendingStep::ready_list_written ? "ready"
+                                                               : "applied";
   const std::string line = std::string(name) + " " + std::to_string(entry) + "\n";
   (void)!::write(STDOUT_FILENO, line.data(), line.size());
   char c = 0;
@@ -60,8 +62,8 @@ void announce_and_wait(PendingStep step, std::size_t entry) {
       !memos::create_device_state_schema(*c) || !create_document_store_tables(*c)) {
     fail("database");
   }
-  PublicationServices services{.project = [&](core::Connection&, std::string_view, std::string_view id)
-                                   -> core::Result<std::optional<Document>> {
+  PublicationServices services{.project = [&](core::Connection&, std::string_view,
+                                              std::string_view id) -> core::Result<std::optional<Document>> {
     Document d;
     d.kind = "note";
     d.id = std::string(id);
@@ -129,7 +131,10 @@ class PublicationCrash : public ::testing::Test {
 
   // Every note is present, whole, and of the one version expected.
   void expect_library_at(const std::string& version) {
-    { auto batch = open_pending_batch(store_); ASSERT_TRUE(batch.has_value()) << batch.error().full_text(); }
+    {
+      auto batch = open_pending_batch(store_);
+      ASSERT_TRUE(batch.has_value()) << batch.error().full_text();
+    }
     EXPECT_FALSE(fs::exists(store_ / "pending/ready.json"));
     auto library = load_library_documents();
     ASSERT_TRUE(library.has_value()) << library.error().full_text();

@@ -85,7 +85,8 @@ TEST_F(Publication, NoteLifeCycle) {
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(saved_, 1);
   EXPECT_TRUE(column("SELECT checksum FROM document_records WHERE path='notes/m1.md'").starts_with("dirty:"));
-  EXPECT_EQ(column("SELECT operation || ' ' || document || ' ' || outcome FROM document_journal"), "save notes/m1.md saved");
+  EXPECT_EQ(column("SELECT operation || ' ' || document || ' ' || outcome FROM document_journal"),
+            "save notes/m1.md saved");
   EXPECT_EQ(column("SELECT origin_id FROM document_origins WHERE document_path='notes/m1.md'"), "local");
   EXPECT_EQ(column("SELECT count(*) FROM document_dirty"), "0");
   auto library = load_library_documents();
@@ -128,7 +129,8 @@ TEST_F(Publication, NoteLifeCycle) {
 }
 
 TEST_F(Publication, UnfinishedRunsStayAndDeviceOnlyNotesLeaveNoIntent) {
-  store_.exec("INSERT INTO agent_reports(id,session_id,status,created_at,updated_at) VALUES('r1','s','active','t','t')");
+  store_.exec(
+      "INSERT INTO agent_reports(id,session_id,status,created_at,updated_at) VALUES('r1','s','active','t','t')");
   project("run", "r1", "run", "r1", "answer\n");
   project("note", "fast", "note", "fast", "quick\n", {{"memo", {{"is_fast_record", true}}}});
   dirty("run", "r1");
@@ -151,7 +153,9 @@ TEST_F(Publication, UnfinishedRunsStayAndDeviceOnlyNotesLeaveNoIntent) {
 TEST_F(Publication, LabelFileLiesWhereReadersLookEvenForAnUnusualId) {
   // An imported label may carry any valid identity; its file must be the one document_relative_path names, or the
   // next read of the library fails and blocks start-up.
-  store_.exec("INSERT INTO tags(id,name) VALUES(7,'Work'); INSERT INTO document_label_ids VALUES('tag',7,'Work.2024 \xC3\xA9')");
+  store_.exec(
+      "INSERT INTO tags(id,name) VALUES(7,'Work'); INSERT INTO document_label_ids VALUES('tag',7,'Work.2024 "
+      "\xC3\xA9')");
   project("tag", "+7", "label", "Work.2024 \xC3\xA9", "", {{"kind", "tag"}, {"name", "Work"}});
   dirty("tag", "+7");
   ASSERT_TRUE(publish().has_value());

@@ -43,7 +43,8 @@ core::Result<void> delete_unbacked(core::Connection& c, const DocumentMap& docum
 }
 
 core::Result<void> delete_unbacked_labels(core::Connection& c, const DocumentMap& documents) {
-  for (const json& row : QUILLET_TRY(sqlite_query_json_rows(c, "SELECT kind,local_id,portable_id FROM document_label_ids", {}))) {
+  for (const json& row :
+       QUILLET_TRY(sqlite_query_json_rows(c, "SELECT kind,local_id,portable_id FROM document_label_ids", {}))) {
     const json& portable = row["portable_id"];
     if (!portable.is_string()) return core::fail("Invalid label");
     if (documents.contains(document_relative_path("label", portable.get<std::string>()))) continue;
@@ -70,25 +71,23 @@ core::Result<void> apply_label(core::Connection& c, const Document& document) {
 
   auto mapped = QUILLET_TRY(c.prepare("SELECT kind,local_id FROM document_label_ids WHERE portable_id=?1"));
   QUILLET_TRY(mapped.bind_all(document.id));
-  auto found = QUILLET_TRY(mapped.query_one([](const core::Statement& row) {
-    return std::pair(row.column_text(0), row.column_int64(1));
-  }));
+  auto found = QUILLET_TRY(
+      mapped.query_one([](const core::Statement& row) { return std::pair(row.column_text(0), row.column_int64(1)); }));
   std::int64_t local_id = 0;
   if (found) {
     if (found->first != label_kind) return core::fail("Invalid label mapping");
     local_id = found->second;
   } else {
-    auto next = QUILLET_TRY(c.prepare(core::concat(
-        {"SELECT max(coalesce((SELECT max(id) FROM ", table,
-         "),0),coalesce((SELECT max(local_id) FROM document_label_ids WHERE kind=?1),0))+1"})));
+    auto next = QUILLET_TRY(
+        c.prepare(core::concat({"SELECT max(coalesce((SELECT max(id) FROM ", table,
+                                "),0),coalesce((SELECT max(local_id) FROM document_label_ids WHERE kind=?1),0))+1"})));
     QUILLET_TRY(next.bind_all(label_kind));
     local_id = QUILLET_TRY(next.query_one([](const core::Statement& row) { return row.column_int64(0); })).value_or(1);
     auto map = QUILLET_TRY(c.prepare("INSERT INTO document_label_ids(kind,local_id,portable_id) VALUES(?1,?2,?3)"));
     QUILLET_TRY(map.bind_all(label_kind, local_id, document.id));
     QUILLET_TRY(map.step());
   }
-  return upsert_document_row(c, table, "id,name,color",
-                             json{{"id", local_id}, {"name", name}, {"color", color}}, "id");
+  return upsert_document_row(c, table, "id,name,color", json{{"id", local_id}, {"name", name}, {"color", color}}, "id");
 }
 
 constexpr std::string_view kRunColumns =
@@ -108,11 +107,11 @@ core::Result<void> apply_run(core::Connection& c, const Document& document) {
 
 core::Result<void> rebuild_in_transaction(core::Connection& c, const DocumentMap& documents,
                                           const DocumentAppliers& appliers) {
-  QUILLET_TRY(c.execute(
-      "CREATE TEMP TABLE IF NOT EXISTS document_rebuild_guard(id INTEGER PRIMARY KEY); "
-      "INSERT INTO document_rebuild_guard(id) VALUES(1);"));
-  QUILLET_TRY(delete_unbacked(c, documents, "SELECT id FROM memos", "note", "DELETE FROM memos WHERE id=?1",
-                              "Invalid memo"));
+  QUILLET_TRY(
+      c.execute("CREATE TEMP TABLE IF NOT EXISTS document_rebuild_guard(id INTEGER PRIMARY KEY); "
+                "INSERT INTO document_rebuild_guard(id) VALUES(1);"));
+  QUILLET_TRY(
+      delete_unbacked(c, documents, "SELECT id FROM memos", "note", "DELETE FROM memos WHERE id=?1", "Invalid memo"));
   QUILLET_TRY(delete_unbacked(c, documents, "SELECT id FROM agent_reports WHERE status IN ('completed','failed')",
                               "run", "DELETE FROM agent_reports WHERE id=?1", "Invalid report"));
   QUILLET_TRY(delete_unbacked_labels(c, documents));

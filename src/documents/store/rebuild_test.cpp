@@ -12,7 +12,8 @@
 namespace quillet::documents {
 namespace {
 
-Document rebuilt_document(const std::string& kind, const std::string& id, nlohmann::json metadata = nlohmann::json::object()) {
+Document rebuilt_document(const std::string& kind, const std::string& id,
+                          nlohmann::json metadata = nlohmann::json::object()) {
   Document d;
   d.kind = kind;
   d.id = id;
@@ -51,8 +52,8 @@ class DocumentRebuild : public ::testing::Test {
   }
   DocumentMap library() {
     DocumentMap map;
-    for (Document d : {rebuilt_document("note", "kept"), rebuilt_document("label", "p-kept"),
-                       rebuilt_document("note", "Gone")}) {
+    for (Document d :
+         {rebuilt_document("note", "kept"), rebuilt_document("label", "p-kept"), rebuilt_document("note", "Gone")}) {
       map.emplace(document_relative_path(d.kind, d.id), d);
     }
     return map;
@@ -110,7 +111,7 @@ TEST_F(DocumentRebuild, LabelsAndRunsBecomeRows) {
   map.emplace(document_relative_path("run", run.id), run);
   DocumentAppliers appliers = default_document_appliers();
   appliers.note = [](core::Connection&, const Document&) -> core::Result<void> { return {}; };
-  ASSERT_TRUE(rebuild_documents(store_.db(), map, appliers).has_value()) ;
+  ASSERT_TRUE(rebuild_documents(store_.db(), map, appliers).has_value());
   // The new label takes the id after both the table's and the mapping's largest (3 and 2).
   EXPECT_EQ(column("SELECT id || name || color FROM tags WHERE name='fresh'"), "4fresh#fff");
   EXPECT_EQ(column("SELECT local_id FROM document_label_ids WHERE portable_id='p-new'"), "4");

@@ -13,9 +13,9 @@ core::Result<std::string> new_dirty_mark() {
 
 core::Result<void> record_document_checksums(core::Connection& c, const DocumentMap& documents) {
   if (documents.empty()) return {};
-  auto upsert = QUILLET_TRY(c.prepare_cached(
-      "INSERT INTO document_records(path,checksum) VALUES(?1,?2) "
-      "ON CONFLICT(path) DO UPDATE SET checksum=excluded.checksum"));
+  auto upsert =
+      QUILLET_TRY(c.prepare_cached("INSERT INTO document_records(path,checksum) VALUES(?1,?2) "
+                                   "ON CONFLICT(path) DO UPDATE SET checksum=excluded.checksum"));
   for (const auto& [path, document] : documents) {
     const std::string checksum = document.checksum.empty() ? QUILLET_TRY(new_dirty_mark()) : document.checksum;
     QUILLET_TRY(upsert->bind_all(path, checksum));
@@ -36,8 +36,8 @@ core::Result<bool> document_path_case_clash(core::Connection& c, std::string_vie
 core::Result<void> append_document_journal(core::Connection& c, std::string_view operation,
                                            std::optional<std::string_view> document, std::string_view outcome,
                                            core::UtcInstant at) {
-  auto insert = QUILLET_TRY(
-      c.prepare_cached("INSERT INTO document_journal(at,operation,document,outcome) VALUES(?1,?2,?3,?4)"));
+  auto insert =
+      QUILLET_TRY(c.prepare_cached("INSERT INTO document_journal(at,operation,document,outcome) VALUES(?1,?2,?3,?4)"));
   QUILLET_TRY(insert->bind_all(core::format_rfc3339(at), operation, document, outcome));
   QUILLET_TRY(insert->step());
   return {};

@@ -64,8 +64,8 @@ core::Result<void> apply_routing_delta(core::Connection& c, const RoutingDelta& 
     QUILLET_TRY(save.step());
   }
   auto clear = QUILLET_TRY(c.prepare("DELETE FROM document_shared_folders WHERE document_path=?1"));
-  auto assign = QUILLET_TRY(
-      c.prepare("INSERT INTO document_shared_folders(document_path,shared_folder_id) VALUES(?1,?2) ON CONFLICT DO NOTHING"));
+  auto assign = QUILLET_TRY(c.prepare(
+      "INSERT INTO document_shared_folders(document_path,shared_folder_id) VALUES(?1,?2) ON CONFLICT DO NOTHING"));
   for (const RoutingAssignment& assignment : delta.assignments) {
     QUILLET_TRY(clear.bind_all(assignment.document_path));
     QUILLET_TRY(clear.step());

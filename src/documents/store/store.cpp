@@ -47,7 +47,8 @@ bool has_extension(const fs::path& path, std::string_view extension) { return pa
 
 using nlohmann::json;
 
-constexpr std::string_view kCaseClash = "Document identities differ only by letter case; cannot safely store both files";
+constexpr std::string_view kCaseClash =
+    "Document identities differ only by letter case; cannot safely store both files";
 
 // A run's state while it publishes; dropped at its end.
 struct PublicationRun {
@@ -175,7 +176,8 @@ void collect_released_assets(std::map<std::string, std::set<std::string>>& relea
 }
 
 // The relative path of a dirty key; none for the root of the folder tree.
-core::Result<std::optional<std::string>> dirty_key_path(core::Connection& c, std::string_view kind, std::string_view id) {
+core::Result<std::optional<std::string>> dirty_key_path(core::Connection& c, std::string_view kind,
+                                                        std::string_view id) {
   if (kind == "note" || kind == "run" || kind == "folder") {
     if (kind == "folder" && id == "group_root") return std::nullopt;
     return document_relative_path(kind, id);
@@ -212,7 +214,8 @@ core::Result<void> publish_pair(PublicationRun& run, const std::string& kind, co
     } else {
       if (documents_identical(*previous, next)) return {};
       if (!is_device_only_document(next)) run.notify = true;
-      QUILLET_TRY(stage_file(run.batch, core::concat({"recovery/", path}), QUILLET_TRY(encode_document_file(*previous))));
+      QUILLET_TRY(
+          stage_file(run.batch, core::concat({"recovery/", path}), QUILLET_TRY(encode_document_file(*previous))));
       collect_released_assets(run.released_assets, *previous, next);
     }
     QUILLET_TRY(stage_file(run.batch, core::concat({"library/", path}), QUILLET_TRY(encode_document_file(next))));
@@ -239,8 +242,8 @@ core::Result<void> publish_pair(PublicationRun& run, const std::string& kind, co
   return {};
 }
 
-// Step 14's failure: complete what the ready list made final and bring the database in line with it where that
-// works; the caller still gets the failure of the commit.
+// A batch that could not be made final: complete whatever its ready list did make final and bring the database in
+// line with the library where that works; the caller still gets the failure of the commit.
 core::Error failed_commit(core::Connection& c, const fs::path& root, core::Error error) {
   if (recover_pending_area_locked(root)) {
     if (auto library = load_library_documents()) (void)rebuild_documents(c, *library);
@@ -248,7 +251,9 @@ core::Error failed_commit(core::Connection& c, const fs::path& root, core::Error
   return std::move(error).wrap("Could not save document; the editor draft is retained");
 }
 
-bool names_control_area(std::string_view path) { return path == "device-commits" || path.starts_with("device-commits/"); }
+bool names_control_area(std::string_view path) {
+  return path == "device-commits" || path.starts_with("device-commits/");
+}
 
 }  // namespace
 
@@ -257,8 +262,9 @@ core::Result<void> open_document_store() {
   if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {
     return core::fail(core::Error::os(errno, "Cannot create the document store folder"));
   }
-  struct stat st{};
-  if (::stat(root.c_str(), &st) != 0) return core::fail(core::Error::os(errno, "Cannot read the document store folder"));
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0)
+    return core::fail(core::Error::os(errno, "Cannot read the document store folder"));
   if (!S_ISDIR(st.st_mode)) return core::fail("The document store is not a folder");
   std::lock_guard guard(g_root_mutex);
   g_root = root;
@@ -288,8 +294,11 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   QUILLET_TRY(recover_pending_area_locked(root));
 
   std::set<std::pair<std::string, std::string>> dirty;
-  for (const json& row : QUILLET_TRY(sqlite_query_json_rows(c, "SELECT kind,id FROM document_dirty ORDER BY kind,id", {}))) {
-    const auto text = [&](const char* key) { return row[key].is_string() ? row[key].get<std::string>() : std::string(); };
+  for (const json& row :
+       QUILLET_TRY(sqlite_query_json_rows(c, "SELECT kind,id FROM document_dirty ORDER BY kind,id", {}))) {
+    const auto text = [&](const char* key) {
+      return row[key].is_string() ? row[key].get<std::string>() : std::string();
+    };
     dirty.emplace(text("kind"), text("id"));
   }
   if (dirty.empty() && changes.empty() && QUILLET_TRY(collect_routing_delta(c)).empty()) return {};
@@ -326,11 +335,12 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
     ++it;
   }
   for (const DocumentFileChange& file : files) {
-    QUILLET_TRY(stage_file(batch, file.path,
-                           file.content ? std::optional<std::string_view>(*file.content) : std::nullopt));
+    QUILLET_TRY(
+        stage_file(batch, file.path, file.content ? std::optional<std::string_view>(*file.content) : std::nullopt));
   }
   for (const auto& [kind, id] : dirty) QUILLET_TRY(publish_pair(run, kind, id));
-  const std::optional<std::string> commit_id = QUILLET_TRY(stage_device_commit(c, plan_ids, report_ids, run_ids, batch));
+  const std::optional<std::string> commit_id =
+      QUILLET_TRY(stage_device_commit(c, plan_ids, report_ids, run_ids, batch));
   if (run.queue_changed) QUILLET_TRY(stage_deletion_queue(queue, batch));
   if (!run.released_assets.empty()) {
     const std::vector<std::string> locations =
