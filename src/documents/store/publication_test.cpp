@@ -216,6 +216,7 @@ TEST_F(Publication, DeviceStateAloneTravelsInADeviceCommit) {
   dirty("activity", "p1");
   dirty("structure", "all");
   dirty("folder", "group_root");
+  store_.exec("BEGIN");
   ASSERT_TRUE(publish().has_value());
   EXPECT_FALSE(fs::exists(root_ / "library"));
   EXPECT_EQ(column("SELECT count(*) FROM document_device_commits"), "1");
@@ -223,6 +224,13 @@ TEST_F(Publication, DeviceStateAloneTravelsInADeviceCommit) {
   EXPECT_TRUE(fs::exists(root_ / "device-commits" / (id + ".json")));
   EXPECT_EQ(column("SELECT count(*) FROM document_dirty"), "0");
   EXPECT_EQ(saved_, 0);
+  store_.exec("COMMIT");
+
+  // Outside a transaction the publication removes the settled commits itself, this one and the one before.
+  dirty("activity", "p1");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_EQ(column("SELECT count(*) FROM document_device_commits"), "0");
+  EXPECT_TRUE(fs::is_empty(root_ / "device-commits"));
 }
 
 TEST_F(Publication, GivenQueueIsStagedAfterTheDeviceCommit) {

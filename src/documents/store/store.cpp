@@ -367,6 +367,9 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   for (const auto& [path, document] : run.published) QUILLET_TRY(append_document_journal(c, "save", path, "saved"));
   QUILLET_TRY(c.execute("DELETE FROM document_dirty"));
   if (run.notify) events::notify_documents_saved();
+  // Outside any transaction the acknowledgement is already committed: the settled commits go now, as the writer
+  // would remove them after its COMMIT.
+  if (c.is_autocommit()) remove_settled_device_commits(c);
   return {};
 }
 

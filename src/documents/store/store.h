@@ -52,7 +52,8 @@ const PublicationServices& default_publication_services();
 // removed in the same pending batch, followed by the device commit and the deletion queue; the ready list then
 // makes the batch final. Afterwards the records, the device commit's acknowledgement and the journal are
 // written, the routing marks and dirty keys cleared, and documents-saved is announced when a user-visible document
-// changed. Nothing to do (no keys, no changes, no routing marks): returns at once, writing nothing.
+// changed; on a connection outside any transaction the settled device commits are then removed as well. Nothing to
+// do (no keys, no changes, no routing marks): returns at once, writing nothing.
 //
 // Failures: "Document storage is not initialized" (no store opened), "Invalid dirty document kind", "Document
 // identities differ only by letter case; cannot safely store both files", "Duplicate deletion queue update",
