@@ -19,7 +19,7 @@
 #include "audio/capture_record.h"
 #include "audio/recording_state.h"
 #include "core/error.h"
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 namespace quillet::platform {
 class App;

@@ -13,7 +13,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "db/db.h"
-#include "documents/store.h"
+#include "documents/store/store.h"
 #include "features/assistant/request_context.h"
 
 namespace quillet::app {

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "documents/paths.h"
-#include "documents/store.h"
+#include "documents/store/paths.h"
+#include "documents/store/store.h"
 
 namespace quillet::application_api {
 

@@ -6,7 +6,7 @@
 
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 namespace quillet::application_api {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
 #include "core/uuid.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

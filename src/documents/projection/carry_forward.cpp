@@ -12,8 +12,8 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "core/text.h"
-#include "documents/database_operations.h"
-#include "documents/paths.h"
+#include "documents/store/database_operations.h"
+#include "documents/store/paths.h"
 #include "documents/projection/comparison.h"
 #include "documents/projection/projection.h"
 

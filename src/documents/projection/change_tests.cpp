@@ -9,7 +9,7 @@
 #include "core/json/parse.h"
 #include "core/json/write.h"
 #include "core/text.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/projection/comparison.h"
 
 namespace quillet::documents {

@@ -10,7 +10,7 @@
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "documents/codec/document.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 
