@@ -19,7 +19,7 @@
 #include "core/files.h"
 #include "core/sqlite.h"
 #include "documents/codec/document.h"
-#include "documents/store/document_files.h"
+#include "documents/projection/change_tests.h"
 #include "documents/store/paths.h"
 #include "documents/store/store.h"
 #include "documents/store/store_tables.h"
@@ -148,7 +148,7 @@ void BM_WriteNewMemosAtomically(benchmark::State& state) {
   for (int n = 0; n < kBatch; ++n) {
     const Document d = memo_document(n, 1, rng);
     files.emplace_back(quillet::documents::document_relative_path(d.kind, d.id),
-                       *quillet::documents::encode_document_file(d));
+                       *quillet::documents::encode_valid_document(d));
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -190,7 +190,7 @@ void BM_WriteOneMemoAtomically(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const Document d = memo_document(0, ++version, rng);
-    const std::string bytes = *quillet::documents::encode_document_file(d);
+    const std::string bytes = *quillet::documents::encode_valid_document(d);
     state.ResumeTiming();
     check(quillet::core::write_file_atomically(dir / "notes/memo-0.md", bytes), "write");
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "core/crypto.h"
@@ -44,6 +45,46 @@ bool is_drawing_file(const fs::path& source) {
   const std::string name = source.filename().string();
   const std::size_t dot = name.rfind('.');
   return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "excalidraw") == 0;
+}
+
+// The type bits of what is at `path` (following symbolic links or not), none when nothing is there. Only a
+// missing path (or one under something that is not a folder) counts as nothing; every other failure to look is an
+// error, never taken for absence.
+core::Result<std::optional<mode_t>> file_type_at(const fs::path& path, bool follow_links) {
+  struct stat st{};
+  const int status = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (status == 0) return std::optional<mode_t>(st.st_mode & S_IFMT);
+  if (errno == ENOENT || errno == ENOTDIR) return std::optional<mode_t>();
+  return core::fail(core::Error::os(errno));
+}
+
+core::Result<bool> is_regular_file_at(const fs::path& path, bool follow_links) {
+  const std::optional<mode_t> type = QUILLET_TRY(file_type_at(path, follow_links));
+  return type && S_ISREG(*type);
+}
+
+// Creates the store folder `dir` and its missing parents for the owner only (0700). A folder that is already
+// there is taken as it is: earlier versions made them with wider modes, and they are never loosened or changed.
+core::Result<void> create_store_dir(const fs::path& dir) {
+  core::Result<void> created = core::create_private_dir(dir);
+  const core::PrivacyProblem* problem = created ? nullptr : created.error().find<core::PrivacyProblem>();
+  if (problem != nullptr && *problem == core::PrivacyProblem::GroupOrOtherAccess) return {};
+  return created;
+}
+
+// Forces the entries of a folder (a rename into it) to stable storage.
+core::Result<void> flush_directory(const fs::path& dir) {
+  const int raw = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (raw < 0) return core::fail(core::Error::os(errno));
+  const core::UniqueFd fd(raw);
+  return core::sync_fd(fd.get());
+}
+
+// Renames `from` over `to` and flushes the folder of `to`, so that the new entry survives a power loss before any
+// document that names it is committed.
+core::Result<void> rename_durably(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return core::fail(core::Error::os(errno));
+  return flush_directory(to.parent_path());
 }
 
 // Removes a file when dropped, ignoring failures.
@@ -108,7 +149,7 @@ core::Result<void> record_cached_asset(core::Connection& db, const fs::path& pat
 core::Result<std::string> copy_file_hashed(const fs::path& source, const fs::path& temp) {
   const FileFingerprint before = QUILLET_TRY(file_fingerprint(source));
   const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(source));
-  const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (raw < 0) return core::fail(core::Error::os(errno));
   const core::UniqueFd out(raw);
 
@@ -124,38 +165,54 @@ core::Result<std::string> copy_file_hashed(const fs::path& source, const fs::pat
 }
 
 core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_view extension) {
-  std::string reference = std::string(kAssetsPrefix) + core::sha256_hex(bytes) + "." + std::string(extension);
+  std::string reference = core::concat({kAssetsPrefix, core::sha256_hex(bytes), ".", extension});
   const fs::path path = QUILLET_TRY(resolve_asset_path(reference));
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) QUILLET_TRY(core::write_file_atomically(path, bytes));
+  // Equal names mean equal bytes only while the file is intact: a damaged one is written again.
+  if (QUILLET_TRY(is_regular_file_at(path, true)) && verify_asset_integrity(reference, path)) return reference;
+  QUILLET_TRY(create_store_dir(path.parent_path()));
+  QUILLET_TRY(core::write_private_file(path, bytes));
   return reference;
+}
+
+core::Result<std::string> read_asset_file(const fs::path& path, std::uint64_t max_bytes) {
+  const core::UniqueFd in = QUILLET_TRY(core::open_nofollow_regular(path));
+  std::string content;
+  QUILLET_TRY(core::read_to_end(in.get(), [&](std::string_view piece) -> core::Result<void> {
+    if (content.size() + piece.size() > max_bytes) return core::fail("Asset file is too large to read");
+    content.append(piece);
+    return {};
+  }));
+  return content;
 }
 
 core::Result<std::string> capture_attachment(core::Connection& db, const fs::path& source,
                                              bool convert_images) {
   if (std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, source))) {
+    // Only a regular file is an asset: a link in the library is never trusted and is replaced below.
     const fs::path library_file = QUILLET_TRY(resolve_asset_path(*cached));
-    std::error_code ec;
-    if (fs::is_regular_file(library_file, ec)) return *cached;
+    if (QUILLET_TRY(is_regular_file_at(library_file, false))) return *cached;
   }
 
   const fs::path assets_dir = document_store_dir() / "library" / "assets";
-  std::error_code ec;
-  fs::create_directories(assets_dir, ec);
-  if (ec) return core::fail(core::Error::os(ec.value()));
+  QUILLET_TRY(create_store_dir(assets_dir));
   const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
-  const fs::path temp = assets_dir / (".qlt-" + id.to_string() + ".tmp");
+  const fs::path temp = assets_dir / core::concat({".qlt-", id.to_string(), ".tmp"});
   const RemoveOnExit cleanup(temp);
 
   std::string digest = QUILLET_TRY(copy_file_hashed(source, temp));
   if (convert_images && is_drawing_file(source)) {
-    if (std::optional<std::string> rewritten = QUILLET_TRY(convert_drawing_images(temp))) digest = *rewritten;
+    if (std::optional<std::string> rewritten = QUILLET_TRY(convert_drawing_images(temp))) {
+      digest = *rewritten;
+      // The rewrite replaced the temp file; the asset stays readable by the owner only.
+      if (::chmod(temp.c_str(), 0600) != 0) return core::fail(core::Error::os(errno));
+    }
   }
-  std::string reference = std::string(kAssetsPrefix) + digest + "." + asset_extension(source);
+  std::string reference = core::concat({kAssetsPrefix, digest, ".", asset_extension(source)});
   const fs::path target = QUILLET_TRY(resolve_asset_path(reference));
-  if (!fs::exists(fs::symlink_status(target, ec))) {
-    if (::rename(temp.c_str(), target.c_str()) != 0) return core::fail(core::Error::os(errno));
-  }
+  // A file already under this name is kept only when its bytes still hash to the name; anything else there (a
+  // damaged copy, a link) is replaced by the verified temp file.
+  const bool intact = QUILLET_TRY(file_type_at(target, false)).has_value() && verify_asset_integrity(reference, target).has_value();
+  if (!intact) QUILLET_TRY(rename_durably(temp, target));
   QUILLET_TRY(record_cached_asset(db, source, reference));
   return reference;
 }
@@ -177,35 +234,35 @@ core::Result<void> verify_asset_integrity(std::string_view reference, const fs::
 
 core::Result<void> restore_asset(core::Connection& db, std::string_view reference, const fs::path& destination) {
   const fs::path library_file = QUILLET_TRY(resolve_asset_path(reference));
-  std::error_code ec;
   if (library_file.compare(destination) == 0) {
-    if (fs::is_regular_file(library_file, ec)) return {};
+    if (QUILLET_TRY(is_regular_file_at(library_file, true))) return {};
     return core::fail("Attachment has not arrived");
   }
-  if (fs::is_regular_file(fs::symlink_status(destination, ec))) {
+  if (QUILLET_TRY(is_regular_file_at(destination, false))) {
     const std::optional<std::string> cached = QUILLET_TRY(lookup_cached_asset(db, destination));
     if (cached && *cached == reference) return {};
   }
   const fs::path parent = destination.parent_path();
   if (parent.empty() || destination.filename().empty()) return core::fail("Invalid attachment destination");
+  std::error_code ec;
   fs::create_directories(parent, ec);
   if (ec) return core::fail(core::Error::os(ec.value()));
 
   const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
-  const fs::path temp = parent / (".qlt-" + id.to_string() + ".tmp");
+  const fs::path temp = parent / core::concat({".qlt-", id.to_string(), ".tmp"});
   const RemoveOnExit cleanup(temp);
   const std::string digest = QUILLET_TRY(copy_file_hashed(library_file, temp));
-  if (!reference.starts_with(std::string(kAssetsPrefix) + digest + ".")) {
+  if (!reference.starts_with(core::concat({kAssetsPrefix, digest, "."}))) {
     return core::fail("Attachment integrity check failed");
   }
   if (reference.ends_with(".excalidraw")) {
-    const std::string text = QUILLET_TRY(core::read_regular_file(temp));
+    const std::string text = QUILLET_TRY(read_asset_file(temp));
     if (!core::is_valid_utf8(text)) return core::fail("invalid UTF-8 sequence");
     if (const std::optional<std::string> expanded = QUILLET_TRY(expand_drawing_images(text))) {
-      QUILLET_TRY(core::write_file_atomically(temp, *expanded));
+      QUILLET_TRY(core::write_private_file(temp, *expanded));
     }
   }
-  if (::rename(temp.c_str(), destination.c_str()) != 0) return core::fail(core::Error::os(errno));
+  QUILLET_TRY(rename_durably(temp, destination));
   QUILLET_TRY(record_cached_asset(db, destination, reference));
   return {};
 }

@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 #include "documents/shared_folders/placement.h"
-#include "documents/store/document_files.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 
@@ -40,7 +40,7 @@ core::Result<bool> is_regular_entry(const struct dirent& entry, const fs::path& 
 // Reads one kind folder into `out`; a skipped Trash entry is logged by `skip`.
 core::Result<void> read_kind_folder(const fs::path& area_dir, const fs::path& dir, bool lenient,
                                     const DocumentReader& reader, DocumentMap& out) {
-  auto exists = store_path_exists(dir);
+  auto exists = store_entry_exists(dir);
   if (!exists && lenient) {
     warn_trash("Shared folder migration skipped unreadable Trash directory", dir, exists.error());
     return {};

@@ -10,7 +10,8 @@
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 #include "documents/codec/checksum_encoding.h"
-#include "documents/store/document_files.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/projection/change_tests.h"
 #include "documents/store/paths.h"
 
 namespace quillet::documents {
@@ -35,7 +36,7 @@ class DocumentAreas : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
   void write(const std::string& area, const Document& d) {
-    write(area, document_relative_path(d.kind, d.id), *encode_document_file(d));
+    write(area, document_relative_path(d.kind, d.id), *encode_valid_document(d));
   }
   // Writes the same fault into both areas: the library read fails with `error`, Trash skips the entry.
   void expect_library_fails_and_trash_skips(const std::string& error) {
@@ -88,12 +89,12 @@ TEST_F(DocumentAreas, LibraryFailsWhereTrashSkips) {
        "Unexpected item in document storage"},
       {"file under another name",
        [](DocumentAreas& t, const std::string& a) {
-         t.write(a, "notes/other.md", *encode_document_file(area_document("note", "x")));
+         t.write(a, "notes/other.md", *encode_valid_document(area_document("note", "x")));
        },
        "Document identity does not match its path"},
       {"label among notes",
        [](DocumentAreas& t, const std::string& a) {
-         t.write(a, "notes/l1.md", *encode_document_file(area_document("label", "l1")));
+         t.write(a, "notes/l1.md", *encode_valid_document(area_document("label", "l1")));
        },
        "Document identity does not match its path"},
       {"not a document", [](DocumentAreas& t, const std::string& a) { t.write(a, "notes/bad.md", "plain text"); },
@@ -102,7 +103,7 @@ TEST_F(DocumentAreas, LibraryFailsWhereTrashSkips) {
        [](DocumentAreas& t, const std::string& a) {
          Document d = area_document("note", "sum");
          d.checksum = std::string(64, '0');
-         std::string bytes = *encode_document_file(d);
+         std::string bytes = *encode_valid_document(d);
          // Put a checksum member into the envelope by hand: the encoder writes none.
          bytes.replace(bytes.find("\"format\""), 0, "\"checksum\": \"" + d.checksum + "\",\n  ");
          t.write(a, "notes/sum.md", bytes);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/sqlite.h"
-#include "core/uuid.h"
 
 namespace quillet::documents {
 
@@ -26,36 +25,6 @@ core::Result<void> delete_memo_vector_chunks(core::Connection& db, std::string_v
   core::Statement remove_rows = QUILLET_TRY(db.prepare("DELETE FROM memo_vec_chunk WHERE memo_id = ?1"));
   QUILLET_TRY(remove_rows.bind_all(memo_id));
   QUILLET_TRY(remove_rows.step());
-  return {};
-}
-
-core::Result<void> validate_shared_folder_document_path(std::string_view path) {
-  const std::size_t slash = path.find('/');
-  if (slash != std::string_view::npos) {
-    const std::string_view dir = path.substr(0, slash);
-    const std::string_view file = path.substr(slash + 1);
-    const std::string_view ending = (dir == "notes" || dir == "runs") ? ".md" : ".json";
-    const bool known = dir == "notes" || dir == "runs" || dir == "folders" || dir == "labels";
-    if (known && file.ends_with(ending) && file.find_first_of("/\\:") == std::string_view::npos) return {};
-  }
-  return core::fail("Invalid Shared folder document path");
-}
-
-core::Result<void> record_document_origin(core::Connection& db, std::string_view path, std::string_view origin) {
-  QUILLET_TRY(validate_shared_folder_document_path(path));
-  if (origin != "local") {
-    if (auto parsed = core::Uuid::parse_lenient(origin); !parsed) {
-      return core::fail(std::move(parsed).error().wrap("Invalid document origin"));
-    }
-  }
-  auto insert = QUILLET_TRY(
-      db.prepare("INSERT INTO document_origins(document_path,origin_id) VALUES(?1,?2) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(insert.bind_all(path, origin));
-  QUILLET_TRY(insert.step());
-  if (db.changes() == 0) return {};
-  auto mark = QUILLET_TRY(db.prepare("INSERT INTO document_routing_dirty(path) VALUES(?1) ON CONFLICT DO NOTHING"));
-  QUILLET_TRY(mark.bind_all(path));
-  QUILLET_TRY(mark.step());
   return {};
 }
 

@@ -111,25 +111,29 @@ TEST_F(DeletionRecording, WithoutRegistryTheIntentIsPlain) {
   EXPECT_NE(queue.intents.at("notes/a.md").generation, first.generation);
 }
 
+// Shared-folder ids of the registry below; the first sorts before the second.
+constexpr const char* kFolderOne = "6ba7b810-9dad-11d1-80b4-00c04fd430c1";
+constexpr const char* kFolderTwo = "6ba7b810-9dad-11d1-80b4-00c04fd430c2";
+
 TEST_F(DeletionRecording, WithRegistryTargetsTheFoldersThatHeldTheDocument) {
   store_registry(
-      R"([{"id":"f1","name":"One","location":"/one","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-      R"({"id":"f2","name":"Two","location":"/two","connected":true,"paused":false,"checkpoint_namespace":"n2"}])");
-  store_.exec("INSERT INTO document_shared_folders VALUES('notes/a.md','f2')");
+      R"([{"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c1","name":"One","location":"/one","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
+      R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c2","name":"Two","location":"/two","connected":true,"paused":false,"checkpoint_namespace":"n2"}])");
+  store_.exec("INSERT INTO document_shared_folders VALUES('notes/a.md','6ba7b810-9dad-11d1-80b4-00c04fd430c2')");
   DeletionQueue queue;
   SharedMove& move = queue.moves["m"];
   move.id = "m";
   move.generation = "g";
   MoveItem& publishing = move.items["notes/a.md"];
   publishing.memo_id = "a";
-  publishing.source_anchors = {"f1"};
+  publishing.source_anchors = {kFolderOne};
   publishing.state = "publishing";
   publishing.error = "late";
   move.items["notes/b.md"].state = "completed";
   ASSERT_TRUE(record_deletion_intent(queue, store_.db(), "notes/a.md").has_value());
   const Intent& intent = queue.intents.at("notes/a.md");
   EXPECT_EQ(intent.targets, std::vector<std::string>{location_digest("/two")});
-  EXPECT_EQ(intent.authorizing_anchors, (std::vector<std::string>{"f1", "f2"}));
+  EXPECT_EQ(intent.authorizing_anchors, (std::vector<std::string>{kFolderOne, kFolderTwo}));
   EXPECT_EQ(queue.moves["m"].items["notes/a.md"].state, "superseded");
   EXPECT_EQ(queue.moves["m"].items["notes/a.md"].error, std::nullopt);
   EXPECT_EQ(queue.moves["m"].items["notes/b.md"].state, "completed");

@@ -142,7 +142,7 @@ core::Result<bool> device_commit_acknowledged(core::Connection& c, std::string_v
 core::Result<std::vector<std::pair<fs::path, std::string>>> list_device_commit_files() {
   const fs::path dir = device_commit_dir();
   std::vector<std::pair<fs::path, std::string>> files;
-  if (!QUILLET_TRY(store_path_exists(dir))) return files;
+  if (!QUILLET_TRY(store_entry_exists(dir))) return files;
   const std::unique_ptr<DIR, CommitDirCloser> listing(::opendir(dir.c_str()));
   if (!listing) return core::fail(core::Error::os(errno));
   for (;;) {
@@ -196,7 +196,7 @@ void remove_settled_device_commits(core::Connection& c) {
 namespace {
 
 core::Result<void> replay_device_commit(core::Connection& c, const DeviceCommit& commit) {
-  QUILLET_TRY(apply_routing_delta(c, commit.routing));
+  QUILLET_TRY(apply_routing_delta(commit.routing, c));
   auto activity = QUILLET_TRY(
       c.prepare("INSERT INTO document_agent_activity(plan_id,active,enabled_at) VALUES(?1,?2,?3) "
                 "ON CONFLICT(plan_id) DO UPDATE SET active=excluded.active,enabled_at=excluded.enabled_at"));

@@ -20,7 +20,7 @@
 
 #include "core/error.h"
 #include "core/json/codec.h"
-#include "documents/store/routing_delta.h"
+#include "documents/shared_folders/routing_delta.h"
 
 namespace quillet::core {
 class Connection;

@@ -25,7 +25,7 @@ bool is_missing_path_error(const core::Error& error);
 
 // Whether something exists at `path`, following symbolic links: false when absent (is_missing_path_error), an
 // error for every other failure of the metadata read.
-core::Result<bool> store_path_exists(const std::filesystem::path& path);
+core::Result<bool> store_entry_exists(const std::filesystem::path& path);
 
 // Creates `dir` and its missing ancestors with mode 0700; folders that exist keep their modes. Something other
 // than a folder in the way fails with the system's error.

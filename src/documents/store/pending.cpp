@@ -47,7 +47,7 @@ core::Result<void> unlink_name(const fs::path& path) {
 
 // Removes the target of a removal entry; a target already gone is done. The caller flushes its folder.
 core::Result<void> apply_removal(const fs::path& target) {
-  if (!QUILLET_TRY(store_path_exists(target))) return {};
+  if (!QUILLET_TRY(store_entry_exists(target))) return {};
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
   if (!S_ISREG(st.st_mode)) return core::fail("Invalid document file");
@@ -152,7 +152,7 @@ core::Result<void> commit_pending_batch(PendingBatch batch) {
 core::Result<void> recover_pending_area(const fs::path& root) {
   const fs::path pending = pending_dir(root);
   const fs::path ready = pending / "ready.json";
-  if (!QUILLET_TRY(store_path_exists(ready))) return {};
+  if (!QUILLET_TRY(store_entry_exists(ready))) return {};
   const std::string text = QUILLET_TRY(read_store_file(ready));
   auto entries = core::json::decode_text<std::vector<PendingEntry>>(text);
   if (!entries) return core::fail(entries.error().message);

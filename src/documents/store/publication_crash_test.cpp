@@ -67,13 +67,24 @@ void announce_and_wait(PendingStep step, std::size_t entry) {
     Document d;
     d.kind = "note";
     d.id = std::string(id);
-    d.metadata = nlohmann::json::object({{"version", version}});
     d.body = crash_note_body(std::stoi(std::string(id.substr(1))), version);
+    d.metadata = {{"version", version},
+                  {"memo", {{"source_text", d.body}, {"processed_text", ""}}},
+                  {"tags", nlohmann::json::array()},
+                  {"categories", nlohmann::json::array()},
+                  {"links", nlohmann::json::array()},
+                  {"selectionLinks", nlohmann::json::array()}};
     return d;
   }};
   if (!c->execute("BEGIN")) fail("begin");
   for (int note = 0; note < kCrashNotes; ++note) {
-    if (!c->execute("INSERT INTO document_dirty VALUES('note','n" + std::to_string(note) + "')")) fail("dirty");
+    const std::string id = "n" + std::to_string(note);
+    // Publication brings the memo row of each note in line with its document.
+    if (!c->execute("INSERT OR IGNORE INTO memos(id,content,title,created_at,source_text,processed_text) VALUES('" +
+                    id + "','','" + id + "','2024-05-01T10:00:00Z','','')") ||
+        !c->execute("INSERT INTO document_dirty VALUES('note','" + id + "')")) {
+      fail("dirty");
+    }
   }
   set_pending_step_observer(&announce_and_wait);
   if (auto published = publish_dirty_documents(*c, {}, std::nullopt, services); !published) {

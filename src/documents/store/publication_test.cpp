@@ -44,6 +44,19 @@ class Publication : public ::testing::Test {
     d.id = doc_id;
     d.body = body;
     d.metadata = std::move(metadata);
+    // Publication brings a note's memo row in line with its document and carries its references forward: every
+    // projected note has a row and, as the memo projection gives them, its text layers and reference lists.
+    if (doc_kind == "note") {
+      for (const char* list : {"tags", "categories", "links", "selectionLinks"}) {
+        if (!d.metadata.contains(list)) d.metadata[list] = nlohmann::json::array();
+      }
+      nlohmann::json& memo = d.metadata["memo"];
+      if (!memo.contains("source_text")) memo["source_text"] = body;
+      if (!memo.contains("processed_text")) memo["processed_text"] = "";
+      if (column("SELECT count(*) FROM memos WHERE id='" + doc_id + "'") == "0") {
+        store_.memo({.id = doc_id, .content = body});
+      }
+    }
     projections_[{kind, id}] = d;
   }
   void dirty(const std::string& kind, const std::string& id) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sqlite.h"
-#include "documents/store/database_operations.h"
+#include "documents/shared_folders/assignments.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {

@@ -18,19 +18,22 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "documents/codec/document.h"
+#include "documents/projection/carry_forward.h"
+#include "documents/projection/change_tests.h"
 #include "documents/projection/projection.h"
+#include "documents/shared_folders/orphan_reports.h"
+#include "documents/shared_folders/placement.h"
+#include "documents/shared_folders/routing_delta.h"
 #include "documents/store/areas.h"
 #include "documents/store/asset_deletions.h"
 #include "documents/store/database_operations.h"
 #include "documents/store/deletion_intents.h"
 #include "documents/store/device_commits.h"
-#include "documents/store/document_files.h"
 #include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 #include "documents/store/pending.h"
 #include "documents/store/rebuild.h"
 #include "documents/store/records.h"
-#include "documents/store/routing_delta.h"
 #include "documents/store/store_tables.h"
 #include "events/change_hooks.h"
 
@@ -63,7 +66,7 @@ struct PublicationRun {
   DocumentMap published;
   std::vector<std::string> trashed;
   bool notify = false;
-  std::map<std::string, std::set<std::string>> released_assets;
+  ReleasedAssets released_assets;
 };
 
 core::Result<std::int64_t> parse_label_row_id(std::string_view text) {
@@ -76,103 +79,6 @@ core::Result<std::int64_t> parse_label_row_id(std::string_view text) {
     return core::fail(core::concat({"Invalid label row id: ", text}));
   }
   return value;
-}
-
-bool bool_member(const json& object, std::string_view key) {
-  const auto found = object.find(key);
-  return found != object.end() && found->is_boolean() && found->get<bool>();
-}
-
-// A fast-record memo's note and an assistant chat's run stay on this device: no notification, no deletion intent.
-bool is_device_only_document(const Document& d) {
-  if (d.kind == "note") {
-    const auto memo = d.metadata.find("memo");
-    return memo != d.metadata.end() && memo->is_object() && bool_member(*memo, "is_fast_record");
-  }
-  if (d.kind == "run") {
-    const auto chat = d.metadata.find("assistantChatId");
-    return chat != d.metadata.end() && chat->is_string();
-  }
-  return false;
-}
-
-bool documents_identical(const Document& a, const Document& b) {
-  return a.format == b.format && a.kind == b.kind && a.id == b.id && a.metadata == b.metadata && a.body == b.body;
-}
-
-core::Result<bool> agent_report_exists(core::Connection& c, std::string_view id) {
-  auto query = QUILLET_TRY(c.prepare_cached("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));
-  QUILLET_TRY(query->bind_all(id));
-  return QUILLET_TRY(query->query_one([](const core::Statement& row) { return row.column_int64(0); })).value_or(0) != 0;
-}
-
-// The attachment files of a document's metadata: its "files" elements that are objects.
-std::vector<const json*> file_entries(const Document& d) {
-  std::vector<const json*> entries;
-  const auto files = d.metadata.find("files");
-  if (files == d.metadata.end() || !files->is_array()) return entries;
-  for (const json& entry : *files) {
-    if (entry.is_object()) entries.push_back(&entry);
-  }
-  return entries;
-}
-
-// Every asset a document refers to: attachment assets, their dependencies, and the top-level "audio" (and, but for
-// runs, "trace") recordings; sorted, without repeats.
-std::set<std::string> document_asset_references(const Document& d) {
-  std::set<std::string> names;
-  for (const json* entry : file_entries(d)) {
-    if (const auto asset = entry->find("asset"); asset != entry->end() && asset->is_string()) names.insert(*asset);
-    if (const auto deps = entry->find("dependencies"); deps != entry->end() && deps->is_array()) {
-      for (const json& dep : *deps) {
-        if (dep.is_string()) names.insert(dep.get<std::string>());
-      }
-    }
-  }
-  for (const char* key : {"audio", "trace"}) {
-    if (d.kind == "run" && std::string_view(key) == "trace") continue;
-    if (const auto found = d.metadata.find(key); found != d.metadata.end() && found->is_string()) names.insert(*found);
-  }
-  return names;
-}
-
-// Asset name -> the attachment file names that use it, over one document.
-std::map<std::string, std::set<std::string>> asset_filename_index(const Document& d) {
-  std::map<std::string, std::set<std::string>> index;
-  for (const json* entry : file_entries(d)) {
-    const auto filename = entry->find("filename");
-    if (filename == entry->end() || !filename->is_string()) continue;
-    if (const auto asset = entry->find("asset"); asset != entry->end() && asset->is_string()) {
-      index[*asset].insert(*filename);
-    }
-    if (const auto deps = entry->find("dependencies"); deps != entry->end() && deps->is_array()) {
-      for (const json& dep : *deps) {
-        if (dep.is_string()) index[dep.get<std::string>()].insert(*filename);
-      }
-    }
-  }
-  return index;
-}
-
-// Adds the assets that `previous` used and `next` no longer uses for the same files.
-void collect_released_assets(std::map<std::string, std::set<std::string>>& released, const Document& previous,
-                             const Document& next) {
-  if (is_device_only_document(previous)) return;
-  const std::set<std::string> next_references = document_asset_references(next);
-  const auto previous_index = asset_filename_index(previous);
-  const auto next_index = asset_filename_index(next);
-  for (const std::string& name : document_asset_references(previous)) {
-    const auto before = previous_index.find(name);
-    bool gone = !next_references.contains(name);
-    if (!gone && before != previous_index.end()) {
-      const auto after = next_index.find(name);
-      gone = after == next_index.end() ||
-             !std::includes(after->second.begin(), after->second.end(), before->second.begin(), before->second.end());
-    }
-    if (!gone) continue;
-    std::set<std::string>& names = released[name];
-    if (before != previous_index.end()) names.insert(before->second.begin(), before->second.end());
-  }
 }
 
 // The relative path of a dirty key; none for the root of the folder tree.
@@ -199,28 +105,34 @@ core::Result<void> publish_pair(PublicationRun& run, const std::string& kind, co
 
   const fs::path library_file = run.root / "library" / path;
   std::optional<Document> previous;
-  if (QUILLET_TRY(store_path_exists(library_file))) previous = QUILLET_TRY(read_unverified_document(library_file));
-  const std::optional<Document> projected = QUILLET_TRY(run.services.project(run.c, kind, id));
+  if (QUILLET_TRY(store_entry_exists(library_file))) previous = QUILLET_TRY(read_unverified_document(library_file));
+  std::optional<Document> projected = QUILLET_TRY(run.services.project(run.c, kind, id));
 
+  // The writes of this pair, staged in the order queued once the pair is decided.
+  DocumentWriteQueue writes;
   if (projected) {
-    const Document& next = *projected;
+    Document next = std::move(*projected);
     if (!previous) {
-      const bool waiting_copy = QUILLET_TRY(store_path_exists(run.root / "trash" / path)) ||
-                                QUILLET_TRY(store_path_exists(run.root / "recovery" / path));
-      if ((kind == "note" || kind == "folder") && !waiting_copy) {
-        QUILLET_TRY(record_document_origin(run.c, path, "local"));
-      }
+      QUILLET_TRY(record_new_local_origin(run.c, next));
+    } else {
+      carry_forward_metadata(previous->metadata, next.metadata);
+      if (next.kind == "note") QUILLET_TRY(keep_archived_references(run.c, *previous, next, run.structure_flag));
+      next = QUILLET_TRY(make_document(next.kind, next.id, std::move(next.metadata), std::move(next.body)));
+    }
+    stamp_settings_modified_at(previous, next);
+    if (next.kind == "note") QUILLET_TRY(apply_note_text_layers(run.c, next));
+    if (!previous) {
       if (!is_device_only_document(next)) run.notify = true;
     } else {
       if (documents_identical(*previous, next)) return {};
-      if (!is_device_only_document(next)) run.notify = true;
-      QUILLET_TRY(
-          stage_file(run.batch, core::concat({"recovery/", path}), QUILLET_TRY(encode_document_file(*previous))));
+      if (!is_device_only_document(next) && !only_volatile_changes(*previous, next)) run.notify = true;
+      QUILLET_TRY(keep_previous_version(*previous, next, writes));
       collect_released_assets(run.released_assets, *previous, next);
     }
-    QUILLET_TRY(stage_file(run.batch, core::concat({"library/", path}), QUILLET_TRY(encode_document_file(next))));
+    writes.emplace_back(core::concat({"library/", path}), QUILLET_TRY(encode_valid_document(next)));
     if (withdraw_deletion_intent(run.queue, path)) run.queue_changed = true;
-    run.published.insert_or_assign(path, next);
+    for (const auto& [target, content] : writes) QUILLET_TRY(stage_file(run.batch, target, content));
+    run.published.insert_or_assign(path, std::move(next));
     return {};
   }
 
@@ -235,7 +147,7 @@ core::Result<void> publish_pair(PublicationRun& run, const std::string& kind, co
   if (previous->checksum.empty()) {
     QUILLET_TRY(stage_file_copy(run.batch, trash, library_file));
   } else {
-    QUILLET_TRY(stage_file(run.batch, trash, QUILLET_TRY(encode_document_file(*previous))));
+    QUILLET_TRY(stage_file(run.batch, trash, QUILLET_TRY(encode_valid_document(*previous))));
   }
   QUILLET_TRY(stage_file(run.batch, core::concat({"library/", path}), std::nullopt));
   run.trashed.push_back(path);
@@ -291,6 +203,9 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   if (!opened) return core::fail("Document storage is not initialized");
   const fs::path& root = *opened;
   QUILLET_TRY(ensure_document_store_tables(c));
+  // Reports whose memo was deleted since the last publication keep the routing their note had.
+  QUILLET_TRY(apply_routing_delta(QUILLET_TRY(route_orphan_reports(c, {})), c));
+  QUILLET_TRY(c.execute("DELETE FROM document_orphan_reports"));
   QUILLET_TRY(recover_pending_area_locked(root));
 
   std::set<std::pair<std::string, std::string>> dirty;
@@ -373,9 +288,8 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
   return {};
 }
 
-void cleanup_device_commits() {}
-
 core::Result<void> repair_database_from_store(core::Connection& c) {
+  QUILLET_TRY(ensure_document_store_tables(c));
   QUILLET_TRY(recover_pending_area_locked(document_store_dir()));
   QUILLET_TRY(recover_device_commits(c));
   const DocumentMap library = QUILLET_TRY(load_library_documents());

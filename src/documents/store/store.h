@@ -66,12 +66,8 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
                                                std::nullopt,
                                            const PublicationServices& services = default_publication_services());
 
-// Removes nothing: settled device commits are removed by remove_settled_device_commits, which needs the
-// connection.
-void cleanup_device_commits();
-
-// The repair of the database after a failed publication: completes a committed batch of the store (under the
-// pending lock), replays the unacknowledged device commit, reads the library and rebuilds the database from it.
+// The repair of the database after a failed publication: makes sure the store's tables exist
+// (ensure_document_store_tables), completes a committed batch of the store (under the pending lock), replays the unacknowledged device commit, reads the library and rebuilds the database from it.
 // Requires that no transaction is open. The first failure is returned; a writer that needed the repair must then
 // fail too rather than write over a database that lags the store.
 core::Result<void> repair_database_from_store(core::Connection& c);

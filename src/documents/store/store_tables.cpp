@@ -1,6 +1,7 @@
 #include "documents/store/store_tables.h"
 
 #include "core/sqlite.h"
+#include "documents/shared_folders/assignments.h"
 #include "documents/shared_folders/registry.h"
 #include "documents/store/records.h"
 
@@ -26,9 +27,8 @@ core::Result<void> ensure_document_store_tables(core::Connection& db) {
       "PRIMARY KEY(document_path,shared_folder_id));\n"
       "  CREATE INDEX IF NOT EXISTS document_shared_folders_by_folder ON document_shared_folders(shared_folder_id,"
       "document_path);\n"
-      "  CREATE TABLE IF NOT EXISTS document_origins(document_path TEXT PRIMARY KEY,origin_id TEXT NOT NULL);\n"
-      "  CREATE TEMP TABLE IF NOT EXISTS document_routing_dirty(path TEXT PRIMARY KEY);\n"
-      "  CREATE TEMP TABLE IF NOT EXISTS document_orphan_reports(report_id TEXT PRIMARY KEY,owner_id TEXT NOT NULL);"));
+      "  CREATE TABLE IF NOT EXISTS document_origins(document_path TEXT PRIMARY KEY,origin_id TEXT NOT NULL);"));
+  QUILLET_TRY(create_shared_folder_routing_tables(db));
   return create_sync_local_table(db);
 }
 

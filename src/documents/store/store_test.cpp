@@ -11,7 +11,9 @@
 #include "core/sqlite.h"
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
+#include "db/db.h"
 #include "events/change_hooks.h"
+#include "memos/migrations/schema.h"
 
 namespace quillet::documents {
 namespace {
@@ -46,6 +48,9 @@ TEST_F(DocumentStore, OpenCreatesAPrivateFolderAndRecordsIt) {
 TEST_F(DocumentStore, PublishWritesAndRemovesGivenFilesThroughOneBatch) {
   auto c = core::Connection::open(":memory:");
   ASSERT_TRUE(c.has_value());
+  // Publication routes reports of deleted memos, so the memo tables must exist.
+  ASSERT_TRUE(c->load_extension(db::vector_extension_path().string(), "sqlite3_vec_init").has_value());
+  ASSERT_TRUE(memos::create_device_state_schema(*c).has_value());
   ASSERT_TRUE(open_document_store().has_value());
   const fs::path store = root_ / "document-store";
   ASSERT_TRUE(publish_dirty_documents(*c, {{"notes/a.md", "body"}, {"labels/b.json", "{}"}}).has_value());
