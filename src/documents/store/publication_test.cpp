@@ -9,6 +9,8 @@
 
 #include "core/crypto.h"
 #include "core/sqlite.h"
+#include "documents/shared_folders/assignments.h"
+#include "documents/shared_folders/registry.h"
 #include "documents/store/areas.h"
 #include "documents/store/deletion_intents.h"
 #include "documents/store/paths.h"
@@ -176,6 +178,55 @@ TEST_F(Publication, LabelFileLiesWhereReadersLookEvenForAnUnusualId) {
   auto library = load_library_documents();
   ASSERT_TRUE(library.has_value()) << library.error().full_text();
   EXPECT_EQ(library->size(), 1u);
+}
+
+TEST_F(Publication, RepublishingCarriesTheLibraryVersionForward) {
+  project("folder", "f1", "folder", "f1", "", {{"kept", "from the library"}, {"updated_at", "1"}});
+  dirty("folder", "f1");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_EQ(saved_, 1);
+  EXPECT_EQ(column("SELECT origin_id FROM document_origins WHERE document_path='folders/f1.json'"), "local");
+
+  // The projection no longer names "kept": the library's value is carried into the new file. Only a volatile
+  // member changed, so nothing is announced and no previous version is kept.
+  project("folder", "f1", "folder", "f1", "", {{"updated_at", "2"}});
+  dirty("folder", "f1");
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_EQ(saved_, 1);
+  EXPECT_FALSE(fs::exists(root_ / "recovery/folders/f1.json"));
+  auto library = load_library_documents();
+  ASSERT_TRUE(library.has_value()) << library.error().full_text();
+  const nlohmann::json& metadata = library->at("folders/f1.json").metadata;
+  EXPECT_EQ(metadata.at("kept"), "from the library");
+  EXPECT_EQ(metadata.at("updated_at"), "2");
+}
+
+TEST_F(Publication, ReportsOfADeletedMemoKeepTheRoutingOfItsNote) {
+  constexpr const char* kFolder = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
+  Registry registry;
+  registry.folders.push_back(SharedFolder{.id = kFolder,
+                                          .name = "Shared",
+                                          .location = "/shared",
+                                          .connected = true,
+                                          .checkpoint_namespace = "shared"});
+  ASSERT_TRUE(save_shared_folder_registry(store_.db(), registry).has_value());
+  ASSERT_TRUE(assign_document_shared_folders(store_.db(), "notes/m1.md", {kFolder}).has_value());
+  ASSERT_TRUE(record_document_origin(store_.db(), "notes/m1.md", "local").has_value());
+  store_.memo({.id = "m1", .content = "x"});
+  store_.exec(
+      "INSERT INTO agent_reports(id,memo_id,session_id,status,created_at,updated_at) "
+      "VALUES('r1','m1','s','completed','t','t')");
+  ASSERT_TRUE(publish().has_value());
+  store_.exec("DELETE FROM memos WHERE id='m1'");
+  EXPECT_EQ(column("SELECT owner_id FROM document_orphan_reports WHERE report_id='r1'"), "m1");
+
+  ASSERT_TRUE(publish().has_value());
+  EXPECT_EQ(column("SELECT group_concat(shared_folder_id) FROM document_shared_folders "
+                   "WHERE document_path='runs/r1.md'"),
+            kFolder);
+  EXPECT_EQ(column("SELECT origin_id FROM document_origins WHERE document_path='runs/r1.md'"), "local");
+  EXPECT_EQ(column("SELECT count(*) FROM document_orphan_reports"), "0");
+  EXPECT_EQ(column("SELECT count(*) FROM document_routing_dirty"), "0");  // carried by the device commit
 }
 
 TEST_F(Publication, RefusalsLeaveTheStoreUnchanged) {

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "documents/memo_store.h"
 #include "documents/projection/projection.h"
+#include "documents/shared_folders/assignments.h"
 #include "documents/store/document_rows.h"
 #include "documents/store/paths.h"
 
@@ -107,9 +108,8 @@ core::Result<void> apply_run(core::Connection& c, const Document& document) {
 
 core::Result<void> rebuild_in_transaction(core::Connection& c, const DocumentMap& documents,
                                           const DocumentAppliers& appliers) {
-  QUILLET_TRY(
-      c.execute("CREATE TEMP TABLE IF NOT EXISTS document_rebuild_guard(id INTEGER PRIMARY KEY); "
-                "INSERT INTO document_rebuild_guard(id) VALUES(1);"));
+  QUILLET_TRY(create_shared_folder_routing_tables(c));
+  QUILLET_TRY(c.execute("INSERT INTO document_rebuild_guard(id) VALUES(1)"));
   QUILLET_TRY(
       delete_unbacked(c, documents, "SELECT id FROM memos", "note", "DELETE FROM memos WHERE id=?1", "Invalid memo"));
   QUILLET_TRY(delete_unbacked(c, documents, "SELECT id FROM agent_reports WHERE status IN ('completed','failed')",
