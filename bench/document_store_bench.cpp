@@ -18,11 +18,13 @@
 #include "bench_main.h"
 #include "core/files.h"
 #include "core/sqlite.h"
+#include "db/db.h"
 #include "documents/codec/document.h"
 #include "documents/projection/change_tests.h"
 #include "documents/store/paths.h"
 #include "documents/store/store.h"
 #include "documents/store/store_tables.h"
+#include "memos/migrations/schema.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ Document memo_document(int n, int version, std::mt19937_64& rng) {
                   {"created_at", "2025-01-01T10:00:00Z"},
                   {"last_edited_at", "2025-01-02T10:00:00Z"},
                   {"is_fast_record", false},
+                  {"source_text", d.body},
+                  {"processed_text", ""},
                   {"version", version}}},
                 {"placement", {{"parent", "group_root"}, {"position", n}}},
                 {"plans", nlohmann::json::array()},
@@ -78,8 +82,8 @@ Document memo_document(int n, int version, std::mt19937_64& rng) {
   return d;
 }
 
-// A data folder with an opened store, a database with the store's tables, and the documents its projection
-// returns (keyed by memo id).
+// A data folder with an opened store, a database with the memo and store tables, and the documents its projection
+// returns (keyed by memo id), each with its memo row.
 struct BenchStore {
   fs::path data;
   std::optional<Connection> db;
@@ -94,12 +98,24 @@ struct BenchStore {
     auto opened = Connection::open((data / "app.db").string());
     check(opened, "open database");
     db = std::move(*opened);
+    check(db->load_extension(quillet::db::vector_extension_path().string(), "sqlite3_vec_init"), "vector extension");
+    check(quillet::memos::create_device_state_schema(*db), "memo tables");
     check(quillet::documents::create_document_store_tables(*db), "tables");
     services.project = [this](Connection&, std::string_view, std::string_view id) -> Result<std::optional<Document>> {
       const auto found = documents.find(id);
       if (found == documents.end()) return std::nullopt;
       return found->second;
     };
+  }
+  // The document of memo `n` as the projection gives it, with the memo row publication brings in line with it.
+  void add(int n, Document d) {
+    auto row = db->prepare(
+        "INSERT INTO memos(id,content,title,created_at,source_text,processed_text) VALUES(?1,?2,?1,?3,?2,'') "
+        "ON CONFLICT(id) DO NOTHING");
+    check(row, "prepare memo");
+    check(row->bind_all(d.id, d.body, "2025-01-01T10:00:00Z"), "bind memo");
+    check(row->step(), "memo");
+    documents.insert_or_assign("memo-" + std::to_string(n), std::move(d));
   }
   ~BenchStore() {
     db.reset();
@@ -132,7 +148,7 @@ void BM_PublishNewMemos(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto store = std::make_unique<BenchStore>();
-    for (int n = 0; n < kBatch; ++n) store->documents.emplace("memo-" + std::to_string(n), memo_document(n, 1, rng));
+    for (int n = 0; n < kBatch; ++n) store->add(n, memo_document(n, 1, rng));
     state.ResumeTiming();
     store->publish(0, kBatch, &state);
     state.PauseTiming();
@@ -167,7 +183,7 @@ void BM_RepublishOneMemo(benchmark::State& state) {
   static BenchStore* store = [] {
     auto* made = new BenchStore();
     std::mt19937_64 rng(11);
-    for (int n = 0; n < kLibrary; ++n) made->documents.emplace("memo-" + std::to_string(n), memo_document(n, 1, rng));
+    for (int n = 0; n < kLibrary; ++n) made->add(n, memo_document(n, 1, rng));
     for (int first = 0; first < kLibrary; first += kBatch) made->publish(first, first + kBatch);
     return made;
   }();
@@ -175,7 +191,7 @@ void BM_RepublishOneMemo(benchmark::State& state) {
   int version = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    store->documents["memo-0"] = memo_document(0, ++version, rng);
+    store->add(0, memo_document(0, ++version, rng));
     state.ResumeTiming();
     store->publish(0, 1, &state);
   }

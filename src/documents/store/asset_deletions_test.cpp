@@ -78,7 +78,8 @@ TEST_F(AssetDeletions, SyncTargets) {
               R"("interval_minutes":5,"auto_merge_simple":false,"folders":[)"
               R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c8","name":"A","location":"/a","connected":true,)"
               R"("paused":false,"checkpoint_namespace":"a"},)"
-              R"({"id":"6ba7b811-9dad-11d1-80b4-00c04fd430c8","name":"B","location":"/b","connected":false,"paused":false,"checkpoint_namespace":"b"}],)"
+              R"({"id":"6ba7b811-9dad-11d1-80b4-00c04fd430c8","name":"B","location":"/b","connected":false,)"
+              R"("paused":false,"checkpoint_namespace":"b"}],)"
               R"("links":[]}'))");
   EXPECT_EQ(*sync_target_locations(store_.db()), std::vector<std::string>{"/a"});
   store_.exec("DROP TABLE sync_local");

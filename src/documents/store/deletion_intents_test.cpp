@@ -117,8 +117,10 @@ constexpr const char* kFolderTwo = "6ba7b810-9dad-11d1-80b4-00c04fd430c2";
 
 TEST_F(DeletionRecording, WithRegistryTargetsTheFoldersThatHeldTheDocument) {
   store_registry(
-      R"([{"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c1","name":"One","location":"/one","connected":true,"paused":false,"checkpoint_namespace":"n1"},)"
-      R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c2","name":"Two","location":"/two","connected":true,"paused":false,"checkpoint_namespace":"n2"}])");
+      R"([{"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c1","name":"One","location":"/one","connected":true,)"
+      R"("paused":false,"checkpoint_namespace":"n1"},)"
+      R"({"id":"6ba7b810-9dad-11d1-80b4-00c04fd430c2","name":"Two","location":"/two","connected":true,)"
+      R"("paused":false,"checkpoint_namespace":"n2"}])");
   store_.exec("INSERT INTO document_shared_folders VALUES('notes/a.md','6ba7b810-9dad-11d1-80b4-00c04fd430c2')");
   DeletionQueue queue;
   SharedMove& move = queue.moves["m"];
