@@ -3,7 +3,6 @@
 #include "core/crypto.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "documents/store/file_io.h"
 
 namespace quillet::documents {
 
@@ -58,8 +57,7 @@ std::string document_relative_path(std::string_view kind, std::string_view ident
 }
 
 core::Result<Document> read_unverified_document(const std::filesystem::path& path) {
-  const std::string bytes = QUILLET_TRY(read_store_file(path));
-  return decode_document(bytes);
+  return decode_document(QUILLET_TRY(read_document_file(path)));
 }
 
 bool is_safe_document_id(std::string_view id) {

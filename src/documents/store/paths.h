@@ -23,9 +23,9 @@ std::string document_file_stem(std::string_view identity);
 // "labels/<stem>.json" for every other kind text. Cannot fail.
 std::string document_relative_path(std::string_view kind, std::string_view identity);
 
-// The document in the file at `path`, decoded and validated but its checksum not verified. Fails with "Invalid
-// document file" (not a regular file, a symbolic link included), "Document store file exceeds the size limit",
-// the system's error, or the decoder's error.
+// The document in the file at `path` (read_document_file, with its size bound), decoded and validated but its
+// checksum not verified. Fails with "Invalid document file" (not a regular file, a symbolic link included),
+// "Document file is too large", the system's error, or the decoder's error.
 core::Result<Document> read_unverified_document(const std::filesystem::path& path);
 
 // True when `id` is not empty, is neither "." nor "..", and holds no "/", no "\", no character U+0000 to U+001F

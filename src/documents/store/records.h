@@ -2,11 +2,12 @@
 // dirty mark), the journal of store operations, and the routing marks.
 //
 // None of these operations begins, commits or rolls back a transaction: each runs on the connection it is given,
-// inside the caller's transaction, and returns the database's error unchanged. The row reader and portable label
-// ids that the store also uses are sqlite_query_json_rows and portable_label_id (documents/projection.h).
+// inside the caller's transaction, and returns the database's error unchanged. DocumentMap (the library, or the
+// documents of one publication, by relative path) is the one of documents/shared_folders/placement.h. The row reader
+// and portable label ids that the store also uses are sqlite_query_json_rows and portable_label_id
+// (documents/projection/projection.h).
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,15 +15,13 @@
 #include "core/error.h"
 #include "core/time.h"
 #include "documents/codec/document.h"
+#include "documents/shared_folders/placement.h"
 
 namespace quillet::core {
 class Connection;
 }
 
 namespace quillet::documents {
-
-// An ordered map from relative document path to its document: the library, or the documents of one publication.
-using DocumentMap = std::map<std::string, Document>;
 
 // "dirty:" followed by a new random version-4 UUID (42 characters): the record of a document written without a
 // checksum. Never equal to a checksum (64 hexadecimal digits) nor to another mark.
