@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "db/db.h"
+#include "documents/store/device_commits.h"
 #include "platform/shell.h"
 #include "queue_manager/manager.h"
 #include "review_history/session_registry.h"
@@ -106,11 +107,11 @@ CaptureFailureSteps::CaptureFailureSteps()
         return documents::publish_dirty_documents(c, changes);
       }),
       mark_commit_pending(application_api::mark_document_commit_pending),
-      cleanup_device_commits(documents::cleanup_device_commits) {}
+      cleanup_device_commits(documents::remove_settled_device_commits) {}
 
 core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureFailureSteps& steps,
                                        std::string_view capture_id, bool cancelled) {
-  auto committed = database.with_connection([&](core::Connection& c) -> core::Result<void> {
+  return database.with_connection([&](core::Connection& c) -> core::Result<void> {
     if (!database.document_store_ready()) return core::fail("Document storage is not initialized");
     QUILLET_TRY(database.replay_pending_document_commit(c));
     std::optional<core::Transaction> transaction = QUILLET_TRY(core::Transaction::begin(c));
@@ -133,11 +134,10 @@ core::Result<void> mark_capture_failed(db::AppDatabase& database, const CaptureF
     };
     if (auto published = steps.publish(c, changes); !published) return undo(std::move(published).error());
     if (auto done = transaction->commit(); !done) return undo(std::move(done).error());
+    transaction.reset();
+    steps.cleanup_device_commits(c);
     return {};
   });
-  if (!committed) return committed;
-  steps.cleanup_device_commits();
-  return {};
 }
 
 void emit_session_state(platform::App& app, const review_history::SessionRegistry& sessions,

@@ -19,7 +19,7 @@
 #include "audio/capture_record.h"
 #include "audio/recording_state.h"
 #include "core/error.h"
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 namespace quillet::platform {
 class App;
@@ -68,8 +68,8 @@ struct CaptureFailureSteps {
   std::function<core::Result<void>(core::Connection&, const std::vector<documents::DocumentFileChange>&)> publish;
   // application_api::mark_document_commit_pending
   std::function<void()> mark_commit_pending;
-  // documents::cleanup_device_commits
-  std::function<void()> cleanup_device_commits;
+  // documents::remove_settled_device_commits, on the connection once the COMMIT has ended the transaction
+  std::function<void(core::Connection&)> cleanup_device_commits;
 };
 
 // Records in the capture record that the capture was cancelled (`cancelled`) or failed, in one transaction on

@@ -13,6 +13,7 @@
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
+#include "memos/migrations/schema.h"
 #include "platform/shell_headless.h"
 #include "queue_manager/manager.h"
 #include "review_history/session_registry.h"
@@ -221,7 +222,11 @@ TEST_F(LiveRecording, AcceptedCaptureStartFailureReportsTheErrorState) {
 
 // --- marking a capture failed ---
 
-core::Result<void> create_probe(core::Connection& c) { return c.execute("CREATE TABLE probe (v INTEGER)"); }
+// The application's memo tables (publication routes the reports of deleted memos) and a probe table.
+core::Result<void> create_probe(core::Connection& c) {
+  QUILLET_TRY(memos::create_device_state_schema(c));
+  return c.execute("CREATE TABLE probe (v INTEGER)");
+}
 
 class MarkCaptureFailed : public LiveRecording {
  protected:
@@ -238,7 +243,7 @@ class MarkCaptureFailed : public LiveRecording {
         },
         {}});
     steps.mark_commit_pending = [this] { trace.push_back("pending"); };
-    steps.cleanup_device_commits = [this] { trace.push_back("cleanup"); };
+    steps.cleanup_device_commits = [this](core::Connection&) { trace.push_back("cleanup"); };
     steps.publish = [this](core::Connection& c, const std::vector<documents::DocumentFileChange>& changes) {
       trace.push_back("publish " + std::to_string(changes.size()));
       if (publish_fails) {

@@ -20,10 +20,11 @@
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
-#include "documents/database_operations.h"
+#include "documents/store/database_operations.h"
 #include "documents/memo_loading.h"
 #include "documents/projection/projection.h"
-#include "documents/store.h"
+#include "documents/store/device_commits.h"
+#include "documents/store/store.h"
 #include "features/processing/session_memos.h"
 #include "mcp/tool_registry.h"
 #include "memos/memo_deletion.h"
@@ -141,7 +142,7 @@ void connect_inbox(platform::App& app) {
   };
   services.document_store_root = [] { return documents::opened_document_store_root(); };
   services.mark_document_commit_pending = [] { application_api::mark_document_commit_pending(); };
-  services.cleanup_device_commits = [] { documents::cleanup_device_commits(); };
+  services.cleanup_device_commits = [](core::Connection& c) { documents::remove_settled_device_commits(c); };
   services.emit_event = [weak = app.weak_from_this()](std::string_view name, const nlohmann::json* payload) {
     auto app = weak.lock();
     if (!app) return;

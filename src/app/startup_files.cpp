@@ -13,7 +13,8 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "db/db.h"
-#include "documents/store.h"
+#include "documents/store/device_commits.h"
+#include "documents/store/store.h"
 #include "features/assistant/request_context.h"
 
 namespace quillet::app {
@@ -221,7 +222,7 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
       return done;
     }
     transaction.reset();
-    documents::cleanup_device_commits();
+    documents::remove_settled_device_commits(c);
     return {};
   });
 }

@@ -15,8 +15,8 @@
 #include "application_api/document_commit.h"
 #include "core/crypto.h"
 #include "db/db.h"
-#include "documents/paths.h"
-#include "documents/store.h"
+#include "documents/store/paths.h"
+#include "documents/store/store.h"
 #include "memos/migrations/driver.h"
 
 namespace quillet::app {

@@ -2,8 +2,9 @@
 
 #include <atomic>
 
-#include "documents/paths.h"
-#include "documents/store.h"
+#include "documents/store/device_commits.h"
+#include "documents/store/paths.h"
+#include "documents/store/store.h"
 
 namespace quillet::application_api {
 
@@ -24,7 +25,7 @@ bool document_commit_pending() { return g_commit_pending.load(); }
 
 core::Result<void> replay_pending_document_commit(core::Connection& c) {
   if (!document_store_ready() || !g_commit_pending.load()) return {};
-  QUILLET_TRY(documents::publish_dirty_documents(c, {}));
+  QUILLET_TRY(documents::repair_database_from_store(c));
   g_commit_pending.store(false);
   return {};
 }
@@ -37,7 +38,7 @@ core::Result<void> commit_document_changes(core::Connection& c) {
     return published;
   }
   if (c.is_autocommit()) {
-    documents::cleanup_device_commits();
+    documents::remove_settled_device_commits(c);
     (void)c.execute(
         "DELETE FROM analysis_computations WHERE report_id NOT IN "
         "(SELECT id FROM agent_reports WHERE status!='completed')");

@@ -18,8 +18,9 @@ bool document_store_ready();
 void mark_document_commit_pending();
 bool document_commit_pending();
 
-// When the store is ready and a commit is pending: publishes the dirty documents on `c` and clears the mark on
-// success; returns the publishing error otherwise (the mark stays).
+// When the store is ready and a commit is pending: repairs the database from the store on `c`
+// (documents::repair_database_from_store; no transaction may be open) and clears the mark on success; returns the
+// repair's error otherwise (the mark stays).
 core::Result<void> replay_pending_document_commit(core::Connection& c);
 
 // When the store is ready: publishes the documents that the preceding statements made dirty. A publishing

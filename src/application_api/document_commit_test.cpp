@@ -6,7 +6,9 @@
 
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
-#include "documents/store.h"
+#include "db/db.h"
+#include "documents/store/store.h"
+#include "memos/migrations/schema.h"
 
 namespace quillet::application_api {
 namespace {
@@ -24,8 +26,12 @@ TEST(DocumentCommit, StoreIsReadyOnlyForTheCurrentDataDirectoryAndReplaysAPendin
 
   auto c = core::Connection::open(":memory:");
   ASSERT_TRUE(c.has_value());
+  // The replay rebuilds the application's tables from the store, so they must exist.
+  ASSERT_TRUE(c->load_extension(db::vector_extension_path().string(), "sqlite3_vec_init").has_value());
+  ASSERT_TRUE(memos::create_device_state_schema(*c).has_value());
   mark_document_commit_pending();
-  ASSERT_TRUE(replay_pending_document_commit(*c).has_value());
+  auto replayed = replay_pending_document_commit(*c);
+  ASSERT_TRUE(replayed.has_value()) << replayed.error().full_text();
   EXPECT_FALSE(document_commit_pending());
   // Outside a transaction the commit also drops analysis results; a missing analysis cache is no error.
   EXPECT_TRUE(commit_document_changes(*c).has_value());

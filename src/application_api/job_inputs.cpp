@@ -1,7 +1,7 @@
 #include "application_api/job_inputs.h"
 
 #include "core/uuid.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::application_api {
 

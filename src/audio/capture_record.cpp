@@ -13,7 +13,7 @@
 #include "core/files.h"
 #include "core/json/codec_io.h"
 #include "core/uuid.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::audio {
 

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "documents/database_operations.h"
+#include "documents/store/database_operations.h"
 #include "memos/migrations/schema.h"
 #include "memos_testing/memo_database.h"
 

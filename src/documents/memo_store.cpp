@@ -16,9 +16,9 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
-#include "documents/database_operations.h"
-#include "documents/document_rows.h"
-#include "documents/files.h"
+#include "documents/store/database_operations.h"
+#include "documents/store/document_rows.h"
+#include "documents/store/files.h"
 
 namespace quillet::documents {
 

@@ -12,7 +12,7 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/projection/projection.h"
 #include "documents/test_store.h"
 

@@ -14,8 +14,8 @@
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
-#include "documents/files.h"
-#include "documents/store_tables.h"
+#include "documents/store/files.h"
+#include "documents/store/store_tables.h"
 #include "memos/migrations/schema.h"
 
 namespace quillet::documents::test_support {

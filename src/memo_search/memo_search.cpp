@@ -9,7 +9,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/shared_folders/placement.h"
 #include "memo_search/due_window.h"
 #include "memo_search/memo_rows.h"

@@ -112,7 +112,7 @@ core::Result<NotificationMutationResult> write_pass(db::AppDatabase& database,
       recover_failed_write(database, c, tx, fresh ? std::optional<std::string>(receipt_path) : std::nullopt);
       return core::fail(std::move(committed).error());
     }
-    cleanup_device_commits();
+    cleanup_device_commits(c);
     return decode_stored(*stored);
   });
 }

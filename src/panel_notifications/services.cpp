@@ -71,8 +71,8 @@ void mark_document_commit_pending() {
   if (auto fn = inbox_services().mark_document_commit_pending) fn();
 }
 
-void cleanup_device_commits() {
-  if (auto fn = inbox_services().cleanup_device_commits) fn();
+void cleanup_device_commits(core::Connection& c) {
+  if (auto fn = inbox_services().cleanup_device_commits) fn(c);
 }
 
 core::Result<void> check_editor_state(std::string_view memo_id) {

@@ -69,8 +69,9 @@ struct InboxServices {
   // Marks a document commit as pending after a failed publication or COMMIT. Empty: nothing.
   std::function<void()> mark_document_commit_pending;
 
-  // Removes the device commits queued for cleanup, after a COMMIT. Empty: nothing.
-  std::function<void()> cleanup_device_commits;
+  // Removes the settled device commits on the connection, once its COMMIT has ended the transaction. Empty:
+  // nothing.
+  std::function<void(core::Connection&)> cleanup_device_commits;
 
   // Asks the editor whether it holds unsaved or busy state for the memo; an error (an ApiError) refuses.
   // Empty: nothing held.
@@ -110,7 +111,7 @@ core::Result<std::optional<std::string>> note_document_checksum(core::Connection
 core::Result<void> publish_documents(core::Connection& c, const std::vector<DocumentFile>& files);
 std::optional<std::filesystem::path> document_store_root();
 void mark_document_commit_pending();
-void cleanup_device_commits();
+void cleanup_device_commits(core::Connection& c);
 core::Result<void> check_editor_state(std::string_view memo_id);
 void emit_event(std::string_view name, const nlohmann::json* payload = nullptr);
 void set_app_theme(bool light);

@@ -46,7 +46,7 @@ class InboxCommandHarness {
       return {};
     };
     s.mark_document_commit_pending = [this] { trace.push_back("pending"); };
-    s.cleanup_device_commits = [this] { trace.push_back("cleanup"); };
+    s.cleanup_device_commits = [this](core::Connection&) { trace.push_back("cleanup"); };
     s.check_editor_state = [this](std::string_view memo) -> core::Result<void> {
       asked.push_back(std::string(memo));
       if (on_editor_check) return on_editor_check(std::string(memo));

@@ -13,7 +13,7 @@
 #include "db/db.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::application_api {
 

@@ -19,7 +19,7 @@
 #include "documents/projection/comparison.h"
 #include "documents/comparison/related_data.h"
 #include "documents/conflicts/loaded_conflict.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/review/conflict_review.h"
 #include "documents/review/note_notifications.h"
 

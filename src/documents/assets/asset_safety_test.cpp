@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/internal/file_syscalls.h"
 #include "documents/assets/assets.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {

@@ -15,7 +15,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "documents/projection/embedded.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 namespace fs = std::filesystem;

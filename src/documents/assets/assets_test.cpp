@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/json/parse.h"
 #include "documents/projection/embedded.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {

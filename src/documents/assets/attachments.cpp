@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "core/time.h"
 #include "documents/assets/assets.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/memo_loading.h"
 #include "documents/projection/projection.h"
 #include "memo_files/attachment_references.h"

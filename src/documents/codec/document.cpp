@@ -11,7 +11,7 @@
 #include "core/json/codec.h"
 #include "core/json/write.h"
 #include "core/text.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

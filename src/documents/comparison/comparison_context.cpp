@@ -15,7 +15,7 @@
 #include "db/db.h"
 #include "documents/codec/verified_loading.h"
 #include "documents/projection/comparison.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

@@ -11,7 +11,7 @@
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
 #include "documents/codec/checksum_encoding.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 namespace {

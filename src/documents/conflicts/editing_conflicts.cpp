@@ -7,7 +7,7 @@
 #include "core/json/write.h"
 #include "core/text.h"
 #include "core/uuid.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

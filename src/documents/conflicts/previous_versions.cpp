@@ -5,7 +5,7 @@
 
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

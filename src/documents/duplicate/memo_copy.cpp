@@ -9,7 +9,7 @@
 #include "core/json/members.h"
 #include "core/json/write.h"
 #include "documents/duplicate/referenced_attachments.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/projection/projection.h"
 #include "memo_files/attachment_references.h"
 #include "memos/selection_source/copied_text.h"

@@ -15,7 +15,7 @@
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/memo_store.h"
 #include "documents/validation/candidate.h"
 #include "memo_files/annotation_spans.h"

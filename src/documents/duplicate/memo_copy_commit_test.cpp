@@ -14,7 +14,7 @@
 #include "core/files.h"
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/projection/projection.h"
 #include "documents/test_store.h"
 #include "documents/validation/test_support.h"

@@ -10,7 +10,7 @@
 #include "core/json/members.h"
 #include "documents/assets/assets.h"
 #include "documents/projection/embedded.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "documents/projection/projection.h"
 #include "memo_files/attachment_references.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/json/write.h"
 #include "core/sqlite.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/projection/projection.h"
 #include "documents/projection/test_documents.h"
 #include "documents/test_store.h"

@@ -9,7 +9,7 @@
 #include "core/json/write.h"
 #include "core/text.h"
 #include "documents/codec/asset_references.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/projection/comparison.h"
 #include "documents/shared_folders/placement.h"
 

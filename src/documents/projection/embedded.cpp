@@ -14,7 +14,7 @@
 #include "core/text.h"
 #include "core/sqlite.h"
 #include "documents/assets/assets.h"
-#include "documents/files.h"
+#include "documents/store/files.h"
 #include "markdown/markdown.h"
 #include "memo_files/source_references.h"
 

@@ -22,8 +22,8 @@
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/processing_options.h"
 #include "documents/codec/verified_loading.h"
-#include "documents/files.h"
-#include "documents/paths.h"
+#include "documents/store/files.h"
+#include "documents/store/paths.h"
 #include "documents/projection/embedded.h"
 #include "documents/projection/notifications.h"
 

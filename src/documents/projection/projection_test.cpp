@@ -15,7 +15,7 @@
 #include "documents/codec/checksum_encoding.h"
 #include "core/files.h"
 #include "core/time.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/sqlite.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "documents/shared_folders/assignments.h"
 #include "documents/shared_folders/placement.h"
 

@@ -9,7 +9,7 @@
 #include "core/sqlite.h"
 #include "documents/codec/document.h"
 #include "documents/codec/verified_loading.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::documents {
 

@@ -5,7 +5,7 @@
 
 #include "core/sqlite.h"
 #include "documents/codec/document.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 #include "core/json/codec_io.h"
 
 namespace quillet::documents {

@@ -6,7 +6,7 @@
 #include "db/db.h"
 #include "documents/codec/document.h"
 #include "documents/comparison/comparison_context.h"
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 namespace quillet::sync {
 

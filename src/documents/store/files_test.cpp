@@ -1,4 +1,4 @@
-#include "documents/files.h"
+#include "documents/store/files.h"
 
 #include <fstream>
 

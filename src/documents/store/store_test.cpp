@@ -1,4 +1,4 @@
-#include "documents/store.h"
+#include "documents/store/store.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,9 @@
 #include "core/sqlite.h"
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
+#include "db/db.h"
 #include "events/change_hooks.h"
+#include "memos/migrations/schema.h"
 
 namespace quillet::documents {
 namespace {
@@ -43,27 +45,29 @@ TEST_F(DocumentStore, OpenCreatesAPrivateFolderAndRecordsIt) {
   EXPECT_EQ(opened.error().message(), "The document store is not a folder");
 }
 
-TEST_F(DocumentStore, PublishWritesAndRemovesFilesAndAnnouncesOnlyWrites) {
-  ASSERT_TRUE(open_document_store().has_value());
+TEST_F(DocumentStore, PublishWritesAndRemovesGivenFilesThroughOneBatch) {
   auto c = core::Connection::open(":memory:");
   ASSERT_TRUE(c.has_value());
+  // Publication routes reports of deleted memos, so the memo tables must exist.
+  ASSERT_TRUE(c->load_extension(db::vector_extension_path().string(), "sqlite3_vec_init").has_value());
+  ASSERT_TRUE(memos::create_device_state_schema(*c).has_value());
+  ASSERT_TRUE(open_document_store().has_value());
   const fs::path store = root_ / "document-store";
-
   ASSERT_TRUE(publish_dirty_documents(*c, {{"notes/a.md", "body"}, {"labels/b.json", "{}"}}).has_value());
-  EXPECT_EQ(saved_, 1);
   EXPECT_TRUE(fs::is_regular_file(store / "notes" / "a.md"));
+  EXPECT_FALSE(fs::exists(store / "pending" / "ready.json"));
 
   ASSERT_TRUE(publish_dirty_documents(*c, {{"notes/a.md", std::nullopt}, {"notes/missing.md", std::nullopt}}).has_value());
   EXPECT_FALSE(fs::exists(store / "notes" / "a.md"));
-  EXPECT_EQ(saved_, 1);  // removals only: no announcement
+  EXPECT_EQ(saved_, 0);  // no user-visible document changed
 
-  for (const char* bad : {"", "/etc/passwd", "../escape.md", "notes/../../escape.md", "notes/./a.md", "notes//a.md",
-                          "notes/"}) {
+  for (const char* bad : {"", "/etc/passwd", "../escape.md", "notes/../../escape.md", "pending/ready.json",
+                          "device-commits/6ba7b810-9dad-11d1-80b4-00c04fd430c8.json", "notes/a\\b.md"}) {
     SCOPED_TRACE(bad);
     auto published = publish_dirty_documents(*c, {{"labels/ok.json", "{}"}, {bad, "x"}});
     ASSERT_FALSE(published.has_value());
-    EXPECT_EQ(published.error().message(), "Invalid document store path");
-    EXPECT_FALSE(fs::exists(store / "labels" / "ok.json"));  // nothing is written before the check
+    EXPECT_EQ(published.error().message(), "Unsafe document path");
+    EXPECT_FALSE(fs::exists(store / "labels" / "ok.json"));  // the batch is dropped without its ready list
   }
   EXPECT_FALSE(fs::exists(root_ / "escape.md"));
 }

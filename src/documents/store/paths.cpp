@@ -1,4 +1,4 @@
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 #include "core/crypto.h"
 #include "core/paths.h"
@@ -10,7 +10,7 @@ std::filesystem::path document_store_dir() { return core::app_data_dir() / "docu
 
 namespace {
 
-bool is_reserved_device_stem(std::string_view identity) {
+bool is_reserved_stem_name(std::string_view identity) {
   const std::string lower = core::ascii_lowercase(identity);
   if (lower.size() == 3) return lower == "con" || lower == "prn" || lower == "aux" || lower == "nul";
   if (lower.size() == 4) {
@@ -27,7 +27,7 @@ bool is_plain_stem_char(char c) {
 }  // namespace
 
 std::string document_file_stem(std::string_view identity) {
-  bool plain = !identity.empty() && identity.size() <= 128 && !is_reserved_device_stem(identity);
+  bool plain = !identity.empty() && identity.size() <= 128 && !is_reserved_stem_name(identity);
   for (std::size_t k = 0; plain && k < identity.size(); ++k) plain = is_plain_stem_char(identity[k]);
   if (plain) return std::string(identity);
   // Appended rather than written as "~" + text: GCC 12 at -O3 reports a false overlap (-Wrestrict) for that form.
@@ -54,6 +54,10 @@ std::string document_relative_path(std::string_view kind, std::string_view ident
   out += '.';
   out += ext;
   return out;
+}
+
+core::Result<Document> read_unverified_document(const std::filesystem::path& path) {
+  return decode_document(QUILLET_TRY(read_document_file(path)));
 }
 
 bool is_safe_document_id(std::string_view id) {

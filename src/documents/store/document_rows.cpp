@@ -1,4 +1,4 @@
-#include "documents/document_rows.h"
+#include "documents/store/document_rows.h"
 
 #include <algorithm>
 #include <cstdint>

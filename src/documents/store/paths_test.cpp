@@ -1,4 +1,4 @@
-#include "documents/paths.h"
+#include "documents/store/paths.h"
 
 #include <string>
 

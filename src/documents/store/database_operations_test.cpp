@@ -1,4 +1,4 @@
-#include "documents/database_operations.h"
+#include "documents/store/database_operations.h"
 
 #include <algorithm>
 #include <string>
