@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "documents/projection/embedded.h"
+#include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 
 namespace quillet::documents {
@@ -47,28 +48,11 @@ bool is_drawing_file(const fs::path& source) {
   return dot != std::string::npos && dot != 0 && name.compare(dot + 1, std::string::npos, "excalidraw") == 0;
 }
 
-// Creates the store folder `dir` and its missing parents for the owner only (0700). A folder that is already
-// there is taken as it is: earlier versions made them with wider modes, and they are never loosened or changed.
-core::Result<void> create_store_dir(const fs::path& dir) {
-  core::Result<void> created = core::create_private_dir(dir);
-  const core::PrivacyProblem* problem = created ? nullptr : created.error().find<core::PrivacyProblem>();
-  if (problem != nullptr && *problem == core::PrivacyProblem::GroupOrOtherAccess) return {};
-  return created;
-}
-
-// Forces the entries of a folder (a rename into it) to stable storage.
-core::Result<void> flush_directory(const fs::path& dir) {
-  const int raw = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (raw < 0) return core::fail(core::Error::os(errno));
-  const core::UniqueFd fd(raw);
-  return core::sync_fd(fd.get());
-}
-
 // Renames `from` over `to` and flushes the folder of `to`, so that the new entry survives a power loss before any
 // document that names it is committed.
 core::Result<void> rename_durably(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return core::fail(core::Error::os(errno));
-  return flush_directory(to.parent_path());
+  return flush_store_dir(to.parent_path());
 }
 
 // Removes a file when dropped, ignoring failures.
@@ -153,7 +137,7 @@ core::Result<std::string> store_asset_bytes(std::string_view bytes, std::string_
   const fs::path path = QUILLET_TRY(resolve_asset_path(reference));
   // Equal names mean equal bytes only while the file is intact: a damaged one is written again.
   if (QUILLET_TRY(core::is_regular_file_at(path, true)) && verify_asset_integrity(reference, path)) return reference;
-  QUILLET_TRY(create_store_dir(path.parent_path()));
+  QUILLET_TRY(create_store_dirs(path.parent_path()));
   QUILLET_TRY(core::write_private_file(path, bytes));
   return reference;
 }
@@ -178,7 +162,7 @@ core::Result<std::string> capture_attachment(core::Connection& db, const fs::pat
   }
 
   const fs::path assets_dir = document_store_dir() / "library" / "assets";
-  QUILLET_TRY(create_store_dir(assets_dir));
+  QUILLET_TRY(create_store_dirs(assets_dir));
   const core::Uuid id = QUILLET_TRY(core::Uuid::new_v4());
   const fs::path temp = assets_dir / core::concat({".qlt-", id.to_string(), ".tmp"});
   const RemoveOnExit cleanup(temp);
