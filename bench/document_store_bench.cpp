@@ -1,6 +1,6 @@
 // Publication into the document store, measured beside writing the same bytes with write_file_atomically in the
 // same run: publishing 1,000 new memos of realistic size in one transaction, and re-publishing one changed memo
-// in a store of 10,000. Documents come from a prepared projection, so the times are those of the store itself
+// in a store of 10,000; and reading and verifying that library of 10,000, beside reading its files raw. Documents come from a prepared projection, so the times are those of the store itself
 // (comparison, encoding, the pending batch with its ready list, placement, records and journal); beginning and
 // committing the writer's transaction are not counted. The goals are ratios between the two medians.
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include "db/db.h"
 #include "documents/codec/document.h"
 #include "documents/projection/change_tests.h"
+#include "documents/store/areas.h"
 #include "documents/store/paths.h"
 #include "documents/store/store.h"
 #include "documents/store/store_tables.h"
@@ -178,8 +179,8 @@ void BM_WriteNewMemosAtomically(benchmark::State& state) {
   }
 }
 
-// Re-publishing one changed memo in a store of kLibrary memos.
-void BM_RepublishOneMemo(benchmark::State& state) {
+// A store of kLibrary published memos, made on first use and shared by the measurements that need one.
+BenchStore& library_store() {
   static BenchStore* store = [] {
     auto* made = new BenchStore();
     std::mt19937_64 rng(11);
@@ -187,6 +188,12 @@ void BM_RepublishOneMemo(benchmark::State& state) {
     for (int first = 0; first < kLibrary; first += kBatch) made->publish(first, first + kBatch);
     return made;
   }();
+  return *store;
+}
+
+// Re-publishing one changed memo in a store of kLibrary memos.
+void BM_RepublishOneMemo(benchmark::State& state) {
+  BenchStore* store = &library_store();
   std::mt19937_64 rng(13);
   int version = 1;
   for (auto _ : state) {
@@ -213,13 +220,45 @@ void BM_WriteOneMemoAtomically(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// Reading the whole library of kLibrary memos as the store reads it: every file decoded and its checksum verified.
+void BM_LoadLibrary(benchmark::State& state) {
+  library_store();
+  std::size_t count = 0;
+  for (auto _ : state) {
+    auto documents = quillet::documents::load_library_documents();
+    check(documents, "load library");
+    count = documents->size();
+    benchmark::DoNotOptimize(documents);
+  }
+  state.counters["documents"] = static_cast<double>(count);
+}
+
+// The baseline: the same files read whole, without decoding.
+void BM_ReadLibraryRaw(benchmark::State& state) {
+  const fs::path library = quillet::documents::document_store_dir() / "library";
+  library_store();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(library)) {
+      if (!entry.is_regular_file()) continue;
+      auto content = quillet::core::read_regular_file(entry.path());
+      check(content, "read");
+      bytes += content->size();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 std::string median(const std::string& name) { return name + "/repeats:" + std::to_string(kRepetitions) + "_median"; }
 
 const bool registered = [] {
   for (auto [name, function] : {std::pair{"publish 1000 new memos", &BM_PublishNewMemos},
                                 std::pair{"write 1000 memo files", &BM_WriteNewMemosAtomically},
                                 std::pair{"republish 1 memo of 10000", &BM_RepublishOneMemo},
-                                std::pair{"write 1 memo file", &BM_WriteOneMemoAtomically}}) {
+                                std::pair{"write 1 memo file", &BM_WriteOneMemoAtomically},
+                                std::pair{"load and verify library of 10000", &BM_LoadLibrary},
+                                std::pair{"read library of 10000 raw", &BM_ReadLibraryRaw}}) {
     benchmark::RegisterBenchmark(name, function)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(kRepetitions)
@@ -229,6 +268,8 @@ const bool registered = [] {
                                median("write 1000 memo files"), 1.5);
   quillet::bench::report_ratio("re-publishing 1 changed memo of 10000", median("republish 1 memo of 10000"),
                                median("write 1 memo file"), 1.5);
+  quillet::bench::report_ratio("reading and verifying the library of 10000", median("load and verify library of 10000"),
+                               median("read library of 10000 raw"), 1.5);
   return true;
 }();
 
