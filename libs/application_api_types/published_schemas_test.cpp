@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/analysis/analysis_sources.h"
+#include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
@@ -24,6 +25,7 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
+#include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
@@ -113,6 +115,19 @@ const std::vector<RequestSamples>& request_samples() {
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
       {"AttachmentListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"({"memo_id":"m","limit":2.5})"}},
+      {"AttachmentReadRequest",
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r"})", R"(["m","a","r",4096,10])"},
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r","offset":null})", R"(["m","a","r"])"}},
+      {"AttachmentExportRequest",
+       {R"({"owner":["m","r"],"items":[["a","ar"],{"attachment_id":"b","expected_revision":"br"}]})"},
+       {R"({"owner":{"memo_id":"m"},"items":[["a","ar"]]})", R"({"owner":["m","r"],"items":null})"}},
+      {"AttachmentRemoveRequest",
+       {R"({"owner":["m","r"],"attachment_id":"a","expected_revision":"ar","idempotency_key":"k"})",
+        R"([["m","r"],"a","ar",true,"k"])"},
+       {R"({"owner":["m","r"],"attachment_id":"a","expected_revision":"ar","idempotency_key":"k","unlink":null})"}},
+      {"AttachmentRemoveManyRequest",
+       {R"({"owner":["m","r"],"items":[["a","ar"]],"idempotency_key":"k","unlink":true})"},
+       {R"([["m","r"],[["a","ar"]]])", R"({"owner":["m","r"],"items":[["a"]],"idempotency_key":"k"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -304,6 +319,15 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                                                   {DestinationMissingWarning{"f"}},
                                                                   {ResourceVersion{"p", "r", "plan"}}})};
   results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
+  const AttachmentSnapshot attachment{"a", "m", "mr", "ar", "notes.pdf", false, "application/pdf",
+                                      "2026-01-01T00:00:00Z", "file.pdf", false, true, 42, "ab"};
+  results["attachments.list"] = {json::to_value(AttachmentPage{"m", "mr", {attachment, {}}, "next"}),
+                                 json::to_value(AttachmentPage{})};
+  results["attachments.get"] = {json::to_value(AttachmentReadResult{attachment, 0, 3, "YWJj", "c", false})};
+  results["attachments.export_many"] = {json::to_value(ExportJobSnapshot{})};
+  results["attachments.remove"] = {
+      json::to_value(AttachmentRemoveResult{MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}}, "file.pdf"})};
+  results["attachments.remove_many"] = {json::to_value(AttachmentRemoveManyResult{MutationResult{}, {"a", "b"}})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
                                "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
@@ -379,7 +403,6 @@ const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
-      request_contract<AttachmentListRequest>(),
       request_contract<SelectionRemoveManyRequest>(),
       request_contract<NotificationMutationRequest>(),
       request_contract<SharedFoldersRequest>(),

@@ -3,6 +3,7 @@
 // table is catalogued once both of its contracts are registered.
 #include <algorithm>
 
+#include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
@@ -132,6 +133,16 @@ std::span<const Contract> registered_contracts() {
         result_contract<OutputPage>(),
         result_contract<OutputSnapshot>(),
         result_contract<ExportJobPage>(),
+        request_contract<AttachmentListRequest>(),
+        request_contract<AttachmentReadRequest>(),
+        request_contract<AttachmentExportRequest>(),
+        request_contract<AttachmentRemoveRequest>(),
+        request_contract<AttachmentRemoveManyRequest>(),
+        result_contract<AttachmentPage>(),
+        result_contract<AttachmentReadResult>(),
+        result_contract<AttachmentRemoveResult>(),
+        result_contract<AttachmentRemoveManyResult>(),
+        result_contract<ExportJobSnapshot>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -144,6 +155,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
       &build_capture_operations, &build_options_operations,       &build_drawing_operations,
       &build_queue_operations,   &build_resource_operations,      &build_output_operations,
+      &build_attachment_operations,
   };
   return kBuilders;
 }
