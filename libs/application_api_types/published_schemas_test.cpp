@@ -39,6 +39,7 @@
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
+#include "application_api_types/uploads/upload_contracts.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -128,6 +129,18 @@ const std::vector<RequestSamples>& request_samples() {
       {"AttachmentRemoveManyRequest",
        {R"({"owner":["m","r"],"items":[["a","ar"]],"idempotency_key":"k","unlink":true})"},
        {R"([["m","r"],[["a","ar"]]])", R"({"owner":["m","r"],"items":[["a"]],"idempotency_key":"k"})"}},
+      {"UploadBeginRequest",
+       {R"({"name":"a.md","mime_type":"text/markdown","idempotency_key":"k","text":"# A"})",
+        R"(["a.bin","application/octet-stream",9,"h",null,null,"k"])"},
+       {R"({"name":"a","mime_type":"m","idempotency_key":"k","byte_count":-1})", R"(["a","m"])"}},
+      {"UploadRequest", {R"({"upload_id":"u"})"}, {R"({"upload_id":null})", R"("u")"}},
+      {"UploadWriteRequest",
+       {R"(["u","r",0,"YQ==","c","k"])"},
+       {R"({"upload_id":"u","expected_revision":"r","offset":0,"data_base64":"YQ==","idempotency_key":"k"})"}},
+      {"UploadCancelRequest", {R"(["u","r","k"])"}, {R"(["u","r"])"}},
+      {"UploadCommitRequest",
+       {R"({"upload_id":"u","expected_revision":"r","owner":["m","mr"],"idempotency_key":"k","append_to":"source"})"},
+       {R"({"upload_id":"u","expected_revision":"r","owner":["m"],"idempotency_key":"k"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -328,6 +341,10 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["attachments.remove"] = {
       json::to_value(AttachmentRemoveResult{MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}}, "file.pdf"})};
   results["attachments.remove_many"] = {json::to_value(AttachmentRemoveManyResult{MutationResult{}, {"a", "b"}})};
+  const UploadSnapshot upload{"u", "r", "a.md", "text/markdown", 3, "h", 3, "t", UploadState::Uploading, {}, {}};
+  for (const char* id : {"uploads.begin", "uploads.get", "uploads.write", "uploads.cancel"})
+    results[id] = {json::to_value(upload)};
+  results["uploads.commit"] = {json::to_value(MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
                                "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,

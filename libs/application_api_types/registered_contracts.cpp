@@ -33,6 +33,7 @@
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
+#include "application_api_types/uploads/upload_contracts.h"
 
 namespace quillet::application_api_types {
 
@@ -143,6 +144,12 @@ std::span<const Contract> registered_contracts() {
         result_contract<AttachmentRemoveResult>(),
         result_contract<AttachmentRemoveManyResult>(),
         result_contract<ExportJobSnapshot>(),
+        request_contract<UploadBeginRequest>(),
+        request_contract<UploadRequest>(),
+        request_contract<UploadWriteRequest>(),
+        request_contract<UploadCancelRequest>(),
+        request_contract<UploadCommitRequest>(),
+        result_contract<UploadSnapshot>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -155,7 +162,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
       &build_capture_operations, &build_options_operations,       &build_drawing_operations,
       &build_queue_operations,   &build_resource_operations,      &build_output_operations,
-      &build_attachment_operations,
+      &build_upload_operations,   &build_attachment_operations,
   };
   return kBuilders;
 }
