@@ -27,6 +27,7 @@
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -39,7 +40,7 @@
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
-#include "application_api_types/uploads/upload_contracts.h"
+#include "application_api_types/uploads/retained_file_request.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -141,6 +142,11 @@ const std::vector<RequestSamples>& request_samples() {
       {"UploadCommitRequest",
        {R"({"upload_id":"u","expected_revision":"r","owner":["m","mr"],"idempotency_key":"k","append_to":"source"})"},
        {R"({"upload_id":"u","expected_revision":"r","owner":["m"],"idempotency_key":"k"})"}},
+      {"DocumentImportRequest",
+       {R"({"sources":[{"document":["u","r"],"assets":[{"reference":"a.png","upload":["u2","r2"]}]}],)"
+        R"("idempotency_key":"k","as_drafts":true})",
+        R"([[],"f",false,"k"])"},
+       {R"({"sources":[{"document":["u"]}],"idempotency_key":"k"})", R"({"sources":[],"idempotency_key":"k","x":1})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -345,6 +351,10 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   for (const char* id : {"uploads.begin", "uploads.get", "uploads.write", "uploads.cancel"})
     results[id] = {json::to_value(upload)};
   results["uploads.commit"] = {json::to_value(MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}})};
+  results["documents.import"] = {
+      json::to_value(DocumentImportResult{"op", "applied", {MutationMemo{}}, {"m"}, {ResourceVersion{"m", "r", "memo"}},
+                                          {MissingAssetWarning{"m", "img.png"}}}),
+      json::to_value(DocumentImportResult{})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
                                "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
@@ -432,6 +442,7 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<ExactEditCommitProof>(),
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
+      result_contract<RetainedFileRequest>(),
   };
   return contracts;
 }

@@ -19,6 +19,7 @@
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -150,6 +151,8 @@ std::span<const Contract> registered_contracts() {
         request_contract<UploadCancelRequest>(),
         request_contract<UploadCommitRequest>(),
         result_contract<UploadSnapshot>(),
+        request_contract<DocumentImportRequest>(),
+        result_contract<DocumentImportResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
