@@ -26,6 +26,7 @@
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
+#include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
@@ -147,6 +148,15 @@ const std::vector<RequestSamples>& request_samples() {
         R"("idempotency_key":"k","as_drafts":true})",
         R"([[],"f",false,"k"])"},
        {R"({"sources":[{"document":["u"]}],"idempotency_key":"k"})", R"({"sources":[],"idempotency_key":"k","x":1})"}},
+      {"PresselRequest",
+       {R"({"sources":[{"markdown":"# A"},["m","r"]],"format":"markdown_bundle","diagrams_as_images":["excalidraw"]})",
+        R"([[],"pdf",null])"},
+       {R"({"sources":[],"format":"odt"})", R"({"sources":[{"markdown":"x","memo_id":"m"}],"format":"pdf"})"}},
+      {"ExportJobRequest", {R"({"export_id":"e"})"}, {R"({"export_id":"e","format":"pdf"})"}},
+      {"ExportListRequest", {"{}", R"(["c",10])"}, {R"({"limit":-1})"}},
+      {"ExportReadRequest",
+       {R"({"export_id":"e","expected_revision":"r","length":4096})"},
+       {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -355,6 +365,14 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
       json::to_value(DocumentImportResult{"op", "applied", {MutationMemo{}}, {"m"}, {ResourceVersion{"m", "r", "memo"}},
                                           {MissingAssetWarning{"m", "img.png"}}}),
       json::to_value(DocumentImportResult{})};
+  const ExportSnapshot artifact{"e", "r", ExportFormat::Pdf, "a.pdf", "application/pdf", 9, "h", std::nullopt, 1, "d"};
+  results["documents.export"] = {json::to_value(artifact)};
+  const ExportJobSnapshot ready{"e", "t", "rd", 1, "d", ExportJobState::Ready, artifact, std::nullopt};
+  results["exports.start"] = {json::to_value(ExportJobSnapshot{})};
+  results["exports.status"] = {json::to_value(ready)};
+  results["exports.list"] = {json::to_value(ExportJobPage{{ready}, "next"})};
+  results["exports.release"] = {json::to_value(ExportReleaseResult{true})};
+  results["exports.get"] = {json::to_value(ExportReadResult{artifact, 0, 9, "YWJj", "c", true})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
                                "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,

@@ -18,6 +18,8 @@
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
+#include "application_api_types/exports/export_operations.h"
+#include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
@@ -153,6 +155,13 @@ std::span<const Contract> registered_contracts() {
         result_contract<UploadSnapshot>(),
         request_contract<DocumentImportRequest>(),
         result_contract<DocumentImportResult>(),
+        request_contract<PresselRequest>(),
+        request_contract<ExportJobRequest>(),
+        request_contract<ExportListRequest>(),
+        request_contract<ExportReadRequest>(),
+        result_contract<ExportSnapshot>(),
+        result_contract<ExportReadResult>(),
+        result_contract<ExportReleaseResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -165,7 +174,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
       &build_capture_operations, &build_options_operations,       &build_drawing_operations,
       &build_queue_operations,   &build_resource_operations,      &build_output_operations,
-      &build_upload_operations,   &build_attachment_operations,
+      &build_export_operations,   &build_upload_operations,        &build_attachment_operations,
   };
   return kBuilders;
 }

@@ -159,25 +159,25 @@ nlohmann::json attachment_read_request_schema() { return root_contract<Attachmen
 
 namespace {
 
-constexpr std::string_view kListDescription =
+constexpr std::string_view kAttachmentsListDescription =
     "List attachments owned or exactly referenced by a live memo. Returns bounded metadata, versions, availability "
     "and expected full-file digest; no host paths.";
-constexpr std::string_view kGetDescription =
+constexpr std::string_view kAttachmentsGetDescription =
     "Read an observed live attachment in binary ranges up to 256 KiB. Decode base64 and verify each chunk; verify "
     "the full expected digest after downloading all ranges. A known filename/hash does not authorize reads.";
-constexpr std::string_view kExportManyDescription =
+constexpr std::string_view kAttachmentsExportManyDescription =
     "Start an exact ordered nonempty selected attachment export at observed owner and attachment versions. Uses the "
     "common private export job; poll exports.status and download the ready ZIP with exports.get. Complete verified "
     "bytes, no count/size quotas, portable readable content-digest names. A stale/unavailable item refuses "
     "admission; removed sources, revoked/foreign clients or explicit release deny later reads.";
-constexpr std::string_view kRemoveDescription =
+constexpr std::string_view kAttachmentsRemoveDescription =
     "Remove one owned attachment. Get both versions from attachments.list: owner.expected_revision uses the page's "
     "owner_revision; expected_revision uses the matching item's revision. Refuses active references unless "
     "unlink=true; then removes Markdown links, images and drawing blocks atomically from all persisted layers "
     "without promotion. Preserves link labels, other destinations and recovery assets. Foreign live references and "
     "unsupported HTML block removal. Dirty editors must be saved first. Example: unlinking [label](file.bin) leaves "
     "plain label; that plain text is not a remaining file link.";
-constexpr std::string_view kRemoveManyDescription =
+constexpr std::string_view kAttachmentsRemoveManyDescription =
     "Atomically remove a nonempty selected set of distinct owned attachments. Get both version domains from "
     "attachments.list: owner.expected_revision uses the page's owner_revision; each item's expected_revision uses "
     "its matching attachment revision. Every item and foreign reference is checked before effects. With "
@@ -191,25 +191,25 @@ std::vector<OperationDescriptor> build_attachment_operations() {
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(5);
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.list", kListDescription, "attachment", Effect::Read, ResultKind::AttachmentPage,
+      OperationSpec{"attachments.list", kAttachmentsListDescription, "attachment", Effect::Read, ResultKind::AttachmentPage,
                     ResourceKind::Attachment, MemoCitationEffect::None, false, false},
       request_contract<AttachmentListRequest>(), result_contract<AttachmentPage>()));
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.get", kGetDescription, "attachment", Effect::Read, ResultKind::AttachmentRead,
+      OperationSpec{"attachments.get", kAttachmentsGetDescription, "attachment", Effect::Read, ResultKind::AttachmentRead,
                     ResourceKind::Attachment, MemoCitationEffect::None, true, false},
       request_contract<AttachmentReadRequest>(), result_contract<AttachmentReadResult>()));
   // A read although it starts an export job: it changes no memo or attachment.
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.export_many", kExportManyDescription, "attachment", Effect::Read,
+      OperationSpec{"attachments.export_many", kAttachmentsExportManyDescription, "attachment", Effect::Read,
                     ResultKind::ExportJob, std::nullopt, MemoCitationEffect::None, true, false},
       request_contract<AttachmentExportRequest>(), result_contract<ExportJobSnapshot>()));
   // The citation effect of the writes is left to memo_citation_effect_for.
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.remove", kRemoveDescription, "attachment", Effect::Write, ResultKind::Mutation,
+      OperationSpec{"attachments.remove", kAttachmentsRemoveDescription, "attachment", Effect::Write, ResultKind::Mutation,
                     std::nullopt, std::nullopt, true, true},
       request_contract<AttachmentRemoveRequest>(), result_contract<AttachmentRemoveResult>()));
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.remove_many", kRemoveManyDescription, "attachment", Effect::Write,
+      OperationSpec{"attachments.remove_many", kAttachmentsRemoveManyDescription, "attachment", Effect::Write,
                     ResultKind::Mutation, std::nullopt, std::nullopt, true, true},
       request_contract<AttachmentRemoveManyRequest>(), result_contract<AttachmentRemoveManyResult>()));
   return descriptors;

@@ -108,22 +108,22 @@ const json::RecordSpec& describe(const UploadSnapshot*) {
 
 namespace {
 
-constexpr std::string_view kBeginDescription =
+constexpr std::string_view kUploadsBeginDescription =
     "Prepare a private file: supply name, MIME and complete text or data_base64 (up to 256 KiB); native code "
     "calculates size/SHA-256 and uploads all bytes in this call. Copy binary reader bytes unchanged. Omit "
     "byte_count/sha256 to calculate them; supplied metadata must match. Pass the complete returned upload directly "
     "to documents.import or uploads.commit. For larger/chunked files, omit payload and declare full "
     "byte_count/sha256, then use uploads.write. No host paths. Sessions expire after 24 hours.";
-constexpr std::string_view kGetDescription =
+constexpr std::string_view kUploadsGetDescription =
     "Read this client's unexpired upload progress and revision. Closed staging can be reclaimed; recover completed "
     "operations through their durable receipts.";
-constexpr std::string_view kWriteDescription =
+constexpr std::string_view kUploadsWriteDescription =
     "Write the next binary chunk, up to 256 KiB before base64, at the exact acknowledged offset and revision. Verify "
     "a SHA-256 for every chunk; retry an unknown outcome with identical arguments and key.";
-constexpr std::string_view kCancelDescription =
+constexpr std::string_view kUploadsCancelDescription =
     "Close a private upload at its observed revision. Reclamation removes staging and unreferenced failed aliases; "
     "committed live attachments are preserved.";
-constexpr std::string_view kCommitDescription =
+constexpr std::string_view kUploadsCommitDescription =
     "Verify all declared bytes and attach them to a live memo or draft at its observed revision. Optionally append a "
     "file link to the specified text layer in the same transaction. A dirty editor or conflict requires "
     "coordination and rereading.";
@@ -140,17 +140,17 @@ OperationDescriptor upload_operation(std::string_view id, std::string_view descr
 std::vector<OperationDescriptor> build_upload_operations() {
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(5);
-  descriptors.push_back(upload_operation("uploads.begin", kBeginDescription, Effect::Write, false, true,
+  descriptors.push_back(upload_operation("uploads.begin", kUploadsBeginDescription, Effect::Write, false, true,
                                          request_contract<UploadBeginRequest>()));
   descriptors.push_back(
-      upload_operation("uploads.get", kGetDescription, Effect::Read, false, false, request_contract<UploadRequest>()));
-  descriptors.push_back(upload_operation("uploads.write", kWriteDescription, Effect::Write, true, true,
+      upload_operation("uploads.get", kUploadsGetDescription, Effect::Read, false, false, request_contract<UploadRequest>()));
+  descriptors.push_back(upload_operation("uploads.write", kUploadsWriteDescription, Effect::Write, true, true,
                                          request_contract<UploadWriteRequest>()));
-  descriptors.push_back(upload_operation("uploads.cancel", kCancelDescription, Effect::Write, true, true,
+  descriptors.push_back(upload_operation("uploads.cancel", kUploadsCancelDescription, Effect::Write, true, true,
                                          request_contract<UploadCancelRequest>()));
   // The commit attaches the bytes to a memo: its target is the attachment, its citation effect the write's.
   descriptors.push_back(describe_operation(
-      OperationSpec{"uploads.commit", kCommitDescription, "attachment", Effect::Write, ResultKind::Mutation,
+      OperationSpec{"uploads.commit", kUploadsCommitDescription, "attachment", Effect::Write, ResultKind::Mutation,
                     std::nullopt, std::nullopt, true, true},
       request_contract<UploadCommitRequest>(), result_contract<MutationResult>()));
   return descriptors;
