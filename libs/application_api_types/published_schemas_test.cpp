@@ -38,6 +38,7 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
@@ -157,6 +158,8 @@ const std::vector<RequestSamples>& request_samples() {
       {"ExportReadRequest",
        {R"({"export_id":"e","expected_revision":"r","length":4096})"},
        {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
+      {"SelectionPageRequest", {R"({"memo_id":"m"})", R"(["m","processed",20,null])"}, {R"(["m"])"}},
+      {"SelectionRequest", {R"(["m","s"])"}, {R"({"memo_id":"m"})", R"({"memo_id":"m","selection_id":"s","x":1})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -461,6 +464,10 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
       result_contract<RetainedFileRequest>(),
+      request_contract<SelectionPageRequest>(),
+      request_contract<SelectionRequest>(),
+      result_contract<SelectionPage>(),
+      result_contract<SelectionMutationResult>(),
   };
   return contracts;
 }
