@@ -160,6 +160,13 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
       {"SelectionPageRequest", {R"({"memo_id":"m"})", R"(["m","processed",20,null])"}, {R"(["m"])"}},
       {"SelectionRequest", {R"(["m","s"])"}, {R"({"memo_id":"m"})", R"({"memo_id":"m","selection_id":"s","x":1})"}},
+      {"SelectionUpdateRequest",
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":["range",0,3]})"},
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":{"kind":"x"}})"}},
+      {"SelectionRemoveRequest",
+       {R"(["m","s","r","k","reject"])", R"(["m","s","r","k","remove",[["m2","r2"]]])"},
+       {R"(["m","s","r","k"])", R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k",)"
+                                R"("related_policy":"keep"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -466,6 +473,8 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<RetainedFileRequest>(),
       request_contract<SelectionPageRequest>(),
       request_contract<SelectionRequest>(),
+      request_contract<SelectionUpdateRequest>(),
+      request_contract<SelectionRemoveRequest>(),
       result_contract<SelectionPage>(),
       result_contract<SelectionMutationResult>(),
   };
