@@ -38,6 +38,7 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
@@ -167,6 +168,11 @@ const std::vector<RequestSamples>& request_samples() {
        {R"(["m","s","r","k","reject"])", R"(["m","s","r","k","remove",[["m2","r2"]]])"},
        {R"(["m","s","r","k"])", R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k",)"
                                 R"("related_policy":"keep"})"}},
+      {"CommentAddRequest", {R"(["m","s","processed","r","k","Hi"])"}, {R"(["m","s"])"}},
+      {"CommentSetRequest", {R"(["m","s","source","r","k","c","c1"])"}, {R"(["m","s","source","r","k"])"}},
+      {"CommentRemoveRequest",
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","comment":"c"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -475,6 +481,9 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<SelectionRequest>(),
       request_contract<SelectionUpdateRequest>(),
       request_contract<SelectionRemoveRequest>(),
+      request_contract<CommentAddRequest>(),
+      request_contract<CommentSetRequest>(),
+      request_contract<CommentRemoveRequest>(),
       result_contract<SelectionPage>(),
       result_contract<SelectionMutationResult>(),
   };
