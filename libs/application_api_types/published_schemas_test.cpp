@@ -28,6 +28,7 @@
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/links/link_records.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
@@ -173,6 +174,7 @@ const std::vector<RequestSamples>& request_samples() {
       {"CommentRemoveRequest",
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k"})"},
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","comment":"c"})"}},
+      {"LinkPageRequest", {R"({"memo_id":"m","kind":"memo"})", R"(["m",null,null,20,null])"}, {R"(["m"])"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -485,6 +487,8 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<CommentSetRequest>(),
       request_contract<CommentRemoveRequest>(),
       result_contract<SelectionPage>(),
+      request_contract<LinkPageRequest>(),
+      result_contract<LinkPage>(),
       result_contract<SelectionMutationResult>(),
   };
   return contracts;
