@@ -29,6 +29,7 @@
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/links/link_records.h"
+#include "application_api_types/links/link_requests.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
@@ -175,6 +176,14 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k"})"},
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","comment":"c"})"}},
       {"LinkPageRequest", {R"({"memo_id":"m","kind":"memo"})", R"(["m",null,null,20,null])"}, {R"(["m"])"}},
+      {"LinkCreateRequest", {R"([["a",null,"ra"],["b","s","rb"],"k"])"}, {R"([["a",null,"ra"],["b","s","rb"]])"}},
+      {"LinkCreateManyRequest",
+       {R"({"sources":[["a","ra"]],"target":["t","rt"],"idempotency_key":"k"})"},
+       {R"({"sources":null,"target":["t","rt"],"idempotency_key":"k"})"}},
+      {"LinkRemoveRequest", {R"([["a",null,"ra"],["b",null,"rb"],"r","k"])"}, {R"([["a",null,"ra"],["b",null,"rb"],"r"])"}},
+      {"LinkRemoveManyRequest",
+       {R"({"items":[["l",["a",null,"ra"],["b",null,"rb"],"r"]],"idempotency_key":"k"})"},
+       {R"({"items":[["l"]],"idempotency_key":"k"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -488,6 +497,10 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<CommentRemoveRequest>(),
       result_contract<SelectionPage>(),
       request_contract<LinkPageRequest>(),
+      request_contract<LinkCreateRequest>(),
+      request_contract<LinkCreateManyRequest>(),
+      request_contract<LinkRemoveRequest>(),
+      request_contract<LinkRemoveManyRequest>(),
       result_contract<LinkPage>(),
       result_contract<SelectionMutationResult>(),
   };
