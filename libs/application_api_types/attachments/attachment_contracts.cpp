@@ -44,7 +44,8 @@ const json::RecordSpec& describe(const AttachmentPrecondition*) {
           .field<&R::attachment_id>("attachment_id")
           .field<&R::expected_revision>(
               "expected_revision",
-              json::doc("The matching attachment item's revision from attachments.list, not the page's owner_revision."))
+              json::doc("The matching attachment item's revision from attachments.list, not the page's "
+                        "owner_revision."))
           .build();
   return spec;
 }
@@ -112,7 +113,8 @@ const json::RecordSpec& describe(const AttachmentRemoveRequest*) {
           .field<&R::attachment_id>("attachment_id")
           .field<&R::expected_revision>(
               "expected_revision",
-              json::doc("The matching attachment item's revision; owner.expected_revision is the separate memo version."))
+              json::doc("The matching attachment item's revision; owner.expected_revision is the separate memo "
+                        "version."))
           .field<&R::unlink>("unlink", json::defaulted,
                              json::doc("Explicitly remove active Markdown links/images/drawings in every layer."))
           .field<&R::idempotency_key>("idempotency_key")
@@ -191,12 +193,12 @@ std::vector<OperationDescriptor> build_attachment_operations() {
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(5);
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.list", kAttachmentsListDescription, "attachment", Effect::Read, ResultKind::AttachmentPage,
-                    ResourceKind::Attachment, MemoCitationEffect::None, false, false},
+      OperationSpec{"attachments.list", kAttachmentsListDescription, "attachment", Effect::Read,
+                    ResultKind::AttachmentPage, ResourceKind::Attachment, MemoCitationEffect::None, false, false},
       request_contract<AttachmentListRequest>(), result_contract<AttachmentPage>()));
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.get", kAttachmentsGetDescription, "attachment", Effect::Read, ResultKind::AttachmentRead,
-                    ResourceKind::Attachment, MemoCitationEffect::None, true, false},
+      OperationSpec{"attachments.get", kAttachmentsGetDescription, "attachment", Effect::Read,
+                    ResultKind::AttachmentRead, ResourceKind::Attachment, MemoCitationEffect::None, true, false},
       request_contract<AttachmentReadRequest>(), result_contract<AttachmentReadResult>()));
   // A read although it starts an export job: it changes no memo or attachment.
   descriptors.push_back(describe_operation(
@@ -205,8 +207,8 @@ std::vector<OperationDescriptor> build_attachment_operations() {
       request_contract<AttachmentExportRequest>(), result_contract<ExportJobSnapshot>()));
   // The citation effect of the writes is left to memo_citation_effect_for.
   descriptors.push_back(describe_operation(
-      OperationSpec{"attachments.remove", kAttachmentsRemoveDescription, "attachment", Effect::Write, ResultKind::Mutation,
-                    std::nullopt, std::nullopt, true, true},
+      OperationSpec{"attachments.remove", kAttachmentsRemoveDescription, "attachment", Effect::Write,
+                    ResultKind::Mutation, std::nullopt, std::nullopt, true, true},
       request_contract<AttachmentRemoveRequest>(), result_contract<AttachmentRemoveResult>()));
   descriptors.push_back(describe_operation(
       OperationSpec{"attachments.remove_many", kAttachmentsRemoveManyDescription, "attachment", Effect::Write,

@@ -103,7 +103,8 @@ TEST(AttachmentRequests, RemoveRequests) {
           {R"([["m","r"],[["a","ar"]],true,"k"])",
            R"({"idempotency_key":"k","items":[{"attachment_id":"a","expected_revision":"ar"}],
                "owner":{"expected_revision":"r","memo_id":"m"},"unlink":true})"},
-          {R"([["m","r"],[]])", nullptr, "invalid length 3, expected struct AttachmentRemoveManyRequest with 4 elements"},
+          {R"([["m","r"],[]])", nullptr,
+           "invalid length 3, expected struct AttachmentRemoveManyRequest with 4 elements"},
           {R"({"owner":["m","r"],"items":[],"idempotency_key":"k","force":true})", nullptr,
            "unknown field `force`, expected one of `owner`, `items`, `unlink`, `idempotency_key`", "force"},
       });
@@ -141,7 +142,8 @@ TEST(AttachmentOperations, DescriptorsAndSchemas) {
   EXPECT_EQ(ops[4].cli_command, "qlt attachments remove-many");
   EXPECT_EQ(ops[4].tool_name, "attachments_remove_many");
   EXPECT_EQ(ops[3].preconditions[0], (ResourcePrecondition{ResourceKind::Memo, "/owner/memo_id",
-                                                            "/owner/expected_revision", RevisionRole::Current, std::nullopt}));
+                                                            "/owner/expected_revision", RevisionRole::Current,
+                                                            std::nullopt}));
   EXPECT_EQ(ops[3].preconditions[1], (ResourcePrecondition{ResourceKind::Attachment, "/attachment_id",
                                                             "/expected_revision", RevisionRole::Current,
                                                             "/owner/memo_id"}));

@@ -59,8 +59,9 @@ std::vector<OperationDescriptor> build_export_operations() {
                                          request_contract<ExportJobRequest>(), result_contract<ExportJobSnapshot>()));
   descriptors.push_back(export_operation("exports.list", kExportsListDescription, "export", ResultKind::ExportJobPage,
                                          request_contract<ExportListRequest>(), result_contract<ExportJobPage>()));
-  descriptors.push_back(export_operation("exports.release", kExportsReleaseDescription, "export", ResultKind::ExportRelease,
-                                         request_contract<ExportJobRequest>(), result_contract<ExportReleaseResult>()));
+  descriptors.push_back(export_operation("exports.release", kExportsReleaseDescription, "export",
+                                         ResultKind::ExportRelease, request_contract<ExportJobRequest>(),
+                                         result_contract<ExportReleaseResult>()));
   descriptors.push_back(export_operation("exports.get", kExportsGetDescription, "export", ResultKind::ExportRead,
                                          request_contract<ExportReadRequest>(), result_contract<ExportReadResult>()));
   return descriptors;

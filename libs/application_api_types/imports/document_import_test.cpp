@@ -17,7 +17,8 @@ namespace json = core::json;
 
 using test_support::expect_normaliser_cases;
 
-constexpr const char* kEmptyImport = R"({"as_drafts":false,"idempotency_key":"k","parent_folder_id":null,"sources":[]})";
+constexpr const char* kEmptyImport =
+    R"({"as_drafts":false,"idempotency_key":"k","parent_folder_id":null,"sources":[]})";
 
 TEST(DocumentImportRequests, Accepted) {
   expect_normaliser_cases(

@@ -61,7 +61,8 @@ const json::RecordSpec& describe(const SelectionLinkPrecondition*) {
 }
 
 const json::UnitEnumSpec& describe(const CommentAuthor*) {
-  static const auto spec = json::unit_enum<CommentAuthor>("CommentAuthor", {"me", "ai"}).api_module(kSelectionAnchorsModule);
+  static const auto spec =
+      json::unit_enum<CommentAuthor>("CommentAuthor", {"me", "ai"}).api_module(kSelectionAnchorsModule);
   return spec;
 }
 

@@ -142,8 +142,8 @@ std::vector<OperationDescriptor> build_upload_operations() {
   descriptors.reserve(5);
   descriptors.push_back(upload_operation("uploads.begin", kUploadsBeginDescription, Effect::Write, false, true,
                                          request_contract<UploadBeginRequest>()));
-  descriptors.push_back(
-      upload_operation("uploads.get", kUploadsGetDescription, Effect::Read, false, false, request_contract<UploadRequest>()));
+  descriptors.push_back(upload_operation("uploads.get", kUploadsGetDescription, Effect::Read, false, false,
+                                         request_contract<UploadRequest>()));
   descriptors.push_back(upload_operation("uploads.write", kUploadsWriteDescription, Effect::Write, true, true,
                                          request_contract<UploadWriteRequest>()));
   descriptors.push_back(upload_operation("uploads.cancel", kUploadsCancelDescription, Effect::Write, true, true,
