@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/analysis/analysis_sources.h"
+#include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
@@ -24,7 +25,12 @@
 #include "application_api_types/discovery/tool_search.h"
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
+#include "application_api_types/exports/export_jobs.h"
+#include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/links/link_records.h"
+#include "application_api_types/links/link_requests.h"
+#include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -34,9 +40,12 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/selections/comment_requests.h"
+#include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
+#include "application_api_types/uploads/retained_file_request.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -113,6 +122,70 @@ const std::vector<RequestSamples>& request_samples() {
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
       {"AttachmentListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"({"memo_id":"m","limit":2.5})"}},
+      {"AttachmentReadRequest",
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r"})", R"(["m","a","r",4096,10])"},
+       {R"({"memo_id":"m","attachment_id":"a","expected_revision":"r","offset":null})", R"(["m","a","r"])"}},
+      {"AttachmentExportRequest",
+       {R"({"owner":["m","r"],"items":[["a","ar"],{"attachment_id":"b","expected_revision":"br"}]})"},
+       {R"({"owner":{"memo_id":"m"},"items":[["a","ar"]]})", R"({"owner":["m","r"],"items":null})"}},
+      {"AttachmentRemoveRequest",
+       {R"({"owner":["m","r"],"attachment_id":"a","expected_revision":"ar","idempotency_key":"k"})",
+        R"([["m","r"],"a","ar",true,"k"])"},
+       {R"({"owner":["m","r"],"attachment_id":"a","expected_revision":"ar","idempotency_key":"k","unlink":null})"}},
+      {"AttachmentRemoveManyRequest",
+       {R"({"owner":["m","r"],"items":[["a","ar"]],"idempotency_key":"k","unlink":true})"},
+       {R"([["m","r"],[["a","ar"]]])", R"({"owner":["m","r"],"items":[["a"]],"idempotency_key":"k"})"}},
+      {"UploadBeginRequest",
+       {R"({"name":"a.md","mime_type":"text/markdown","idempotency_key":"k","text":"# A"})",
+        R"(["a.bin","application/octet-stream",9,"h",null,null,"k"])"},
+       {R"({"name":"a","mime_type":"m","idempotency_key":"k","byte_count":-1})", R"(["a","m"])"}},
+      {"UploadRequest", {R"({"upload_id":"u"})"}, {R"({"upload_id":null})", R"("u")"}},
+      {"UploadWriteRequest",
+       {R"(["u","r",0,"YQ==","c","k"])"},
+       {R"({"upload_id":"u","expected_revision":"r","offset":0,"data_base64":"YQ==","idempotency_key":"k"})"}},
+      {"UploadCancelRequest", {R"(["u","r","k"])"}, {R"(["u","r"])"}},
+      {"UploadCommitRequest",
+       {R"({"upload_id":"u","expected_revision":"r","owner":["m","mr"],"idempotency_key":"k","append_to":"source"})"},
+       {R"({"upload_id":"u","expected_revision":"r","owner":["m"],"idempotency_key":"k"})"}},
+      {"DocumentImportRequest",
+       {R"({"sources":[{"document":["u","r"],"assets":[{"reference":"a.png","upload":["u2","r2"]}]}],)"
+        R"("idempotency_key":"k","as_drafts":true})",
+        R"([[],"f",false,"k"])"},
+       {R"({"sources":[{"document":["u"]}],"idempotency_key":"k"})", R"({"sources":[],"idempotency_key":"k","x":1})"}},
+      {"PresselRequest",
+       {R"({"sources":[{"markdown":"# A"},["m","r"]],"format":"markdown_bundle","diagrams_as_images":["excalidraw"]})",
+        R"([[],"pdf",null])"},
+       {R"({"sources":[],"format":"odt"})", R"({"sources":[{"markdown":"x","memo_id":"m"}],"format":"pdf"})"}},
+      {"ExportJobRequest", {R"({"export_id":"e"})"}, {R"({"export_id":"e","format":"pdf"})"}},
+      {"ExportListRequest", {"{}", R"(["c",10])"}, {R"({"limit":-1})"}},
+      {"ExportReadRequest",
+       {R"({"export_id":"e","expected_revision":"r","length":4096})"},
+       {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
+      {"SelectionPageRequest", {R"({"memo_id":"m"})", R"(["m","processed",20,null])"}, {R"(["m"])"}},
+      {"SelectionRequest", {R"(["m","s"])"}, {R"({"memo_id":"m"})", R"({"memo_id":"m","selection_id":"s","x":1})"}},
+      {"SelectionUpdateRequest",
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":["range",0,3]})"},
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":{"kind":"x"}})"}},
+      {"SelectionRemoveRequest",
+       {R"(["m","s","r","k","reject"])", R"(["m","s","r","k","remove",[["m2","r2"]]])"},
+       {R"(["m","s","r","k"])", R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k",)"
+                                R"("related_policy":"keep"})"}},
+      {"CommentAddRequest", {R"(["m","s","processed","r","k","Hi"])"}, {R"(["m","s"])"}},
+      {"CommentSetRequest", {R"(["m","s","source","r","k","c","c1"])"}, {R"(["m","s","source","r","k"])"}},
+      {"CommentRemoveRequest",
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","comment":"c"})"}},
+      {"LinkPageRequest", {R"({"memo_id":"m","kind":"memo"})", R"(["m",null,null,20,null])"}, {R"(["m"])"}},
+      {"LinkCreateRequest", {R"([["a",null,"ra"],["b","s","rb"],"k"])"}, {R"([["a",null,"ra"],["b","s","rb"]])"}},
+      {"LinkCreateManyRequest",
+       {R"({"sources":[["a","ra"]],"target":["t","rt"],"idempotency_key":"k"})"},
+       {R"({"sources":null,"target":["t","rt"],"idempotency_key":"k"})"}},
+      {"LinkRemoveRequest",
+       {R"([["a",null,"ra"],["b",null,"rb"],"r","k"])"},
+       {R"([["a",null,"ra"],["b",null,"rb"],"r"])"}},
+      {"LinkRemoveManyRequest",
+       {R"({"items":[["l",["a",null,"ra"],["b",null,"rb"],"r"]],"idempotency_key":"k"})"},
+       {R"({"items":[["l"]],"idempotency_key":"k"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -304,6 +377,31 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                                                   {DestinationMissingWarning{"f"}},
                                                                   {ResourceVersion{"p", "r", "plan"}}})};
   results["plan_options.get"] = {json::to_value(PlanOptions{"p", "o", "m", "mr", MemoPlanTarget{}, "", "memo"})};
+  const AttachmentSnapshot attachment{"a", "m", "mr", "ar", "notes.pdf", false, "application/pdf",
+                                      "2026-01-01T00:00:00Z", "file.pdf", false, true, 42, "ab"};
+  results["attachments.list"] = {json::to_value(AttachmentPage{"m", "mr", {attachment, {}}, "next"}),
+                                 json::to_value(AttachmentPage{})};
+  results["attachments.get"] = {json::to_value(AttachmentReadResult{attachment, 0, 3, "YWJj", "c", false})};
+  results["attachments.export_many"] = {json::to_value(ExportJobSnapshot{})};
+  results["attachments.remove"] = {
+      json::to_value(AttachmentRemoveResult{MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}}, "file.pdf"})};
+  results["attachments.remove_many"] = {json::to_value(AttachmentRemoveManyResult{MutationResult{}, {"a", "b"}})};
+  const UploadSnapshot upload{"u", "r", "a.md", "text/markdown", 3, "h", 3, "t", UploadState::Uploading, {}, {}};
+  for (const char* id : {"uploads.begin", "uploads.get", "uploads.write", "uploads.cancel"})
+    results[id] = {json::to_value(upload)};
+  results["uploads.commit"] = {json::to_value(MutationResult{"op", {"a"}, std::nullopt, "applied", {}, {}})};
+  results["documents.import"] = {
+      json::to_value(DocumentImportResult{"op", "applied", {MutationMemo{}}, {"m"}, {ResourceVersion{"m", "r", "memo"}},
+                                          {MissingAssetWarning{"m", "img.png"}}}),
+      json::to_value(DocumentImportResult{})};
+  const ExportSnapshot artifact{"e", "r", ExportFormat::Pdf, "a.pdf", "application/pdf", 9, "h", std::nullopt, 1, "d"};
+  results["documents.export"] = {json::to_value(artifact)};
+  const ExportJobSnapshot ready{"e", "t", "rd", 1, "d", ExportJobState::Ready, artifact, std::nullopt};
+  results["exports.start"] = {json::to_value(ExportJobSnapshot{})};
+  results["exports.status"] = {json::to_value(ready)};
+  results["exports.list"] = {json::to_value(ExportJobPage{{ready}, "next"})};
+  results["exports.release"] = {json::to_value(ExportReleaseResult{true})};
+  results["exports.get"] = {json::to_value(ExportReadResult{artifact, 0, 9, "YWJj", "c", true})};
   results["drawings.get"] = {json::to_value(DrawingScenePage{{}, "{}", 0, 2, "d", std::nullopt})};
   const QueueTaskSnapshot task{"t",  "r",  true, QueueTaskKind::Recording, JobState::Running, "c", std::nullopt, 0,
                                "listening", false, false, true, std::nullopt, std::nullopt, std::nullopt,
@@ -379,7 +477,6 @@ const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
-      request_contract<AttachmentListRequest>(),
       request_contract<SelectionRemoveManyRequest>(),
       request_contract<NotificationMutationRequest>(),
       request_contract<SharedFoldersRequest>(),
@@ -392,6 +489,22 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<ExactEditCommitProof>(),
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
+      result_contract<RetainedFileRequest>(),
+      request_contract<SelectionPageRequest>(),
+      request_contract<SelectionRequest>(),
+      request_contract<SelectionUpdateRequest>(),
+      request_contract<SelectionRemoveRequest>(),
+      request_contract<CommentAddRequest>(),
+      request_contract<CommentSetRequest>(),
+      request_contract<CommentRemoveRequest>(),
+      result_contract<SelectionPage>(),
+      request_contract<LinkPageRequest>(),
+      request_contract<LinkCreateRequest>(),
+      request_contract<LinkCreateManyRequest>(),
+      request_contract<LinkRemoveRequest>(),
+      request_contract<LinkRemoveManyRequest>(),
+      result_contract<LinkPage>(),
+      result_contract<SelectionMutationResult>(),
   };
   return contracts;
 }

@@ -3,6 +3,7 @@
 // table is catalogued once both of its contracts are registered.
 #include <algorithm>
 
+#include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
@@ -17,7 +18,10 @@
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
+#include "application_api_types/exports/export_operations.h"
+#include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -32,6 +36,7 @@
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
+#include "application_api_types/uploads/upload_contracts.h"
 
 namespace quillet::application_api_types {
 
@@ -132,6 +137,31 @@ std::span<const Contract> registered_contracts() {
         result_contract<OutputPage>(),
         result_contract<OutputSnapshot>(),
         result_contract<ExportJobPage>(),
+        request_contract<AttachmentListRequest>(),
+        request_contract<AttachmentReadRequest>(),
+        request_contract<AttachmentExportRequest>(),
+        request_contract<AttachmentRemoveRequest>(),
+        request_contract<AttachmentRemoveManyRequest>(),
+        result_contract<AttachmentPage>(),
+        result_contract<AttachmentReadResult>(),
+        result_contract<AttachmentRemoveResult>(),
+        result_contract<AttachmentRemoveManyResult>(),
+        result_contract<ExportJobSnapshot>(),
+        request_contract<UploadBeginRequest>(),
+        request_contract<UploadRequest>(),
+        request_contract<UploadWriteRequest>(),
+        request_contract<UploadCancelRequest>(),
+        request_contract<UploadCommitRequest>(),
+        result_contract<UploadSnapshot>(),
+        request_contract<DocumentImportRequest>(),
+        result_contract<DocumentImportResult>(),
+        request_contract<PresselRequest>(),
+        request_contract<ExportJobRequest>(),
+        request_contract<ExportListRequest>(),
+        request_contract<ExportReadRequest>(),
+        result_contract<ExportSnapshot>(),
+        result_contract<ExportReadResult>(),
+        result_contract<ExportReleaseResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -144,6 +174,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
       &build_capture_operations, &build_options_operations,       &build_drawing_operations,
       &build_queue_operations,   &build_resource_operations,      &build_output_operations,
+      &build_export_operations,   &build_upload_operations,        &build_attachment_operations,
   };
   return kBuilders;
 }

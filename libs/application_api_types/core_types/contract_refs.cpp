@@ -24,7 +24,7 @@ const json::RecordSpec& describe(const MemoExportSource*) {
           .field<&S::memo_id>("memo_id")
           .field<&S::expected_revision>("expected_revision")
           .field<&S::text_layer>("text_layer", json::defaulted)
-          .field<&S::editor_snapshot>("editor_snapshot",
+          .field<&S::editor_snapshot>("editor_snapshot", json::defaulted, json::omit_none, json::no_schema_default,
                                       json::doc("Capture this complete working version without forcing a Save."))
           .build();
   return spec;

@@ -24,7 +24,7 @@ struct MemoExportSource {
   std::string memo_id;
   std::string expected_revision;
   TextLayer text_layer = TextLayer::Source;
-  std::optional<ExportEditorSnapshot> editor_snapshot;
+  std::optional<ExportEditorSnapshot> editor_snapshot;  // none: the persisted layer; left out when written
   bool operator==(const MemoExportSource&) const = default;
 };
 const core::json::RecordSpec& describe(const MemoExportSource*);

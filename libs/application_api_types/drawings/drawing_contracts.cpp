@@ -41,6 +41,15 @@ const json::RecordSpec& describe(const DrawingSaveRequest*) {
   return spec;
 }
 
+const json::RecordSpec& describe(const DrawingSaveResult*) {
+  static const auto spec = json::record<DrawingSaveResult>("DrawingSaveResult", json::open)
+                               .api_module("drawings")
+                               .field<&DrawingSaveResult::receipt>("receipt", json::flatten)
+                               .field<&DrawingSaveResult::attachment>("attachment")
+                               .build();
+  return spec;
+}
+
 const json::RecordSpec& describe(const DrawingExportRequest*) {
   static const auto spec =
       json::record<DrawingExportRequest>("DrawingExportRequest", json::closed)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "application_api_types/drawings/file_contracts.h"
+#include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/operation_descriptor.h"
 #include "application_api_types/shared/shared_records.h"
 #include "application_api_types/text_layer.h"
@@ -37,6 +37,14 @@ struct DrawingSaveRequest {
   bool operator==(const DrawingSaveRequest&) const = default;
 };
 const core::json::RecordSpec& describe(const DrawingSaveRequest*);
+
+// A saved drawing: the write's receipt and the attachment that holds the scene.
+struct DrawingSaveResult {
+  MutationResult receipt;
+  AttachmentSnapshot attachment;
+  bool operator==(const DrawingSaveResult&) const = default;
+};
+const core::json::RecordSpec& describe(const DrawingSaveResult*);
 
 // No image file id exports the whole scene.
 struct DrawingExportRequest {

@@ -66,4 +66,57 @@ const json::RecordSpec& describe(const ExportJobPage*) {
   return spec;
 }
 
+const json::RecordSpec& describe(const ExportJobRequest*) {
+  static const auto spec = json::record<ExportJobRequest>("ExportJobRequest", json::closed)
+                               .api_module(kExportsModule)
+                               .field<&ExportJobRequest::export_id>("export_id")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ExportListRequest*) {
+  static const auto spec = json::record<ExportListRequest>("ExportListRequest", json::closed)
+                               .api_module(kExportsModule)
+                               .field<&ExportListRequest::cursor>("cursor")
+                               .field<&ExportListRequest::limit>("limit")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ExportReadRequest*) {
+  using R = ExportReadRequest;
+  static const auto spec =
+      json::record<R>("ExportReadRequest", json::closed)
+          .api_module(kExportsModule)
+          .field<&R::export_id>("export_id")
+          .field<&R::expected_revision>("expected_revision")
+          .field<&R::offset>("offset", json::defaulted)
+          .field<&R::length>("length", json::minimum(1), json::maximum(262144),
+                             json::doc("Omit for the default chunk. Explicit lengths must be 1..262144 bytes."))
+          .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ExportReadResult*) {
+  using R = ExportReadResult;
+  static const auto spec = json::record<R>("ExportReadResult", json::closed)
+                               .api_module(kExportsModule)
+                               .field<&R::export_>("export")
+                               .field<&R::offset>("offset")
+                               .field<&R::byte_count>("byte_count")
+                               .field<&R::data_base64>("data_base64")
+                               .field<&R::chunk_sha256>("chunk_sha256")
+                               .field<&R::eof>("eof")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ExportReleaseResult*) {
+  static const auto spec = json::record<ExportReleaseResult>("ExportReleaseResult", json::closed)
+                               .api_module(kExportsModule)
+                               .field<&ExportReleaseResult::released>("released")
+                               .build();
+  return spec;
+}
+
 }  // namespace quillet::application_api_types

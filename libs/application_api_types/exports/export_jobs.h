@@ -1,5 +1,7 @@
-// Export jobs as the exports operations report them: a job's state, the finished artifact it produced, and a
-// page of jobs. Every record is closed. The exports service fills them; these types fix their shape.
+// Export jobs as the exports operations report them: a job's state, the finished artifact it produced, a page of
+// jobs, a range read of an artifact and a release, with the requests that name a job, page the caller's jobs and
+// read a range. Every record is closed. The exports service fills them and judges cursors, page sizes and ranges;
+// these types fix their shape.
 #pragma once
 
 #include <optional>
@@ -54,5 +56,47 @@ struct ExportJobPage {
   bool operator==(const ExportJobPage&) const = default;
 };
 const core::json::RecordSpec& describe(const ExportJobPage*);
+
+// Names one export job: exports.status and exports.release.
+struct ExportJobRequest {
+  std::string export_id;
+  bool operator==(const ExportJobRequest&) const = default;
+};
+const core::json::RecordSpec& describe(const ExportJobRequest*);
+
+struct ExportListRequest {
+  std::optional<std::string> cursor;
+  std::optional<core::json::Size> limit;
+  bool operator==(const ExportListRequest&) const = default;
+};
+const core::json::RecordSpec& describe(const ExportListRequest*);
+
+// A range of a finished export at its revision; no length takes the service's default chunk.
+struct ExportReadRequest {
+  std::string export_id;
+  std::string expected_revision;
+  core::json::Size offset = 0;
+  std::optional<core::json::Size> length;
+  bool operator==(const ExportReadRequest&) const = default;
+};
+const core::json::RecordSpec& describe(const ExportReadRequest*);
+
+// One range of an export; `byte_count` counts this range.
+struct ExportReadResult {
+  ExportSnapshot export_;
+  core::json::Size offset;
+  core::json::Size byte_count;
+  std::string data_base64;
+  std::string chunk_sha256;
+  bool eof = false;
+  bool operator==(const ExportReadResult&) const = default;
+};
+const core::json::RecordSpec& describe(const ExportReadResult*);
+
+struct ExportReleaseResult {
+  bool released = false;
+  bool operator==(const ExportReleaseResult&) const = default;
+};
+const core::json::RecordSpec& describe(const ExportReleaseResult*);
 
 }  // namespace quillet::application_api_types
