@@ -18,6 +18,7 @@
 #include "application_api_types/core_types/contract_refs.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/memo_writes.h"
 #include "application_api_types/core_types/record_conversions.h"
 #include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_results.h"
@@ -109,6 +110,23 @@ const std::vector<RequestSamples>& request_samples() {
       {"MutationRequest",
        {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"},
        {R"({"memo_id":"m","expected_revision":"r"})"}},
+      {"CreateRequest",
+       {R"({"markdown":"# A","idempotency_key":"k"})", R"(["# A",null,null,[],[],[],null,"k"])",
+        R"({"markdown":"","idempotency_key":"k","shared_folder_ids":["f"],"plan":{"kind":"agent","alert_minutes":[5],)"
+        R"("due_time":{"kind":"elapsed_offset","anchor":{"kind":"device_local","date_time":"2025-01-01T09:00:00",)"
+        R"("disambiguation":"reject"},"amount":-2,"unit":"days"},"recurrence":{"recurrence_type":"weekly"}}})"},
+       {R"({"idempotency_key":"k"})", R"({"markdown":"x","idempotency_key":"k","tag_ids":null})",
+        R"({"markdown":"x","idempotency_key":"k","plan":{"kind":"reminder","custom_action_text":"x"}})"}},
+      {"UpdateRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","tag_ids":[],"custom_action_text":"",)"
+        R"("parent_folder_id":{"action":"clear"},"plan_change":{"action":"update","plan_id":"p",)"
+        R"("expected_revision":"pr","due_time":{"action":"set","value":{"kind":"instant","rfc3339":"t"}},)"
+        R"("recurrence":{"action":"clear"},"custom_action_text":{"action":"set","value":"x"}}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","plan_change":{"action":"create",)"
+        R"("target":{"kind":"selection","selection_id":"s"},"kind":"reminder"}})"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","plan_change":{"action":"delete"}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","parent_folder_id":null})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
@@ -354,6 +372,10 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("documents.edit", DocumentEditResult{});
   write_default("documents.replace", DocumentWriteResult{});
   write_default("memos.duplicate", MutationResult{});
+  write_default("memos.create", DocumentWriteResult{});
+  write_default("drafts.create", DocumentWriteResult{});
+  write_default("memos.update", MemoUpdateResult{});
+  write_default("drafts.update", MemoUpdateResult{});
   write_default("drafts.select_text_layer", TextLayerSelectionResult{});
   write_default("operations.result_read", OperationResultRead{});
   write_default("memos.search_semantic", SemanticSearchPage{});

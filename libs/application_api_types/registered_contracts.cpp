@@ -9,6 +9,7 @@
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/memo_writes.h"
 #include "application_api_types/core_types/page_request.h"
 #include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_requests.h"
@@ -68,6 +69,8 @@ std::span<const Contract> registered_contracts() {
         result_contract<DocumentEditResult>(),
         request_contract<ReplaceRequest>(),
         result_contract<DocumentWriteResult>(),
+        request_contract<CreateRequest>(),
+        request_contract<UpdateRequest>(),
         request_contract<DuplicateRequest>(),
         request_contract<MutationRequest>(),
         request_contract<PinRequest>(),
