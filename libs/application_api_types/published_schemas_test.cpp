@@ -31,6 +31,8 @@
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
+#include "application_api_types/plans/plan_request.h"
+#include "application_api_types/plans/plan_requests.h"
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
@@ -127,6 +129,36 @@ const std::vector<RequestSamples>& request_samples() {
         R"("target":{"kind":"selection","selection_id":"s"},"kind":"reminder"}})"},
        {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","plan_change":{"action":"delete"}})",
         R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","parent_folder_id":null})"}},
+      {"PlanRequest", {R"({"memo_id":"m","plan_id":"p"})", R"(["m","p"])"}, {R"({"memo_id":"m"})"}},
+      {"PlanPageRequest",
+       {"{}", R"([null,"agent",10,null])", R"({"memo_id":"m","kind":"reminder","cursor":"c"})"},
+       {R"({"limit":-1})", R"({"kind":"task"})"}},
+      {"PlanCreateRequest",
+       {R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k"})",
+        R"({"owner":{"memo_id":"m","expected_revision":"r"},"target":["selection","s"],"kind":"agent",)"
+        R"("due_time":{"kind":"device_local","date_time":"2025-01-01T09:00:00","disambiguation":"reject"},)"
+        R"("alert_minutes":[10,0],"recurrence":{"recurrence_type":"custom","custom_unit":"weeks"},)"
+        R"("custom_action_text":"do","idempotency_key":"k"})"},
+       {R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder"})",
+        R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k","alert_minutes":null})"}},
+      {"PlanUpdateRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k"})",
+        R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","kind":"agent",)"
+        R"("alert_minutes":[5],"due_time":{"action":"set","value":{"kind":"elapsed_offset",)"
+        R"("anchor":{"kind":"instant","rfc3339":"2025-01-01T09:00:00Z"},"amount":-90,"unit":"minutes"}},)"
+        R"("recurrence":{"action":"clear"},"custom_action_text":{"action":"set","value":""}})"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","due_time":null})"}},
+      {"PlanMutationRequest",
+       {R"([["m","r"],"p","pr","k"])"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","kind":"agent"})"}},
+      {"PlanOccurrencesRequest",
+       {R"({"memo_id":"m","plan_id":"p","expected_revision":"pr","start_date":"2025-01-01","end_date":"2025-01-31"})",
+        R"(["m","p","pr","2025-01-01","2025-01-31",10,"c"])"},
+       {R"({"memo_id":"m","plan_id":"p","expected_revision":"pr","start_date":"2025-01-01","limit":2.5})"}},
+      {"PlanCompletionRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","instance_date":"2025-01-01",)"
+        R"("idempotency_key":"k"})"},
+       {R"({"owner":{"memo_id":"m"},"plan_id":"p","expected_revision":"pr","instance_date":"d","idempotency_key":"k"})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
@@ -373,6 +405,20 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("documents.replace", DocumentWriteResult{});
   write_default("memos.duplicate", MutationResult{});
   write_default("memos.create", DocumentWriteResult{});
+  PlanSnapshot plan;
+  plan.plan_id = "p";
+  plan.target = SelectionPlanTarget{"s"};
+  plan.recurrence = PlanRecurrence{};
+  const MutationResult plan_receipt{"op", {"p"}, std::nullopt, "committed", {}, {}};
+  write_default("plans.list", PlanPage{{plan, PlanSnapshot{}}, "next"});
+  write_default("plans.list", PlanPage{});
+  write_default("plans.get", plan);
+  write_default("plans.occurrences",
+                PlanOccurrences{plan, {{"p", "2025-01-01", "2025-01-01T08:00:00Z"}, {"p", "2025-01-02", {}}}, {}});
+  for (const char* id : {"plans.create", "plans.update", "plans.delete", "plans.complete", "plans.uncomplete"}) {
+    write_default(id, PlanMutationResult{plan_receipt, plan, BodyPreservationProof{}});
+    write_default(id, PlanMutationResult{});
+  }
   write_default("drafts.create", DocumentWriteResult{});
   write_default("memos.update", MemoUpdateResult{});
   write_default("drafts.update", MemoUpdateResult{});
@@ -410,7 +456,6 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<PresselSource>(),
       request_contract<LinkEndpointPrecondition>(),
       result_contract<AnalysisSources>(),
-      result_contract<PlanSnapshot>(),
       result_contract<ExactEditCommitProof>(),
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),

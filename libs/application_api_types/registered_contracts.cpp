@@ -25,6 +25,9 @@
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
 #include "application_api_types/outputs/output_records.h"
+#include "application_api_types/plans/plan_operations.h"
+#include "application_api_types/plans/plan_request.h"
+#include "application_api_types/plans/plan_requests.h"
 #include "application_api_types/processing/processing_operations.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
@@ -135,6 +138,17 @@ std::span<const Contract> registered_contracts() {
         result_contract<OutputPage>(),
         result_contract<OutputSnapshot>(),
         result_contract<ExportJobPage>(),
+        request_contract<PlanPageRequest>(),
+        result_contract<PlanPage>(),
+        request_contract<PlanRequest>(),
+        result_contract<PlanSnapshot>(),
+        request_contract<PlanCreateRequest>(),
+        request_contract<PlanUpdateRequest>(),
+        request_contract<PlanMutationRequest>(),
+        request_contract<PlanOccurrencesRequest>(),
+        result_contract<PlanOccurrences>(),
+        request_contract<PlanCompletionRequest>(),
+        result_contract<PlanMutationResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -144,9 +158,10 @@ std::span<const Contract> registered_contracts() {
 
 std::span<const DomainBuilder> domain_builders() {
   static constexpr DomainBuilder kBuilders[] = {
-      &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
-      &build_capture_operations, &build_options_operations,       &build_drawing_operations,
-      &build_queue_operations,   &build_resource_operations,      &build_output_operations,
+      &build_help_operations,    &build_memo_deletion_operations, &build_plan_operations,
+      &build_processing_operations, &build_capture_operations,  &build_options_operations,
+      &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
+      &build_output_operations,
   };
   return kBuilders;
 }
