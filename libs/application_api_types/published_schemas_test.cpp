@@ -140,7 +140,8 @@ const std::vector<RequestSamples>& request_samples() {
         R"("alert_minutes":[10,0],"recurrence":{"recurrence_type":"custom","custom_unit":"weeks"},)"
         R"("custom_action_text":"do","idempotency_key":"k"})"},
        {R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder"})",
-        R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k","alert_minutes":null})"}},
+        R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k",)"
+        R"("alert_minutes":null})"}},
       {"PlanUpdateRequest",
        {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k"})",
         R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","kind":"agent",)"
@@ -158,7 +159,8 @@ const std::vector<RequestSamples>& request_samples() {
       {"PlanCompletionRequest",
        {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","instance_date":"2025-01-01",)"
         R"("idempotency_key":"k"})"},
-       {R"({"owner":{"memo_id":"m"},"plan_id":"p","expected_revision":"pr","instance_date":"d","idempotency_key":"k"})"}},
+       {R"({"owner":{"memo_id":"m"},"plan_id":"p","expected_revision":"pr","instance_date":"d",)"
+        R"("idempotency_key":"k"})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
