@@ -26,6 +26,7 @@
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -161,6 +162,22 @@ const std::vector<RequestSamples>& request_samples() {
         R"("idempotency_key":"k"})"},
        {R"({"owner":{"memo_id":"m"},"plan_id":"p","expected_revision":"pr","instance_date":"d",)"
         R"("idempotency_key":"k"})"}},
+      {"LabelRequest", {R"({"label_id":"l"})", R"(["l"])"}, {R"({"label_id":"l","kind":"tag"})"}},
+      {"LabelCreateRequest",
+       {R"({"name":"n","idempotency_key":"k"})", R"(["n","#ff0000","k"])"},
+       {R"({"name":"n"})", R"({"name":"n","color":5,"idempotency_key":"k"})"}},
+      {"LabelUpdateRequest",
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k"})",
+        R"({"label_id":"l","expected_revision":"r","idempotency_key":"k","name":"n","color":{"action":"clear"}})",
+        R"(["l","r","k","n",{"action":"set","value":"blue"}])"},
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k","color":null})"}},
+      {"LabelDeleteRequest",
+       {R"({"label_id":"l","expected_revision":"r","expected_assignments_revision":"a","idempotency_key":"k"})"},
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k"})"}},
+      {"AssignmentRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","label_ids":["a","a"]})", R"(["m","r","k",[]])"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","label_ids":["a",7]})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
@@ -407,6 +424,20 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("documents.replace", DocumentWriteResult{});
   write_default("memos.duplicate", MutationResult{});
   write_default("memos.create", DocumentWriteResult{});
+  const LabelSnapshot label{"l", "r", "n", "blue", 2, "ar"};
+  for (const char* id : {"tags.list", "categories.list"}) {
+    write_default(id, LabelPage{{label, LabelSnapshot{}}, "next"});
+    write_default(id, LabelPage{});
+  }
+  for (const char* id : {"tags.get", "categories.get"}) write_default(id, label);
+  for (const char* id : {"tags.create", "tags.update", "categories.create", "categories.update"}) {
+    write_default(id, LabelMutationResult{MutationResult{"op", {"l"}, std::nullopt, "committed", {}, {}}, label});
+    write_default(id, LabelMutationResult{});
+  }
+  for (const char* id : {"tags.delete", "categories.delete", "memos.tags.add", "memos.tags.remove",
+                         "memos.tags.replace", "memos.categories.add", "memos.categories.remove",
+                         "memos.categories.replace"})
+    write_default(id, MutationResult{});
   PlanSnapshot plan;
   plan.plan_id = "p";
   plan.target = SelectionPlanTarget{"s"};

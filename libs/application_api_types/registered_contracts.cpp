@@ -19,6 +19,8 @@
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/labels/label_operations.h"
+#include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -149,6 +151,14 @@ std::span<const Contract> registered_contracts() {
         result_contract<PlanOccurrences>(),
         request_contract<PlanCompletionRequest>(),
         result_contract<PlanMutationResult>(),
+        result_contract<LabelPage>(),
+        request_contract<LabelRequest>(),
+        result_contract<LabelSnapshot>(),
+        request_contract<LabelCreateRequest>(),
+        request_contract<LabelUpdateRequest>(),
+        request_contract<LabelDeleteRequest>(),
+        result_contract<LabelMutationResult>(),
+        request_contract<AssignmentRequest>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -161,7 +171,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_help_operations,    &build_memo_deletion_operations, &build_plan_operations,
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
-      &build_output_operations,
+      &build_output_operations,  &build_label_operations,
   };
   return kBuilders;
 }
