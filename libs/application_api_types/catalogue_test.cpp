@@ -314,7 +314,8 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
         "documents.read_range", "documents.validate", "documents.edit", "documents.replace", "memos.duplicate",
         "memos.delete", "memos.set_pinned", "drafts.discard", "drafts.commit", "drafts.select_text_layer",
         "operations.result_read", "memos.search_semantic", "editor.get_draft", "editor.get_selection", "editor.apply",
-        "editor.save", "memos.delete_preview", "memos.delete_many"})
+        "editor.save", "memos.delete_preview", "memos.delete_many", "memos.create", "drafts.create", "memos.update",
+        "drafts.update"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 

@@ -19,6 +19,7 @@
 #include "application_api_types/core_types/contract_refs.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/memo_writes.h"
 #include "application_api_types/core_types/record_conversions.h"
 #include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_results.h"
@@ -28,14 +29,17 @@
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
+#include "application_api_types/imports/document_import.h"
+#include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
-#include "application_api_types/imports/document_import.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
+#include "application_api_types/plans/plan_request.h"
+#include "application_api_types/plans/plan_requests.h"
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
@@ -118,6 +122,72 @@ const std::vector<RequestSamples>& request_samples() {
       {"MutationRequest",
        {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"},
        {R"({"memo_id":"m","expected_revision":"r"})"}},
+      {"CreateRequest",
+       {R"({"markdown":"# A","idempotency_key":"k"})", R"(["# A",null,null,[],[],[],null,"k"])",
+        R"({"markdown":"","idempotency_key":"k","shared_folder_ids":["f"],"plan":{"kind":"agent","alert_minutes":[5],)"
+        R"("due_time":{"kind":"elapsed_offset","anchor":{"kind":"device_local","date_time":"2025-01-01T09:00:00",)"
+        R"("disambiguation":"reject"},"amount":-2,"unit":"days"},"recurrence":{"recurrence_type":"weekly"}}})"},
+       {R"({"idempotency_key":"k"})", R"({"markdown":"x","idempotency_key":"k","tag_ids":null})",
+        R"({"markdown":"x","idempotency_key":"k","plan":{"kind":"reminder","custom_action_text":"x"}})"}},
+      {"UpdateRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","tag_ids":[],"custom_action_text":"",)"
+        R"("parent_folder_id":{"action":"clear"},"plan_change":{"action":"update","plan_id":"p",)"
+        R"("expected_revision":"pr","due_time":{"action":"set","value":{"kind":"instant","rfc3339":"t"}},)"
+        R"("recurrence":{"action":"clear"},"custom_action_text":{"action":"set","value":"x"}}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","plan_change":{"action":"create",)"
+        R"("target":{"kind":"selection","selection_id":"s"},"kind":"reminder"}})"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","plan_change":{"action":"delete"}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","parent_folder_id":null})"}},
+      {"PlanRequest", {R"({"memo_id":"m","plan_id":"p"})", R"(["m","p"])"}, {R"({"memo_id":"m"})"}},
+      {"PlanPageRequest",
+       {"{}", R"([null,"agent",10,null])", R"({"memo_id":"m","kind":"reminder","cursor":"c"})"},
+       {R"({"limit":-1})", R"({"kind":"task"})"}},
+      {"PlanCreateRequest",
+       {R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k"})",
+        R"({"owner":{"memo_id":"m","expected_revision":"r"},"target":["selection","s"],"kind":"agent",)"
+        R"("due_time":{"kind":"device_local","date_time":"2025-01-01T09:00:00","disambiguation":"reject"},)"
+        R"("alert_minutes":[10,0],"recurrence":{"recurrence_type":"custom","custom_unit":"weeks"},)"
+        R"("custom_action_text":"do","idempotency_key":"k"})"},
+       {R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder"})",
+        R"({"owner":["m","r"],"target":{"kind":"memo"},"kind":"reminder","idempotency_key":"k",)"
+        R"("alert_minutes":null})"}},
+      {"PlanUpdateRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k"})",
+        R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","kind":"agent",)"
+        R"("alert_minutes":[5],"due_time":{"action":"set","value":{"kind":"elapsed_offset",)"
+        R"("anchor":{"kind":"instant","rfc3339":"2025-01-01T09:00:00Z"},"amount":-90,"unit":"minutes"}},)"
+        R"("recurrence":{"action":"clear"},"custom_action_text":{"action":"set","value":""}})"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","due_time":null})"}},
+      {"PlanMutationRequest",
+       {R"([["m","r"],"p","pr","k"])"},
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","idempotency_key":"k","kind":"agent"})"}},
+      {"PlanOccurrencesRequest",
+       {R"({"memo_id":"m","plan_id":"p","expected_revision":"pr","start_date":"2025-01-01","end_date":"2025-01-31"})",
+        R"(["m","p","pr","2025-01-01","2025-01-31",10,"c"])"},
+       {R"({"memo_id":"m","plan_id":"p","expected_revision":"pr","start_date":"2025-01-01","limit":2.5})"}},
+      {"PlanCompletionRequest",
+       {R"({"owner":["m","r"],"plan_id":"p","expected_revision":"pr","instance_date":"2025-01-01",)"
+        R"("idempotency_key":"k"})"},
+       {R"({"owner":{"memo_id":"m"},"plan_id":"p","expected_revision":"pr","instance_date":"d",)"
+        R"("idempotency_key":"k"})"}},
+      {"LabelRequest", {R"({"label_id":"l"})", R"(["l"])"}, {R"({"label_id":"l","kind":"tag"})"}},
+      {"LabelCreateRequest",
+       {R"({"name":"n","idempotency_key":"k"})", R"(["n","#ff0000","k"])"},
+       {R"({"name":"n"})", R"({"name":"n","color":5,"idempotency_key":"k"})"}},
+      {"LabelUpdateRequest",
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k"})",
+        R"({"label_id":"l","expected_revision":"r","idempotency_key":"k","name":"n","color":{"action":"clear"}})",
+        R"(["l","r","k","n",{"action":"set","value":"blue"}])"},
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k","color":null})"}},
+      {"LabelDeleteRequest",
+       {R"({"label_id":"l","expected_revision":"r","expected_assignments_revision":"a","idempotency_key":"k"})"},
+       {R"({"label_id":"l","expected_revision":"r","idempotency_key":"k"})"}},
+      {"AssignmentRequest",
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","label_ids":["a","a"]})",
+        R"(["m","r","k",[]])"},
+       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","label_ids":["a",7]})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
@@ -452,6 +522,38 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("documents.edit", DocumentEditResult{});
   write_default("documents.replace", DocumentWriteResult{});
   write_default("memos.duplicate", MutationResult{});
+  write_default("memos.create", DocumentWriteResult{});
+  const LabelSnapshot label{"l", "r", "n", "blue", 2, "ar"};
+  for (const char* id : {"tags.list", "categories.list"}) {
+    write_default(id, LabelPage{{label, LabelSnapshot{}}, "next"});
+    write_default(id, LabelPage{});
+  }
+  for (const char* id : {"tags.get", "categories.get"}) write_default(id, label);
+  for (const char* id : {"tags.create", "tags.update", "categories.create", "categories.update"}) {
+    write_default(id, LabelMutationResult{MutationResult{"op", {"l"}, std::nullopt, "committed", {}, {}}, label});
+    write_default(id, LabelMutationResult{});
+  }
+  for (const char* id : {"tags.delete", "categories.delete", "memos.tags.add", "memos.tags.remove",
+                         "memos.tags.replace", "memos.categories.add", "memos.categories.remove",
+                         "memos.categories.replace"})
+    write_default(id, MutationResult{});
+  PlanSnapshot plan;
+  plan.plan_id = "p";
+  plan.target = SelectionPlanTarget{"s"};
+  plan.recurrence = PlanRecurrence{};
+  const MutationResult plan_receipt{"op", {"p"}, std::nullopt, "committed", {}, {}};
+  write_default("plans.list", PlanPage{{plan, PlanSnapshot{}}, "next"});
+  write_default("plans.list", PlanPage{});
+  write_default("plans.get", plan);
+  write_default("plans.occurrences",
+                PlanOccurrences{plan, {{"p", "2025-01-01", "2025-01-01T08:00:00Z"}, {"p", "2025-01-02", {}}}, {}});
+  for (const char* id : {"plans.create", "plans.update", "plans.delete", "plans.complete", "plans.uncomplete"}) {
+    write_default(id, PlanMutationResult{plan_receipt, plan, BodyPreservationProof{}});
+    write_default(id, PlanMutationResult{});
+  }
+  write_default("drafts.create", DocumentWriteResult{});
+  write_default("memos.update", MemoUpdateResult{});
+  write_default("drafts.update", MemoUpdateResult{});
   write_default("drafts.select_text_layer", TextLayerSelectionResult{});
   write_default("operations.result_read", OperationResultRead{});
   write_default("memos.search_semantic", SemanticSearchPage{});
@@ -485,7 +587,6 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<PresselSource>(),
       request_contract<LinkEndpointPrecondition>(),
       result_contract<AnalysisSources>(),
-      result_contract<PlanSnapshot>(),
       result_contract<ExactEditCommitProof>(),
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),

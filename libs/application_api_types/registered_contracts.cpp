@@ -10,6 +10,7 @@
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
+#include "application_api_types/core_types/memo_writes.h"
 #include "application_api_types/core_types/page_request.h"
 #include "application_api_types/core_types/write_receipts.h"
 #include "application_api_types/core_types/write_requests.h"
@@ -22,12 +23,17 @@
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
+#include "application_api_types/labels/label_operations.h"
+#include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
 #include "application_api_types/outputs/output_records.h"
+#include "application_api_types/plans/plan_operations.h"
+#include "application_api_types/plans/plan_request.h"
+#include "application_api_types/plans/plan_requests.h"
 #include "application_api_types/processing/processing_operations.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
@@ -73,6 +79,8 @@ std::span<const Contract> registered_contracts() {
         result_contract<DocumentEditResult>(),
         request_contract<ReplaceRequest>(),
         result_contract<DocumentWriteResult>(),
+        request_contract<CreateRequest>(),
+        request_contract<UpdateRequest>(),
         request_contract<DuplicateRequest>(),
         request_contract<MutationRequest>(),
         request_contract<PinRequest>(),
@@ -162,6 +170,25 @@ std::span<const Contract> registered_contracts() {
         result_contract<ExportSnapshot>(),
         result_contract<ExportReadResult>(),
         result_contract<ExportReleaseResult>(),
+        request_contract<PlanPageRequest>(),
+        result_contract<PlanPage>(),
+        request_contract<PlanRequest>(),
+        result_contract<PlanSnapshot>(),
+        request_contract<PlanCreateRequest>(),
+        request_contract<PlanUpdateRequest>(),
+        request_contract<PlanMutationRequest>(),
+        request_contract<PlanOccurrencesRequest>(),
+        result_contract<PlanOccurrences>(),
+        request_contract<PlanCompletionRequest>(),
+        result_contract<PlanMutationResult>(),
+        result_contract<LabelPage>(),
+        request_contract<LabelRequest>(),
+        result_contract<LabelSnapshot>(),
+        request_contract<LabelCreateRequest>(),
+        request_contract<LabelUpdateRequest>(),
+        request_contract<LabelDeleteRequest>(),
+        result_contract<LabelMutationResult>(),
+        request_contract<AssignmentRequest>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -171,10 +198,11 @@ std::span<const Contract> registered_contracts() {
 
 std::span<const DomainBuilder> domain_builders() {
   static constexpr DomainBuilder kBuilders[] = {
-      &build_help_operations,    &build_memo_deletion_operations, &build_processing_operations,
-      &build_capture_operations, &build_options_operations,       &build_drawing_operations,
-      &build_queue_operations,   &build_resource_operations,      &build_output_operations,
-      &build_export_operations,   &build_upload_operations,        &build_attachment_operations,
+      &build_help_operations,    &build_memo_deletion_operations, &build_plan_operations,
+      &build_processing_operations, &build_capture_operations,  &build_options_operations,
+      &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
+      &build_output_operations,  &build_export_operations,        &build_upload_operations,
+      &build_attachment_operations, &build_label_operations,
   };
   return kBuilders;
 }
