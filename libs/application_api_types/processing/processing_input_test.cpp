@@ -180,8 +180,15 @@ TEST(ProcessingInput, RoundTrips) {
   test_support::expect_round_trip(ProcessingInput{DiagramProcessingInput{
       "t", DiagramOutputKind::Excalidraw, DiagramContext{"a", "b", std::vector<DiagramTurn>{{"r", "x"}}, "c", "d"}}});
   test_support::expect_round_trip(ProcessingInput{RetainedTextProcessingInput{"p", "r"}});
-  test_support::expect_round_trip(ProcessingInput{
-      EditorSelectionProcessingInput{EditorSelectionTarget{{"m", TextLayer::Processed, "e", "d", "r"}, "s"}}});
+  // Read from its array form rather than built from nested temporaries, whose strings GCC 12 at -O3 misreads as
+  // uninitialised.
+  const auto selection = json::decode_text<ProcessingInput>(
+      R"(["editor_selection",{"target":["m","processed","e","d","r"],"expected_selection_revision":"s"}])");
+  ASSERT_TRUE(selection.has_value()) << selection.error().message;
+  const auto& source = std::get<EditorSelectionProcessingInput>(*selection).source;
+  EXPECT_EQ(source.target.expected_revision, "r");
+  EXPECT_EQ(source.expected_selection_revision, "s");
+  test_support::expect_round_trip(*selection);
 }
 
 }  // namespace
