@@ -6,9 +6,11 @@
 #include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/discovery/operation_guidance.h"
 #include "application_api_types/documents/dialect_report.h"
+#include "application_api_types/folders/folder_records.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/preconditions/preconditions.h"
 #include "application_api_types/recovery/recovery.h"
+#include "application_api_types/references/reference_records.h"
 #include "application_api_types/result_contract/result_contract.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/shared_folders/shared_folder_scope.h"
@@ -55,6 +57,13 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(RecoveryReadRequest{});
   quillet::test_support::expect_round_trip(RenderedSelection{});
   quillet::test_support::expect_round_trip(DialectReport{});
+  quillet::test_support::expect_round_trip(FolderSnapshot{});
+  quillet::test_support::expect_round_trip(FolderChild{});
+  quillet::test_support::expect_round_trip(FolderChild{FolderFolderItem{"f"}, "r", "t"});
+  quillet::test_support::expect_names_round_trip<ReferenceDirection>();
+  quillet::test_support::expect_round_trip(ReferenceOccurrence{});
+  quillet::test_support::expect_round_trip(
+      ReferenceOccurrence{AgentReferenceOwner{"r", "m"}, "v", "[[agent:r]]", AgentReferenceTarget{"r"}, 1, 11});
 }
 
 TEST(DeclaredTypes, CatalogueTypesRoundTrip) {

@@ -28,6 +28,7 @@
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
+#include "application_api_types/folders/folder_records.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_types.h"
@@ -43,6 +44,7 @@
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/references/reference_records.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
@@ -606,6 +608,9 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<LinkRemoveManyRequest>(),
       result_contract<LinkPage>(),
       result_contract<SelectionMutationResult>(),
+      result_contract<FolderSnapshot>(),
+      result_contract<FolderChild>(),
+      result_contract<ReferenceOccurrence>(),
   };
   return contracts;
 }

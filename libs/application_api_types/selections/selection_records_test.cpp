@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/normaliser_cases.h"
+#include "application_api_types/selections/memo_precondition.h"
+#include "application_api_types/selections/selection_removal.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 #include "core/test_support/codec_check.h"
@@ -82,6 +85,56 @@ TEST(SelectionRecords, SchemasAndRoundTrips) {
       R"({"operation_id":"o","affected_ids":[],"status":"applied","warnings":[],"resources":[]})"));
   ASSERT_TRUE(receipt.has_value());
   EXPECT_EQ(receipt->selection, std::nullopt);
+}
+
+TEST(SelectionWriteRecords, GuardsPoliciesAndTargetTags) {
+  EXPECT_EQ(json::to_value(std::vector<MemoPrecondition>{}), json::Json::array());
+  EXPECT_EQ(json::to_value(std::vector<MemoPrecondition>{{"m", "r"}}),
+            json::Json::array({json::Json{{"memo_id", "m"}, {"expected_revision", "r"}}}));
+  const json::Json guard = json::root_schema<MemoPrecondition>();
+  EXPECT_EQ(guard["additionalProperties"], false);
+  EXPECT_EQ(guard["required"], json::Json::array({"memo_id", "expected_revision"}));
+
+  test_support::expect_refusals<RelatedRemovalPolicy>({
+      {R"("Remove")", "unknown variant `Remove`, expected `reject` or `remove`", "."},
+      {"null", "invalid type: null, expected string or map", "."},
+  });
+  EXPECT_EQ(json::root_schema<RelatedRemovalPolicy>()["enum"], json::Json::array({"reject", "remove"}));
+  test_support::expect_refusals<SelectionTarget>({
+      {R"({"kind":null,"quote":"x"})", "invalid type: null, expected variant identifier", "kind"},
+      {R"({"kind":"Exact","quote":"x"})", "unknown variant `Exact`, expected `exact` or `range`", "kind"},
+      {R"({"kind":7,"start":1,"end":2})", "invalid type: integer `7`, expected variant identifier", "kind"},
+  });
+}
+
+TEST(SelectionWriteRecords, MutationResultAndSnapshotPresence) {
+  // Only the identity, the touched ids and the status are required; the lists then read empty.
+  for (const char* text : {R"({"operation_id":"o","affected_ids":["m"],"status":"applied"})",
+                           R"({"operation_id":"o","affected_ids":["m"],"status":"applied","memo":null})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(test_support::decode_case<MutationResult>(text),
+              (MutationResult{"o", {"m"}, std::nullopt, "applied", {}, {}}));
+  }
+  const json::Json result = json::root_schema<MutationResult>();
+  EXPECT_FALSE(result.contains("additionalProperties"));
+  EXPECT_EQ(result["required"], json::Json::array({"operation_id", "affected_ids", "status"}));
+  EXPECT_EQ(result["properties"]["memo"],
+            (json::Json{{"anyOf", json::Json::array({json::Json{{"$ref", "#/$defs/MutationMemo"}},
+                                                     json::Json{{"type", "null"}}})}}));
+  EXPECT_EQ(result["properties"]["warnings"]["default"], json::Json::array());
+  EXPECT_EQ(result["properties"]["resources"]["default"], json::Json::array());
+
+  test_support::expect_refusals<MutationResult>({
+      {R"({"operation_id":"o","status":"applied"})", "missing field `affected_ids`", "."},
+  });
+  test_support::expect_refusals<SelectionSnapshot>({
+      {R"({"memo_id":"m","selection_id":"s","revision":"r","text_layer":"source","selected_text":"t",
+          "source_spans":[],"offset_encoding":"utf8_bytes","links":[]})",
+       "missing field `plan_ids`", "."},
+      {R"({"memo_id":"m","selection_id":"s","revision":"r","text_layer":"source","selected_text":"t",
+          "source_spans":[{"start":-1,"end":2}],"offset_encoding":"utf8_bytes","plan_ids":[],"links":[]})",
+       "invalid value: integer `-1`, expected usize", "source_spans[0].start"},
+  });
 }
 
 }  // namespace
