@@ -175,7 +175,7 @@ void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
     if (f.flatten) {
       Json inner;
       record_schema_body(ctx, f.flat_spec(), inner);
-      for (auto& [key, value] : inner["properties"].items()) s["properties"][key] = value;
+      for (auto& [key, value] : inner["properties"].items()) s["properties"][key] = std::move(value);
       if (inner.contains("required")) {
         for (const Json& key : inner["required"]) s["required"].push_back(key);
       }
