@@ -13,6 +13,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "documents/store/database_operations.h"
+#include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 #include "documents/projection/comparison.h"
 #include "documents/projection/projection.h"
@@ -29,8 +30,7 @@ namespace {
 // means absent: any other failure to look (a loop of links, an unreadable folder) is an error, so that a reference
 // or an origin is never decided on a folder that could not be read.
 core::Result<bool> store_path_exists(std::string_view area, std::string_view kind, std::string_view id) {
-  const std::filesystem::path path = document_store_dir() / std::string(area) / document_relative_path(kind, id);
-  return QUILLET_TRY(core::file_type_at(path, true)).has_value();
+  return store_entry_exists(document_store_dir() / std::string(area) / document_relative_path(kind, id));
 }
 
 // The array under `key` of `object`, or "Missing " + key.

@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 bool is_missing_path_error(const core::Error& error) { return error.is_os_error(ENOENT) || error.is_os_error(ENOTDIR); }
 
 core::Result<bool> store_entry_exists(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return true;
-  const core::Error error = core::Error::os(errno);
-  if (is_missing_path_error(error)) return false;
-  return core::fail(error);
+  return QUILLET_TRY(core::file_type_at(path, true)).has_value();
 }
 
 core::Result<void> create_store_dirs(const fs::path& dir) {
