@@ -1,7 +1,9 @@
 // The operation catalogue at start-up: building the whole catalogue (every registered descriptor with its
-// contracts and guidance) and writing the app.capabilities answer, each beside opening the application database
-// the way the application opens it (an existing app.db in a temporary data folder). The goals are ratios of the
-// medians: the catalogue should cost less than the database open.
+// contracts and guidance), the same with every contract's schema generated afresh (what the first process that
+// reads all schemas pays: descriptors share one schema per contract, generated on first read), and writing the
+// app.capabilities answer, each beside opening the application database the way the application opens it (an
+// existing app.db in a temporary data folder). The goals are ratios of the medians: the catalogue should cost
+// less than the database open.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -61,6 +63,17 @@ void build_catalogue(benchmark::State& state) {
   state.counters["operations"] = static_cast<double>(api::build_app_capabilities().size());
 }
 
+// The build and a fresh generation of the schema of every contract the catalogue names, once each.
+void build_catalogue_with_schemas(benchmark::State& state) {
+  for (auto _ : state) {
+    auto catalogue = api::build_app_capabilities();
+    std::size_t members = 0;
+    for (const api::Contract& contract : api::registered_contracts()) members += contract.generate().size();
+    benchmark::DoNotOptimize(members);
+    benchmark::DoNotOptimize(catalogue.data());
+  }
+}
+
 // Two descriptors of ordinary size (help.search and help.read): what one more operation adds to the build.
 void build_help_descriptors(benchmark::State& state) {
   for (auto _ : state) {
@@ -85,6 +98,7 @@ void write_capabilities(benchmark::State& state) {
 
 QUILLET_CATALOGUE_BENCH(open_app_database);
 QUILLET_CATALOGUE_BENCH(build_catalogue);
+QUILLET_CATALOGUE_BENCH(build_catalogue_with_schemas);
 QUILLET_CATALOGUE_BENCH(build_help_descriptors);
 QUILLET_CATALOGUE_BENCH(write_capabilities);
 
@@ -95,6 +109,9 @@ std::string catalogue_median(const char* name) {
 const bool registered = [] {
   quillet::bench::report_ratio("catalogue build / database open", catalogue_median("build_catalogue"),
                                catalogue_median("open_app_database"), 1.0);
+  quillet::bench::report_ratio("catalogue build with every schema / database open",
+                               catalogue_median("build_catalogue_with_schemas"), catalogue_median("open_app_database"),
+                               1.0);
   quillet::bench::report_ratio("app.capabilities answer / database open", catalogue_median("write_capabilities"),
                                catalogue_median("open_app_database"), 1.0);
   return true;

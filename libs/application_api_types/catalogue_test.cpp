@@ -46,7 +46,7 @@ TEST(OperationCatalogue, SortedUniqueAndWholeOnEveryDescriptor) {
     EXPECT_EQ(d.tool_name, tool_name_for(d.id));
     EXPECT_EQ(d.e2e_case_ids, std::vector<std::string>{"mcp." + d.id});
     EXPECT_NE(d.normalise, nullptr);
-    for (const json::Json* schema : {&d.input_schema, &d.output_schema}) {
+    for (const json::Json* schema : {&d.input_schema.get(), &d.output_schema.get()}) {
       ASSERT_TRUE(schema->is_object());
       EXPECT_TRUE(schema->contains("type"));
       EXPECT_EQ((*schema)["$schema"], "https://json-schema.org/draft/2020-12/schema");
@@ -293,7 +293,9 @@ TEST(RegisteredContracts, EachOnceUnderItsTitle) {
     if (k > 0) {
       EXPECT_LT(contracts[k - 1].name, c.name);
     }
-    EXPECT_EQ(c.root_schema()["title"], c.name);
+    EXPECT_EQ(c.schema()["title"], c.name);
+    EXPECT_EQ(c.generate(), c.schema());
+    EXPECT_EQ(&c.schema(), &c.schema());
     EXPECT_EQ(find_contract(c.name), &c);
   }
   EXPECT_EQ(find_contract("NoSuchContract"), nullptr);

@@ -17,18 +17,31 @@ nlohmann::json root_contract() {
 }
 
 template <class T>
+nlohmann::json fresh_contract() {
+  return finish_root_contract(root_contract<T>());
+}
+
+// The finished root contract of T as the catalogue publishes it: generated on the first call, then kept for the
+// process and shared by every descriptor that names T.
+template <class T>
+const nlohmann::json& published_contract() {
+  static const nlohmann::json schema = finish_root_contract(root_contract<T>());
+  return schema;
+}
+
+template <class T>
 std::expected<nlohmann::json, core::ApiError> normalise_request(const nlohmann::json& request) {
   return core::normalize_arguments<T>(request);
 }
 
 template <class T>
 Contract request_contract() {
-  return Contract{core::json::Codec<T>::schema_name(), &root_contract<T>, &normalise_request<T>};
+  return Contract{core::json::Codec<T>::schema_name(), &published_contract<T>, &normalise_request<T>, &fresh_contract<T>};
 }
 
 template <class T>
 Contract result_contract() {
-  return Contract{core::json::Codec<T>::schema_name(), &root_contract<T>, nullptr};
+  return Contract{core::json::Codec<T>::schema_name(), &published_contract<T>, nullptr, &fresh_contract<T>};
 }
 
 }  // namespace quillet::application_api_types

@@ -31,25 +31,32 @@ const json::RecordSpec& describe(const TwoFieldRequest*) {
 OperationDescriptor descriptor_for_two_fields() {
   OperationDescriptor d;
   d.id = "memos.example";
-  d.input_schema = finish_root_contract(root_contract<TwoFieldRequest>());
+  d.input_schema = PublishedSchema(finish_root_contract(root_contract<TwoFieldRequest>()));
   d.normalise = &normalise_request<TwoFieldRequest>;
   return d;
 }
 
 TEST(CheckRequiredInputFields, ListsMissingRequiredFieldsOfPlainObjectContracts) {
   const OperationDescriptor plain = descriptor_for_two_fields();
-  OperationDescriptor union_contract = plain;
-  union_contract.input_schema["anyOf"] = json::Json::array();
-  OperationDescriptor unlisted = plain;
-  unlisted.input_schema["required"].push_back("not_a_property");
-  OperationDescriptor too_many = plain;
-  for (int k = 0; k < 31; ++k) too_many.input_schema["required"].push_back("memo_id");
-  OperationDescriptor long_name = plain;
+  // A copy of `plain` whose input schema `change` edits.
+  const auto changed = [&plain](const auto& change) {
+    OperationDescriptor d = plain;
+    json::Json schema = plain.input_schema.get();
+    change(schema);
+    d.input_schema = PublishedSchema(std::move(schema));
+    return d;
+  };
+  const OperationDescriptor union_contract = changed([](json::Json& s) { s["anyOf"] = json::Json::array(); });
+  const OperationDescriptor unlisted = changed([](json::Json& s) { s["required"].push_back("not_a_property"); });
+  const OperationDescriptor too_many = changed([](json::Json& s) {
+    for (int k = 0; k < 31; ++k) s["required"].push_back("memo_id");
+  });
   const std::string name_65(65, 'n');
-  long_name.input_schema["properties"][name_65] = json::Json::object();
-  long_name.input_schema["required"].push_back(name_65);
-  OperationDescriptor not_object = plain;
-  not_object.input_schema["type"] = json::Json::array({"object"});
+  const OperationDescriptor long_name = changed([&name_65](json::Json& s) {
+    s["properties"][name_65] = json::Json::object();
+    s["required"].push_back(name_65);
+  });
+  const OperationDescriptor not_object = changed([](json::Json& s) { s["type"] = json::Json::array({"object"}); });
 
   struct Row {
     const char* name;

@@ -11,6 +11,15 @@ namespace quillet::application_api_types {
 
 namespace json = core::json;
 
+PublishedSchema::PublishedSchema(nlohmann::json schema)
+    : own_(std::make_shared<const nlohmann::json>(std::move(schema))) {}
+
+const nlohmann::json& PublishedSchema::get() const {
+  static const nlohmann::json kNone;
+  if (own_) return *own_;
+  return source_ != nullptr ? source_() : kNone;
+}
+
 const json::RecordSpec& describe(const OperationDescriptor*) {
   static const auto spec = json::record<OperationDescriptor>("OperationDescriptor", json::open)
                                .api_module("")
@@ -76,8 +85,8 @@ nlohmann::json finish_root_contract(nlohmann::json schema) {
 
 OperationDescriptor describe_operation(const OperationSpec& spec, const Contract& input, const Contract& output) {
   OperationDescriptor d;
-  d.input_schema = finish_root_contract(input.root_schema());
-  d.output_schema = finish_root_contract(output.root_schema());
+  d.input_schema = PublishedSchema(input.schema);
+  d.output_schema = PublishedSchema(output.schema);
   d.guidance = operation_discovery(spec.id, spec.description);
   d.id = std::string(spec.id);
   d.tool_name = tool_name_for(spec.id);
@@ -99,3 +108,22 @@ OperationDescriptor describe_operation(const OperationSpec& spec, const Contract
 std::string write_descriptor_json(const OperationDescriptor& descriptor) { return json::to_text(descriptor); }
 
 }  // namespace quillet::application_api_types
+
+namespace quillet::core::json {
+
+using application_api_types::PublishedSchema;
+
+bool Codec<PublishedSchema>::decode(Decoder& d, PublishedSchema& out) {
+  Json value;
+  if (!Codec<Json>::decode(d, value)) return false;
+  out = PublishedSchema(std::move(value));
+  return true;
+}
+
+void Codec<PublishedSchema>::to_value(const PublishedSchema& v, Json& out) { Codec<Json>::to_value(v.get(), out); }
+
+void Codec<PublishedSchema>::write(const PublishedSchema& v, TextWriter& w) { Codec<Json>::write(v.get(), w); }
+
+void Codec<PublishedSchema>::schema(SchemaContext& ctx, Json& out) { Codec<Json>::schema(ctx, out); }
+
+}  // namespace quillet::core::json

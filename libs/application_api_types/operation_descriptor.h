@@ -3,10 +3,13 @@
 // and, never published, the normaliser that turns a caller's arguments into the canonical request.
 //
 // Descriptors are built once, with the catalogue, by describe_operation from an operation's constants and the
-// contracts of its request and result types; after that they are read-only and shared by every thread.
+// contracts of its request and result types; after that they are read-only and shared by every thread. A
+// descriptor does not own its schemas: each contract's schema is generated on first read, once per process, and
+// shared by every descriptor that names it, so building the catalogue at start-up generates no schema.
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,36 @@ namespace quillet::application_api_types {
 // filled in), or refuses it with INVALID_ARGUMENT "Arguments do not match the operation schema".
 using RequestNormaliser = std::expected<nlohmann::json, core::ApiError> (*)(const nlohmann::json& request);
 
+// The published schema of a request or result contract, as a descriptor holds it: either the contract's shared
+// schema, generated on the first read (thread-safe, never freed), or a schema of its own (a descriptor decoded
+// from JSON, or one a test builds). Reading it never fails; copying it copies a pointer.
+class PublishedSchema {
+ public:
+  using Source = const nlohmann::json& (*)();
+
+  PublishedSchema() = default;
+  explicit PublishedSchema(Source source) : source_(source) {}
+  explicit PublishedSchema(nlohmann::json schema);
+
+  // The schema; an empty descriptor's is null.
+  const nlohmann::json& get() const;
+  operator const nlohmann::json&() const { return get(); }  // NOLINT: reads as the JSON value it publishes
+  template <class Key>
+  const nlohmann::json& operator[](const Key& key) const {
+    return get()[key];
+  }
+  template <class Key>
+  bool contains(const Key& key) const {
+    return get().contains(key);
+  }
+  bool operator==(const PublishedSchema& other) const { return get() == other.get(); }
+  bool operator==(const nlohmann::json& other) const { return get() == other; }
+
+ private:
+  Source source_ = nullptr;
+  std::shared_ptr<const nlohmann::json> own_;
+};
+
 struct OperationDescriptor {
   OperationGuidance guidance;
   std::string id;
@@ -42,8 +75,8 @@ struct OperationDescriptor {
   bool requires_idempotency = false;
   std::string cli_command;
   std::vector<std::string> e2e_case_ids;
-  nlohmann::json input_schema;
-  nlohmann::json output_schema;
+  PublishedSchema input_schema;
+  PublishedSchema output_schema;
   // Not published.
   RequestNormaliser normalise = nullptr;
 };
@@ -55,12 +88,14 @@ struct SchemaPage {
 };
 const core::json::RecordSpec& describe(const SchemaPage*);
 
-// The published contract of a request or result type: its schema name, its finished root schema, and for a
-// request type its normaliser.
+// The published contract of a request or result type: its schema name, its finished root schema (generated on
+// the first call and kept for the process), and for a request type its normaliser; `generate` builds the same
+// schema afresh each call (what the first read costs).
 struct Contract {
   std::string_view name;
-  nlohmann::json (*root_schema)() = nullptr;
+  PublishedSchema::Source schema = nullptr;
   RequestNormaliser normalise = nullptr;
+  nlohmann::json (*generate)() = nullptr;
 };
 
 // The constants of one operation.
@@ -96,3 +131,16 @@ nlohmann::json finish_root_contract(nlohmann::json schema);
 std::string write_descriptor_json(const OperationDescriptor& descriptor);
 
 }  // namespace quillet::application_api_types
+
+namespace quillet::core::json {
+
+// A descriptor's schema reads and writes as the JSON value it holds.
+template <>
+struct Codec<application_api_types::PublishedSchema> {
+  static bool decode(Decoder& d, application_api_types::PublishedSchema& out);
+  static void to_value(const application_api_types::PublishedSchema& v, Json& out);
+  static void write(const application_api_types::PublishedSchema& v, TextWriter& w);
+  static void schema(SchemaContext& ctx, Json& out);
+};
+
+}  // namespace quillet::core::json

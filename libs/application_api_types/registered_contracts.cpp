@@ -46,12 +46,29 @@
 
 namespace quillet::application_api_types {
 
+namespace {
+
+// The two self-description contracts are written by hand (their roots are "anyOf" two alternatives); they are
+// kept like the declared ones: generated on the first read, then shared.
+nlohmann::json fresh_schema_request() { return finish_root_contract(schema_request_contract()); }
+nlohmann::json fresh_schema_response() { return finish_root_contract(schema_response_contract()); }
+const nlohmann::json& published_schema_request() {
+  static const nlohmann::json schema = fresh_schema_request();
+  return schema;
+}
+const nlohmann::json& published_schema_response() {
+  static const nlohmann::json schema = fresh_schema_response();
+  return schema;
+}
+
+}  // namespace
+
 std::span<const Contract> registered_contracts() {
   static const std::vector<Contract> contracts = [] {
     std::vector<Contract> all = {
         request_contract<Empty>(),
-        Contract{"SchemaRequest", &schema_request_contract, &normalise_schema_request},
-        Contract{"SchemaResponse", &schema_response_contract, nullptr},
+        Contract{"SchemaRequest", &published_schema_request, &normalise_schema_request, &fresh_schema_request},
+        Contract{"SchemaResponse", &published_schema_response, nullptr, &fresh_schema_response},
         request_contract<OperationRequest>(),
         request_contract<OperationKeyRequest>(),
         result_contract<AppConnectionIdentity>(),
