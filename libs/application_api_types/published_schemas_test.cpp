@@ -48,6 +48,7 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/references/reference_records.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
@@ -630,6 +631,15 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("memos.delete_preview", MemoDeleteImpact{});
   write_default("memos.delete_many", MemoDeleteManyResult{});
   write_default("editor.get_draft", EditorDraftPage{});
+  write_default("request_context.read", RequestContextReadResult{});
+  AppContextSnapshot presentation{AppContextState::Ambiguous, std::nullopt, std::nullopt,
+                                  {ViewSummary{"s", "w", "l", "r", ViewScreen::Drafts}},
+                                  ContextSavedMetadata{"m", "r", "t", 1, false, ContextLabels{{"t"}, {}},
+                                                       ContextFolder{}}};
+  write_default("request_context.read",
+                RequestContextReadResult{{"j", "r", "now", presentation, CapturedTextSummary{3, "h"}, std::nullopt},
+                                         RequestContextPart::Selection, 2, "abc", "h", 5, false,
+                                         CapturedSelectionLocator{"a", "b", 1}});
   const FolderSnapshot folder{"f", "r", "Work", false, "group_root", 2, false};
   write_default("folders.list", FolderPage{{folder, FolderSnapshot{}}, "next"});
   write_default("folders.list", FolderPage{});

@@ -42,6 +42,7 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
@@ -102,6 +103,7 @@ std::span<const Contract> registered_contracts() {
         request_contract<SemanticSearchRequest>(),
         result_contract<SemanticSearchPage>(),
         request_contract<RequestContextReadRequest>(),
+        result_contract<RequestContextReadResult>(),
         request_contract<EditorReadRequest>(),
         result_contract<EditorDraftPage>(),
         request_contract<EditorApplyRequest>(),
