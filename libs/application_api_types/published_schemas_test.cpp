@@ -37,6 +37,7 @@
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
+#include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -58,6 +59,9 @@
 #include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/retained_file_request.h"
+#include "application_api_types/views/state/navigation_target.h"
+#include "application_api_types/views/state/view_operation_result.h"
+#include "application_api_types/views/state/view_state.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -276,6 +280,22 @@ const std::vector<RequestSamples>& request_samples() {
        {R"([[["m","r","pipeline_records"]],"i","k"])"},
        {R"({"sources":[],"expected_impact_revision":"i"})", R"([[],"i","k",1])"}},
       {"SharedFoldersRequest", {"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"}},
+      {"ListSelectionScopesRequest", {"{}", R"(["c",5])"}, {R"({"page":1})", R"({"limit":-1})"}},
+      {"ListSelectionGetRequest",
+       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])"},
+       {R"({"scope_id":"s","selected_only":null})", R"({"scope_id":"s","offset":null})", "{}"}},
+      {"ListSelectionChoicesRequest",
+       {R"({"scope_id":"s","folder_id":"f"})"},
+       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})"}},
+      {"ListSelectionUpdateRequest",
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":false},)"
+        R"("idempotency_key":"k"})",
+        R"(["s","r",["metadata","c",true],"k"])"},
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true,)"
+        R"("memo_ids":[]},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})"}},
       {"FolderPageRequest",
        {"{}", R"(["p",null,10,null])"},
        {R"({"limit":null})", R"({"limit":-1})", R"({"depth":1})"}},
@@ -713,6 +733,13 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<SelectionMutationResult>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),
+      request_contract<ListSelectionScopesRequest>(),
+      request_contract<ListSelectionGetRequest>(),
+      request_contract<ListSelectionChoicesRequest>(),
+      request_contract<ListSelectionUpdateRequest>(),
+      result_contract<ViewOperationResult>(),
+      result_contract<ViewState>(),
+      result_contract<NavigationTarget>(),
   };
   return contracts;
 }
