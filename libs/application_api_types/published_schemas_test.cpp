@@ -668,9 +668,9 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                 FolderContents{folder, {{MemoFolderItem{"m"}, "mr", "Title"}, {FolderFolderItem{"c"}, "cr", {}}}, {}});
   write_default("folders.delete_preview",
                 FolderDeleteImpact{"f", "r", FolderDeletePolicy::DeleteAll, "i", {ResourceVersion{"f", "r", "folder"}},
-                                   {"f"}, {"m"}, {}, {}, {"p"}, {"rep"}, {}});
+                                   {{"f"}, {"m"}, {}, {}, {"p"}, {"rep"}}, {"b"}});
   write_default("folders.delete", FolderDeleteResult{MutationResult{"op", {"f"}, std::nullopt, "committed", {}, {}},
-                                                     {"f"}, {}, {"m"}, {"c"}, {}, {}});
+                                                     {{"f"}, {}, {"m"}, {"c"}, {}, {}}});
   OrganizationPostconditions evidence{{folder}, {MemoSnapshot{}}, false, {MemoPreservation{}}};
   for (const char* id : {"folders.create", "folders.update", "folders.move", "folders.reorder", "memos.move"}) {
     write_default(id, FolderMutationResult{});

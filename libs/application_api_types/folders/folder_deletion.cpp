@@ -8,6 +8,20 @@ namespace {
 constexpr std::string_view kFolderDeletionModule = "folders";
 }
 
+const json::RecordSpec& describe(const FolderDeletionEffects*) {
+  using E = FolderDeletionEffects;
+  static const auto spec = json::record<E>("FolderDeletionEffects", json::open)
+                               .api_module(kFolderDeletionModule)
+                               .field<&E::deleted_folder_ids>("deleted_folder_ids")
+                               .field<&E::deleted_memo_ids>("deleted_memo_ids")
+                               .field<&E::unfiled_memo_ids>("unfiled_memo_ids")
+                               .field<&E::promoted_folder_ids>("promoted_folder_ids")
+                               .field<&E::removed_plan_ids>("removed_plan_ids")
+                               .field<&E::retained_report_ids>("retained_report_ids")
+                               .build();
+  return spec;
+}
+
 const json::RecordSpec& describe(const FolderDeletePreviewRequest*) {
   using R = FolderDeletePreviewRequest;
   static const auto spec = json::record<R>("FolderDeletePreviewRequest", json::closed)
@@ -27,12 +41,7 @@ const json::RecordSpec& describe(const FolderDeleteImpact*) {
                                .field<&I::policy>("policy")
                                .field<&I::impact_revision>("impact_revision")
                                .field<&I::affected_resources>("affected_resources")
-                               .field<&I::deleted_folder_ids>("deleted_folder_ids")
-                               .field<&I::deleted_memo_ids>("deleted_memo_ids")
-                               .field<&I::unfiled_memo_ids>("unfiled_memo_ids")
-                               .field<&I::promoted_folder_ids>("promoted_folder_ids")
-                               .field<&I::removed_plan_ids>("removed_plan_ids")
-                               .field<&I::retained_report_ids>("retained_report_ids")
+                               .field<&I::effects>("effects", json::flatten)
                                .field<&I::blocked_memo_ids>("blocked_memo_ids")
                                .build();
   return spec;
@@ -56,12 +65,7 @@ const json::RecordSpec& describe(const FolderDeleteResult*) {
   static const auto spec = json::record<R>("FolderDeleteResult", json::open)
                                .api_module(kFolderDeletionModule)
                                .field<&R::receipt>("receipt", json::flatten)
-                               .field<&R::deleted_folder_ids>("deleted_folder_ids")
-                               .field<&R::deleted_memo_ids>("deleted_memo_ids")
-                               .field<&R::unfiled_memo_ids>("unfiled_memo_ids")
-                               .field<&R::promoted_folder_ids>("promoted_folder_ids")
-                               .field<&R::removed_plan_ids>("removed_plan_ids")
-                               .field<&R::retained_report_ids>("retained_report_ids")
+                               .field<&R::effects>("effects", json::flatten)
                                .build();
   return spec;
 }

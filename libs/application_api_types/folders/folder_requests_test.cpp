@@ -361,7 +361,12 @@ TEST(FolderRecordSchemas, RequestsAndResults) {
 
   const json::Json impact = root_contract<FolderDeleteImpact>();
   EXPECT_FALSE(impact.contains("additionalProperties"));
-  EXPECT_EQ(impact["required"].size(), 12u);
+  EXPECT_EQ(impact["required"],
+            json::Json::array({"folder_id", "revision", "policy", "impact_revision", "affected_resources",
+                               "deleted_folder_ids", "deleted_memo_ids", "unfiled_memo_ids", "promoted_folder_ids",
+                               "removed_plan_ids", "retained_report_ids", "blocked_memo_ids"}));
+  EXPECT_EQ(impact["properties"].size(), 12u);
+  EXPECT_FALSE(impact["$defs"].contains("FolderDeletionEffects"));
   EXPECT_EQ(impact["properties"]["affected_resources"]["items"], (json::Json{{"$ref", "#/$defs/ResourceVersion"}}));
   EXPECT_EQ(impact["$defs"]["FolderDeletePolicy"],
             (json::Json{{"type", "string"},
@@ -374,6 +379,16 @@ TEST(FolderRecordSchemas, RequestsAndResults) {
             json::Json::array({"operation_id", "affected_ids", "status", "deleted_folder_ids", "deleted_memo_ids",
                                "unfiled_memo_ids", "promoted_folder_ids", "removed_plan_ids",
                                "retained_report_ids"}));
+}
+
+TEST(FolderRecordWriters, DeletionEffectsSitAtTheTopLevel) {
+  FolderDeleteResult result;
+  result.effects.unfiled_memo_ids = {"m"};
+  const json::Json written = json::to_value(result);
+  EXPECT_FALSE(written.contains("effects"));
+  EXPECT_EQ(written["unfiled_memo_ids"], json::Json::array({"m"}));
+  EXPECT_EQ(written["retained_report_ids"], json::Json::array());
+  EXPECT_EQ(json::decode_value<FolderDeleteResult>(written).value(), result);
 }
 
 TEST(FolderRecordWriters, MutationResultLeavesOutAbsentEvidence) {
