@@ -10,8 +10,8 @@ namespace quillet::application_api_types {
 namespace {
 
 OperationSpec folder_read_spec(std::string_view id, std::string_view description, ResultKind result) {
-  return OperationSpec{id,     description,        "folder", Effect::Read, result, ResourceKind::Folder,
-                       MemoCitationEffect::None, false,      false};
+  return OperationSpec{
+      id, description, "folder", Effect::Read, result, ResourceKind::Folder, MemoCitationEffect::None, false, false};
 }
 
 // A write's citation effect comes from the shared table.

@@ -20,7 +20,8 @@ TEST(FolderReadRequests, PageRequest) {
           {"{}", R"({"cursor":null,"limit":50,"parent_folder_id":null,"query":null})"},
           {R"({"query":null,"cursor":null})", R"({"cursor":null,"limit":50,"parent_folder_id":null,"query":null})"},
           {R"({"limit":0})", R"({"cursor":null,"limit":0,"parent_folder_id":null,"query":null})"},
-          {R"({"limit":1000,"query":"work"})", R"({"cursor":null,"limit":1000,"parent_folder_id":null,"query":"work"})"},
+          {R"({"limit":1000,"query":"work"})",
+           R"({"cursor":null,"limit":1000,"parent_folder_id":null,"query":"work"})"},
           {R"(["p",null,10,null])", R"({"cursor":null,"limit":10,"parent_folder_id":"p","query":null})"},
           {R"({"limit":null})", nullptr, "invalid type: null, expected usize", "limit"},
           {R"({"limit":-1})", nullptr, "invalid value: integer `-1`, expected usize", "limit"},
@@ -196,7 +197,8 @@ TEST(FolderWriteRequests, UpdateAndMove) {
            "`index`, `idempotency_key`",
            "parent"},
           {R"(["f","r"])", nullptr, "invalid length 3, expected struct FolderMoveRequest with 6 elements"},
-          {R"(["f","r",null,["d","dr"]])", nullptr, "invalid length 4, expected struct FolderMoveRequest with 6 elements"},
+          {R"(["f","r",null,["d","dr"]])", nullptr,
+           "invalid length 4, expected struct FolderMoveRequest with 6 elements"},
       });
 }
 
@@ -232,7 +234,8 @@ TEST(FolderWriteRequests, ReorderAndMemoMove) {
                 R"({"folder_id":"b","expected_revision":"2"}],"index":0)")
                .c_str(),
            R"({"destination":{"expected_revision":"gr","folder_id":"group_root"},"idempotency_key":"k","index":0,)"
-           R"("memos":[],"sources":[{"expected_revision":"1","folder_id":"a"},{"expected_revision":"2","folder_id":"b"}]})"},
+           R"("memos":[],"sources":[{"expected_revision":"1","folder_id":"a"},)"
+           R"({"expected_revision":"2","folder_id":"b"}]})"},
           {R"([[],[],["d","dr"],null,"k"])",
            R"({"destination":{"expected_revision":"dr","folder_id":"d"},"idempotency_key":"k","memos":[]})"},
           {move(R"("memos":[],"sources":null)").c_str(), nullptr, "invalid type: null, expected a sequence",

@@ -12,7 +12,8 @@ namespace json = core::json;
 
 TEST(SemanticSearchHits, SchemaBoundsThePercentageToAByte) {
   const json::Json page = root_contract<SemanticSearchPage>();
-  EXPECT_EQ(page["properties"]["items"], (json::Json{{"type", "array"}, {"items", {{"$ref", "#/$defs/SemanticSearchHit"}}}}));
+  EXPECT_EQ(page["properties"]["items"],
+            (json::Json{{"type", "array"}, {"items", {{"$ref", "#/$defs/SemanticSearchHit"}}}}));
   const json::Json& hit = page["$defs"]["SemanticSearchHit"];
   EXPECT_EQ(hit["additionalProperties"], false);
   EXPECT_EQ(hit["required"], json::Json::array({"memo"}));

@@ -56,7 +56,8 @@ TEST(SharedFolderRecords, Schemas) {
             (json::Json{{"type", "array"},
                         {"items", {{"type", "string"}}},
                         {"default", json::Json::array()},
-                        {"description", "Optional exact saved-memo set whose placement revision will guard Copy/Move."}}));
+                        {"description",
+                         "Optional exact saved-memo set whose placement revision will guard Copy/Move."}}));
 
   const json::Json snapshot = root_contract<SharedFoldersSnapshot>();
   EXPECT_EQ(snapshot["additionalProperties"], false);
@@ -133,7 +134,8 @@ TEST(SharedFolderRequests, CopyMoveAndCancel) {
            "expected_routing_revision"},
           {copy_with("18446744073709551616").c_str(), nullptr,
            "invalid type: floating point `1.8446744073709552e19`, expected u64", "expected_routing_revision"},
-          {R"({"memo_ids":[],"expected_placement_revision":7})", nullptr, "invalid type: integer `7`, expected a string",
+          {R"({"memo_ids":[],"expected_placement_revision":7})", nullptr,
+           "invalid type: integer `7`, expected a string",
            "expected_placement_revision"},
           {R"({"memo_ids":[],"expected_placement_revision":null})", nullptr, "invalid type: null, expected a string",
            "expected_placement_revision"},

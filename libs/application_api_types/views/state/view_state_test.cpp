@@ -97,11 +97,14 @@ TEST(ViewStates, EveryVariantReadsStrictly) {
       {"navigation", R"("history":[],"can_go_back":false,"can_go_forward":false,"loading":false,"editor_ready":true)",
        R"("memo_id":"m")", R"("history":[],"can_go_back":false,"can_go_forward":false,"loading":false)",
        "editor_ready"},
-      {"filters", std::string(R"("screen":"memos","search":"","tag_ids":["t"],"category_ids":[],"date_filter":false,)") + kPeriod,
+      {"filters",
+       std::string(R"("screen":"memos","search":"","tag_ids":["t"],"category_ids":[],"date_filter":false,)") +
+           kPeriod,
        R"("query":"q")",
        std::string(R"("search":"","tag_ids":[],"category_ids":[],"date_filter":false,)") + kPeriod, "screen"},
       {"nested",
-       R"("sort":"name","direction":"desc","pinned_folder_ids":["f"],"pinned_order":[{"kind":"folder","folder_id":"f"}],)"
+       R"("sort":"name","direction":"desc","pinned_folder_ids":["f"],)"
+       R"("pinned_order":[{"kind":"folder","folder_id":"f"}],)"
        R"("unfiled_order":[{"kind":"memo","memo_id":"m"}])",
        R"("section":"pinned")",
        R"("direction":"desc","pinned_folder_ids":[],"pinned_order":[],"unfiled_order":[])", "sort"},
@@ -240,7 +243,8 @@ TEST(ViewStates, Schema) {
   EXPECT_EQ(filters["tag_ids"], (json::Json{{"type", "array"}, {"items", {{"type", "string"}}}}));
   EXPECT_EQ(variants[11]["properties"]["pinned_order"],
             (json::Json{{"type", "array"}, {"items", {{"$ref", "#/$defs/FolderItem"}}}}));
-  EXPECT_EQ(variants[6]["properties"]["current"], (json::Json{{"type", "integer"}, {"format", "uint"}, {"minimum", 0}}));
+  EXPECT_EQ(variants[6]["properties"]["current"],
+            (json::Json{{"type", "integer"}, {"format", "uint"}, {"minimum", 0}}));
   EXPECT_EQ(variants[6]["properties"]["result_query"], (json::Json{{"type", json::Json::array({"string", "null"})}}));
   EXPECT_EQ(variants[4]["properties"]["available_panels"]["items"], (json::Json{{"$ref", "#/$defs/DocumentPanel"}}));
   const json::Json& defs = document["$defs"];
