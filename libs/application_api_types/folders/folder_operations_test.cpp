@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/descriptor_cases.h"
+#include "application_api_types/input_checks.h"
 #include "core/json/codec_io.h"
 
 namespace quillet::application_api_types {
@@ -88,6 +89,18 @@ TEST(FolderOperations, TenDescriptorsInBuildOrder) {
   EXPECT_EQ(ops[1].output_schema["additionalProperties"], false);
   EXPECT_FALSE(ops[1].output_schema.contains("$defs"));
   EXPECT_TRUE(json::to_value(ops[3])["result_resource_kind"].is_null());
+}
+
+TEST(FolderOperations, InputCheckNamesTheMissingRequiredMembers) {
+  const std::vector<OperationDescriptor> ops = build_folder_operations();
+  const auto refused = check_required_input_fields(ops[3], json::Json{{"name", "n"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().details["argument_error"], "missing field `parent`");
+  EXPECT_EQ(refused.error().details["missing_fields"], json::Json::array({"parent", "idempotency_key"}));
+  // A read whose members are all optional takes the empty object and gives its canonical form.
+  const auto listed = check_required_input_fields(ops[0], json::Json::object());
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ((*listed)["limit"], 50);
 }
 
 }  // namespace
