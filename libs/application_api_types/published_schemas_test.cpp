@@ -28,12 +28,16 @@
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
+#include "application_api_types/folders/folder_deletion.h"
+#include "application_api_types/folders/folder_reads.h"
 #include "application_api_types/folders/folder_records.h"
+#include "application_api_types/folders/folder_writes.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
+#include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -45,13 +49,19 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/references/reference_records.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
+#include "application_api_types/shared_folders/shared_folder_placement.h"
+#include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/retained_file_request.h"
+#include "application_api_types/views/state/navigation_target.h"
+#include "application_api_types/views/state/view_operation_result.h"
+#include "application_api_types/views/state/view_state.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -270,6 +280,87 @@ const std::vector<RequestSamples>& request_samples() {
        {R"([[["m","r","pipeline_records"]],"i","k"])"},
        {R"({"sources":[],"expected_impact_revision":"i"})", R"([[],"i","k",1])"}},
       {"SharedFoldersRequest", {"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"}},
+      {"ListSelectionScopesRequest", {"{}", R"(["c",5])"}, {R"({"page":1})", R"({"limit":-1})"}},
+      {"ListSelectionGetRequest",
+       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])"},
+       {R"({"scope_id":"s","selected_only":null})", R"({"scope_id":"s","offset":null})", "{}"}},
+      {"ListSelectionChoicesRequest",
+       {R"({"scope_id":"s","folder_id":"f"})"},
+       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})"}},
+      {"ListSelectionUpdateRequest",
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":false},)"
+        R"("idempotency_key":"k"})",
+        R"(["s","r",["metadata","c",true],"k"])"},
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true,)"
+        R"("memo_ids":[]},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})"}},
+      {"FolderPageRequest",
+       {"{}", R"(["p",null,10,null])"},
+       {R"({"limit":null})", R"({"limit":-1})", R"({"depth":1})"}},
+      {"FolderRequest",
+       {R"({"folder_id":"group_root"})"},
+       {"{}", R"({"folder_id":7})", R"({"folder_id":"f","limit":1})"}},
+      {"FolderContentsRequest", {R"({"folder_id":"f"})", R"(["f",20,null])"}, {R"({"folder_id":"f","query":"x"})"}},
+      {"FolderCreateRequest",
+       {R"({"parent":{"folder_id":"p","expected_revision":"r"},"idempotency_key":"k"})",
+        R"({"parent":{"folder_id":"p","expected_revision":"r"},"idempotency_key":"k","shared_folder_ids":[],)"
+        R"("contents":{"items":[{"item":{"kind":"folder","folder_id":"c"},"expected_revision":"cr"}],)"
+        R"("sources":[{"folder_id":"s","expected_revision":"sr"}]},"index":0,"name":"n","show_as_single":true})"},
+       {R"({"parent":null,"idempotency_key":"k"})",
+        R"({"parent":{"folder_id":"p","expected_revision":"r"},"idempotency_key":"k","show_as_single":null})",
+        R"({"parent":{"folder_id":"p","expected_revision":"r"},"idempotency_key":"k","contents":{"items":[]}})",
+        R"({"parent":{"folder_id":"p","expected_revision":"r"},"idempotency_key":"k","colour":"red"})"}},
+      {"FolderDeletePreviewRequest",
+       {R"({"folder_id":"f","policy":"delete_all"})"},
+       {R"({"folder_id":"f","policy":"Delete_All"})", R"({"folder_id":"f"})"}},
+      {"FolderDeleteRequest",
+       {R"({"folder_id":"f","expected_revision":"r","expected_impact_revision":"i","policy":"delete_memos",)"
+        R"("idempotency_key":"k"})"},
+       {R"({"folder_id":"f","expected_revision":"r","policy":"delete_all","idempotency_key":"k"})",
+        R"({"folder_id":"f","expected_revision":null,"expected_impact_revision":"i","policy":"delete_all",)"
+        R"("idempotency_key":"k"})"}},
+      {"FolderUpdateRequest",
+       {R"({"folder_id":"f","expected_revision":"r","idempotency_key":"k"})",
+        R"({"folder_id":"f","expected_revision":"r","idempotency_key":"k","name":{"action":"set","value":"W"},)"
+        R"("show_as_single":false})"},
+       {R"({"folder_id":"f","expected_revision":"r","idempotency_key":"k","name":null})",
+        R"({"folder_id":"f","expected_revision":"r","idempotency_key":"k","color":"red"})"}},
+      {"FolderMoveRequest",
+       {R"({"folder_id":"f","expected_revision":"r","destination":{"folder_id":"d","expected_revision":"dr"},)"
+        R"("idempotency_key":"k"})",
+        R"(["f","r",["s","sr"],["d","dr"],2,"k"])"},
+       {R"({"folder_id":"f","expected_revision":"r","idempotency_key":"k"})",
+        R"({"folder_id":"f","expected_revision":"r","destination":{"folder_id":"d","expected_revision":"dr"},)"
+        R"("index":-1,"idempotency_key":"k"})"}},
+      {"FolderReorderRequest",
+       {R"({"folder_id":"f","expected_revision":"r","items":[],"idempotency_key":"k"})",
+        R"(["f","r",[{"item":{"kind":"memo","memo_id":"m"},"expected_revision":"mr"}],"k"])"},
+       {R"({"folder_id":"f","expected_revision":"r","items":[]})",
+        R"({"folder_id":"f","expected_revision":"r","items":[{"item":{"kind":"note"},"expected_revision":"r"}],)"
+        R"("idempotency_key":"k"})"}},
+      {"MemoMoveRequest",
+       {R"({"memos":[{"memo_id":"m","expected_revision":"mr"}],"destination":{"folder_id":"group_root",)"
+        R"("expected_revision":"g"},"idempotency_key":"k"})",
+        R"([[],[{"folder_id":"a","expected_revision":"1"}],["d","dr"],0,"k"])"},
+       {R"({"memos":[],"sources":null,"destination":{"folder_id":"d","expected_revision":"dr"},"idempotency_key":"k"})",
+        R"({"memos":[],"destination":null,"idempotency_key":"k"})"}},
+      {"SharedFolderCopyRequest",
+       {R"({"memo_ids":["m"],"destination_folder_id":"d","expected_routing_revision":18446744073709551615,)"
+        R"("expected_placement_revision":"p","idempotency_key":"k"})"},
+       {R"({"memo_ids":["m"],"destination_folder_id":"d","expected_routing_revision":-1,)"
+        R"("expected_placement_revision":"p","idempotency_key":"k"})",
+        R"({"memo_ids":["m"],"destination_folder_id":"d","expected_routing_revision":1,)"
+        R"("expected_placement_revision":"p","idempotency_key":"k","source_folder_id":"s"})"}},
+      {"SharedFolderMoveRequest",
+       {R"([["m"],"d","s",["s"],0,"p","k"])"},
+       {R"({"memo_ids":["m"],"destination_folder_id":"d","source_folder_id":"s","expected_routing_revision":1,)"
+        R"("expected_placement_revision":"p","idempotency_key":"k"})"}},
+      {"SharedFolderMoveCancelRequest",
+       {R"(["mv","g","k"])"},
+       {R"({"move_id":"mv","expected_generation":"g"})",
+        R"({"move_id":"mv","expected_generation":1,"idempotency_key":"k"})"}},
       {"RequestContextReadRequest",
        {R"({"job_id":"j","expected_revision":"r","part":{"selection":null}})"},
        {R"({"job_id":"j"})", R"({"job_id":"j","expected_revision":"r","part":"x"})"}},
@@ -563,6 +654,42 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("memos.delete_preview", MemoDeleteImpact{});
   write_default("memos.delete_many", MemoDeleteManyResult{});
   write_default("editor.get_draft", EditorDraftPage{});
+  write_default("request_context.read", RequestContextReadResult{});
+  AppContextSnapshot presentation{AppContextState::Ambiguous, std::nullopt, std::nullopt,
+                                  {ViewSummary{"s", "w", "l", "r", ViewScreen::Drafts}},
+                                  ContextSavedMetadata{"m", "r", "t", 1, false, ContextLabels{{"t"}, {}},
+                                                       ContextFolder{}}};
+  write_default("request_context.read",
+                RequestContextReadResult{{"j", "r", "now", presentation, CapturedTextSummary{3, "h"}, std::nullopt},
+                                         RequestContextPart::Selection, 2, "abc", "h", 5, false,
+                                         CapturedSelectionLocator{"a", "b", 1}});
+  const FolderSnapshot folder{"f", "r", "Work", false, "group_root", 2, false};
+  write_default("folders.list", FolderPage{{folder, FolderSnapshot{}}, "next"});
+  write_default("folders.list", FolderPage{});
+  write_default("folders.get", folder);
+  write_default("folders.contents",
+                FolderContents{folder, {{MemoFolderItem{"m"}, "mr", "Title"}, {FolderFolderItem{"c"}, "cr", {}}}, {}});
+  write_default("folders.delete_preview",
+                FolderDeleteImpact{"f", "r", FolderDeletePolicy::DeleteAll, "i", {ResourceVersion{"f", "r", "folder"}},
+                                   {{"f"}, {"m"}, {}, {}, {"p"}, {"rep"}}, {"b"}});
+  write_default("folders.delete", FolderDeleteResult{MutationResult{"op", {"f"}, std::nullopt, "committed", {}, {}},
+                                                     {{"f"}, {}, {"m"}, {"c"}, {}, {}}});
+  OrganizationPostconditions evidence{{folder}, {MemoSnapshot{}}, false, {MemoPreservation{}}};
+  for (const char* id : {"folders.create", "folders.update", "folders.move", "folders.reorder", "memos.move"}) {
+    write_default(id, FolderMutationResult{});
+    write_default(id, FolderMutationResult{MutationResult{"op", {"f"}, std::nullopt, "committed", {}, {}}, evidence});
+  }
+  const SharedMemoPlacement placement{"m", {"s"}, {"s", "t"}, "local"};
+  write_default("shared_folders.list",
+                SharedFoldersSnapshot{3, "p", {{"s", "Team", true, false, {"t"}, true}}, {placement},
+                                      {{"mv", "g", "running", {}, {"t"}, {}}, {"mv2", "g", "blocked", {}, {}, {"x"}}}});
+  write_default("shared_folders.list", SharedFoldersSnapshot{});
+  for (const char* id :
+       {"memos.copy_to_shared_folder", "memos.move_to_shared_folder", "memos.cancel_shared_folder_move"}) {
+    write_default(id, SharedFolderPlacementResult{});
+    write_default(id, SharedFolderPlacementResult{"op", {"m"}, "mv", "g", "pending_sync", 18446744073709551615u, "p",
+                                                  {placement}, {"s"}, {"t"}});
+  }
   const EditorSelection selection{"sr", "text", 1, 5, "sel", 9, true};
   write_default("editor.get_selection",
                 EditorDraftPage{EditorSnapshotSource::Draft,
@@ -583,7 +710,6 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<JobResultRead>(),
       request_contract<SelectionRemoveManyRequest>(),
       request_contract<NotificationMutationRequest>(),
-      request_contract<SharedFoldersRequest>(),
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),
       request_contract<PresselSource>(),
@@ -608,9 +734,15 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<LinkRemoveManyRequest>(),
       result_contract<LinkPage>(),
       result_contract<SelectionMutationResult>(),
-      result_contract<FolderSnapshot>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),
+      request_contract<ListSelectionScopesRequest>(),
+      request_contract<ListSelectionGetRequest>(),
+      request_contract<ListSelectionChoicesRequest>(),
+      request_contract<ListSelectionUpdateRequest>(),
+      result_contract<ViewOperationResult>(),
+      result_contract<ViewState>(),
+      result_contract<NavigationTarget>(),
   };
   return contracts;
 }

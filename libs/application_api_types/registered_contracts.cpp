@@ -21,6 +21,10 @@
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/export_operations.h"
 #include "application_api_types/exports/pressel_request.h"
+#include "application_api_types/folders/folder_deletion.h"
+#include "application_api_types/folders/folder_operations.h"
+#include "application_api_types/folders/folder_reads.h"
+#include "application_api_types/folders/folder_writes.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_operations.h"
@@ -38,10 +42,15 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
+#include "application_api_types/shared_folders/shared_folder_operations.h"
+#include "application_api_types/shared_folders/shared_folder_placement.h"
+#include "application_api_types/shared_folders/shared_folder_snapshots.h"
+#include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/upload_contracts.h"
 
 namespace quillet::application_api_types {
@@ -111,6 +120,7 @@ std::span<const Contract> registered_contracts() {
         request_contract<SemanticSearchRequest>(),
         result_contract<SemanticSearchPage>(),
         request_contract<RequestContextReadRequest>(),
+        result_contract<RequestContextReadResult>(),
         request_contract<EditorReadRequest>(),
         result_contract<EditorDraftPage>(),
         request_contract<EditorApplyRequest>(),
@@ -206,6 +216,28 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
+        request_contract<FolderPageRequest>(),
+        result_contract<FolderPage>(),
+        request_contract<FolderRequest>(),
+        result_contract<FolderSnapshot>(),
+        request_contract<FolderContentsRequest>(),
+        result_contract<FolderContents>(),
+        request_contract<FolderCreateRequest>(),
+        result_contract<FolderMutationResult>(),
+        request_contract<FolderDeletePreviewRequest>(),
+        result_contract<FolderDeleteImpact>(),
+        request_contract<FolderDeleteRequest>(),
+        result_contract<FolderDeleteResult>(),
+        request_contract<FolderUpdateRequest>(),
+        request_contract<FolderMoveRequest>(),
+        request_contract<FolderReorderRequest>(),
+        request_contract<MemoMoveRequest>(),
+        request_contract<SharedFoldersRequest>(),
+        result_contract<SharedFoldersSnapshot>(),
+        request_contract<SharedFolderCopyRequest>(),
+        request_contract<SharedFolderMoveRequest>(),
+        request_contract<SharedFolderMoveCancelRequest>(),
+        result_contract<SharedFolderPlacementResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -220,6 +252,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,
+      &build_folder_operations,  &build_shared_folder_operations,
   };
   return kBuilders;
 }

@@ -7,7 +7,10 @@ namespace json = core::json;
 const json::RecordSpec& describe(const SharedFoldersRequest*) {
   static const auto spec = json::record<SharedFoldersRequest>("SharedFoldersRequest", json::closed)
                                .api_module("shared_folders")
-                               .field<&SharedFoldersRequest::memo_ids>("memo_ids", json::defaulted)
+                               .field<&SharedFoldersRequest::memo_ids>(
+                                   "memo_ids", json::defaulted,
+                                   json::doc("Optional exact saved-memo set whose placement revision will guard "
+                                             "Copy/Move."))
                                .build();
   return spec;
 }
