@@ -235,6 +235,22 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
       {"SelectionPageRequest", {R"({"memo_id":"m"})", R"(["m","processed",20,null])"}, {R"(["m"])"}},
       {"SelectionRequest", {R"(["m","s"])"}, {R"({"memo_id":"m"})", R"({"memo_id":"m","selection_id":"s","x":1})"}},
+      {"SelectionActionRequest",
+       {R"({"action":"create_plan","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":{"kind":"range","start":0,"end":3},"plan":{"kind":"reminder"}})",
+        R"(["create_comment","m","processed","r","k",["exact","q"],
+            {"candidate":{"kind":"edit","replacements":[["a","b"]]},"comment_changes":[["s",null]]},"c",
+            ["m2","s2","r2"]])",
+        R"({"action":"create_link","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"link_to":{"memo_id":"m2","selection_id":"s2","expected_revision":"r2"},
+            "comment":null,"document":null})"},
+       {R"({"action":"CREATE_PLAN","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"plan":{"kind":"reminder"}})",
+        R"({"action":"create_comment","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"comment":"c","plan":{"kind":"reminder"}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","target":["exact","q"],"comment":"c"})",
+        R"({"action":"create_link","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"link_to":null})"}},
       {"SelectionUpdateRequest",
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":["range",0,3]})"},
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":{"kind":"x"}})"}},
@@ -553,6 +569,35 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
     write_default(id, PlanMutationResult{plan_receipt, plan, BodyPreservationProof{}});
     write_default(id, PlanMutationResult{});
   }
+  SelectionSnapshot stored_selection;
+  stored_selection.memo_id = "m";
+  stored_selection.selection_id = "s";
+  stored_selection.revision = "r";
+  stored_selection.text_layer = TextLayer::Processed;
+  stored_selection.selected_text = "text";
+  stored_selection.source_spans = {{0, 4}};
+  stored_selection.offset_encoding = "utf8_bytes";
+  stored_selection.comment = "last";
+  stored_selection.messages = {{"c1", "first", CommentAuthor::Me}, {"c2", "last", std::nullopt}};
+  stored_selection.plan_ids = {"p"};
+  stored_selection.links = {{"m2", "s2", "r2"}};
+  for (const char* id : {"selections.list", "comments.list"}) {
+    write_default(id, SelectionPage{{stored_selection, SelectionSnapshot{}}, "next"});
+    write_default(id, SelectionPage{});
+  }
+  for (const char* id : {"selections.get", "comments.get"}) {
+    write_default(id, stored_selection);
+    write_default(id, SelectionSnapshot{});
+  }
+  const MutationResult selection_receipt{"op", {"s"}, MutationMemo{}, "committed", {},
+                                         {ResourceVersion{"m", "r", "memo"}}};
+  for (const char* id :
+       {"selections.create_action", "selections.update", "comments.add", "comments.set", "comments.remove"}) {
+    write_default(id, SelectionMutationResult{selection_receipt, ExactEditCommitProof{}, stored_selection, plan,
+                                              CommentMessage{"c2", "last", CommentAuthor::Ai}});
+    write_default(id, SelectionMutationResult{});
+  }
+  for (const char* id : {"selections.remove", "selections.remove_many"}) write_default(id, selection_receipt);
   write_default("drafts.create", DocumentWriteResult{});
   write_default("memos.update", MemoUpdateResult{});
   write_default("drafts.update", MemoUpdateResult{});
@@ -581,7 +626,6 @@ const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
-      request_contract<SelectionRemoveManyRequest>(),
       request_contract<NotificationMutationRequest>(),
       request_contract<SharedFoldersRequest>(),
       request_contract<MemoExportSource>(),
@@ -593,21 +637,12 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
       result_contract<RetainedFileRequest>(),
-      request_contract<SelectionPageRequest>(),
-      request_contract<SelectionRequest>(),
-      request_contract<SelectionUpdateRequest>(),
-      request_contract<SelectionRemoveRequest>(),
-      request_contract<CommentAddRequest>(),
-      request_contract<CommentSetRequest>(),
-      request_contract<CommentRemoveRequest>(),
-      result_contract<SelectionPage>(),
       request_contract<LinkPageRequest>(),
       request_contract<LinkCreateRequest>(),
       request_contract<LinkCreateManyRequest>(),
       request_contract<LinkRemoveRequest>(),
       request_contract<LinkRemoveManyRequest>(),
       result_contract<LinkPage>(),
-      result_contract<SelectionMutationResult>(),
       result_contract<FolderSnapshot>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),

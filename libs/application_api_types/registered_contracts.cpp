@@ -40,6 +40,11 @@
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/selections/comment_requests.h"
+#include "application_api_types/selections/selection_actions.h"
+#include "application_api_types/selections/selection_operations.h"
+#include "application_api_types/selections/selection_records.h"
+#include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/uploads/upload_contracts.h"
@@ -189,6 +194,18 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
+        request_contract<SelectionPageRequest>(),
+        result_contract<SelectionPage>(),
+        request_contract<SelectionRequest>(),
+        result_contract<SelectionSnapshot>(),
+        request_contract<SelectionActionRequest>(),
+        request_contract<SelectionUpdateRequest>(),
+        request_contract<SelectionRemoveRequest>(),
+        request_contract<SelectionRemoveManyRequest>(),
+        request_contract<CommentAddRequest>(),
+        request_contract<CommentSetRequest>(),
+        request_contract<CommentRemoveRequest>(),
+        result_contract<SelectionMutationResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -202,7 +219,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
-      &build_attachment_operations, &build_label_operations,
+      &build_attachment_operations, &build_label_operations,   &build_selection_operations,
   };
   return kBuilders;
 }
