@@ -32,6 +32,7 @@
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_types.h"
+#include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
@@ -274,6 +275,19 @@ const std::vector<RequestSamples>& request_samples() {
       {"LinkRemoveManyRequest",
        {R"({"items":[["l",["a",null,"ra"],["b",null,"rb"],"r"]],"idempotency_key":"k"})"},
        {R"({"items":[["l"]],"idempotency_key":"k"})"}},
+      {"FragmentLinkCreateRequest",
+       {R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"range","start":0,"end":3}},
+            "target":{"memo_id":"b","expected_revision":"rb","text_layer":"processed",
+                      "target":{"kind":"existing","selection_id":"s"},"comment":"c",
+                      "document":{"candidate":{"kind":"replace","markdown":"x"}}},"idempotency_key":"k"})",
+        R"([["a","ra","source",["exact","q"],null],["b","rb","source",["exact","q"],null,null],""])"},
+       {R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"Exact","quote":"q"}},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"range","start":-1,"end":3}},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":{"memo_id":"a","expected_revision":"ra","selection_id":"s","target":["exact","q"]},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":["a","ra","source",["exact","q"],null],"target":["b","rb","source",["exact","q"],null]})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -598,6 +612,22 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
     write_default(id, SelectionMutationResult{});
   }
   for (const char* id : {"selections.remove", "selections.remove_many"}) write_default(id, selection_receipt);
+  const LinkSnapshot memo_link{"l", "lr", LinkKind::Memo, LinkOwner{"a", std::nullopt, "ra", std::nullopt},
+                               LinkOwner{"b", std::nullopt, "rb", std::nullopt}};
+  const LinkSnapshot fragment_link{"l2", "lr2", LinkKind::Selection, LinkOwner{"a", "s1", "ra", true},
+                                   LinkOwner{"b", "s2", "rb", false}};
+  for (const char* id : {"links.list", "links.backlinks"}) {
+    write_default(id, LinkPage{{memo_link, fragment_link}, "next"});
+    write_default(id, LinkPage{});
+  }
+  for (const char* id : {"links.create", "links.create_many", "links.remove", "links.remove_many"}) {
+    write_default(id, MutationResult{"op", {"l"}, std::nullopt, "committed", {}, {ResourceVersion{"l", "lr", "link"}}});
+  }
+  write_default("links.create_fragments",
+                FragmentLinkResult{MutationResult{"op", {"l2"}, MutationMemo{}, "committed", {}, {}},
+                                   CreatedFragment{"a", "s1", "ra", TextLayer::Processed},
+                                   CreatedFragment{"b", "s2", "rb", TextLayer::Source}, fragment_link});
+  write_default("links.create_fragments", FragmentLinkResult{});
   write_default("drafts.create", DocumentWriteResult{});
   write_default("memos.update", MemoUpdateResult{});
   write_default("drafts.update", MemoUpdateResult{});
@@ -637,12 +667,6 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
       result_contract<RetainedFileRequest>(),
-      request_contract<LinkPageRequest>(),
-      request_contract<LinkCreateRequest>(),
-      request_contract<LinkCreateManyRequest>(),
-      request_contract<LinkRemoveRequest>(),
-      request_contract<LinkRemoveManyRequest>(),
-      result_contract<LinkPage>(),
       result_contract<FolderSnapshot>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),

@@ -25,6 +25,10 @@
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
+#include "application_api_types/links/fragment_links.h"
+#include "application_api_types/links/link_operations.h"
+#include "application_api_types/links/link_records.h"
+#include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -206,6 +210,14 @@ std::span<const Contract> registered_contracts() {
         request_contract<CommentSetRequest>(),
         request_contract<CommentRemoveRequest>(),
         result_contract<SelectionMutationResult>(),
+        request_contract<LinkPageRequest>(),
+        result_contract<LinkPage>(),
+        request_contract<LinkCreateRequest>(),
+        request_contract<LinkCreateManyRequest>(),
+        request_contract<FragmentLinkCreateRequest>(),
+        result_contract<FragmentLinkResult>(),
+        request_contract<LinkRemoveRequest>(),
+        request_contract<LinkRemoveManyRequest>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -220,6 +232,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,   &build_selection_operations,
+      &build_link_operations,
   };
   return kBuilders;
 }
