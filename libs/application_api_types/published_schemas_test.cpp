@@ -46,6 +46,7 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/references/reference_records.h"
+#include "application_api_types/references/reference_requests.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
@@ -288,6 +289,13 @@ const std::vector<RequestSamples>& request_samples() {
         R"({"source":{"memo_id":"a","expected_revision":"ra","selection_id":"s","target":["exact","q"]},
             "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
         R"({"source":["a","ra","source",["exact","q"],null],"target":["b","rb","source",["exact","q"],null]})"}},
+      {"ReferenceRequest", {R"({"reference":"[[memo:m]]"})", R"([""])"}, {R"({"reference":"x","kind":"memo"})", "{}"}},
+      {"ReferenceListRequest",
+       {R"({"memo_id":"m"})", R"(["m",{"incoming":null},"processed",10,"c"])"},
+       {R"({"memo_id":"m","direction":null})", R"({"memo_id":"m","limit":-5})", R"(["m"])"}},
+      {"MemoNeighborsRequest",
+       {R"({"memo_id":"m","limit":0})", R"(["m",10,null])"},
+       {R"(["m",10])", R"({"memo":"m"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -628,6 +636,23 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                    CreatedFragment{"a", "s1", "ra", TextLayer::Processed},
                                    CreatedFragment{"b", "s2", "rb", TextLayer::Source}, fragment_link});
   write_default("links.create_fragments", FragmentLinkResult{});
+  MemoSnapshot cited_memo;
+  cited_memo.memo_id = "m";
+  cited_memo.read_document = MemoDocumentRead{"documents.read", "documents_read", DocumentRequest{"m"}};
+  write_default("references.resolve", ResolvedReference{"[[reminder:p@2025-01-01]]",
+                                                        ReminderReferenceTarget{"p", "2025-01-01"}, cited_memo, "t",
+                                                        "reminder", plan, ReportSnapshot{}});
+  write_default("references.resolve", ResolvedReference{});
+  write_default("references.list",
+                ReferencePage{cited_memo,
+                              {ReferenceOccurrence{AgentReferenceOwner{"a", "m"}, "r", "[[memo:n]]",
+                                                   MemoReferenceTarget{"n"}, 3, 10}},
+                              "next"});
+  write_default("references.list", ReferencePage{});
+  write_default("memos.neighbors",
+                MemoNeighbors{cited_memo, FolderSnapshot{"f", "fr", std::nullopt, false, std::nullopt, 1, true},
+                              {FolderChild{FolderFolderItem{"g"}, "gr", std::nullopt}}, "next"});
+  write_default("memos.neighbors", MemoNeighbors{});
   write_default("drafts.create", DocumentWriteResult{});
   write_default("memos.update", MemoUpdateResult{});
   write_default("drafts.update", MemoUpdateResult{});

@@ -42,6 +42,8 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/references/reference_operations.h"
+#include "application_api_types/references/reference_requests.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
@@ -218,6 +220,12 @@ std::span<const Contract> registered_contracts() {
         result_contract<FragmentLinkResult>(),
         request_contract<LinkRemoveRequest>(),
         request_contract<LinkRemoveManyRequest>(),
+        request_contract<ReferenceRequest>(),
+        result_contract<ResolvedReference>(),
+        request_contract<ReferenceListRequest>(),
+        result_contract<ReferencePage>(),
+        request_contract<MemoNeighborsRequest>(),
+        result_contract<MemoNeighbors>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -232,7 +240,7 @@ std::span<const DomainBuilder> domain_builders() {
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,   &build_selection_operations,
-      &build_link_operations,
+      &build_link_operations,    &build_reference_operations,
   };
   return kBuilders;
 }
