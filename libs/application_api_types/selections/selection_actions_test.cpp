@@ -20,13 +20,15 @@ using test_support::expect_normaliser_cases;
 using test_support::parse_case;
 
 // The members every action shares, as object members.
-constexpr const char* kAddress = R"("memo_id":"m","expected_revision":"r","idempotency_key":"k",)"
-                                 R"("target":{"kind":"exact","quote":"q"})";
-constexpr const char* kLink = R"({"memo_id":"m2","selection_id":"s2","expected_revision":"r2"})";
+constexpr const char* kActionAddress = R"("memo_id":"m","expected_revision":"r","idempotency_key":"k",)"
+                                       R"("target":{"kind":"exact","quote":"q"})";
+constexpr const char* kLinkToSelection = R"({"memo_id":"m2","selection_id":"s2","expected_revision":"r2"})";
 
-std::string action(std::string_view members) { return std::string("{") + kAddress + "," + std::string(members) + "}"; }
+std::string typed_action(std::string_view members) {
+  return std::string("{") + kActionAddress + "," + std::string(members) + "}";
+}
 
-SelectionCreateRequest flat_request() {
+SelectionCreateRequest address_only_flat_request() {
   SelectionCreateRequest flat;
   flat.memo_id = "m";
   flat.expected_revision = "r";
@@ -40,7 +42,7 @@ TEST(SelectionActions, TheActionFollowsFromTheFlatMembers) {
   PlanCreateFields plan;
   plan.kind = PlanKind::Agent;
 
-  SelectionCreateRequest everything = flat_request();
+  SelectionCreateRequest everything = address_only_flat_request();
   everything.plan = plan;
   everything.link_to = link;
   everything.comment = " ";
@@ -53,7 +55,7 @@ TEST(SelectionActions, TheActionFollowsFromTheFlatMembers) {
   EXPECT_EQ(plan_action.plan_custom_action_text, "do");
   EXPECT_EQ(create_request_from_action_request(*planned).value(), everything);
 
-  SelectionCreateRequest linked = flat_request();
+  SelectionCreateRequest linked = address_only_flat_request();
   linked.link_to = link;
   linked.comment = "see";
   linked.plan_custom_action_text = "dropped";
@@ -63,7 +65,7 @@ TEST(SelectionActions, TheActionFollowsFromTheFlatMembers) {
   linked.plan_custom_action_text.reset();
   EXPECT_EQ(create_request_from_action_request(*link_action).value(), linked);
 
-  SelectionCreateRequest commented = flat_request();
+  SelectionCreateRequest commented = address_only_flat_request();
   commented.comment = "x";
   commented.plan_custom_action_text = "dropped";
   commented.text_layer = TextLayer::Processed;
@@ -80,7 +82,7 @@ TEST(SelectionActions, RefusedConversions) {
   for (const std::optional<std::string>& comment :
        {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \t\u3000\u00a0")}) {
     SCOPED_TRACE(comment.value_or("(none)"));
-    SelectionCreateRequest flat = flat_request();
+    SelectionCreateRequest flat = address_only_flat_request();
     flat.comment = comment;
     const auto refused = action_request_from_create_request(flat);
     ASSERT_FALSE(refused.has_value());
@@ -94,18 +96,17 @@ TEST(SelectionActions, RefusedConversions) {
   // beside a link converts.
   for (const char* blank : {R"("")", R"("  ")"}) {
     const auto typed = decode_selection_action(
-        parse_case(action(std::string(R"("action":"create_comment","comment":)") + blank)));
+        parse_case(typed_action(std::string(R"("action":"create_comment","comment":)") + blank)));
     ASSERT_TRUE(typed.has_value());
     const auto refused = create_request_from_action_request(*typed);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message, "A selected comment requires nonempty text");
     EXPECT_TRUE(refused.error().details.is_null());
-    const auto linked = decode_selection_action(parse_case(
-        action(std::string(R"("action":"create_link","link_to":)") + kLink + R"(,"comment":)" + blank)));
+    const auto linked = decode_selection_action(parse_case(typed_action(
+        std::string(R"("action":"create_link","link_to":)") + kLinkToSelection + R"(,"comment":)" + blank)));
     ASSERT_TRUE(linked.has_value());
     EXPECT_TRUE(create_request_from_action_request(*linked).has_value());
   }
-
 }
 
 TEST(SelectionActions, NormalisedTypedRequests) {
@@ -116,27 +117,29 @@ TEST(SelectionActions, NormalisedTypedRequests) {
   expect_normaliser_cases(
       &normalise_request<SelectionActionRequest>,
       {
-          {action(R"("action":"create_plan","plan":{"kind":"reminder"})").c_str(), plan_action.c_str()},
+          {typed_action(R"("action":"create_plan","plan":{"kind":"reminder"})").c_str(), plan_action.c_str()},
           // Members the action does not use, and nullable ones, read as absent when null.
-          {action(R"("action":"create_plan","plan":["reminder",null,[],null],"document":null,"comment":null,)"
-                  R"("link_to":null,"plan_custom_action_text":null,"text_layer":{"source":null})")
+          {typed_action(R"("action":"create_plan","plan":["reminder",null,[],null],"document":null,"comment":null,)"
+                        R"("link_to":null,"plan_custom_action_text":null,"text_layer":{"source":null})")
                .c_str(),
            plan_action.c_str()},
-          {action(R"("action":"create_plan","plan":{"kind":"agent","due_time":{"kind":"device_local",)"
-                  R"("date_time":"2025-01-01T09:00:00","disambiguation":"reject"}},"plan_custom_action_text":"do")")
+          {typed_action(
+               R"("action":"create_plan","plan":{"kind":"agent","due_time":{"kind":"device_local",)"
+               R"("date_time":"2025-01-01T09:00:00","disambiguation":"reject"}},"plan_custom_action_text":"do")")
                .c_str(),
            R"({"action":"create_plan","comment":null,"expected_revision":"r","idempotency_key":"k","link_to":null,
                "memo_id":"m","plan":{"alert_minutes":[],"due_time":{"date_time":"2025-01-01T09:00:00",
                "disambiguation":"reject","kind":"device_local"},"kind":"agent","recurrence":null},
                "plan_custom_action_text":"do","target":{"kind":"exact","quote":"q"},"text_layer":"source"})"},
-          {action(R"("action":"create_comment","comment":"c","text_layer":"processed","document":{"candidate":
+          {typed_action(R"("action":"create_comment","comment":"c","text_layer":"processed","document":{"candidate":
                   {"kind":"replace","markdown":"x"},"comment_changes":[]})")
                .c_str(),
            R"({"action":"create_comment","comment":"c","document":{"candidate":{"kind":"replace","markdown":"x"},
                "text_layer":"source"},"expected_revision":"r","idempotency_key":"k","link_to":null,"memo_id":"m",
                "target":{"kind":"exact","quote":"q"},"text_layer":"processed"})"},
           // The array form: the tag, then the fields; a link action may stop after its comment.
-          {(std::string(R"(["create_link","m","source","r","k",["range",0,3],null,)") + kLink + R"(,null])").c_str(),
+          {(std::string(R"(["create_link","m","source","r","k",["range",0,3],null,)") + kLinkToSelection + R"(,null])")
+               .c_str(),
            R"({"action":"create_link","comment":null,"expected_revision":"r","idempotency_key":"k",
                "link_to":{"expected_revision":"r2","memo_id":"m2","selection_id":"s2"},"memo_id":"m",
                "target":{"end":3,"kind":"range","start":0},"text_layer":"source"})"},
@@ -151,30 +154,30 @@ TEST(SelectionActions, TypedRefusals) {
       "one of `memo_id`, `text_layer`, `expected_revision`, `idempotency_key`, `target`, `document`, `comment`, "
       "`link_to`";
   test_support::expect_refusals<SelectionActionRequest>({
-      {action(R"("comment":"c")"), "missing field `action`", "."},
-      {action(R"("action":"CREATE_PLAN")"),
+      {typed_action(R"("comment":"c")"), "missing field `action`", "."},
+      {typed_action(R"("action":"CREATE_PLAN")"),
        "unknown variant `CREATE_PLAN`, expected one of `create_plan`, `create_comment`, `create_link`", "action"},
-      {action(R"("action":1)"), "invalid type: integer `1`, expected variant identifier", "action"},
-      {action(R"("action":null)"), "invalid type: null, expected variant identifier", "action"},
+      {typed_action(R"("action":1)"), "invalid type: integer `1`, expected variant identifier", "action"},
+      {typed_action(R"("action":null)"), "invalid type: null, expected variant identifier", "action"},
       // Every failure of the members is reported at the request itself.
-      {action(R"("action":"create_comment","comment":"c","plan":{"kind":"reminder"})"),
+      {typed_action(R"("action":"create_comment","comment":"c","plan":{"kind":"reminder"})"),
        "unknown field `plan`, expected " + comment_names, "."},
-      {action(R"("action":"create_link","link_to":null)"),
+      {typed_action(R"("action":"create_link","link_to":null)"),
        "invalid type: null, expected struct SelectionLinkPrecondition", "."},
-      {action(R"("action":"create_comment","comment":"c","plan_custom_action_text":"x")"),
+      {typed_action(R"("action":"create_comment","comment":"c","plan_custom_action_text":"x")"),
        "unknown field `plan_custom_action_text`, expected " + comment_names, "."},
-      {action(R"("action":"create_plan","zz":1,"plan":{"kind":"reminder"})"),
+      {typed_action(R"("action":"create_plan","zz":1,"plan":{"kind":"reminder"})"),
        "unknown field `zz`, expected " + plan_names, "."},
       {R"({"action":"create_plan","expected_revision":"r","idempotency_key":"k","target":["exact","q"]})",
        "missing field `memo_id`", "."},
-      {action(R"("action":"create_plan")"), "missing field `plan`", "."},
-      {action(R"("action":"create_plan","plan":{"kind":"task"})"),
+      {typed_action(R"("action":"create_plan")"), "missing field `plan`", "."},
+      {typed_action(R"("action":"create_plan","plan":{"kind":"task"})"),
        "unknown variant `task`, expected `reminder` or `agent`", "."},
-      {action(R"("action":"create_comment","comment":"c","text_layer":"Source")"),
+      {typed_action(R"("action":"create_comment","comment":"c","text_layer":"Source")"),
        "unknown variant `Source`, expected `source` or `processed`", "."},
-      {action(R"("action":"create_comment","comment":"c","text_layer":{})"),
+      {typed_action(R"("action":"create_comment","comment":"c","text_layer":{})"),
        "invalid value: map, expected map with a single key", "."},
-      {action(R"("action":"create_comment","comment":5)"), "invalid type: integer `5`, expected a string", "."},
+      {typed_action(R"("action":"create_comment","comment":5)"), "invalid type: integer `5`, expected a string", "."},
       {R"({"action":"create_comment","memo_id":"m","expected_revision":"r","idempotency_key":"k",
           "target":{"kind":"word"},"comment":"c"})",
        "unknown variant `word`, expected `exact` or `range`", "."},
@@ -196,8 +199,8 @@ TEST(SelectionActions, TypedRefusals) {
 TEST(SelectionActions, ContentRulesInsideTheAction) {
   // The members are read as buffered content: a nested tag may be its variant's position and a unit value `{}`.
   const auto typed = decode_case<SelectionActionRequest>(
-      action(R"("action":"create_plan","plan":{"kind":"agent","due_time":{"kind":1,"rfc3339":"t"}},)"
-             R"("text_layer":{"processed":{}})"));
+      typed_action(R"("action":"create_plan","plan":{"kind":"agent","due_time":{"kind":1,"rfc3339":"t"}},)"
+                   R"("text_layer":{"processed":{}})"));
   const auto& plan_action = std::get<CreatePlanAction>(typed);
   EXPECT_EQ(plan_action.text_layer, TextLayer::Processed);
   ASSERT_TRUE(plan_action.plan.due_time.has_value());
@@ -217,8 +220,9 @@ TEST(SelectionActions, FlatRequests) {
   test_support::expect_refusals<SelectionCreateRequest>({
       {R"({"action":"create_plan"})", "unknown field `action`, expected " + names, "action"},
       // Here the path goes down to the value.
-      {action(R"("plan":{"kind":"task"})"), "unknown variant `task`, expected `reminder` or `agent`", "plan.kind"},
-      {action(R"("target":{"kind":"range","start":-1,"end":2})"), "invalid value: integer `-1`, expected usize",
+      {typed_action(R"("plan":{"kind":"task"})"), "unknown variant `task`, expected `reminder` or `agent`",
+       "plan.kind"},
+      {typed_action(R"("target":{"kind":"range","start":-1,"end":2})"), "invalid value: integer `-1`, expected usize",
        "target"},
       {R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})", "missing field `target`", "."},
       {R"(["m","source","r","k",["exact","q"],null,null,null])",
@@ -228,22 +232,22 @@ TEST(SelectionActions, FlatRequests) {
       {"true", "invalid type: boolean `true`, expected struct SelectionCreateRequest", "."},
   });
   // Written with null for an absent comment, plan and link, without the custom text and document.
-  EXPECT_EQ(json::to_text(flat_request()),
+  EXPECT_EQ(json::to_text(address_only_flat_request()),
             R"({"memo_id":"m","text_layer":"source","expected_revision":"r","idempotency_key":"k",)"
             R"("target":{"kind":"exact","quote":"q"},"comment":null,"plan":null,"link_to":null})");
   EXPECT_EQ(decode_case<SelectionCreateRequest>(R"(["m","source","r","k",["exact","q"],null,null,null,null])"),
-            flat_request());
+            address_only_flat_request());
 
-  SelectionCreateRequest full = flat_request();
+  SelectionCreateRequest full = address_only_flat_request();
   full.comment = "c";
   full.plan = PlanCreateFields{PlanKind::Agent, std::nullopt, {5}, PlanRecurrence{}};
   full.plan_custom_action_text = "do";
   full.link_to = SelectionLinkPrecondition{"m2", "s2", "r2"};
   full.document = MemoDocumentUpdate{TextLayer::Processed, ReplaceCandidate{"x"}, {{"s", std::nullopt}}};
   test_support::expect_round_trip(full);
-  test_support::expect_round_trip(SelectionActionRequest{CreatePlanAction{
-      "m", TextLayer::Processed, "r", "k", RangeSelectionTarget{1, 2}, full.document, *full.plan, "c",
-      full.link_to, "do"}});
+  test_support::expect_round_trip(
+      SelectionActionRequest{CreatePlanAction{"m", TextLayer::Processed, "r", "k", RangeSelectionTarget{1, 2},
+                                              full.document, *full.plan, "c", full.link_to, "do"}});
   test_support::expect_round_trip(SelectionActionRequest{CreateLinkAction{
       "m", TextLayer::Processed, "r", "k", ExactSelectionTarget{"q"}, full.document, *full.link_to, "c"}});
   test_support::expect_round_trip(SelectionActionRequest{CreateCommentAction{

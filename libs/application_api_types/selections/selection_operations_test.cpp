@@ -11,46 +11,45 @@ namespace {
 
 namespace json = core::json;
 
-constexpr auto kRead = Effect::Read;
-constexpr auto kWrite = Effect::Write;
-constexpr auto kNone = MemoCitationEffect::None;
-constexpr auto kEdited = MemoCitationEffect::Edited;
-
 TEST(SelectionOperations, ElevenDescriptorsInBuildOrder) {
   const std::vector<OperationDescriptor> ops = build_selection_operations();
   const auto selection = ResourceKind::Selection;
   const auto mutation = ResultKind::Mutation;
+  const auto edited = MemoCitationEffect::Edited;
+  const auto read = Effect::Read;
+  const auto uncited = MemoCitationEffect::None;
   ASSERT_EQ(ops.size(), 11u);
   // The typed action's root is a union, not a closed object: checked on its own below.
   std::vector<OperationDescriptor> closed_inputs = ops;
   closed_inputs.erase(closed_inputs.begin() + 2);
   test_support::expect_descriptor_cases(
       closed_inputs, {
-               {"selections.list", "live_memo", kRead, ResultKind::SelectionPage, selection, kNone, false, false, 0,
-                "SelectionPageRequest", "SelectionPage"},
-               {"selections.get", "live_memo", kRead, ResultKind::Selection, selection, kNone, false, false, 0,
-                "SelectionRequest", "SelectionSnapshot"},
-               {"selections.update", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 3,
-                "SelectionUpdateRequest", "SelectionMutationResult"},
-               {"selections.remove", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 3,
-                "SelectionRemoveRequest", "MutationResult"},
-               {"selections.remove_many", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 4,
-                "SelectionRemoveManyRequest", "MutationResult"},
-               {"comments.list", "live_memo", kRead, ResultKind::SelectionPage, selection, kNone, false, false, 0,
-                "SelectionPageRequest", "SelectionPage"},
-               {"comments.get", "live_memo", kRead, ResultKind::Selection, selection, kNone, false, false, 0,
-                "SelectionRequest", "SelectionSnapshot"},
-               {"comments.add", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 2,
-                "CommentAddRequest", "SelectionMutationResult"},
-               {"comments.set", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 3,
-                "CommentSetRequest", "SelectionMutationResult"},
-               {"comments.remove", "live_memo", kWrite, mutation, std::nullopt, kEdited, true, true, 3,
-                "CommentRemoveRequest", "SelectionMutationResult"},
-           });
+                         {"selections.list", "live_memo", read, ResultKind::SelectionPage, selection, uncited, false,
+                          false, 0, "SelectionPageRequest", "SelectionPage"},
+                         {"selections.get", "live_memo", read, ResultKind::Selection, selection, uncited, false, false,
+                          0, "SelectionRequest", "SelectionSnapshot"},
+                         {"selections.update", "live_memo", Effect::Write, mutation, std::nullopt, edited, true, true,
+                          3, "SelectionUpdateRequest", "SelectionMutationResult"},
+                         {"selections.remove", "live_memo", Effect::Write, mutation, std::nullopt, edited, true, true,
+                          3, "SelectionRemoveRequest", "MutationResult"},
+                         {"selections.remove_many", "live_memo", Effect::Write, mutation, std::nullopt, edited, true,
+                          true, 4, "SelectionRemoveManyRequest", "MutationResult"},
+                         {"comments.list", "live_memo", read, ResultKind::SelectionPage, selection, uncited, false,
+                          false, 0, "SelectionPageRequest", "SelectionPage"},
+                         {"comments.get", "live_memo", read, ResultKind::Selection, selection, uncited, false, false, 0,
+                          "SelectionRequest", "SelectionSnapshot"},
+                         {"comments.add", "live_memo", Effect::Write, mutation, std::nullopt, edited, true, true, 2,
+                          "CommentAddRequest", "SelectionMutationResult"},
+                         {"comments.set", "live_memo", Effect::Write, mutation, std::nullopt, edited, true, true, 3,
+                          "CommentSetRequest", "SelectionMutationResult"},
+                         {"comments.remove", "live_memo", Effect::Write, mutation, std::nullopt, edited, true, true, 3,
+                          "CommentRemoveRequest", "SelectionMutationResult"},
+                     });
 
-  test_support::expect_descriptor(ops[2], {"selections.create_action", "selections_create_action",
-                                          "qlt selections create-action", "live_memo", kWrite, mutation, std::nullopt,
-                                          kEdited, true, true, "SelectionActionRequest", "SelectionMutationResult"});
+  test_support::expect_descriptor(
+      ops[2],
+      {"selections.create_action", "selections_create_action", "qlt selections create-action", "live_memo",
+       Effect::Write, mutation, std::nullopt, edited, true, true, "SelectionActionRequest", "SelectionMutationResult"});
   EXPECT_EQ(ops[2].preconditions.size(), 4u);
   EXPECT_NE(search_operation_table("selections.create_action"), nullptr);
 
