@@ -29,7 +29,7 @@ core::ApiError selected_action_error(std::string message) {
   return core::ApiError::make(core::ErrorCode::InvalidArgument, std::move(message), false);
 }
 
-bool has_text(const std::optional<std::string>& comment) { return comment && !core::is_blank(*comment); }
+bool is_nonblank_comment(const std::optional<std::string>& comment) { return comment && !core::is_blank(*comment); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ std::expected<SelectionActionRequest, core::ApiError> action_request_from_create
     action = "create_plan";
   } else if (request.link_to) {
     action = "create_link";
-  } else if (has_text(request.comment)) {
+  } else if (is_nonblank_comment(request.comment)) {
     action = "create_comment";
   } else {
     return std::unexpected(selected_action_error("Create a plan, comment or link on the selected text"));
@@ -139,7 +139,7 @@ std::expected<SelectionCreateRequest, core::ApiError> create_request_from_action
   arguments.erase("action");
   auto flat = core::decode_arguments<SelectionCreateRequest>(std::move(arguments));
   if (!flat) return flat;
-  if (comment_action && !has_text(flat->comment)) {
+  if (comment_action && !is_nonblank_comment(flat->comment)) {
     return std::unexpected(selected_action_error("A selected comment requires nonempty text"));
   }
   return flat;
