@@ -20,6 +20,14 @@ const nlohmann::json& PublishedSchema::get() const {
   return source_ != nullptr ? source_() : kNone;
 }
 
+const nlohmann::json& PublishedSchema::operator[](std::string_view key) const {
+  static const nlohmann::json kNone;
+  const nlohmann::json& schema = get();
+  if (!schema.is_object()) return kNone;
+  const auto found = schema.find(key);
+  return found != schema.end() ? *found : kNone;
+}
+
 const json::RecordSpec& describe(const OperationDescriptor*) {
   static const auto spec = json::record<OperationDescriptor>("OperationDescriptor", json::open)
                                .api_module("")

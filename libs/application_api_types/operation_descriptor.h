@@ -44,10 +44,8 @@ class PublishedSchema {
   // The schema; an empty descriptor's is null.
   const nlohmann::json& get() const;
   operator const nlohmann::json&() const { return get(); }  // NOLINT: reads as the JSON value it publishes
-  template <class Key>
-  const nlohmann::json& operator[](const Key& key) const {
-    return get()[key];
-  }
+  // The member `key` of the schema, or null when it has none (never inserts, never fails).
+  const nlohmann::json& operator[](std::string_view key) const;
   template <class Key>
   bool contains(const Key& key) const {
     return get().contains(key);

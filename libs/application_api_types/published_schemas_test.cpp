@@ -35,6 +35,7 @@
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_types.h"
+#include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
 #include "application_api_types/list_selection/requests/list_selection_requests.h"
@@ -50,6 +51,7 @@
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/references/reference_records.h"
 #include "application_api_types/request_context/captured_context.h"
+#include "application_api_types/references/reference_requests.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
@@ -245,6 +247,22 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"export_id":"e","expected_revision":"r","offset":null})"}},
       {"SelectionPageRequest", {R"({"memo_id":"m"})", R"(["m","processed",20,null])"}, {R"(["m"])"}},
       {"SelectionRequest", {R"(["m","s"])"}, {R"({"memo_id":"m"})", R"({"memo_id":"m","selection_id":"s","x":1})"}},
+      {"SelectionActionRequest",
+       {R"({"action":"create_plan","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":{"kind":"range","start":0,"end":3},"plan":{"kind":"reminder"}})",
+        R"(["create_comment","m","processed","r","k",["exact","q"],
+            {"candidate":{"kind":"edit","replacements":[["a","b"]]},"comment_changes":[["s",null]]},"c",
+            ["m2","s2","r2"]])",
+        R"({"action":"create_link","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"link_to":{"memo_id":"m2","selection_id":"s2","expected_revision":"r2"},
+            "comment":null,"document":null})"},
+       {R"({"action":"CREATE_PLAN","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"plan":{"kind":"reminder"}})",
+        R"({"action":"create_comment","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"comment":"c","plan":{"kind":"reminder"}})",
+        R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k","target":["exact","q"],"comment":"c"})",
+        R"({"action":"create_link","memo_id":"m","expected_revision":"r","idempotency_key":"k",
+            "target":["exact","q"],"link_to":null})"}},
       {"SelectionUpdateRequest",
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":["range",0,3]})"},
        {R"({"memo_id":"m","selection_id":"s","expected_revision":"r","idempotency_key":"k","target":{"kind":"x"}})"}},
@@ -268,6 +286,26 @@ const std::vector<RequestSamples>& request_samples() {
       {"LinkRemoveManyRequest",
        {R"({"items":[["l",["a",null,"ra"],["b",null,"rb"],"r"]],"idempotency_key":"k"})"},
        {R"({"items":[["l"]],"idempotency_key":"k"})"}},
+      {"FragmentLinkCreateRequest",
+       {R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"range","start":0,"end":3}},
+            "target":{"memo_id":"b","expected_revision":"rb","text_layer":"processed",
+                      "target":{"kind":"existing","selection_id":"s"},"comment":"c",
+                      "document":{"candidate":{"kind":"replace","markdown":"x"}}},"idempotency_key":"k"})",
+        R"([["a","ra","source",["exact","q"],null],["b","rb","source",["exact","q"],null,null],""])"},
+       {R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"Exact","quote":"q"}},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":{"memo_id":"a","expected_revision":"ra","target":{"kind":"range","start":-1,"end":3}},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":{"memo_id":"a","expected_revision":"ra","selection_id":"s","target":["exact","q"]},
+            "target":["b","rb","source",["exact","q"],null],"idempotency_key":"k"})",
+        R"({"source":["a","ra","source",["exact","q"],null],"target":["b","rb","source",["exact","q"],null]})"}},
+      {"ReferenceRequest", {R"({"reference":"[[memo:m]]"})", R"([""])"}, {R"({"reference":"x","kind":"memo"})", "{}"}},
+      {"ReferenceListRequest",
+       {R"({"memo_id":"m"})", R"(["m",{"incoming":null},"processed",10,"c"])"},
+       {R"({"memo_id":"m","direction":null})", R"({"memo_id":"m","limit":-5})", R"(["m"])"}},
+      {"MemoNeighborsRequest",
+       {R"({"memo_id":"m","limit":0})", R"(["m",10,null])"},
+       {R"(["m",10])", R"({"memo":"m"})"}},
       {"SelectionRemoveManyRequest",
        {R"({"memo_id":"m","expected_revision":"r","selection_ids":["s"],"related_policy":"reject",)"
         R"("idempotency_key":"k","document":{"candidate":{"kind":"replace","markdown":"x"}}})"},
@@ -644,6 +682,68 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
     write_default(id, PlanMutationResult{plan_receipt, plan, BodyPreservationProof{}});
     write_default(id, PlanMutationResult{});
   }
+  SelectionSnapshot stored_selection;
+  stored_selection.memo_id = "m";
+  stored_selection.selection_id = "s";
+  stored_selection.revision = "r";
+  stored_selection.text_layer = TextLayer::Processed;
+  stored_selection.selected_text = "text";
+  stored_selection.source_spans = {{0, 4}};
+  stored_selection.offset_encoding = "utf8_bytes";
+  stored_selection.comment = "last";
+  stored_selection.messages = {{"c1", "first", CommentAuthor::Me}, {"c2", "last", std::nullopt}};
+  stored_selection.plan_ids = {"p"};
+  stored_selection.links = {{"m2", "s2", "r2"}};
+  for (const char* id : {"selections.list", "comments.list"}) {
+    write_default(id, SelectionPage{{stored_selection, SelectionSnapshot{}}, "next"});
+    write_default(id, SelectionPage{});
+  }
+  for (const char* id : {"selections.get", "comments.get"}) {
+    write_default(id, stored_selection);
+    write_default(id, SelectionSnapshot{});
+  }
+  const MutationResult selection_receipt{"op", {"s"}, MutationMemo{}, "committed", {},
+                                         {ResourceVersion{"m", "r", "memo"}}};
+  for (const char* id :
+       {"selections.create_action", "selections.update", "comments.add", "comments.set", "comments.remove"}) {
+    write_default(id, SelectionMutationResult{selection_receipt, ExactEditCommitProof{}, stored_selection, plan,
+                                              CommentMessage{"c2", "last", CommentAuthor::Ai}});
+    write_default(id, SelectionMutationResult{});
+  }
+  for (const char* id : {"selections.remove", "selections.remove_many"}) write_default(id, selection_receipt);
+  const LinkSnapshot memo_link{"l", "lr", LinkKind::Memo, LinkOwner{"a", std::nullopt, "ra", std::nullopt},
+                               LinkOwner{"b", std::nullopt, "rb", std::nullopt}};
+  const LinkSnapshot fragment_link{"l2", "lr2", LinkKind::Selection, LinkOwner{"a", "s1", "ra", true},
+                                   LinkOwner{"b", "s2", "rb", false}};
+  for (const char* id : {"links.list", "links.backlinks"}) {
+    write_default(id, LinkPage{{memo_link, fragment_link}, "next"});
+    write_default(id, LinkPage{});
+  }
+  for (const char* id : {"links.create", "links.create_many", "links.remove", "links.remove_many"}) {
+    write_default(id, MutationResult{"op", {"l"}, std::nullopt, "committed", {}, {ResourceVersion{"l", "lr", "link"}}});
+  }
+  write_default("links.create_fragments",
+                FragmentLinkResult{MutationResult{"op", {"l2"}, MutationMemo{}, "committed", {}, {}},
+                                   CreatedFragment{"a", "s1", "ra", TextLayer::Processed},
+                                   CreatedFragment{"b", "s2", "rb", TextLayer::Source}, fragment_link});
+  write_default("links.create_fragments", FragmentLinkResult{});
+  MemoSnapshot cited_memo;
+  cited_memo.memo_id = "m";
+  cited_memo.read_document = MemoDocumentRead{"documents.read", "documents_read", DocumentRequest{"m"}};
+  write_default("references.resolve", ResolvedReference{"[[reminder:p@2025-01-01]]",
+                                                        ReminderReferenceTarget{"p", "2025-01-01"}, cited_memo, "t",
+                                                        "reminder", plan, ReportSnapshot{}});
+  write_default("references.resolve", ResolvedReference{});
+  write_default("references.list",
+                ReferencePage{cited_memo,
+                              {ReferenceOccurrence{AgentReferenceOwner{"a", "m"}, "r", "[[memo:n]]",
+                                                   MemoReferenceTarget{"n"}, 3, 10}},
+                              "next"});
+  write_default("references.list", ReferencePage{});
+  write_default("memos.neighbors",
+                MemoNeighbors{cited_memo, FolderSnapshot{"f", "fr", std::nullopt, false, std::nullopt, 1, true},
+                              {FolderChild{FolderFolderItem{"g"}, "gr", std::nullopt}}, "next"});
+  write_default("memos.neighbors", MemoNeighbors{});
   write_default("drafts.create", DocumentWriteResult{});
   write_default("memos.update", MemoUpdateResult{});
   write_default("drafts.update", MemoUpdateResult{});
@@ -708,7 +808,6 @@ const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
-      request_contract<SelectionRemoveManyRequest>(),
       request_contract<NotificationMutationRequest>(),
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),
@@ -719,21 +818,6 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<BodyCommitProof>(),
       result_contract<ListSelectionRow>(),
       result_contract<RetainedFileRequest>(),
-      request_contract<SelectionPageRequest>(),
-      request_contract<SelectionRequest>(),
-      request_contract<SelectionUpdateRequest>(),
-      request_contract<SelectionRemoveRequest>(),
-      request_contract<CommentAddRequest>(),
-      request_contract<CommentSetRequest>(),
-      request_contract<CommentRemoveRequest>(),
-      result_contract<SelectionPage>(),
-      request_contract<LinkPageRequest>(),
-      request_contract<LinkCreateRequest>(),
-      request_contract<LinkCreateManyRequest>(),
-      request_contract<LinkRemoveRequest>(),
-      request_contract<LinkRemoveManyRequest>(),
-      result_contract<LinkPage>(),
-      result_contract<SelectionMutationResult>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),
       request_contract<ListSelectionScopesRequest>(),

@@ -29,6 +29,10 @@
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
+#include "application_api_types/links/fragment_links.h"
+#include "application_api_types/links/link_operations.h"
+#include "application_api_types/links/link_records.h"
+#include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/result_reads.h"
@@ -43,8 +47,15 @@
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/request_context/captured_context.h"
+#include "application_api_types/references/reference_operations.h"
+#include "application_api_types/references/reference_requests.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/selections/comment_requests.h"
+#include "application_api_types/selections/selection_actions.h"
+#include "application_api_types/selections/selection_operations.h"
+#include "application_api_types/selections/selection_records.h"
+#include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folder_operations.h"
@@ -238,6 +249,32 @@ std::span<const Contract> registered_contracts() {
         request_contract<SharedFolderMoveRequest>(),
         request_contract<SharedFolderMoveCancelRequest>(),
         result_contract<SharedFolderPlacementResult>(),
+        request_contract<SelectionPageRequest>(),
+        result_contract<SelectionPage>(),
+        request_contract<SelectionRequest>(),
+        result_contract<SelectionSnapshot>(),
+        request_contract<SelectionActionRequest>(),
+        request_contract<SelectionUpdateRequest>(),
+        request_contract<SelectionRemoveRequest>(),
+        request_contract<SelectionRemoveManyRequest>(),
+        request_contract<CommentAddRequest>(),
+        request_contract<CommentSetRequest>(),
+        request_contract<CommentRemoveRequest>(),
+        result_contract<SelectionMutationResult>(),
+        request_contract<LinkPageRequest>(),
+        result_contract<LinkPage>(),
+        request_contract<LinkCreateRequest>(),
+        request_contract<LinkCreateManyRequest>(),
+        request_contract<FragmentLinkCreateRequest>(),
+        result_contract<FragmentLinkResult>(),
+        request_contract<LinkRemoveRequest>(),
+        request_contract<LinkRemoveManyRequest>(),
+        request_contract<ReferenceRequest>(),
+        result_contract<ResolvedReference>(),
+        request_contract<ReferenceListRequest>(),
+        result_contract<ReferencePage>(),
+        request_contract<MemoNeighborsRequest>(),
+        result_contract<MemoNeighbors>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -251,8 +288,9 @@ std::span<const DomainBuilder> domain_builders() {
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
-      &build_attachment_operations, &build_label_operations,
-      &build_folder_operations,  &build_shared_folder_operations,
+      &build_attachment_operations, &build_label_operations,   &build_selection_operations,
+      &build_link_operations,    &build_reference_operations,     &build_folder_operations,
+      &build_shared_folder_operations,
   };
   return kBuilders;
 }

@@ -1,5 +1,7 @@
 #include "application_api_types/core_types/memo_snapshot.h"
 
+#include "application_api_types/operation_descriptor.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
@@ -44,6 +46,12 @@ const json::RecordSpec& describe(const MemoDocumentRead*) {
                                .field<&MemoDocumentRead::arguments>("arguments")
                                .build();
   return spec;
+}
+
+MemoDocumentRead saved_document_read(std::string memo_id) {
+  constexpr std::string_view kDocumentRead = "documents.read";
+  return MemoDocumentRead{std::string(kDocumentRead), tool_name_for(kDocumentRead),
+                          DocumentRequest{std::move(memo_id), TextLayer::Source}};
 }
 
 const json::RecordSpec& describe(const MemoSnapshot*) {

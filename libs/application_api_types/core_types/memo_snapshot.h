@@ -42,6 +42,10 @@ struct MemoDocumentRead {
 };
 const core::json::RecordSpec& describe(const MemoDocumentRead*);
 
+// The read call of a memo's saved source text: documents.read under its catalogue tool name, with arguments that
+// documents.read takes unchanged.
+MemoDocumentRead saved_document_read(std::string memo_id);
+
 struct MemoSnapshot {
   std::string memo_id;
   std::string revision;

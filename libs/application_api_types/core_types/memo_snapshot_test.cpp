@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application_api_types/catalogue.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/json/codec_io.h"
 
@@ -82,6 +83,17 @@ TEST(MemoSnapshotTypes, Refusals) {
       {R"({"operation":"o","tool_name":"t","arguments":{"memo_id":"m","text_layer":null}})",
        "invalid type: null, expected string or map", "arguments.text_layer"},
   });
+}
+
+TEST(MemoSnapshotTypes, SavedDocumentReadIsTheCataloguedCall) {
+  const MemoDocumentRead call = saved_document_read("m");
+  const OperationDescriptor* read = search_operation_table(call.operation);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(call.tool_name, read->tool_name);
+  // The arguments go to the read unchanged: they are already its canonical request.
+  const json::Json arguments = json::to_value(call.arguments);
+  EXPECT_EQ(read->normalise(arguments).value(), arguments);
+  EXPECT_EQ(arguments, (json::Json{{"memo_id", "m"}, {"text_layer", "source"}}));
 }
 
 TEST(MemoSnapshotTypes, Schemas) {

@@ -86,7 +86,7 @@ TEST(FolderOperations, TenDescriptorsInBuildOrder) {
   }
 
   // The output of folders.get is the folder record's own schema as a root.
-  EXPECT_EQ(ops[1].output_schema["additionalProperties"], false);
+  EXPECT_FALSE(ops[1].output_schema.contains("additionalProperties"));
   EXPECT_FALSE(ops[1].output_schema.contains("$defs"));
   EXPECT_TRUE(json::to_value(ops[3])["result_resource_kind"].is_null());
 }

@@ -10,7 +10,7 @@ constexpr std::string_view kFolderRecordsModule = "folders";
 
 const json::RecordSpec& describe(const FolderSnapshot*) {
   using F = FolderSnapshot;
-  static const auto spec = json::record<F>("FolderSnapshot", json::closed)
+  static const auto spec = json::record<F>("FolderSnapshot", json::open)
                                .api_module(kFolderRecordsModule)
                                .field<&F::folder_id>("folder_id")
                                .field<&F::revision>("revision")

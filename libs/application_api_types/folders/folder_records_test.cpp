@@ -25,6 +25,11 @@ TEST(FolderRecords, AbsentNameAndParentAreWrittenAsNull) {
   EXPECT_EQ(test_support::decode_case<FolderSnapshot>(
                 R"({"folder_id":"f","revision":"r","show_as_single":false,"child_count":0,"system_root":false})"),
             (FolderSnapshot{"f", "r", std::nullopt, false, std::nullopt, 0, false}));
+  // A folder snapshot skips the value of a key it does not know (a newer writer's member).
+  EXPECT_EQ(test_support::decode_case<FolderSnapshot>(
+                R"({"folder_id":"f","revision":"r","show_as_single":false,"child_count":0,"system_root":false,)"
+                R"("colour":{"name":"red"}})"),
+            (FolderSnapshot{"f", "r", std::nullopt, false, std::nullopt, 0, false}));
 
   const FolderChild memo_child{MemoFolderItem{"m"}, "r", "Title"};
   const json::Json child = json::to_value(memo_child);
@@ -61,7 +66,7 @@ TEST(FolderRecords, Refusals) {
 
 TEST(FolderRecords, Schemas) {
   const json::Json folder = json::root_schema<FolderSnapshot>();
-  EXPECT_EQ(folder["additionalProperties"], false);
+  EXPECT_FALSE(folder.contains("additionalProperties"));
   EXPECT_EQ(folder["required"],
             json::Json::array({"folder_id", "revision", "show_as_single", "child_count", "system_root"}));
   EXPECT_EQ(folder["properties"]["name"]["type"], json::Json::array({"string", "null"}));

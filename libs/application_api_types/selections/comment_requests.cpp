@@ -1,5 +1,9 @@
 #include "application_api_types/selections/comment_requests.h"
 
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec_io.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
@@ -59,6 +63,23 @@ const json::RecordSpec& describe(const CommentRemoveRequest*) {
         .build();
   }();
   return spec;
+}
+
+const json::AdjacentSpec& describe(const NativeCommentRequest*) {
+  static const auto spec =
+      json::adjacent<NativeCommentRequest>("NativeCommentRequest", "operation", "request",
+                                           {json::data_alternative<SelectionActionRequest>("selections.create_action"),
+                                            json::data_alternative<CommentAddRequest>("comments.add"),
+                                            json::data_alternative<CommentSetRequest>("comments.set"),
+                                            json::data_alternative<CommentRemoveRequest>("comments.remove")})
+          .api_module(kCommentRequestsModule);
+  return spec;
+}
+
+nlohmann::json request_value(const NativeCommentRequest& request) {
+  json::Json envelope = json::to_value(request);
+  if (!envelope.is_object() || !envelope.contains("request")) return nullptr;
+  return std::move(envelope["request"]);
 }
 
 }  // namespace quillet::application_api_types

@@ -1,11 +1,16 @@
 // The requests that change one selection's discussion: append a message, edit one, remove one. None names an
-// author (the caller's context decides it). Each may carry a working-document update committed with it.
+// author (the caller's context decides it). Each may carry a working-document update committed with it. Also the
+// envelope in which the front end hands one comment-related write to the native side.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <variant>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "application_api_types/core_types/document_edit.h"
+#include "application_api_types/selections/selection_actions.h"
 #include "application_api_types/text_layer.h"
 #include "core/json/codec.h"
 
@@ -49,5 +54,14 @@ struct CommentRemoveRequest {
   bool operator==(const CommentRemoveRequest&) const = default;
 };
 const core::json::RecordSpec& describe(const CommentRemoveRequest*);
+
+// One comment-related write of the front end, tagged by its operation id: {"operation": id, "request": request}
+// with the ids "selections.create_action", "comments.add", "comments.set" and "comments.remove". Not published.
+using NativeCommentRequest =
+    std::variant<SelectionActionRequest, CommentAddRequest, CommentSetRequest, CommentRemoveRequest>;
+const core::json::AdjacentSpec& describe(const NativeCommentRequest*);
+
+// The request object of the named operation, exactly as its own writer writes it: the input of that operation.
+nlohmann::json request_value(const NativeCommentRequest& request);
 
 }  // namespace quillet::application_api_types

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api_types/contract.h"
+#include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -93,6 +94,39 @@ TEST(CommentRequests, Schemas) {
   EXPECT_EQ(set["properties"]["message_id"]["type"], json::Json::array({"string", "null"}));
   EXPECT_FALSE(set["properties"]["message_id"].contains("default"));
   EXPECT_EQ(json::root_schema<CommentRemoveRequest>()["properties"].size(), 7u);
+}
+
+TEST(CommentRequests, EnvelopeGivesThePlainRequest) {
+  // The request comes back as its own writer writes it: the layer written, absent members left out.
+  const auto remove = test_support::decode_case<NativeCommentRequest>(
+      R"({"operation":"comments.remove","request":{"memo_id":"m","selection_id":"s","expected_revision":"r",
+          "idempotency_key":"k","message_id":null}})");
+  EXPECT_EQ(request_value(remove),
+            *json::parse(R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m","selection_id":"s",
+                             "text_layer":"source"})"));
+
+  const NativeCommentRequest action = SelectionActionRequest{
+      CreateCommentAction{"m", TextLayer::Source, "r", "k", ExactSelectionTarget{"q"}, {}, "c", {}}};
+  EXPECT_EQ(request_value(action),
+            *json::parse(R"({"action":"create_comment","comment":"c","expected_revision":"r","idempotency_key":"k",
+                             "link_to":null,"memo_id":"m","target":{"kind":"exact","quote":"q"},
+                             "text_layer":"source"})"));
+  const NativeCommentRequest add = CommentAddRequest{"m", "s", TextLayer::Processed, "r", "k", "Hi", {}};
+  EXPECT_EQ(json::to_text(add),
+            R"({"operation":"comments.add","request":{"memo_id":"m","selection_id":"s","text_layer":"processed",)"
+            R"("expected_revision":"r","idempotency_key":"k","comment":"Hi"}})");
+
+  test_support::expect_refusals<NativeCommentRequest>({
+      {R"({"operation":"comments.edit","request":{}})",
+       "unknown variant `comments.edit`, expected one of `selections.create_action`, `comments.add`, `comments.set`, "
+       "`comments.remove`",
+       "operation"},
+      {R"({"operation":"comments.add"})", "missing field `request`", "."},
+      {R"({"operation":"comments.set","request":{"memo_id":1}})", "invalid type: integer `1`, expected a string",
+       "request.memo_id"},
+      {R"("comments.add")",
+       "invalid type: string \"comments.add\", expected adjacently tagged enum NativeCommentRequest", "."},
+  });
 }
 
 }  // namespace
