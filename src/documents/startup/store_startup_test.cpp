@@ -1,0 +1,264 @@
+#include "documents/startup/store_startup.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "documents/startup/first_export.h"
+#include "documents/startup/test_startup.h"
+#include "documents/store/store.h"
+
+namespace quillet::documents {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::exec_sql;
+using test_support::query_text;
+using test_support::read_all;
+using test_support::StartupFolder;
+
+// Two memos (one with a tag, an inbox item and embeddings), a folder, a finished and an unfinished report.
+constexpr const char* kEarlierRows = R"sql(
+INSERT INTO memos (id, content, title, created_at, source_text, is_viewed, pipeline_session_id)
+  VALUES ('m1', 'First memo', 'One', '2024-05-01T10:00:00Z', 'First memo', 1, 'session-1'),
+         ('m2', 'Second memo', 'Two', '2024-05-02T10:00:00Z', 'Second memo', 0, NULL);
+INSERT INTO tags (id, name, color) VALUES (1, 'work', '#ff0000');
+INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m1', 1);
+INSERT INTO memo_groups (id, name, content, created_at, updated_at)
+  VALUES ('g1', 'Folder', '["memo_m2"]', '2024-05-03T10:00:00Z', '2024-05-03T10:00:00Z');
+UPDATE memo_groups SET content='["memo_m1","g1"]' WHERE id='group_root';
+INSERT INTO agent_reports (id, session_id, status, created_at, updated_at, memo_id, messages, is_viewed)
+  VALUES ('r-done', 's1', 'completed', '2024-05-04T10:00:00Z', '2024-05-04T10:00:00Z', 'm1', '[]', 1),
+         ('r-open', 's2', 'active', '2024-05-05T10:00:00Z', '2024-05-05T10:00:00Z', 'm1', '[]', 0);
+INSERT INTO panel_notifications (id, memo_id, report_id, created_at)
+  VALUES ('memo-panel:m1', 'm1', NULL, '2024-05-06T10:00:00Z');
+INSERT INTO memo_embedding_meta (memo_id, model_id, content_hash) VALUES ('m1', 'model', 'hash');
+)sql";
+
+core::Result<void> start(StartupFolder& folder, const StoreStartupServices& services = {}) {
+  return start_document_store(folder.database(), services);
+}
+
+std::vector<std::string> memo_ids(StartupFolder& folder) {
+  std::vector<std::string> ids;
+  (void)folder.with([&](core::Connection& c) -> core::Result<void> {
+    auto st = QUILLET_TRY(c.prepare("SELECT id FROM memos ORDER BY id"));
+    return st.for_each_row([&](const core::Statement& row) { ids.push_back(row.column_text(0)); });
+  });
+  return ids;
+}
+
+std::string text_of(StartupFolder& folder, const std::string& sql) {
+  std::string out;
+  (void)folder.with([&](core::Connection& c) -> core::Result<void> {
+    out = query_text(c, sql);
+    return {};
+  });
+  return out;
+}
+
+TEST(StoreStartup, EmptyDataFolderStartsTwiceWithTheSameStore) {
+  StartupFolder folder;
+  auto started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  EXPECT_EQ(read_all(folder.store() / "initialized.json"), "{\"format\":1}\n");
+  EXPECT_EQ(opened_document_store_root(), folder.store());
+  EXPECT_FALSE(fs::exists(folder.store() / "migration.db"));  // only an earlier layout gets a safety copy
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
+                            "ESCAPE '\\'"),
+            "9");
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND (name LIKE "
+                            "'documents\\_%' ESCAPE '\\' OR name='shared_folder_report_owner_deleting')"),
+            "55");
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM sync_local WHERE key='shared-folders'"), "1");
+
+  // A new process starts on the existing store.
+  folder.restart();
+  started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  EXPECT_EQ(opened_document_store_root(), folder.store());
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
+                            "ESCAPE '\\'"),
+            "9");
+}
+
+TEST(StoreStartup, EarlierLayoutIsExportedConvertedAndRebuiltInOneCall) {
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  auto started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+
+  struct stat st {};
+  ASSERT_EQ(::stat((folder.store() / "migration.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(fs::is_regular_file(folder.store() / "library" / "notes" / "m1.md"));
+  EXPECT_TRUE(fs::is_regular_file(folder.store() / "library" / "folders" / "g1.json"));
+  EXPECT_TRUE(fs::is_regular_file(folder.store() / "library" / "runs" / "r-done.md"));
+  EXPECT_FALSE(fs::exists(folder.store() / "library" / "runs" / "r-open.md"));
+
+  // The current layout: the memo tables are the query index, the device state lives in its own tables.
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.sqlite_master WHERE name IN ('memos','schema_version')"), "0");
+  EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(text_of(folder, "SELECT t.name FROM memo_tags mt JOIN tags t ON t.id=mt.tag_id WHERE mt.memo_id='m1'"),
+            "work");
+  EXPECT_EQ(text_of(folder, "SELECT is_viewed || '/' || pipeline_session_id FROM memos WHERE id='m1'"), "1/session-1");
+  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memo_local_state WHERE id='m1'"), "1");
+  EXPECT_EQ(text_of(folder, "SELECT json_extract(payload,'$.status') FROM agent_run_state WHERE id='r-open'"),
+            "active");
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM panel_notifications"), "1");
+  EXPECT_EQ(text_of(folder, "SELECT model_id FROM memo_embedding_meta WHERE memo_id='m1'"), "model");
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM document_agent_activity"), "0");
+
+  // The next start takes the existing store and changes nothing the user sees.
+  folder.restart();
+  started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m1'"), "1");
+}
+
+TEST(StoreStartup, AStartStoppedBeforeAnyStepLeavesTheDataAndTheNextStartFinishes) {
+  const StartupStep steps[] = {
+      StartupStep::store_tables, StartupStep::pending_commit, StartupStep::device_activity,
+      StartupStep::first_export, StartupStep::convert_layout, StartupStep::local_state,
+      StartupStep::shared_folders, StartupStep::dirty_triggers, StartupStep::inbox,
+      StartupStep::publish, StartupStep::retained_drafts, StartupStep::register_store};
+  for (StartupStep stop : steps) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    StartupFolder folder;
+    folder.write_earlier_layout(kEarlierRows);
+    StoreStartupServices failing;
+    failing.probe = [stop](StartupStep step) -> core::Result<void> {
+      if (step == stop) return core::fail("injected");
+      return {};
+    };
+    auto stopped = start(folder, failing);
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error().message(), "injected");
+    EXPECT_FALSE(opened_document_store_root().has_value());
+    // The memos are readable: still in the old tables, or already in the exported library.
+    const bool converted = text_of(folder, "SELECT count(*) FROM main.sqlite_master WHERE name='memo_local_state'") == "1";
+    if (!converted) {
+      EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.memos"), "2");
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(folder.store() / "library" / "notes" / "m2.md"));
+    }
+
+    folder.restart();
+    auto finished = start(folder);
+    ASSERT_TRUE(finished.has_value()) << finished.error().full_text();
+    EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m1'"), "1");
+    EXPECT_EQ(opened_document_store_root(), folder.store());
+  }
+}
+
+TEST(StoreStartup, ExistingStoreRefusesRecordsItCannotFind) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* where;  // "library", "trash" or "" (nowhere)
+    std::string error;  // empty: the start succeeds
+  };
+  const std::vector<Case> cases = {
+      {"in trash only", "notes/gone.md", "trash", ""},
+      {"nowhere", "notes/gone.md", "", std::string(kMissingDocumentPrefix) + "notes/gone.md"},
+      {"escaping", "../outside.md", "", "Invalid document record path"},
+      {"absolute", "/etc/passwd", "", "Invalid document record path"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StartupFolder folder;
+    ASSERT_TRUE(start(folder).has_value());
+    if (*test.where != '\0') {
+      fs::create_directories(folder.store() / test.where / "notes");
+      std::ofstream(folder.store() / test.where / test.path) << "x";
+    }
+    (void)folder.with([&](core::Connection& c) -> core::Result<void> {
+      auto st = QUILLET_TRY(c.prepare("INSERT INTO document_records(path,checksum) VALUES(?1,'x')"));
+      QUILLET_TRY(st.bind_all(test.path));
+      QUILLET_TRY(st.step());
+      return {};
+    });
+    folder.restart();
+    auto started = start(folder);
+    if (test.error.empty()) {
+      EXPECT_TRUE(started.has_value()) << started.error().full_text();
+    } else {
+      ASSERT_FALSE(started.has_value());
+      EXPECT_EQ(started.error().message(), test.error);
+      EXPECT_FALSE(opened_document_store_root().has_value());
+    }
+  }
+}
+
+TEST(StoreStartup, CurrentLayoutWithoutMarkerButWithDocumentsIsNotExportedAgain) {
+  StartupFolder folder;
+  ASSERT_TRUE(start(folder).has_value());
+  fs::remove(folder.store() / "initialized.json");
+  fs::create_directories(folder.store() / "library");
+  folder.restart();
+  auto started = start(folder);
+  ASSERT_FALSE(started.has_value());
+  EXPECT_EQ(started.error().message(), kDocumentFilesMissing);
+  EXPECT_FALSE(fs::exists(folder.store() / "initialized.json"));
+
+  // Without the library but with a recorded document: the same refusal.
+  fs::remove_all(folder.store() / "library");
+  (void)folder.with([](core::Connection& c) { return c.execute("INSERT INTO document_records VALUES('notes/a.md','x')"); });
+  started = start(folder);
+  ASSERT_FALSE(started.has_value());
+  EXPECT_EQ(started.error().message(), kDocumentFilesMissing);
+}
+
+TEST(StoreStartup, AMarkerThatCannotBeLookedAtFailsInsteadOfExportingAgain) {
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  fs::create_directories(folder.store());
+  // A loop of links: looking at the marker fails with ELOOP, which is not "not found".
+  fs::create_symlink("loop-b", folder.store() / "initialized.json");
+  fs::create_symlink("initialized.json", folder.store() / "loop-b");
+  auto started = start(folder);
+  ASSERT_FALSE(started.has_value());
+  EXPECT_FALSE(fs::exists(folder.store() / "migration.db"));
+  EXPECT_FALSE(fs::exists(folder.store() / "library"));
+  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.memos"), "2");
+}
+
+TEST(StoreStartup, StoreTablesAndRoutingTriggerExistAfterTheStart) {
+  StartupFolder folder;
+  ASSERT_TRUE(start(folder).has_value());
+  for (const char* name :
+       {"document_records", "document_label_ids", "document_asset_cache", "document_agent_activity",
+        "document_journal", "document_imported_plans", "document_device_commits", "sync_local",
+        "document_shared_folders", "document_origins"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(text_of(folder, std::string("SELECT count(*) FROM main.sqlite_master WHERE name='") + name + "'"), "1");
+  }
+  for (const char* name : {"document_dirty", "document_routing_dirty", "document_orphan_reports",
+                           "document_rebuild_guard", "shared_folder_report_owner_deleting"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(text_of(folder, std::string("SELECT count(*) FROM temp.sqlite_master WHERE name='") + name + "'"), "1");
+  }
+}
+
+TEST(StoreStartup, ImportMarksOfPlansTheExportRegisteredDoNotSurviveAStart) {
+  StartupFolder folder;
+  ASSERT_TRUE(start(folder).has_value());
+  (void)folder.with([](core::Connection& c) {
+    return c.execute(
+        "INSERT INTO document_agent_activity VALUES('p-old',1,'1970-01-01T00:00:00Z'),('p-new',1,'2024-01-01T00:00:00Z');"
+        "INSERT INTO document_imported_plans VALUES('p-old',1),('p-new',2);");
+  });
+  folder.restart();
+  ASSERT_TRUE(start(folder).has_value());
+  EXPECT_EQ(text_of(folder, "SELECT group_concat(plan_id) FROM document_imported_plans"), "p-new");
+}
+
+}  // namespace
+}  // namespace quillet::documents
