@@ -92,7 +92,7 @@ core::Result<std::vector<std::pair<std::string, std::string>>> encode_library_fi
   files.reserve(documents.size());
   for (const auto& [path, document] : documents) {
     QUILLET_TRY(verify_document_checksum(document));
-    files.emplace_back(core::concat({"library/", path}), QUILLET_TRY(encode_valid_document(document)));
+    files.emplace_back(core::concat({"library/", path}), QUILLET_TRY(encode_document(document, true)));
   }
   return files;
 }

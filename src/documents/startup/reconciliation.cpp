@@ -122,7 +122,7 @@ core::Result<void> reconcile_note_attachments(core::Connection& c, DocumentMap& 
     append_writes(writes, batch);
     QUILLET_TRY(verify_document_checksum(rebuilt));
     batch.push_back({core::concat({"library/", document_relative_path(rebuilt.kind, rebuilt.id)}),
-                     QUILLET_TRY(encode_valid_document(rebuilt))});
+                     QUILLET_TRY(encode_document(rebuilt, true))});
     note = std::move(rebuilt);
   }
   return commit_store_files(document_store_dir(), batch);

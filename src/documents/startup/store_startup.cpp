@@ -1,11 +1,14 @@
 #include "documents/startup/store_startup.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/files.h"
 #include "core/json/write.h"
 #include "core/log.h"
 #include "core/sqlite.h"
@@ -216,6 +219,8 @@ core::Result<void> carry_inbox_into_notes(const StartupRun& run) {
 }
 
 core::Result<void> run_startup(const StartupRun& run, RegistrationGuard& registration) {
+  const std::optional<mode_t> type = QUILLET_TRY(core::file_type_at(run.root, true));
+  if (type && *type != S_IFDIR) return core::fail("The document store is not a folder");
   QUILLET_TRY(run.before(StartupStep::store_tables));
   QUILLET_TRY(create_store_tables(run));
   QUILLET_TRY(run.before(StartupStep::pending_commit));
