@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "documents/codec/document.h"
 #include "documents/shared_folders/placement.h"
 
 namespace quillet::core {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "documents/codec/document.h"
 #include "documents/shared_folders/placement.h"
 
 namespace quillet::core {
