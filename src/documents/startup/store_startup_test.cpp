@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/codec/checksum_encoding.h"
+#include "documents/codec/verified_loading.h"
 #include "documents/startup/first_export.h"
 #include "documents/startup/test_startup.h"
+#include "documents/store/file_io.h"
 #include "documents/store/store.h"
 
 namespace quillet::documents {
@@ -258,6 +261,35 @@ TEST(StoreStartup, ImportMarksOfPlansTheExportRegisteredDoNotSurviveAStart) {
   folder.restart();
   ASSERT_TRUE(start(folder).has_value());
   EXPECT_EQ(text_of(folder, "SELECT group_concat(plan_id) FROM document_imported_plans"), "p-new");
+}
+
+TEST(StoreStartup, InboxItemsGoIntoANoteThatLacksThem) {
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  ASSERT_TRUE(start(folder).has_value());
+  // A note that came from elsewhere without its inbox list, and an inbox item of its memo.
+  const fs::path note = folder.store() / "library" / "notes" / "m2.md";
+  auto loaded = load_document_file(note);
+  ASSERT_TRUE(loaded.has_value());
+  Document bare = *loaded;
+  bare.metadata.erase("notifications");
+  bare.checksum = *compute_document_checksum(bare);
+  ASSERT_TRUE(write_store_file(note, *encode_document(bare, true)).has_value());
+  auto added = folder.with([](core::Connection& c) {
+    return c.execute("INSERT INTO panel_notifications (id, memo_id, report_id, created_at) VALUES "
+                     "('n-m2','m2','r-done',strftime('%Y-%m-%dT%H:%M:%SZ','now')),"
+                     "('memo-panel:m2','m2',NULL,strftime('%Y-%m-%dT%H:%M:%SZ','now'))");
+  });
+  ASSERT_TRUE(added.has_value()) << added.error().full_text();
+
+  folder.restart();
+  auto started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  auto published = load_document_file(note);
+  ASSERT_TRUE(published.has_value());
+  ASSERT_TRUE(published->metadata.contains("notifications"));
+  ASSERT_EQ(published->metadata["notifications"].size(), 1u);
+  EXPECT_EQ(published->metadata["notifications"][0]["id"], "agent-panel:r-done");
 }
 
 }  // namespace
