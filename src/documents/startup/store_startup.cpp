@@ -67,30 +67,6 @@ class RegistrationGuard {
   bool kept_ = false;
 };
 
-// The application's appliers, with one addition for runs: a run document does not hold the report's session,
-// which is device-local, so a run that the (empty) query index lacks takes it from `report_local_state`, or the
-// empty text when this device never knew the report.
-const DocumentAppliers& startup_appliers() {
-  static const DocumentAppliers appliers = [] {
-    DocumentAppliers out = default_document_appliers();
-    out.run = [run = out.run](core::Connection& c, const Document& document) -> core::Result<void> {
-      if (!document.metadata.is_object() || document.metadata.contains("session_id")) return run(c, document);
-      // A database still in the earlier layout has no local-state tables yet.
-      const bool local = QUILLET_TRY(local_state_tables_exist(c));
-      auto st = QUILLET_TRY(c.prepare(local ? "SELECT coalesce((SELECT session_id FROM agent_reports WHERE id=?1),"
-                                              "(SELECT session_id FROM report_local_state WHERE id=?1),'')"
-                                            : "SELECT coalesce((SELECT session_id FROM agent_reports WHERE id=?1),'')"));
-      QUILLET_TRY(st.bind_all(document.id));
-      const auto session = QUILLET_TRY(st.query_one([](const core::Statement& row) { return row.column_text(0); }));
-      Document with_session = document;
-      with_session.metadata["session_id"] = session.value_or(std::string());
-      return run(c, with_session);
-    };
-    return out;
-  }();
-  return appliers;
-}
-
 core::Result<void> create_store_tables(const StartupRun& run) {
   QUILLET_TRY(ensure_document_store_tables(run.c));
   QUILLET_TRY(run.c.execute(
@@ -140,7 +116,7 @@ core::Result<void> start_existing_store(const StartupRun& run) {
   if (run.services.migrate_conflict_copies) QUILLET_TRY(run.services.migrate_conflict_copies(run.c, library));
   QUILLET_TRY(reconcile_note_attachments(run.c, library));
   QUILLET_TRY(run.before(StartupStep::rebuild_index));
-  return rebuild_documents(run.c, library, startup_appliers());
+  return rebuild_documents(run.c, library);
 }
 
 core::Result<void> start_new_store(const StartupRun& run, bool current_layout) {
@@ -160,7 +136,7 @@ core::Result<void> convert_earlier_layout(const StartupRun& run) {
   QUILLET_TRY(run.c.execute("DROP TABLE IF EXISTS temp.document_dirty"));
   QUILLET_TRY(migrate_local_state_schema(run.c));
   QUILLET_TRY(ensure_document_store_tables(run.c));
-  return rebuild_documents(run.c, QUILLET_TRY(load_library_documents()), startup_appliers());
+  return rebuild_documents(run.c, QUILLET_TRY(load_library_documents()));
 }
 
 // The device-local columns of the local-state tables copied into the query index rows that have them.

@@ -292,5 +292,64 @@ TEST(StoreStartup, InboxItemsGoIntoANoteThatLacksThem) {
   EXPECT_EQ(published->metadata["notifications"][0]["id"], "agent-panel:r-done");
 }
 
+TEST(StoreStartup, DamagedOrForeignFilesInTheStoreAreasFailClearlyOrAreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string path;    // relative to the store
+    std::string content;  // "<loop>": a link to itself
+    bool starts;
+  };
+  const std::vector<Case> cases = {
+      {"truncated library note", "library/notes/m2.md", "<half>", false},
+      {"foreign library file", "library/notes/readme.txt", "hello", false},
+      {"unreadable library note", "library/notes/loop.md", "<loop>", false},
+      {"truncated Trash note", "trash/notes/m9.md", "<half>", true},
+      {"foreign Trash file", "trash/notes/readme.txt", "hello", true},
+      {"unreadable Trash note", "trash/notes/loop.md", "<loop>", true},
+      {"truncated ready list", "pending/ready.json", "[{\"path\":", false},
+      {"truncated device commit", "device-commits/6ba7b810-9dad-41d1-80b4-00c04fd430c8.json", "{\"id\":", false},
+      {"foreign device-commit file", "device-commits/notes.txt", "hello", true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StartupFolder folder;
+    folder.write_earlier_layout(kEarlierRows);
+    ASSERT_TRUE(start(folder).has_value());
+    const fs::path file = folder.store() / test.path;
+    fs::create_directories(file.parent_path());
+    if (test.content == "<loop>") {
+      fs::create_symlink(file.filename(), file);
+    } else if (test.content == "<half>") {
+      const std::string whole = read_all(folder.store() / "library" / "notes" / "m2.md");
+      fs::remove(file);
+      std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    } else {
+      std::ofstream(file, std::ios::binary) << test.content;
+    }
+    folder.restart();
+    auto started = start(folder);
+    EXPECT_EQ(started.has_value(), test.starts) << (started ? "" : started.error().full_text());
+    if (!started) {
+      EXPECT_FALSE(started.error().full_text().empty());
+      EXPECT_FALSE(opened_document_store_root().has_value());
+    }
+    EXPECT_TRUE(fs::is_symlink(file) || fs::exists(file));  // never removed on the way
+  }
+}
+
+TEST(StoreStartup, ARepairAfterTheStartKeepsTheDeviceLocalState) {
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  ASSERT_TRUE(start(folder).has_value());
+  auto repaired = folder.with([](core::Connection& c) -> core::Result<void> {
+    QUILLET_TRY(c.execute("UPDATE memos SET is_viewed=1, last_opened_at='2024-07-01T00:00:00Z' WHERE id='m2'"));
+    return repair_database_from_store(c);
+  });
+  ASSERT_TRUE(repaired.has_value()) << repaired.error().full_text();
+  EXPECT_EQ(text_of(folder, "SELECT is_viewed || last_opened_at FROM memo_local_state WHERE id='m2'"),
+            "12024-07-01T00:00:00Z");
+  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m2'"), "1");
+}
+
 }  // namespace
 }  // namespace quillet::documents
