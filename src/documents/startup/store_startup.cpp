@@ -18,6 +18,7 @@
 #include "documents/projection/projection.h"
 #include "documents/shared_folders/registry.h"
 #include "documents/startup/first_export.h"
+#include "documents/startup/folder_index.h"
 #include "documents/startup/legacy_sync.h"
 #include "documents/startup/local_state.h"
 #include "documents/startup/reconciliation.h"
@@ -66,6 +67,17 @@ class RegistrationGuard {
  private:
   bool kept_ = false;
 };
+
+// The application's appliers; folders and links are taken from the library too, since the index a start rebuilds
+// is empty.
+const DocumentAppliers& startup_appliers() {
+  static const DocumentAppliers appliers = [] {
+    DocumentAppliers out = default_document_appliers();
+    out.folders_and_links = apply_folders_and_links;
+    return out;
+  }();
+  return appliers;
+}
 
 core::Result<void> create_store_tables(const StartupRun& run) {
   QUILLET_TRY(ensure_document_store_tables(run.c));
@@ -116,7 +128,7 @@ core::Result<void> start_existing_store(const StartupRun& run) {
   if (run.services.migrate_conflict_copies) QUILLET_TRY(run.services.migrate_conflict_copies(run.c, library));
   QUILLET_TRY(reconcile_note_attachments(run.c, library));
   QUILLET_TRY(run.before(StartupStep::rebuild_index));
-  return rebuild_documents(run.c, library);
+  return rebuild_documents(run.c, library, startup_appliers());
 }
 
 core::Result<void> start_new_store(const StartupRun& run, bool current_layout) {
@@ -136,7 +148,7 @@ core::Result<void> convert_earlier_layout(const StartupRun& run) {
   QUILLET_TRY(run.c.execute("DROP TABLE IF EXISTS temp.document_dirty"));
   QUILLET_TRY(migrate_local_state_schema(run.c));
   QUILLET_TRY(ensure_document_store_tables(run.c));
-  return rebuild_documents(run.c, QUILLET_TRY(load_library_documents()));
+  return rebuild_documents(run.c, QUILLET_TRY(load_library_documents()), startup_appliers());
 }
 
 // The device-local columns of the local-state tables copied into the query index rows that have them.

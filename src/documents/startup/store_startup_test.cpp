@@ -109,6 +109,8 @@ TEST(StoreStartup, EarlierLayoutIsExportedConvertedAndRebuiltInOneCall) {
   EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
   EXPECT_EQ(text_of(folder, "SELECT t.name FROM memo_tags mt JOIN tags t ON t.id=mt.tag_id WHERE mt.memo_id='m1'"),
             "work");
+  EXPECT_EQ(text_of(folder, "SELECT content FROM memo_groups WHERE id='g1'"), "[\"memo_m2\"]");
+  EXPECT_EQ(text_of(folder, "SELECT content FROM memo_groups WHERE id='group_root'"), "[\"memo_m1\",\"g1\"]");
   EXPECT_EQ(text_of(folder, "SELECT is_viewed || '/' || pipeline_session_id FROM memos WHERE id='m1'"), "1/session-1");
   EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memo_local_state WHERE id='m1'"), "1");
   EXPECT_EQ(text_of(folder, "SELECT json_extract(payload,'$.status') FROM agent_run_state WHERE id='r-open'"),
