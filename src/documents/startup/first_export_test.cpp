@@ -45,20 +45,11 @@ core::Result<void> export_once(StartupFolder& folder, const ExportProbe& probe =
   return folder.with([&](core::Connection& c) { return export_database_to_store(c, folder.store(), true, probe); });
 }
 
-std::string text_in(StartupFolder& folder, const std::string& sql) {
-  std::string out;
-  (void)folder.with([&](core::Connection& c) -> core::Result<void> {
-    out = query_text(c, sql);
-    return {};
-  });
-  return out;
-}
-
 class FirstExport : public ::testing::Test {
  protected:
   void SetUp() override { fill_export_folder(folder_); }
   core::Result<void> export_once(const ExportProbe& probe = {}) { return documents::export_once(folder_, probe); }
-  std::string text(const std::string& sql) { return text_in(folder_, sql); }
+  std::string text(const std::string& sql) { return folder_.text(sql); }
 
   StartupFolder folder_;
 };
@@ -131,7 +122,7 @@ TEST(FirstExportChecks, AFailedCheckLeavesNoMarkerAndTheNextAttemptExportsAgain)
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().message(), test.error);
     EXPECT_FALSE(fs::exists(store / "initialized.json"));
-    EXPECT_EQ(text_in(folder, "SELECT count(*) FROM main.memos"), "2");
+    EXPECT_EQ(folder.text("SELECT count(*) FROM main.memos"), "2");
     struct stat first {};
     ASSERT_EQ(::stat((store / "migration.db").c_str(), &first), 0);
 

@@ -1,6 +1,8 @@
 #include "documents/startup/local_state.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,27 +117,40 @@ core::Result<void> drop_trigger(core::Connection& c, std::string_view name) {
   return c.execute(core::concat({"DROP TRIGGER main.", quote_sql_identifier(name)}));
 }
 
-// Drops the triggers of the main schema on other tables whose statements name `table`: SQLite re-reads every
-// trigger when a table is renamed, and one that names a table dropped meanwhile would fail the rename.
-core::Result<void> drop_triggers_naming(core::Connection& c, std::string_view table) {
+// Drops the triggers of the main schema for which `qualifies(table, name, sql)` holds (name none when not text);
+// a qualifying trigger whose name is not text fails with "Invalid trigger" before any is dropped.
+core::Result<void> drop_triggers_where(
+    core::Connection& c,
+    const std::function<bool(const std::string& table, const std::optional<std::string>& name, const std::string& sql)>&
+        qualifies) {
   std::vector<std::string> names;
   bool bad = false;
   {
     auto st = QUILLET_TRY(c.prepare("SELECT name,tbl_name,sql FROM main.sqlite_master WHERE type='trigger'"));
     QUILLET_TRY(st.for_each_row([&](const core::Statement& row) {
-      const std::string sql = row.column_type(2) == core::ColumnType::text ? row.column_text(2) : std::string();
-      const std::string on = row.column_type(1) == core::ColumnType::text ? row.column_text(1) : std::string();
-      if (on == table || !names_table(sql, table)) return;
-      if (row.column_type(0) != core::ColumnType::text) {
+      const auto text = [&](int column) {
+        return row.column_type(column) == core::ColumnType::text ? std::optional(row.column_text(column)) : std::nullopt;
+      };
+      const std::optional<std::string> name = text(0);
+      if (!qualifies(text(1).value_or(""), name, text(2).value_or(""))) return;
+      if (!name) {
         bad = true;
         return;
       }
-      names.push_back(row.column_text(0));
+      names.push_back(*name);
     }));
   }
   if (bad) return core::fail("Invalid trigger");
   for (const std::string& name : names) QUILLET_TRY(drop_trigger(c, name));
   return {};
+}
+
+// Drops the triggers on other tables whose statements name `table`: SQLite re-reads every trigger when a table is
+// renamed, and one that names a table dropped meanwhile would fail the rename.
+core::Result<void> drop_triggers_naming(core::Connection& c, std::string_view table) {
+  return drop_triggers_where(c, [&](const std::string& on, const std::optional<std::string>&, const std::string& sql) {
+    return on != table && names_table(sql, table);
+  });
 }
 
 core::Result<void> rebuild_without_foreign_keys(core::Connection& c, std::string_view table,
@@ -178,25 +193,9 @@ core::Result<void> save_unfinished_runs(core::Connection& c) {
 }
 
 core::Result<void> drop_old_triggers(core::Connection& c) {
-  std::vector<std::string> names;
-  bool bad = false;
-  {
-    auto st = QUILLET_TRY(c.prepare("SELECT name,tbl_name FROM main.sqlite_master WHERE type='trigger'"));
-    QUILLET_TRY(st.for_each_row([&](const core::Statement& row) {
-      const bool on_old = row.column_type(1) == core::ColumnType::text && is_old_table(row.column_text(1));
-      const bool text_name = row.column_type(0) == core::ColumnType::text;
-      const bool sync_name = text_name && row.column_text(0).starts_with("sync_");
-      if (!on_old && !sync_name) return;
-      if (!text_name) {
-        bad = true;
-        return;
-      }
-      names.push_back(row.column_text(0));
-    }));
-  }
-  if (bad) return core::fail("Invalid trigger");
-  for (const std::string& name : names) QUILLET_TRY(drop_trigger(c, name));
-  return {};
+  return drop_triggers_where(c, [](const std::string& on, const std::optional<std::string>& name, const std::string&) {
+    return is_old_table(on) || (name && name->starts_with("sync_"));
+  });
 }
 
 // Steps inside the transaction.

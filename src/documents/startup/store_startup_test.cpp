@@ -56,15 +56,6 @@ std::vector<std::string> memo_ids(StartupFolder& folder) {
   return ids;
 }
 
-std::string text_of(StartupFolder& folder, const std::string& sql) {
-  std::string out;
-  (void)folder.with([&](core::Connection& c) -> core::Result<void> {
-    out = query_text(c, sql);
-    return {};
-  });
-  return out;
-}
-
 TEST(StoreStartup, EmptyDataFolderStartsTwiceWithTheSameStore) {
   StartupFolder folder;
   auto started = start(folder);
@@ -72,20 +63,20 @@ TEST(StoreStartup, EmptyDataFolderStartsTwiceWithTheSameStore) {
   EXPECT_EQ(read_all(folder.store() / "initialized.json"), "{\"format\":1}\n");
   EXPECT_EQ(opened_document_store_root(), folder.store());
   EXPECT_FALSE(fs::exists(folder.store() / "migration.db"));  // only an earlier layout gets a safety copy
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
+  EXPECT_EQ(folder.text("SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
                             "ESCAPE '\\'"),
             "9");
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND (name LIKE "
+  EXPECT_EQ(folder.text("SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND (name LIKE "
                             "'documents\\_%' ESCAPE '\\' OR name='shared_folder_report_owner_deleting')"),
             "55");
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM sync_local WHERE key='shared-folders'"), "1");
+  EXPECT_EQ(folder.text("SELECT count(*) FROM sync_local WHERE key='shared-folders'"), "1");
 
   // A new process starts on the existing store.
   folder.restart();
   started = start(folder);
   ASSERT_TRUE(started.has_value()) << started.error().full_text();
   EXPECT_EQ(opened_document_store_root(), folder.store());
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
+  EXPECT_EQ(folder.text("SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'local\\_%' "
                             "ESCAPE '\\'"),
             "9");
 }
@@ -105,26 +96,26 @@ TEST(StoreStartup, EarlierLayoutIsExportedConvertedAndRebuiltInOneCall) {
   EXPECT_FALSE(fs::exists(folder.store() / "library" / "runs" / "r-open.md"));
 
   // The current layout: the memo tables are the query index, the device state lives in its own tables.
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.sqlite_master WHERE name IN ('memos','schema_version')"), "0");
+  EXPECT_EQ(folder.text("SELECT count(*) FROM main.sqlite_master WHERE name IN ('memos','schema_version')"), "0");
   EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
-  EXPECT_EQ(text_of(folder, "SELECT t.name FROM memo_tags mt JOIN tags t ON t.id=mt.tag_id WHERE mt.memo_id='m1'"),
+  EXPECT_EQ(folder.text("SELECT t.name FROM memo_tags mt JOIN tags t ON t.id=mt.tag_id WHERE mt.memo_id='m1'"),
             "work");
-  EXPECT_EQ(text_of(folder, "SELECT content FROM memo_groups WHERE id='g1'"), "[\"memo_m2\"]");
-  EXPECT_EQ(text_of(folder, "SELECT content FROM memo_groups WHERE id='group_root'"), "[\"memo_m1\",\"g1\"]");
-  EXPECT_EQ(text_of(folder, "SELECT is_viewed || '/' || pipeline_session_id FROM memos WHERE id='m1'"), "1/session-1");
-  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memo_local_state WHERE id='m1'"), "1");
-  EXPECT_EQ(text_of(folder, "SELECT json_extract(payload,'$.status') FROM agent_run_state WHERE id='r-open'"),
+  EXPECT_EQ(folder.text("SELECT content FROM memo_groups WHERE id='g1'"), "[\"memo_m2\"]");
+  EXPECT_EQ(folder.text("SELECT content FROM memo_groups WHERE id='group_root'"), "[\"memo_m1\",\"g1\"]");
+  EXPECT_EQ(folder.text("SELECT is_viewed || '/' || pipeline_session_id FROM memos WHERE id='m1'"), "1/session-1");
+  EXPECT_EQ(folder.text("SELECT is_viewed FROM memo_local_state WHERE id='m1'"), "1");
+  EXPECT_EQ(folder.text("SELECT json_extract(payload,'$.status') FROM agent_run_state WHERE id='r-open'"),
             "active");
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM panel_notifications"), "1");
-  EXPECT_EQ(text_of(folder, "SELECT model_id FROM memo_embedding_meta WHERE memo_id='m1'"), "model");
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM document_agent_activity"), "0");
+  EXPECT_EQ(folder.text("SELECT count(*) FROM panel_notifications"), "1");
+  EXPECT_EQ(folder.text("SELECT model_id FROM memo_embedding_meta WHERE memo_id='m1'"), "model");
+  EXPECT_EQ(folder.text("SELECT count(*) FROM document_agent_activity"), "0");
 
   // The next start takes the existing store and changes nothing the user sees.
   folder.restart();
   started = start(folder);
   ASSERT_TRUE(started.has_value()) << started.error().full_text();
   EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
-  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m1'"), "1");
+  EXPECT_EQ(folder.text("SELECT is_viewed FROM memos WHERE id='m1'"), "1");
 }
 
 TEST(StoreStartup, AStartStoppedBeforeAnyStepLeavesTheDataAndTheNextStartFinishes) {
@@ -147,9 +138,9 @@ TEST(StoreStartup, AStartStoppedBeforeAnyStepLeavesTheDataAndTheNextStartFinishe
     EXPECT_EQ(stopped.error().message(), "injected");
     EXPECT_FALSE(opened_document_store_root().has_value());
     // The memos are readable: still in the old tables, or already in the exported library.
-    const bool converted = text_of(folder, "SELECT count(*) FROM main.sqlite_master WHERE name='memo_local_state'") == "1";
+    const bool converted = folder.text("SELECT count(*) FROM main.sqlite_master WHERE name='memo_local_state'") == "1";
     if (!converted) {
-      EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.memos"), "2");
+      EXPECT_EQ(folder.text("SELECT count(*) FROM main.memos"), "2");
     } else {
       EXPECT_TRUE(fs::is_regular_file(folder.store() / "library" / "notes" / "m2.md"));
     }
@@ -158,7 +149,7 @@ TEST(StoreStartup, AStartStoppedBeforeAnyStepLeavesTheDataAndTheNextStartFinishe
     auto finished = start(folder);
     ASSERT_TRUE(finished.has_value()) << finished.error().full_text();
     EXPECT_EQ(memo_ids(folder), (std::vector<std::string>{"m1", "m2"}));
-    EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m1'"), "1");
+    EXPECT_EQ(folder.text("SELECT is_viewed FROM memos WHERE id='m1'"), "1");
     EXPECT_EQ(opened_document_store_root(), folder.store());
   }
 }
@@ -232,7 +223,7 @@ TEST(StoreStartup, AMarkerThatCannotBeLookedAtFailsInsteadOfExportingAgain) {
   ASSERT_FALSE(started.has_value());
   EXPECT_FALSE(fs::exists(folder.store() / "migration.db"));
   EXPECT_FALSE(fs::exists(folder.store() / "library"));
-  EXPECT_EQ(text_of(folder, "SELECT count(*) FROM main.memos"), "2");
+  EXPECT_EQ(folder.text("SELECT count(*) FROM main.memos"), "2");
 }
 
 TEST(StoreStartup, StoreTablesAndRoutingTriggerExistAfterTheStart) {
@@ -243,12 +234,12 @@ TEST(StoreStartup, StoreTablesAndRoutingTriggerExistAfterTheStart) {
         "document_journal", "document_imported_plans", "document_device_commits", "sync_local",
         "document_shared_folders", "document_origins"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(text_of(folder, std::string("SELECT count(*) FROM main.sqlite_master WHERE name='") + name + "'"), "1");
+    EXPECT_EQ(folder.text(std::string("SELECT count(*) FROM main.sqlite_master WHERE name='") + name + "'"), "1");
   }
   for (const char* name : {"document_dirty", "document_routing_dirty", "document_orphan_reports",
                            "document_rebuild_guard", "shared_folder_report_owner_deleting"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(text_of(folder, std::string("SELECT count(*) FROM temp.sqlite_master WHERE name='") + name + "'"), "1");
+    EXPECT_EQ(folder.text(std::string("SELECT count(*) FROM temp.sqlite_master WHERE name='") + name + "'"), "1");
   }
 }
 
@@ -262,7 +253,7 @@ TEST(StoreStartup, ImportMarksOfPlansTheExportRegisteredDoNotSurviveAStart) {
   });
   folder.restart();
   ASSERT_TRUE(start(folder).has_value());
-  EXPECT_EQ(text_of(folder, "SELECT group_concat(plan_id) FROM document_imported_plans"), "p-new");
+  EXPECT_EQ(folder.text("SELECT group_concat(plan_id) FROM document_imported_plans"), "p-new");
 }
 
 TEST(StoreStartup, InboxItemsGoIntoANoteThatLacksThem) {
@@ -348,9 +339,9 @@ TEST(StoreStartup, ARepairAfterTheStartKeepsTheDeviceLocalState) {
     return repair_database_from_store(c);
   });
   ASSERT_TRUE(repaired.has_value()) << repaired.error().full_text();
-  EXPECT_EQ(text_of(folder, "SELECT is_viewed || last_opened_at FROM memo_local_state WHERE id='m2'"),
+  EXPECT_EQ(folder.text("SELECT is_viewed || last_opened_at FROM memo_local_state WHERE id='m2'"),
             "12024-07-01T00:00:00Z");
-  EXPECT_EQ(text_of(folder, "SELECT is_viewed FROM memos WHERE id='m2'"), "1");
+  EXPECT_EQ(folder.text("SELECT is_viewed FROM memos WHERE id='m2'"), "1");
 }
 
 }  // namespace

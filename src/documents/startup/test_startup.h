@@ -101,6 +101,16 @@ class StartupFolder {
     return database().with_connection(std::forward<F>(fn));
   }
 
+  // The single value of a query on the application database, as query_text gives it.
+  std::string text(const std::string& sql) {
+    std::string out;
+    (void)with([&](core::Connection& c) -> core::Result<void> {
+      out = query_text(c, sql);
+      return {};
+    });
+    return out;
+  }
+
  private:
   quillet::test_support::TempDir dir_{"startup"};
   quillet::test_support::EnvGuard env_{"QUILLET_DATA_DIR", dir_.path().string()};
