@@ -313,7 +313,7 @@ TEST(Program, ACleanStopLeavesEverythingInTheDatabaseFile) {
 }
 
 // A new user's first start on a database of version 14 that holds a fast record: the migration reaches the
-// current legacy layout, and the full-text index holds every memo.
+// last legacy layout, and the document store's start exports every memo and converts the database.
 TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
   app_testing::TestFolder folder("version-14");
   ASSERT_EQ(::mkdir(folder.data().c_str(), 0700), 0);
@@ -332,10 +332,15 @@ TEST(Program, StartsOnAVersion14DatabaseWithAFastRecord) {
   ASSERT_TRUE(opened) << (log.empty() ? std::string() : log.back());
 
   Connection c = memos_testing::open_app_connection(folder.data() / "app.db");
-  EXPECT_EQ(memos_testing::stored_version(c), std::to_string(memos::kLegacySchemaVersion));
-  EXPECT_EQ(memos_testing::rows(c, "SELECT id, is_fast_record FROM memos ORDER BY id"),
-            (std::vector<std::string>{"fast|1", "saved|0"}));
-  memos_testing::expect_search_index_in_step(c);
+  // The document store's start exported both memos and converted the database to the device-state layout.
+  EXPECT_EQ(memos_testing::rows(c, "SELECT id FROM memo_local_state ORDER BY id"),
+            (std::vector<std::string>{"fast", "saved"}));
+  EXPECT_EQ(memos_testing::rows(c, "SELECT name FROM sqlite_master WHERE name IN ('memos','schema_version')"),
+            std::vector<std::string>{});
+  for (const char* note : {"fast.md", "saved.md"}) {
+    SCOPED_TRACE(note);
+    EXPECT_TRUE(fs::is_regular_file(folder.data() / "document-store" / "library" / "notes" / note));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/uuid.h"
 #include "documents/store/paths.h"
 #include "documents/shared_folders/registry.h"
+#include "documents/startup/store_startup.h"
 #include "documents/store/store.h"
 #include "memo_files/root.h"
 #include "panel_notifications/text_layers.h"
@@ -82,7 +83,7 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
   }
 
   // The document store.
-  if (auto opened = documents::open_document_store(); !opened) {
+  if (auto opened = documents::start_document_store(ctx.database); !opened) {
     return recovery(ctx, opened.error().wrap(
                              "Document storage could not be initialized; the original data is retained for recovery."));
   }

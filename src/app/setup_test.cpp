@@ -291,9 +291,11 @@ TEST_F(Setup, StaleSessionsAndInterruptedAgentRunsAreCleanedUp) {
 
   ASSERT_TRUE(run().has_value());
 
+  // Deleting the empty memo and failing the run each publish their documents.
   EXPECT_EQ(app_testing::emitted_event_lines(*app),
-            (std::vector<std::string>{R"(state-changed {"sessionId":"s1","sessionType":"memo","state":"error"})",
-                                      "agent-reports-changed null"}));
+            (std::vector<std::string>{"documents-saved null",
+                                      R"(state-changed {"sessionId":"s1","sessionType":"memo","state":"error"})",
+                                      "documents-saved null", "agent-reports-changed null"}));
 
   auto rows = database.with_connection([](core::Connection& c) -> core::Result<std::vector<std::string>> {
     std::vector<std::string> out;

@@ -103,7 +103,20 @@ core::Result<void> apply_run(core::Connection& c, const Document& document) {
   if (status == metadata.end() || (*status != "completed" && *status != "failed")) {
     return core::fail("Cannot import a running agent");
   }
-  return upsert_document_row(c, "agent_reports", kRunColumns, metadata, "id");
+  if (metadata.contains("session_id")) return upsert_document_row(c, "agent_reports", kRunColumns, metadata, "id");
+  // A run document does not carry the report's session, which is device-local, and the column refuses NULL even
+  // when the row exists: the session is the one the index or this device's local state holds, else empty.
+  const bool local_state = QUILLET_TRY(
+      sqlite_query_flag(c, "SELECT EXISTS(SELECT 1 FROM main.sqlite_master WHERE name='report_local_state')", {}));
+  const std::vector<json> found = QUILLET_TRY(sqlite_query_json_rows(
+      c,
+      local_state ? "SELECT coalesce((SELECT session_id FROM agent_reports WHERE id=?1),"
+                    "(SELECT session_id FROM report_local_state WHERE id=?1),'') AS session_id"
+                  : "SELECT coalesce((SELECT session_id FROM agent_reports WHERE id=?1),'') AS session_id",
+      {document.id}));
+  json row = metadata;
+  row["session_id"] = found.empty() ? json("") : found.front()["session_id"];
+  return upsert_document_row(c, "agent_reports", kRunColumns, row, "id");
 }
 
 core::Result<void> rebuild_in_transaction(core::Connection& c, const DocumentMap& documents,

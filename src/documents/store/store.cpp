@@ -188,6 +188,11 @@ std::optional<fs::path> opened_document_store_root() {
   return g_root;
 }
 
+void forget_opened_document_store() {
+  std::lock_guard guard(g_root_mutex);
+  g_root.reset();
+}
+
 const PublicationServices& default_publication_services() {
   static const PublicationServices services{
       .project = [](core::Connection& c, std::string_view kind, std::string_view id) {

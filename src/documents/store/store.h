@@ -28,6 +28,9 @@ core::Result<void> open_document_store();
 // The folder recorded by the last successful open_document_store, none before one.
 std::optional<std::filesystem::path> opened_document_store_root();
 
+// Forgets the recorded folder: until the next successful open_document_store the store counts as not opened.
+void forget_opened_document_store();
+
 // A change of one file of the store: the path relative to the store's root, and its new content, or none when
 // the file is to be removed.
 struct DocumentFileChange {
