@@ -38,11 +38,14 @@ std::vector<std::string_view> split_path(std::string_view path) {
   }
 }
 
-// The modification time of what is at `path` (not following a link).
-core::Result<core::UtcInstant> modification_time(const fs::path& path) {
+// The modification time of what is at `path` (not following a link); none outside the range of an instant.
+core::Result<std::optional<core::UtcInstant>> modification_time(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
-  return core::UtcInstant(std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+  using namespace std::chrono;
+  constexpr std::int64_t kMaxSeconds = duration_cast<seconds>(nanoseconds::max()).count();
+  if (st.st_mtim.tv_sec >= kMaxSeconds || st.st_mtim.tv_sec <= -kMaxSeconds) return std::optional<core::UtcInstant>();
+  return std::optional<core::UtcInstant>(core::UtcInstant(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
 }
 
 core::Result<std::string> encode_checked(const Document& document) {
@@ -56,6 +59,12 @@ bool is_storable_name(std::string_view name) {
 }
 
 }  // namespace
+
+core::Result<std::optional<std::string>> previous_version_saved_at(const fs::path& path) {
+  const std::optional<core::UtcInstant> modified = QUILLET_TRY(modification_time(path));
+  if (!modified) return std::optional<std::string>();
+  return std::optional<std::string>(core::format_rfc3339(*modified));
+}
 
 core::Result<fs::path> previous_version_dir(const fs::path& store_dir, std::string_view kind_dir) {
   if (kind_dir != "runs" && kind_dir != "notes" && kind_dir != "labels" && kind_dir != "folders")
@@ -119,9 +128,8 @@ core::Result<std::vector<PreviousVersionEntry>> list_previous_versions(const fs:
       Document previous = QUILLET_TRY(load_document_file(file));
       const std::string relative = document_relative_path(previous.kind, previous.id);
       if (store_dir / "recovery" / relative != file) return core::fail(std::string(kIdentityChanged));
-      const core::UtcInstant modified = QUILLET_TRY(modification_time(file));
-      std::string saved_at = core::format_rfc3339(modified);
-      auto pair = QUILLET_TRY(load_previous_comparison(store_dir, std::move(previous), saved_at));
+      std::optional<std::string> saved_at = QUILLET_TRY(previous_version_saved_at(file));
+      auto pair = QUILLET_TRY(load_previous_comparison(store_dir, std::move(previous), saved_at.value_or("")));
       if (!pair) continue;
       PreviousVersionEntry listed;
       listed.path = core::concat({"recovery/", relative});
@@ -160,7 +168,7 @@ core::Result<void> migrate_conflict_copies(const fs::path& store_dir, const Docu
           live != current.end() &&
           QUILLET_TRY(document_stable_checksum(live->second)) == QUILLET_TRY(document_stable_checksum(*document));
       if (!unchanged) {
-        const core::UtcInstant modified = QUILLET_TRY(modification_time(file));
+        const core::UtcInstant modified = QUILLET_TRY(modification_time(file)).value_or(core::UtcInstant());
         auto [kept, inserted] = newest.try_emplace(std::move(relative), modified, *document);
         if (!inserted && kept->second.first < modified) kept->second = {modified, std::move(*document)};
       }

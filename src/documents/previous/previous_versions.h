@@ -32,6 +32,10 @@ core::Result<std::filesystem::path> previous_version_dir(const std::filesystem::
 // "Previous version identity changed" when its kind and id lead to another path.
 core::Result<Document> read_previous_version(const std::filesystem::path& store_dir, std::string_view path);
 
+// When the file at `path` was last modified (a link at the last component not followed), as format_rfc3339 writes
+// it; none when the system reports a time outside the range of an instant.
+core::Result<std::optional<std::string>> previous_version_saved_at(const std::filesystem::path& path);
+
 // A previous version with the live document it belongs to.
 struct PreviousComparison {
   Document current;
