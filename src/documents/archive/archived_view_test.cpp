@@ -24,7 +24,7 @@ class ArchivedView : public ::testing::Test {
  protected:
   test_support::TestStore store_;
   const fs::path root_ = document_store_dir();
-  const std::string png_ = core::sha256_hex("png") + ".png";
+  const std::string png_ = core::concat({core::sha256_hex("png"), ".png"});
 };
 
 TEST_F(ArchivedView, PathsOutsideTheFourAreasOrUnsafeAreRefused) {
@@ -65,34 +65,34 @@ TEST_F(ArchivedView, OnlyARegularFileInsideTheStoreIsShown) {
 
 TEST_F(ArchivedView, AssetsAreShownByReferenceWithoutReadingThem) {
   write_archive_bytes(root_ / "library/assets" / png_, "png");
-  const std::string upper = core::sha256_hex("upper") + ".PNG";
+  const std::string upper = core::concat({core::sha256_hex("upper"), ".PNG"});
   write_archive_bytes(root_ / "library/assets" / upper, "upper");
-  const std::string drawing = core::sha256_hex("drawing") + ".excalidraw";
+  const std::string drawing = core::concat({core::sha256_hex("drawing"), ".excalidraw"});
   write_archive_bytes(root_ / "library/assets" / drawing, "{}");
   write_archive_bytes(root_ / "library/assets/readme.txt", "x");
 
-  auto image = read_archived_document(root_, "library/assets/" + png_);
+  auto image = read_archived_document(root_, core::concat({"library/assets/", png_}));
   ASSERT_TRUE(image.has_value()) << image.error().full_text();
   EXPECT_EQ(core::json::to_text(*image),
             core::concat({R"({"title":")", png_, R"(","body":"![Attachment](qlt-asset-)", png_,
                           R"lit()","kind":"attachment","checksum":")lit", png_, R"(","metadata":null})"}));
-  auto sketch = read_archived_document(root_, "library/assets/" + drawing);
+  auto sketch = read_archived_document(root_, core::concat({"library/assets/", drawing}));
   ASSERT_TRUE(sketch.has_value());
   EXPECT_EQ(sketch->body, core::concat({"```excalidraw\nqlt-asset-", drawing, "\n```"}));
-  EXPECT_EQ(read_archived_document(root_, "library/assets/" + upper).error().message(),
+  EXPECT_EQ(read_archived_document(root_, core::concat({"library/assets/", upper})).error().message(),
             "Use Export Backup to open this file in another application");
   EXPECT_EQ(read_archived_document(root_, "library/assets/readme.txt").error().message(), "Invalid asset reference");
 }
 
 TEST_F(ArchivedView, DocumentsShowTheirBodyWithAttachmentReferencesRewritten) {
-  const std::string asset = "assets/" + png_;
+  const std::string asset = core::concat({"assets/", png_});
   const Document note = archive_note(
       "a", "![x](pic.png) and [again](pic.png)\n\n```excalidraw\n\npic.png\n\n```\n", "",
       {{"files", {{{"filename", "pic.png"}, {"asset", asset}}, {{"filename", 3}}, "skip"}}});
   write_archive_document(root_, "trash/notes/a.md", note);
   auto view = read_archived_document(root_, "trash/notes/a.md");
   ASSERT_TRUE(view.has_value()) << view.error().full_text();
-  const std::string reference = "qlt-asset-" + png_;
+  const std::string reference = core::concat({"qlt-asset-", png_});
   EXPECT_EQ(view->body, core::concat({"![x](", reference, ") and [again](", reference, ")\n\n```excalidraw\n\n",
                                       reference, "\n\n```\n"}));
   EXPECT_EQ(view->title, "![x](pic.png) and [again](pic.png)");  // taken from the body as stored

@@ -25,8 +25,8 @@ constexpr const char* kDraft = "00000000-0000-4000-8000-00000000000a";
 class ArchivePurge : public ::testing::Test {
  protected:
   void SetUp() override {
-    asset_ = "assets/" + core::sha256_hex("picture") + ".png";
-    shared_asset_ = "assets/" + core::sha256_hex("shared") + ".png";
+    asset_ = core::concat({"assets/", core::sha256_hex("picture"), ".png"});
+    shared_asset_ = core::concat({"assets/", core::sha256_hex("shared"), ".png"});
     write_archive_bytes(root_ / "library" / asset_, "picture");
     write_archive_bytes(root_ / "library" / shared_asset_, "shared");
     memo_ = archive_note("m1", "Text ![](pic.png)", "Memo",
@@ -109,7 +109,7 @@ TEST_F(ArchivePurge, PurgingATrashCopyRemovesEveryRetainedCopyAndMarksTheIntent)
                          archive_note("m9", "x", "", {{"files", {{{"filename", "shared.png"}, {"asset", shared_asset_}}}}}));
   store_.attachment("pic.png", "picture");
   store_.attachment("shared.png", "shared");
-  write_archive_document(root_, "editing-recovery/other/" + std::string(kDraft) + ".md",
+  write_archive_document(root_, core::concat({"editing-recovery/other/", kDraft, ".md"}),
                          archive_note(kDraft, "x", "", {{"memoId", "m2"}}));
 
   auto purged = purge({{"trash/notes/m1.md", memo_.checksum}});
@@ -118,12 +118,12 @@ TEST_F(ArchivePurge, PurgingATrashCopyRemovesEveryRetainedCopyAndMarksTheIntent)
        {std::string("trash/notes/m1.md"), std::string("recovery/notes/m1.md"),
         std::string("exchange/baseline/key/notes/m1.md"), std::string("exchange/conflicts/notes/m1.md"),
         std::string("conflicts/x/notes/m1.md"), std::string("exchange/copies/copy-1.md"), draft_path(),
-        "library/" + asset_}) {
+        core::concat({"library/", asset_})}) {
     EXPECT_FALSE(fs::exists(root_ / gone)) << gone;
   }
   EXPECT_TRUE(fs::exists(root_ / "library" / shared_asset_));
   EXPECT_TRUE(fs::exists(root_ / "recovery/notes/m9.md"));
-  EXPECT_TRUE(fs::exists(root_ / "editing-recovery/other" / (std::string(kDraft) + ".md")));
+  EXPECT_TRUE(fs::exists(root_ / "editing-recovery/other" / core::concat({kDraft, ".md"})));
   EXPECT_FALSE(fs::exists(memo_files_root() / "pic.png"));
   const DeletionQueue intents = queue();
   ASSERT_TRUE(intents.intents.contains("notes/m1.md"));
@@ -144,7 +144,7 @@ TEST_F(ArchivePurge, PurgingAnOlderCopyOfALiveMemoRemovesOnlyThatCopy) {
   // The memo's unsaved drafts, sync's copies and the assets the live memo uses all stay.
   for (const std::string& kept :
        {draft_path(), std::string("exchange/baseline/key/notes/m1.md"), std::string("exchange/copies/copy-1.md"),
-        std::string("conflicts/x/notes/m1.md"), "library/" + asset_}) {
+        std::string("conflicts/x/notes/m1.md"), core::concat({"library/", asset_})}) {
     EXPECT_TRUE(fs::exists(root_ / kept)) << kept;
   }
   EXPECT_TRUE(fs::exists(memo_files_root() / "pic.png"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/test_support/temp_dir.h"
+#include "core/text.h"
 #include "documents/archive/test_archive.h"
 #include "documents/codec/verified_loading.h"
 
@@ -20,7 +21,7 @@ class TrashRestore : public ::testing::Test {
   TrashRestore() {
     services_.import_document = [this](const Document& document) -> core::Result<void> {
       imported_.push_back(document.id);
-      write_archive_document(root_, "library/notes/" + document.id + ".md", document);
+      write_archive_document(root_, core::concat({"library/notes/", document.id, ".md"}), document);
       return {};
     };
     services_.documents_synchronized = [this]() -> core::Result<void> {

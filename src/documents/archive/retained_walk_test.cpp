@@ -120,8 +120,8 @@ TEST_F(RetainedWalk, CollectsReferencesTracesAndRunIds) {
 }
 
 TEST_F(RetainedWalk, LegacyTracesGoUnlessSomethingStillReferencesThem) {
-  const std::string unreferenced = "assets/" + core::sha256_hex("one") + ".jsonl";
-  const std::string referenced = "assets/" + core::sha256_hex("two") + ".jsonl";
+  const std::string unreferenced = core::concat({"assets/", core::sha256_hex("one"), ".jsonl"});
+  const std::string referenced = core::concat({"assets/", core::sha256_hex("two"), ".jsonl"});
   write_archive_bytes(root_ / "library" / unreferenced, "one");
   write_archive_bytes(root_ / "library" / referenced, "two");
   DocumentMap library;
@@ -131,7 +131,7 @@ TEST_F(RetainedWalk, LegacyTracesGoUnlessSomethingStillReferencesThem) {
   write_archive_document(root_, "trash/notes/n.md", archive_note("n", "x", "", {{"trace", referenced}}));
   // Names that are no asset, or whose file is missing, are passed over.
   library["runs/r3.md"] = archive_document("run", "r3", {{"trace", "../../x.jsonl"}});
-  library["runs/r4.md"] = archive_document("run", "r4", {{"trace", "assets/" + core::sha256_hex("4") + ".jsonl"}});
+  library["runs/r4.md"] = archive_document("run", "r4", {{"trace", core::concat({"assets/", core::sha256_hex("4"), ".jsonl"})}});
 
   // A link anywhere defers the whole clean-up.
   fs::create_directories(root_ / "recovery");

@@ -50,7 +50,7 @@ class AssetPayloads : public ::testing::Test {
 };
 
 TEST_F(AssetPayloads, AnIntactAssetTravelsAsBase64) {
-  const std::string name = core::sha256_hex("picture") + ".png";
+  const std::string name = core::concat({core::sha256_hex("picture"), ".png"});
   asset(name, "picture");
   auto payload = read_asset_payload(name);
   ASSERT_TRUE(payload.has_value()) << payload.error().full_text();
@@ -59,12 +59,12 @@ TEST_F(AssetPayloads, AnIntactAssetTravelsAsBase64) {
 }
 
 TEST_F(AssetPayloads, RefusesWhatIsNotTheNamedAsset) {
-  const std::string good = core::sha256_hex("picture") + ".png";
+  const std::string good = core::concat({core::sha256_hex("picture"), ".png"});
   asset(good, "changed");
   std::string upper = core::sha256_hex("upper");
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  asset(upper + ".png", "upper");
-  const std::string linked = core::sha256_hex("linked") + ".png";
+  asset(core::concat({upper, ".png"}), "upper");
+  const std::string linked = core::concat({core::sha256_hex("linked"), ".png"});
   fs::create_symlink(root_ / "library/assets" / good, root_ / "library/assets" / linked);
   struct Case {
     std::string name;
@@ -72,9 +72,9 @@ TEST_F(AssetPayloads, RefusesWhatIsNotTheNamedAsset) {
   };
   const Case cases[] = {
       {good, "Attachment integrity check failed"},
-      {upper + ".png", "Attachment integrity check failed"},
+      {core::concat({upper, ".png"}), "Attachment integrity check failed"},
       {linked, "Attachment is unavailable"},
-      {"assets/" + good, "Invalid asset reference"},
+      {core::concat({"assets/", good}), "Invalid asset reference"},
       {core::sha256_hex("x"), "Invalid asset name"},
   };
   for (const Case& c : cases) {
@@ -83,13 +83,13 @@ TEST_F(AssetPayloads, RefusesWhatIsNotTheNamedAsset) {
     ASSERT_FALSE(payload.has_value());
     EXPECT_EQ(payload.error().message(), c.error);
   }
-  auto missing = read_asset_payload(core::sha256_hex("none") + ".png");
+  auto missing = read_asset_payload(core::concat({core::sha256_hex("none"), ".png"}));
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().is_os_error(ENOENT));
 }
 
 TEST_F(AssetPayloads, AHugeFileIsRefusedBeforeItIsRead) {
-  const std::string name = core::sha256_hex("huge") + ".png";
+  const std::string name = core::concat({core::sha256_hex("huge"), ".png"});
   const fs::path path = asset(name, "");
   fs::resize_file(path, kMaxAssetPayloadBytes + 1);  // sparse: costs no disk
   auto payload = read_asset_payload(name);

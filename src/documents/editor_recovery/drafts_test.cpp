@@ -177,7 +177,7 @@ TEST_F(RecoveryDrafts, TheBaseIsThePreviousVersionOfTheBaselineRevision) {
   const Document previous = archive_note("m1", "Before", "Memo", {{"audio", {{"asset", "x"}}}});
   write_archive_document(root_, "recovery/notes/m1.md", previous);
   RecoveryWrite matching = write(kDraftA, "x");
-  matching.baseline_revision = "doc:" + *document_stable_checksum(previous);
+  matching.baseline_revision = core::concat({"doc:", *document_stable_checksum(previous)});
   auto metadata = build_recovery_metadata(root_, matching);
   ASSERT_TRUE(metadata.has_value()) << metadata.error().full_text();
   EXPECT_EQ(metadata->base, *encode_document(previous, true));
@@ -187,10 +187,10 @@ TEST_F(RecoveryDrafts, TheBaseIsThePreviousVersionOfTheBaselineRevision) {
 }
 
 TEST_F(RecoveryDrafts, SavedByAgentNeedsAnOutsideReceiptOfTheCurrentRevision) {
-  const std::string revision = "doc:" + *document_stable_checksum(live_);
+  const std::string revision = core::concat({"doc:", *document_stable_checksum(live_)});
   const std::string id(64, 'a');
   auto receipt = [&](const std::string& client, const std::string& result) {
-    write_archive_bytes(root_ / "operations" / (id + ".json"),
+    write_archive_bytes(root_ / "operations" / core::concat({id, ".json"}),
                         core::concat({R"({"client_id":")", client, R"(","result":)", result, "}"}));
   };
   struct Case {
@@ -210,7 +210,7 @@ TEST_F(RecoveryDrafts, SavedByAgentNeedsAnOutsideReceiptOfTheCurrentRevision) {
       {"the app's own interface", id, "internal:native-ui", memo_result, false},
       {"another revision", id, "agent:x", R"({"memo":{"memo_id":"m1","revision":"doc:x"}})", false},
       {"63 digits", std::string(63, 'a'), "agent:x", memo_result, false},
-      {"not hexadecimal", std::string(63, 'a') + "g", "agent:x", memo_result, false},
+      {"not hexadecimal", core::concat({std::string(63, 'a'), "g"}), "agent:x", memo_result, false},
       {"no receipt", std::string(64, 'b'), "agent:x", memo_result, false},
   };
   for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(RecoveryDrafts, ListingIsNewestFirstAndPassesOverCrashLeftovers) {
   ASSERT_TRUE(retain_recovery_draft(store_.db(), root_, write(kDraftB, "b")).has_value());
   ASSERT_TRUE(retain_recovery_draft(store_.db(), root_, write(kDraftA, "a")).has_value());
   // A copy that a crash left under the temporary name of an atomic write.
-  fs::copy_file(owner_dir() / (std::string(kDraftA) + ".md"), owner_dir() / ".qlt-1234.tmp");
+  fs::copy_file(owner_dir() / core::concat({kDraftA, ".md"}), owner_dir() / ".qlt-1234.tmp");
   listed = list_recovery_drafts(store_.db(), root_, "m1");
   ASSERT_TRUE(listed.has_value()) << listed.error().full_text();
   ASSERT_EQ(listed->size(), 2u);
@@ -287,7 +287,7 @@ TEST_F(RecoveryDrafts, ReadingRefusesADraftOfAnotherOwner) {
   ASSERT_TRUE(retain_recovery_draft(store_.db(), root_, write(kDraftA, "x")).has_value());
   const fs::path other = root_ / "editing-recovery" / core::sha256_hex("m2");
   fs::create_directories(other);
-  fs::copy_file(owner_dir() / (std::string(kDraftA) + ".md"), other / (std::string(kDraftA) + ".md"));
+  fs::copy_file(owner_dir() / core::concat({kDraftA, ".md"}), other / core::concat({kDraftA, ".md"}));
   auto read = read_recovery_draft(root_, "m2", kDraftA);
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error().message(), "Recovery ownership changed");

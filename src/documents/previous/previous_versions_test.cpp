@@ -136,7 +136,7 @@ TEST_F(PreviousVersions, ListingRefusesWhatDoesNotBelongThere) {
 class ConflictCopies : public PreviousVersions {
  protected:
   fs::path copy(const std::string& name, const Document& document, long seconds = 1700000000, long nanos = 0) {
-    write_archive_document(root_, "conflicts/" + name, document);
+    write_archive_document(root_, core::concat({"conflicts/", name}), document);
     set_modified(root_ / "conflicts" / name, seconds, nanos);
     return root_ / "conflicts" / name;
   }
