@@ -35,9 +35,9 @@ core::Result<std::string> read_bounded(int fd, std::uint64_t max_bytes, std::str
   if (::fstat(fd, &st) != 0) return core::fail(core::Error::os(errno));
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return core::fail(std::string(too_large));
   std::string bytes;
-  QUILLET_TRY(core::read_to_end(fd, [&](std::string_view piece) -> core::Result<void> {
-    if (bytes.size() + piece.size() > max_bytes) return core::fail(std::string(too_large));
-    bytes.append(piece);
+  QUILLET_TRY(core::read_to_end(fd, [&](std::string_view chunk) -> core::Result<void> {
+    if (bytes.size() + chunk.size() > max_bytes) return core::fail(std::string(too_large));
+    bytes.append(chunk);
     return {};
   }));
   return bytes;
