@@ -1,0 +1,18 @@
+#include "documents/store/file_batch.h"
+
+#include "documents/store/pending.h"
+
+namespace quillet::documents {
+
+core::Result<void> commit_document_file_changes(const std::filesystem::path& root,
+                                                const std::vector<DocumentFileChange>& changes) {
+  if (changes.empty()) return {};
+  PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
+  for (const DocumentFileChange& change : changes) {
+    QUILLET_TRY(stage_file(batch, change.path,
+                           change.content ? std::optional<std::string_view>(*change.content) : std::nullopt));
+  }
+  return commit_pending_batch(std::move(batch));
+}
+
+}  // namespace quillet::documents
