@@ -41,9 +41,10 @@ constexpr LocalStateCopy kLocalStateCopies[] = {
 
 core::Result<void> copy_local_state(core::Connection& c, const LocalStateCopy& copy) {
   const std::string_view columns = copy.columns.substr(copy.columns.find(',') + 1);
-  return c.execute(fmt::format("UPDATE {} SET ({})=(SELECT {} FROM {} WHERE {}.id={}.id) WHERE id IN (SELECT id FROM {});",
-                               copy.index_table, columns, columns, copy.local_table, copy.local_table,
-                               copy.index_table, copy.local_table));
+  return c.execute(
+      fmt::format("UPDATE {} SET ({})=(SELECT {} FROM {} WHERE {}.id={}.id) WHERE id IN (SELECT id FROM {});",
+                  copy.index_table, columns, columns, copy.local_table, copy.local_table, copy.index_table,
+                  copy.local_table));
 }
 
 core::Result<std::vector<std::optional<std::string>>> read_checkpoint_payloads(core::Connection& c) {

@@ -215,7 +215,8 @@ core::Result<void> replay_device_commit(core::Connection& c, const DeviceCommit&
   auto local = QUILLET_TRY(
       c.prepare("INSERT INTO main.report_local_state(id,session_id,is_viewed,is_deferred,last_opened_at) "
                 "VALUES(?1,?2,?3,?4,?5) ON CONFLICT(id) DO UPDATE SET session_id=excluded.session_id,"
-                "is_viewed=excluded.is_viewed,is_deferred=excluded.is_deferred,last_opened_at=excluded.last_opened_at"));
+                "is_viewed=excluded.is_viewed,is_deferred=excluded.is_deferred,"
+                "last_opened_at=excluded.last_opened_at"));
   auto viewing =
       QUILLET_TRY(c.prepare("UPDATE agent_reports SET is_viewed=?1,is_deferred=?2,last_opened_at=?3 WHERE id=?4"));
   for (const DeviceReportChoice& choice : commit.report_choices) {

@@ -102,7 +102,8 @@ TEST_F(DeviceCommits, CleanupRemovesOnlyAcknowledgedCommitsOutsideTransactions) 
 TEST_F(DeviceCommits, RecoveryReplaysTheOneUnacknowledgedCommit) {
   store_.exec("INSERT INTO document_agent_activity VALUES('p1',0,'2024-05-01T10:00:00Z')");
   const auto id = publish_commit({"p1"}, {}, {});
-  store_.exec("UPDATE document_agent_activity SET active=1,enabled_at='2024-05-02T10:00:00Z'");  // a rolled-back change, say
+  // A change whose transaction rolled back, say.
+  store_.exec("UPDATE document_agent_activity SET active=1,enabled_at='2024-05-02T10:00:00Z'");
 
   store_.exec("BEGIN");
   auto inside = recover_device_commits(store_.db());
