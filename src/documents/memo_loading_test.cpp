@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/sqlite.h"
+#include "documents/codec/document.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -35,6 +37,27 @@ TEST(MemoLoading, LoadsTheMemoRow) {
   EXPECT_TRUE(record.categories.empty());
   EXPECT_TRUE(record.plans.empty());
   EXPECT_EQ(record.document_revision, std::nullopt);
+}
+
+TEST(MemoLoading, RevisionFollowsTheStoreAndTheProjection) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "c"});
+  auto ready = load_memo_with_revision(store.db(), "m1", true);
+  ASSERT_TRUE(ready.has_value()) << ready.error().full_text();
+  ASSERT_TRUE(ready->has_value());
+  const std::optional<Document> document = project_document(store.db(), "note", "m1", true).value();
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ((*ready)->document_revision, "doc:" + document_stable_checksum(*document).value());
+  EXPECT_EQ((*ready)->document_revision->size(), 68u);
+  EXPECT_EQ((*ready)->memo, load_memo_by_id(store.db(), "m1").value()->memo);
+  EXPECT_EQ(load_memo_with_revision(store.db(), "none", true).value(), std::nullopt);
+
+  // A projection that cannot be made fails the load while the store is ready, and is not tried while it is not.
+  store.exec("DROP TABLE memo_connections");
+  EXPECT_FALSE(load_memo_with_revision(store.db(), "m1", true).has_value());
+  auto not_ready = load_memo_with_revision(store.db(), "m1", false);
+  ASSERT_TRUE(not_ready.has_value()) << not_ready.error().full_text();
+  EXPECT_EQ((*not_ready)->document_revision, std::nullopt);
 }
 
 // A statement over literal values in the memos row layout, with or without the three text layers; `changed`
