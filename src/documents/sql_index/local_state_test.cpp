@@ -158,11 +158,15 @@ TEST(LocalStateOverlay, CheckpointValuesAndRefusals) {
     EXPECT_EQ(s.value("SELECT messages FROM agent_reports WHERE id='r1'"), c.messages);
   }
 
-  LocalStateStore s;
-  s.checkpoint("r1", "{\"id\":");
-  auto broken = restore_local_index_state(s.db());
-  ASSERT_FALSE(broken.has_value());
-  EXPECT_FALSE(broken.error().message().empty());
+  const std::string deep = head + R"(,"context_json":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  for (const std::string& payload : {std::string("{\"id\":"), deep}) {
+    SCOPED_TRACE(payload.substr(0, 40));
+    LocalStateStore s;
+    s.checkpoint("r1", payload);
+    auto broken = restore_local_index_state(s.db());
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_FALSE(broken.error().message().empty());
+  }
 }
 
 }  // namespace

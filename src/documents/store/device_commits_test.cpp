@@ -198,6 +198,10 @@ TEST(DeviceCommitText, ReadingRules) {
       {"an assignment holding only its path", "{" + id + R"(,"choices":[],"routing":{"assignments":[["n"]]}})", "",
        "invalid length 1, expected struct Assignment with 2 elements"},
       {"a fourth routing element", "{" + id + R"(,"choices":[],"routing":[null,[],{},1]})", "", "trailing characters"},
+      {"a payload nested beyond the limit",
+       "{" + id + R"(,"choices":[],"report_executions":[{"report_id":"r","payload":{"id":"r","x":)" +
+           std::string(200, '[') + std::string(200, ']') + "}}]}",
+       "", "recursion limit exceeded"},
       {"text after the value", "{" + id + R"(,"choices":[]} x)", "", "trailing characters"},
       {"an empty file", "", "", "EOF while parsing"},
       {"a blank file", " \n", "", "EOF while parsing"},
