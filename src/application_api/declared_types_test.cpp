@@ -2,7 +2,7 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
-#include "application_api/processing/processing_fields.h"
+#include "application_api/processing/pipeline_status.h"
 #include "application_api/recovery/retained_drafts.h"
 #include "core/test_support/codec_check.h"
 
@@ -11,8 +11,6 @@ namespace {
 
 TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(Cursor{});
-  quillet::test_support::expect_round_trip(ProcessingOptions{true, false, true, false, "formal", "de", "en"});
-  quillet::test_support::expect_round_trip(ProcessingMediaSnapshot{"r", "n", "m", 7, "s"});
   quillet::test_support::expect_names_round_trip<PipelineApplication>();
   quillet::test_support::expect_names_round_trip<PipelineCompletionStatus>();
 }
