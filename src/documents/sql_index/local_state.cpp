@@ -1,6 +1,5 @@
 #include "documents/sql_index/local_state.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -63,13 +62,8 @@ core::Result<std::vector<std::optional<std::string>>> read_checkpoint_payloads(c
 core::Result<std::set<std::string, std::less<>>> index_report_columns(core::Connection& c) {
   std::set<std::string, std::less<>> columns;
   auto st = QUILLET_TRY(c.prepare("PRAGMA temp.table_info(agent_reports)"));
-  const int name = [&] {
-    for (int k = 0; k < st.column_count(); ++k) {
-      if (st.column_name(k) == "name") return k;
-    }
-    return 1;
-  }();
-  QUILLET_TRY(st.for_each_row([&](const core::Statement& row) { columns.insert(row.column_text(name)); }));
+  // The rows are cid, name, type, notnull, dflt_value, pk; no rows when the index has no such table.
+  QUILLET_TRY(st.for_each_row([&](const core::Statement& row) { columns.insert(row.column_text(1)); }));
   return columns;
 }
 
