@@ -52,6 +52,11 @@ TEST(PipelineStatus, SnapshotMembersWithoutMediaOrSourceLanguage) {
   ASSERT_TRUE(written["processing"].contains("source_language"));
   EXPECT_TRUE(written["processing"]["source_language"].is_null());
   EXPECT_EQ(written["processing"].size(), 7u);
+
+  auto listing = core::json::decode_text<application_api_types::ProcessingListRequest>("1");
+  ASSERT_FALSE(listing.has_value());
+  EXPECT_NE(listing.error().message.find("struct ProcessingListRequest"), std::string::npos)
+      << listing.error().message;
 }
 
 }  // namespace
