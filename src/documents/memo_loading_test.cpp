@@ -204,6 +204,35 @@ INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m1', 1), ('m1', 2);
   EXPECT_EQ(failed.error().full_text(), "Invalid plan row");
 }
 
+// Plans whose selection row is gone still load, plans of one creation time come in id order, an alert beyond 32
+// bits fails the load, and so does a missing tags table.
+TEST(MemoLoading, PlanEdgeRows) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "c"});
+  store.exec(R"sql(
+PRAGMA foreign_keys = OFF;
+INSERT INTO memo_plans (id, owner_memo_id, selection_id, kind, created_at, updated_at) VALUES
+  ('b', 'm1', 's-gone', 'agent', '2024-01-01', 't'),
+  ('a', 'm1', NULL, 'reminder', '2024-01-01', 't');
+PRAGMA foreign_keys = ON;
+)sql");
+  const MemoRecord record = *load_memo_by_id(store.db(), "m1").value();
+  ASSERT_EQ(record.plans.size(), 2u);
+  EXPECT_EQ(record.plans[0].id, "a");
+  EXPECT_EQ(record.plans[1].id, "b");
+  EXPECT_EQ(record.plans[1].target, PlanTarget::Selection);
+  EXPECT_EQ(record.plans[1].selection_id, "s-gone");
+  EXPECT_EQ(record.plans[1].selected_text, std::nullopt);
+
+  store.exec("INSERT INTO memo_plan_alerts (plan_id, minutes_before) VALUES ('a', 4294967296)");
+  auto overflowing = load_memo_by_id(store.db(), "m1");
+  ASSERT_FALSE(overflowing.has_value());
+  EXPECT_EQ(overflowing.error().full_text(), "Invalid plan row");
+
+  store.exec("DELETE FROM memo_plan_alerts; PRAGMA foreign_keys = OFF; DROP TABLE memo_tags; DROP TABLE tags;");
+  EXPECT_FALSE(load_memo_by_id(store.db(), "m1").has_value());
+}
+
 // The lists of each record as the single-memo readers give them, or the error of the first record that fails.
 core::Result<std::vector<MemoRecord>> one_by_one(core::Connection& db, std::vector<MemoRecord> records) {
   for (MemoRecord& record : records) {
