@@ -74,7 +74,15 @@ core::Result<void> warm_on_slot(slots::EmbeddingSlot& slot, slots::SlotPool& poo
   auto helper = slot.helper();
   if (!helper) return core::fail(slot.no_model_error());
   auto outcome = [&]() -> core::Result<void> {
-    QUILLET_TRY(semantic_index::start_embedding_helper(*helper));
+    {
+      // The slot shows as loading while the helper starts; every way out of the start clears the mark.
+      slot.set_loading(true);
+      struct ClearLoading {
+        slots::EmbeddingSlot& slot;
+        ~ClearLoading() { slots::clear_slot_loading(slot); }
+      } clear_loading{slot};
+      QUILLET_TRY(semantic_index::start_embedding_helper(*helper));
+    }
     QUILLET_TRY(semantic_index::embed_text(*helper, kWarmupQuery));
     return {};
   }();

@@ -8,7 +8,9 @@
 #include "core/json/write.h"
 #include "core/sqlite.h"
 #include "documents/codec/checksum_encoding.h"
+#include "core/text.h"
 #include "documents/codec/document.h"
+#include "documents/projection/projection.h"
 
 namespace quillet::documents {
 
@@ -513,6 +515,15 @@ Result<std::string> document_stable_checksum(const Document& document) {
     if (nlohmann::json& placement = metadata["placement"]; placement.is_object()) placement.erase("position");
   }
   return compute_document_checksum(copy);
+}
+
+Result<std::optional<MemoRecord>> load_memo_with_revision(Connection& c, std::string_view memo_id, bool store_ready) {
+  std::optional<MemoRecord> record = QUILLET_TRY(load_memo_by_id(c, memo_id));
+  if (!record || !store_ready) return record;
+  const std::optional<Document> document = QUILLET_TRY(project_document(c, "note", memo_id, true));
+  if (!document) return record;
+  record->document_revision = core::concat({"doc:", QUILLET_TRY(document_stable_checksum(*document))});
+  return record;
 }
 
 }  // namespace quillet::documents

@@ -128,8 +128,8 @@ core::Result<std::optional<MemoRecord>> load_memo_by_id(core::Connection& c, std
 // "reminder" or "agent", exactly; anything else fails.
 core::Result<PlanKind> parse_plan_kind(std::string_view text);
 
-// The tags of a memo, by name. A row that cannot be read is left out and a failing step ends the list, both
-// silently; only a statement that cannot be prepared or bound fails.
+// The tags of a memo, by name. A row that cannot be read is left out; a statement that cannot be prepared, bound
+// or stepped fails the read (a list cut short would pass for the memo's labels).
 core::Result<std::vector<MemoLabelRow>> load_memo_tags(core::Connection& c, std::string_view memo_id);
 // The same for categories; a database without the category tables ("no such table") gives an empty list.
 core::Result<std::vector<MemoLabelRow>> load_memo_categories(core::Connection& c, std::string_view memo_id);
@@ -150,5 +150,13 @@ core::Result<void> load_related_rows(core::Connection& c, std::span<MemoRecord> 
 // "placement" member is digested as null. Two projections of an unchanged memo give the same text; a memo's
 // revision is "doc:" followed by it.
 core::Result<std::string> document_stable_checksum(const Document& document);
+
+// load_memo_by_id with `document_revision` set to "doc:" and the stable checksum of the memo's projected note
+// document. While the document store is not ready (`store_ready` false, as the caller's storage gate says) or the
+// memo projects to no document, the memo comes back without a revision, and without projecting anything in the
+// first case. A failed load, projection or checksum fails the call; no memo with a revision from a failed step
+// escapes.
+core::Result<std::optional<MemoRecord>> load_memo_with_revision(core::Connection& c, std::string_view memo_id,
+                                                                bool store_ready);
 
 }  // namespace quillet::documents

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/sqlite.h"
+#include "documents/codec/document.h"
+#include "documents/projection/projection.h"
 #include "documents/test_store.h"
 
 namespace quillet::documents {
@@ -35,6 +37,27 @@ TEST(MemoLoading, LoadsTheMemoRow) {
   EXPECT_TRUE(record.categories.empty());
   EXPECT_TRUE(record.plans.empty());
   EXPECT_EQ(record.document_revision, std::nullopt);
+}
+
+TEST(MemoLoading, RevisionFollowsTheStoreAndTheProjection) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "c"});
+  auto ready = load_memo_with_revision(store.db(), "m1", true);
+  ASSERT_TRUE(ready.has_value()) << ready.error().full_text();
+  ASSERT_TRUE(ready->has_value());
+  const std::optional<Document> document = project_document(store.db(), "note", "m1", true).value();
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ((*ready)->document_revision, "doc:" + document_stable_checksum(*document).value());
+  EXPECT_EQ((*ready)->document_revision->size(), 68u);
+  EXPECT_EQ((*ready)->memo, load_memo_by_id(store.db(), "m1").value()->memo);
+  EXPECT_EQ(load_memo_with_revision(store.db(), "none", true).value(), std::nullopt);
+
+  // A projection that cannot be made fails the load while the store is ready, and is not tried while it is not.
+  store.exec("DROP TABLE memo_connections");
+  EXPECT_FALSE(load_memo_with_revision(store.db(), "m1", true).has_value());
+  auto not_ready = load_memo_with_revision(store.db(), "m1", false);
+  ASSERT_TRUE(not_ready.has_value()) << not_ready.error().full_text();
+  EXPECT_EQ((*not_ready)->document_revision, std::nullopt);
 }
 
 // A statement over literal values in the memos row layout, with or without the three text layers; `changed`
@@ -179,6 +202,35 @@ INSERT INTO memo_tags (memo_id, tag_id) VALUES ('m1', 1), ('m1', 2);
   auto failed = load_memo_by_id(store.db(), "m1");
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().full_text(), "Invalid plan row");
+}
+
+// Plans whose selection row is gone still load, plans of one creation time come in id order, an alert beyond 32
+// bits fails the load, and so does a missing tags table.
+TEST(MemoLoading, PlanEdgeRows) {
+  test_support::TestStore store;
+  store.memo({.id = "m1", .content = "c"});
+  store.exec(R"sql(
+PRAGMA foreign_keys = OFF;
+INSERT INTO memo_plans (id, owner_memo_id, selection_id, kind, created_at, updated_at) VALUES
+  ('b', 'm1', 's-gone', 'agent', '2024-01-01', 't'),
+  ('a', 'm1', NULL, 'reminder', '2024-01-01', 't');
+PRAGMA foreign_keys = ON;
+)sql");
+  const MemoRecord record = *load_memo_by_id(store.db(), "m1").value();
+  ASSERT_EQ(record.plans.size(), 2u);
+  EXPECT_EQ(record.plans[0].id, "a");
+  EXPECT_EQ(record.plans[1].id, "b");
+  EXPECT_EQ(record.plans[1].target, PlanTarget::Selection);
+  EXPECT_EQ(record.plans[1].selection_id, "s-gone");
+  EXPECT_EQ(record.plans[1].selected_text, std::nullopt);
+
+  store.exec("INSERT INTO memo_plan_alerts (plan_id, minutes_before) VALUES ('a', 4294967296)");
+  auto overflowing = load_memo_by_id(store.db(), "m1");
+  ASSERT_FALSE(overflowing.has_value());
+  EXPECT_EQ(overflowing.error().full_text(), "Invalid plan row");
+
+  store.exec("DELETE FROM memo_plan_alerts; PRAGMA foreign_keys = OFF; DROP TABLE memo_tags; DROP TABLE tags;");
+  EXPECT_FALSE(load_memo_by_id(store.db(), "m1").has_value());
 }
 
 // The lists of each record as the single-memo readers give them, or the error of the first record that fails.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <variant>
 
+#include "semantic_index/model_availability.h"
 #include "settings/cloud_models.h"
 #include "settings/voice_variant.h"
 #include "slots/model_paths.h"
@@ -21,18 +22,11 @@ bool model_file_present(std::string_view name) {
   return path && fs::is_regular_file(*path, ec);
 }
 
-// The LLM helper program, which is installed beside the main program.
-bool helper_program_present() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return !ec && fs::is_regular_file(exe.parent_path() / "ravelin", ec);
-}
-
 bool any_purpose(const cloud::LlmUsage& usage) { return usage.transcription || usage.text || usage.agents; }
 
 }  // namespace
 
-bool local_embedding_present() { return model_file_present("embedding.gguf") && helper_program_present(); }
+bool local_embedding_present() { return model_file_present("embedding.gguf") && llm_binary_installed(); }
 
 ModelStatus collect_model_status() {
   using cloud::CloudModelKind;
@@ -45,7 +39,7 @@ ModelStatus collect_model_status() {
   const bool outside_tool = llm.harness && !std::holds_alternative<cloud::ApplicationBackend>(llm.harness->backend) &&
                             any_purpose(llm.harness->usage);
   status.llm_available = (llm.enabled && any_purpose(llm.usage)) || outside_tool ||
-                         (model_file_present("llm.gguf") && helper_program_present());
+                         (model_file_present("llm.gguf") && llm_binary_installed());
   status.can_use_semantic_search = embedding.enabled || local_embedding_present();
   status.active_voice_variant = settings::active_voice_variant();
   return status;

@@ -46,7 +46,9 @@ std::shared_ptr<LlmSlot> SlotPool::add_llm_slot() {
 
 std::shared_ptr<EmbeddingSlot> SlotPool::add_embedding_slot(std::shared_ptr<llm_provider::EmbeddingHelper> helper) {
   std::lock_guard guard(embedding_mutex_);
-  return embedding_.emplace_back(std::make_shared<EmbeddingSlot>(next_index(embedding_), now(), std::move(helper)));
+  auto slot = new_embedding_slot(next_index(embedding_), now(), std::move(helper));
+  if (!slot) return nullptr;
+  return embedding_.emplace_back(std::move(*slot));
 }
 
 std::shared_ptr<EmbeddingSlot> SlotPool::first_or_new_embedding_slot(std::uint32_t limit) {
@@ -60,7 +62,9 @@ std::shared_ptr<EmbeddingSlot> SlotPool::first_or_new_embedding_slot(std::uint32
   if (limit == 0 || !factory) return nullptr;
   auto helper = factory();
   if (!helper) return nullptr;
-  return embedding_.emplace_back(std::make_shared<EmbeddingSlot>(0, now(), std::move(helper)));
+  auto slot = new_embedding_slot(0, now(), std::move(helper));
+  if (!slot) return nullptr;
+  return embedding_.emplace_back(std::move(*slot));
 }
 
 void SlotPool::set_embedding_helper_factory(EmbeddingHelperFactory factory) {

@@ -45,13 +45,13 @@ class SlotPool {
   std::vector<std::shared_ptr<EmbeddingSlot>> embedding_slots() const;
 
   // Appends a new empty slot to its list; its index is one more than the largest index in the list (0 in an
-  // empty list).
+  // empty list). An embedding slot gets a fresh identity; null when the entropy source cannot give one.
   std::shared_ptr<AsrSlot> add_asr_slot();
   std::shared_ptr<LlmSlot> add_llm_slot();
   std::shared_ptr<EmbeddingSlot> add_embedding_slot(std::shared_ptr<llm_provider::EmbeddingHelper> helper);
 
   // The first embedding slot; when the pool has none and `limit` allows one, a new slot with a helper from the
-  // factory. Null when no slot can be made (no factory, or a limit of 0).
+  // factory. Null when no slot can be made (no factory, a limit of 0, or no identity from the entropy source).
   std::shared_ptr<EmbeddingSlot> first_or_new_embedding_slot(std::uint32_t limit);
   void set_embedding_helper_factory(EmbeddingHelperFactory factory);
 

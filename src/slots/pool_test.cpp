@@ -1,7 +1,11 @@
 #include "slots/pool.h"
 
+#include <string_view>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "core/uuid.h"
 #include "llm_provider/backend.h"
 #include "slots/slot_settings.h"
 
@@ -216,6 +220,50 @@ TEST(SlotSettingsCache, ReloadsAfterFiveSecondsOrWhenEmptied) {
   fail = true;
   cache.invalidate();
   EXPECT_EQ(cache.get(), SlotSettings{});
+}
+
+TEST(EmbeddingSlotRecord, NewSlotsHaveTheirOwnIdentityAndNoState) {
+  const TimePoint made = TimePoint{} + 5s;
+  auto helper = std::make_shared<FakeHelper>();
+  auto first = new_embedding_slot(3, made, helper);
+  auto second = new_embedding_slot(3, made, helper);
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_NE((*first)->slot_id(), (*second)->slot_id());
+  for (const auto& slot : {*first, *second}) {
+    const std::string& id = slot->slot_id();
+    ASSERT_EQ(id.size(), 36u) << id;
+    EXPECT_EQ(id[14], '4') << id;  // the version nibble
+    EXPECT_NE(std::string_view("89ab").find(id[19]), std::string_view::npos) << id;  // the variant bits 10
+    EXPECT_EQ(id, core::Uuid::parse_canonical(id)->to_string());
+    EXPECT_EQ(slot->slot_class(), SlotClass::Embedding);
+    EXPECT_EQ(slot->index(), 3u);
+    EXPECT_EQ(slot->created(), made);
+    EXPECT_FALSE(slot->has_model());
+    EXPECT_FALSE(slot->loading());
+    EXPECT_FALSE(slot->retiring());
+    EXPECT_EQ(slot->in_flight(), 0u);
+    EXPECT_EQ(slot->claim_session(), std::nullopt);
+    EXPECT_EQ(slot->holder(), std::nullopt);
+    EXPECT_EQ(slot->revision(), 0u);
+  }
+
+  SlotPool pool;
+  auto pooled = pool.add_embedding_slot(helper);
+  ASSERT_NE(pooled, nullptr);
+  EXPECT_TRUE(core::Uuid::parse_canonical(pooled->slot_id()).has_value());
+}
+
+TEST(EmbeddingSlotRecord, AnAbandonedStartLeavesTheSlotNotLoading) {
+  auto slot = *new_embedding_slot(0, TimePoint{}, nullptr);
+  std::uint64_t woken_at = 0;
+  std::thread waiter([&] { woken_at = slot->wait_for_revision_after(0); });
+  slot->set_loading(true);
+  waiter.join();
+  EXPECT_EQ(woken_at, 1u);
+  EXPECT_TRUE(slot->loading());
+  clear_slot_loading(*slot);
+  EXPECT_FALSE(slot->loading());
+  EXPECT_EQ(slot->revision(), 2u);  // one change for setting the mark, one for clearing it
 }
 
 }  // namespace

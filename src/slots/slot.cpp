@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/uuid.h"
 #include "llm_provider/backend.h"
 
 namespace quillet::slots {
@@ -18,8 +19,12 @@ std::string_view slot_class_name(SlotClass slot_class) {
   return "asr";
 }
 
-ModelSlot::ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created)
-    : slot_class_(slot_class), index_(index), last_use_(created) {}
+ModelSlot::ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created, std::string slot_id)
+    : slot_class_(slot_class),
+      index_(index),
+      created_(created),
+      slot_id_(std::move(slot_id)),
+      last_use_(created) {}
 
 std::string ModelSlot::label() const {
   std::string_view name = "ASR";
@@ -97,6 +102,41 @@ void ModelSlot::record_use(TimePoint when) {
   std::lock_guard guard(mutex_);
   last_use_ = when;
 }
+
+bool ModelSlot::loading() const {
+  std::lock_guard guard(mutex_);
+  return loading_;
+}
+
+void ModelSlot::set_loading(bool loading) {
+  std::lock_guard guard(mutex_);
+  loading_ = loading;
+  bump_revision();
+}
+
+std::uint64_t ModelSlot::revision() const {
+  std::lock_guard guard(mutex_);
+  return revision_;
+}
+
+std::uint64_t ModelSlot::wait_for_revision_after(std::uint64_t seen) const {
+  std::unique_lock guard(mutex_);
+  changed_.wait(guard, [&] { return revision_ != seen; });
+  return revision_;
+}
+
+void ModelSlot::bump_revision() {
+  ++revision_;
+  changed_.notify_all();
+}
+
+core::Result<std::shared_ptr<EmbeddingSlot>> new_embedding_slot(std::uint64_t index, TimePoint created,
+                                                                std::shared_ptr<llm_provider::EmbeddingHelper> helper) {
+  const core::Uuid identity = QUILLET_TRY(core::Uuid::new_v4());
+  return std::make_shared<EmbeddingSlot>(index, created, std::move(helper), identity.to_string());
+}
+
+void clear_slot_loading(ModelSlot& slot) { slot.set_loading(false); }
 
 bool ModelSlot::busy() const {
   if (retiring_.load() || in_flight_.load() > 0 || call_locked_.load()) return true;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,7 +40,8 @@ class SpeechEngine {
 
 class ModelSlot {
  public:
-  ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created);
+  // `slot_id` is the slot's identity for its whole life (empty for a slot made without one).
+  ModelSlot(SlotClass slot_class, std::uint64_t index, TimePoint created, std::string slot_id = {});
   ModelSlot(const ModelSlot&) = delete;
   ModelSlot& operator=(const ModelSlot&) = delete;
   virtual ~ModelSlot() = default;
@@ -47,6 +49,9 @@ class ModelSlot {
   SlotClass slot_class() const { return slot_class_; }
   // The slot's number within its class, fixed when the pool made it.
   std::uint64_t index() const { return index_; }
+  const std::string& slot_id() const { return slot_id_; }
+  // When the pool made the slot.
+  TimePoint created() const { return created_; }
   // How messages name the slot: "ASR", "LLM" or "Embedding", " slot " and the index ("LLM slot 1").
   std::string label() const;
   // "<label> is busy: another task is using this model": a call refused because another one runs on the slot.
@@ -83,6 +88,15 @@ class ModelSlot {
   TimePoint last_use() const;
   void record_use(TimePoint when);
 
+  // The loading mark: set while the slot's model or helper is being started. Each change raises the revision by
+  // one and wakes every thread waiting for a change of the slot.
+  bool loading() const;
+  void set_loading(bool loading);
+  // The number of changes so far: 0 for a new slot.
+  std::uint64_t revision() const;
+  // Blocks until the revision differs from `seen`, and returns it.
+  std::uint64_t wait_for_revision_after(std::uint64_t seen) const;
+
   // Retiring, a call in flight, locked for a call, claimed, or held.
   bool busy() const;
 
@@ -95,8 +109,13 @@ class ModelSlot {
   mutable std::mutex mutex_;  // guards the fields below and the model of the derived slot; a leaf lock
 
  private:
+  // Raises the revision and wakes the waiters; called with mutex_ held.
+  void bump_revision();
+
   const SlotClass slot_class_;
   const std::uint64_t index_;
+  const TimePoint created_;
+  const std::string slot_id_;
   std::atomic<bool> call_locked_{false};
   std::atomic<std::uint32_t> call_lock_waiters_{0};
   std::atomic<std::uint32_t> in_flight_{0};
@@ -105,6 +124,9 @@ class ModelSlot {
   std::optional<std::string> holder_;
   std::optional<std::string> call_session_;
   TimePoint last_use_;
+  bool loading_ = false;
+  std::uint64_t revision_ = 0;
+  mutable std::condition_variable changed_;
 };
 
 class AsrSlot final : public ModelSlot {
@@ -146,8 +168,9 @@ class LlmSlot final : public ModelSlot {
 
 class EmbeddingSlot final : public ModelSlot {
  public:
-  EmbeddingSlot(std::uint64_t index, TimePoint created, std::shared_ptr<llm_provider::EmbeddingHelper> helper)
-      : ModelSlot(SlotClass::Embedding, index, created), helper_(std::move(helper)) {}
+  EmbeddingSlot(std::uint64_t index, TimePoint created, std::shared_ptr<llm_provider::EmbeddingHelper> helper,
+                std::string slot_id = {})
+      : ModelSlot(SlotClass::Embedding, index, created, std::move(slot_id)), helper_(std::move(helper)) {}
 
   // The slot's embedding helper (running or not); null when the slot was made without one.
   std::shared_ptr<llm_provider::EmbeddingHelper> helper() const;
@@ -159,6 +182,16 @@ class EmbeddingSlot final : public ModelSlot {
  private:
   std::shared_ptr<llm_provider::EmbeddingHelper> helper_;
 };
+
+// A new embedding slot with the given index (callers take one more than the highest index of the class, or 0),
+// made at `created`, holding `helper`, with a fresh random version-4 UUID as its identity: not loading, not
+// retiring, nothing in flight, no claim or holder, revision 0. Fails only when the entropy source does.
+core::Result<std::shared_ptr<EmbeddingSlot>> new_embedding_slot(std::uint64_t index, TimePoint created,
+                                                                std::shared_ptr<llm_provider::EmbeddingHelper> helper);
+
+// Clears the loading mark (raising the revision and waking the waiters): the clean-up of a helper start that is
+// abandoned part-way, so that no path out of the start leaves the slot marked as loading.
+void clear_slot_loading(ModelSlot& slot);
 
 // A slot is "in use" for the LLM side when it has calls in flight, is locked for a call, or holds a backend
 // whose model route is still valid.

@@ -42,11 +42,11 @@ core::Result<RoutingDelta> route_orphan_reports(core::Connection& c, const std::
 
     // Assignment rows of a folder the registry no longer names route nowhere; copying them would make the
     // assignment refuse the whole delta, and with it the deletion of the memo.
-    std::vector<std::string> folders;
+    std::set<std::string> folders;
     for (const std::string& id : QUILLET_TRY(document_shared_folder_ids(c, note_path))) {
       const bool known = std::any_of(registry.folders.begin(), registry.folders.end(),
                                      [&](const SharedFolder& f) { return f.id == id; });
-      if (known) folders.push_back(id);
+      if (known) folders.insert(id);
     }
 
     if (auto excluded = registry.excluded_paths.find(note_path); excluded != registry.excluded_paths.end()) {

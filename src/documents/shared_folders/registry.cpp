@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "core/json/codec_io.h"
+#include "core/json/decoder.h"
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/uuid.h"
@@ -19,14 +22,6 @@ const core::json::RecordSpec& describe(const SharedFolder*) {
                                .field<&SharedFolder::paused>("paused")
                                .field<&SharedFolder::sync_local>("sync_local", core::json::defaulted)
                                .field<&SharedFolder::checkpoint_namespace>("checkpoint_namespace")
-                               .build();
-  return spec;
-}
-
-const core::json::RecordSpec& describe(const SharedFolderLink*) {
-  static const auto spec = core::json::record<SharedFolderLink>("SharedFolderLink", core::json::closed)
-                               .field<&SharedFolderLink::first>("first")
-                               .field<&SharedFolderLink::second>("second")
                                .build();
   return spec;
 }
@@ -180,3 +175,32 @@ core::Result<void> save_shared_folder_registry(core::Connection& c, const Regist
 }
 
 }  // namespace quillet::documents
+
+namespace quillet::core::json {
+
+using documents::SharedFolderLink;
+
+bool Codec<SharedFolderLink>::decode(Decoder& d, SharedFolderLink& out) {
+  std::vector<std::string> pair;
+  if (!Codec<std::vector<std::string>>::decode(d, pair)) return false;
+  if (pair.size() != 2) return d.fail(fmt::format("invalid length {}, expected a pair of folder ids", pair.size()));
+  out = SharedFolderLink{std::move(pair[0]), std::move(pair[1])};
+  return true;
+}
+
+void Codec<SharedFolderLink>::to_value(const SharedFolderLink& v, Json& out) { out = Json::array({v.first, v.second}); }
+
+void Codec<SharedFolderLink>::write(const SharedFolderLink& v, TextWriter& w) {
+  detail::write_begin_array(w);
+  detail::write_string(w, v.first);
+  detail::write_string(w, v.second);
+  detail::write_end_array(w);
+}
+
+void Codec<SharedFolderLink>::schema(SchemaContext& ctx, Json& out) {
+  Codec<std::vector<std::string>>::schema(ctx, out);
+  out["minItems"] = 2;
+  out["maxItems"] = 2;
+}
+
+}  // namespace quillet::core::json

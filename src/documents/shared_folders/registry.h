@@ -32,14 +32,14 @@ struct SharedFolder {
 };
 const core::json::RecordSpec& describe(const SharedFolder*);
 
-// A link between two folders, by id; it joins them in both directions. Stored as a two-element array.
+// A link between two folders, by id; it joins them in both directions. Stored as an array of exactly two strings,
+// the first id then the second; no other form is read.
 struct SharedFolderLink {
   std::string first;
   std::string second;
 
   bool operator==(const SharedFolderLink&) const = default;
 };
-const core::json::RecordSpec& describe(const SharedFolderLink*);
 
 struct Registry {
   std::uint32_t schema_version = 1;
@@ -103,3 +103,15 @@ core::Result<void> validate_shared_folder_document_path(std::string_view path);
 core::Result<void> save_shared_folder_registry(core::Connection& c, const Registry& registry);
 
 }  // namespace quillet::documents
+
+namespace quillet::core::json {
+
+template <>
+struct Codec<documents::SharedFolderLink> {
+  static bool decode(Decoder& d, documents::SharedFolderLink& out);
+  static void to_value(const documents::SharedFolderLink& v, Json& out);
+  static void write(const documents::SharedFolderLink& v, TextWriter& w);
+  static void schema(SchemaContext& ctx, Json& out);
+};
+
+}  // namespace quillet::core::json

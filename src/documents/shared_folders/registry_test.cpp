@@ -122,6 +122,8 @@ TEST(SharedFolderRegistry, ReadingRules) {
        R"("links":[]})",
        false},
       {"a link of one id", registry_json("", R"("links":[["a"]]})"), false},
+      {"a link of three ids", registry_json("", R"("links":[["a","b","c"]]})"), false},
+      {"a link as an object", registry_json("", R"("links":[{"first":"a","second":"b"}]})"), false},
       {"a null folder name",
        registry_json(std::string(R"({"id":")") + kFolderA +
                      R"(","name":null,"location":"/l","connected":true,"paused":false,"checkpoint_namespace":"n"})"),
@@ -300,6 +302,42 @@ TEST(SharedFolderRegistry, SaveWritesTheCompactFormAndMarksTheRegistry) {
   auto broken = load_shared_folder_registry(c);
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().message(), "Invalid Shared folder ID");
+}
+
+TEST(SharedFolderRegistry, SavingLeavesTheCallersValueAndMarksOnce) {
+  core::Connection c = open_registry_db();
+  Registry registry;
+  registry.folders = {valid_folder(kFolderA, "ns-a"), valid_folder(kFolderB, "ns-b")};
+  registry.default_folder_id = kFolderB;
+  registry.links = {{kFolderA, kFolderB}};
+  const Registry before = registry;
+  ASSERT_TRUE(save_shared_folder_registry(c, registry).has_value());
+  EXPECT_EQ(registry, before);  // the caller's default folder stays
+  const std::string first = stored_registry_text(c);
+  EXPECT_EQ(first.find("default_folder_id"), std::string::npos);
+  EXPECT_EQ(first.find("excluded_paths"), std::string::npos);
+  EXPECT_NE(first.find(std::string(R"("links":[[")") + kFolderA + R"(",")" + kFolderB + R"("]])"), std::string::npos)
+      << first;
+  ASSERT_TRUE(save_shared_folder_registry(c, registry).has_value());
+  EXPECT_EQ(stored_registry_text(c), first);
+  EXPECT_EQ(routing_marks(c), std::vector<std::string>{""});
+
+  Registry expected = registry;
+  expected.default_folder_id.reset();
+  expected.folders[1].sync_local = true;
+  EXPECT_EQ(load_shared_folder_registry(c).value(), expected);
+
+  // Equality is positional: the same folders in another order differ.
+  Registry swapped = expected;
+  std::swap(swapped.folders[0], swapped.folders[1]);
+  EXPECT_NE(swapped, expected);
+
+  // A refused registry writes and marks nothing.
+  core::Connection fresh = open_registry_db();
+  registry.interval_minutes = 11;
+  EXPECT_FALSE(save_shared_folder_registry(fresh, registry).has_value());
+  EXPECT_EQ(stored_registry_text(fresh), "<none>");
+  EXPECT_EQ(routing_marks(fresh), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ const core::json::RecordSpec& describe(const Assignment*) {
 
 const core::json::RecordSpec& describe(const RoutingDelta*) {
   static const auto spec = core::json::record<RoutingDelta>("RoutingDelta", core::json::closed)
-                               .field<&RoutingDelta::registry>("registry")
-                               .field<&RoutingDelta::assignments>("assignments")
-                               .field<&RoutingDelta::origins>("origins")
+                               .field<&RoutingDelta::registry>("registry", core::json::defaulted)
+                               .field<&RoutingDelta::assignments>("assignments", core::json::defaulted)
+                               .field<&RoutingDelta::origins>("origins", core::json::defaulted)
                                .build();
   return spec;
 }
@@ -43,8 +43,8 @@ core::Result<RoutingDelta> collect_routing_delta(core::Connection& c) {
     if (std::optional<std::string> origin = QUILLET_TRY(lookup_document_origin(c, path))) {
       delta.origins.insert_or_assign(path, std::move(*origin));
     }
-    const std::set<std::string> ids = QUILLET_TRY(document_shared_folder_ids(c, path));
-    delta.assignments.push_back(Assignment{std::move(path), std::vector<std::string>(ids.begin(), ids.end())});
+    std::set<std::string> ids = QUILLET_TRY(document_shared_folder_ids(c, path));
+    delta.assignments.push_back(Assignment{std::move(path), std::move(ids)});
   }
   return delta;
 }
@@ -54,8 +54,7 @@ core::Result<void> apply_routing_delta(const RoutingDelta& delta, core::Connecti
   std::set<std::string_view> written;
   for (const Assignment& assignment : delta.assignments) {
     if (!written.insert(assignment.document_path).second) return core::fail("Duplicate routing assignment");
-    QUILLET_TRY(assign_document_shared_folders(
-        c, assignment.document_path, std::set<std::string>(assignment.folder_ids.begin(), assignment.folder_ids.end())));
+    QUILLET_TRY(assign_document_shared_folders(c, assignment.document_path, assignment.folder_ids));
   }
   for (const auto& [path, origin] : delta.origins) QUILLET_TRY(record_document_origin(c, path, origin));
   return {};

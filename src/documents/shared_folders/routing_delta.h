@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@ namespace quillet::documents {
 // The complete assignment of one path; an empty list means the path is in no Shared folder.
 struct Assignment {
   std::string document_path;
-  std::vector<std::string> folder_ids;  // ascending, without repeats
+  std::set<std::string> folder_ids;  // read as a set: any order, repeats collapse
 
   bool operator==(const Assignment&) const = default;
 };
 const core::json::RecordSpec& describe(const Assignment*);
 
+// Every member is written; an absent one reads as null, empty, empty. Unknown and repeated members are refused,
+// and the delta and its assignments may also be arrays of their members in this order.
 struct RoutingDelta {
   std::optional<Registry> registry;  // written as null when absent
   std::vector<Assignment> assignments;

@@ -88,8 +88,14 @@ TEST(RoutingWriters, AssignmentsAndOrigins) {
   EXPECT_EQ(s.assigned("notes/a.md"), (Ids{kA, kB}));
   EXPECT_EQ(s.marks(), Paths{"notes/a.md"});
   s.clear_marks();
-  s.assign("notes/a.md", {kA, kB});  // unchanged: still marked
+  const auto rows = [&] {
+    auto st = s.db().prepare("SELECT group_concat(rowid || shared_folder_id) FROM document_shared_folders");
+    return st->query_one([](const core::Statement& r) { return r.column_text(0); })->value_or("");
+  };
+  const std::string before = rows();
+  s.assign("notes/a.md", {kA, kB});  // unchanged: still marked, rows left as they are
   EXPECT_EQ(s.marks(), Paths{"notes/a.md"});
+  EXPECT_EQ(rows(), before);
   s.assign("notes/a.md", {});
   EXPECT_EQ(s.assigned("notes/a.md"), Ids{});
 

@@ -26,10 +26,11 @@ const core::json::RecordSpec& describe(const Intent*) {
   static const auto spec = core::json::record<Intent>("Intent", core::json::open)
                                .field<&Intent::generation>("generation")
                                .field<&Intent::completed_in>("completed_in")
-                               .field<&Intent::purged>("purged", core::json::omit_none)
-                               .field<&Intent::targets>("targets", core::json::omit_none)
-                               .field<&Intent::replica>("replica", core::json::omit_none)
-                               .field<&Intent::authorizing_anchors>("authorizing_anchors", core::json::omit_none)
+                               .field<&Intent::purged>("purged", core::json::defaulted, core::json::omit_none)
+                               .field<&Intent::targets>("targets", core::json::defaulted, core::json::omit_none)
+                               .field<&Intent::replica>("replica", core::json::defaulted, core::json::omit_none)
+                               .field<&Intent::authorizing_anchors>("authorizing_anchors", core::json::defaulted,
+                                                                    core::json::omit_none)
                                .build();
   return spec;
 }
@@ -50,7 +51,7 @@ const core::json::RecordSpec& describe(const MoveItem*) {
                                .field<&MoveItem::state>("state")
                                .field<&MoveItem::completed_in>("completed_in", core::json::defaulted)
                                .field<&MoveItem::source_versions>("source_versions", core::json::defaulted)
-                               .field<&MoveItem::error>("error")
+                               .field<&MoveItem::error>("error", core::json::defaulted)
                                .build();
   return spec;
 }

@@ -69,6 +69,62 @@ TEST(DeletionQueueText, WritesKeysInDeclaredOrderAndSetsSorted) {
   EXPECT_EQ(serialize_deletion_state(queue), serialize_deletion_state(queue));
 }
 
+// Values of the stored records: each accepted text with the text it is saved as; each refused one fails with the
+// single error of the untried forms.
+TEST(DeletionQueueText, ValueRulesAndTheirWrittenForm) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;  // empty: refused
+  };
+  const std::string move_head = R"({"intents":{},"moves":{"m":{"id":"m","generation":"g","routing_revision":)";
+  const std::string move_tail = R"(,"destination":"d","source_ids":[],"items":{}}}})";
+  const std::string item_head = move_head + R"(0,"destination":"d","source_ids":[],"items":{"notes/a.md":)";
+  const Case cases[] = {
+      {"a legacy file", R"({"notes/a.md":{"generation":"g","completed_in":[]}})",
+       R"({"intents":{"notes/a.md":{"generation":"g","completed_in":[]}},"moves":{}})"},
+      {"a null purged and targets",
+       R"({"intents":{"p":{"generation":"g","completed_in":[],"purged":null,"targets":null}}})",
+       R"({"intents":{"p":{"generation":"g","completed_in":[]}},"moves":{}})"},
+      {"a repeated path keeps the later intent",
+       R"({"intents":{"p":{"generation":"g","completed_in":[]},"p":{"generation":"h","completed_in":[]}}})",
+       R"({"intents":{"p":{"generation":"h","completed_in":[]}},"moves":{}})"},
+      {"the largest routing revision", move_head + "18446744073709551615" + move_tail,
+       move_head + "18446744073709551615" + move_tail},
+      {"a routing revision of zero", move_head + "0" + move_tail, move_head + "0" + move_tail},
+      {"a negative routing revision", move_head + "-1" + move_tail, ""},
+      {"a fractional routing revision", move_head + "1.5" + move_tail, ""},
+      {"a routing revision as text", move_head + "\"1\"" + move_tail, ""},
+      {"a move without items", R"({"intents":{},"moves":{"m":{"id":"m","generation":"g","routing_revision":0,)"
+                               R"("destination":"d","source_ids":[]}}})",
+       ""},
+      {"null moves", R"({"intents":{},"moves":null})", ""},
+      {"an item with null completed_in",
+       item_head + R"({"memo_id":"a","assignments":[],"source_anchors":[],"state":"x","completed_in":null}}}}})", ""},
+      {"an item with null source_versions",
+       item_head + R"({"memo_id":"a","assignments":[],"source_anchors":[],"state":"x","source_versions":null}}}}})",
+       ""},
+      {"a positional item and source version",
+       item_head + R"(["a",["k"],[],"removing",["s"],{"s":{"notes/a.md":["notes/a.md","c"]}}]}}}})",
+       item_head + R"({"memo_id":"a","assignments":["k"],"source_anchors":[],"state":"removing",)"
+                   R"("completed_in":["s"],"source_versions":{"s":{"notes/a.md":{"document_path":"notes/a.md",)"
+                   R"("checksum":"c"}}},"error":null}}}}})"},
+      {"a positional intent missing its completed_in", R"({"intents":{"p":["g"]}})", ""},
+      {"a top-level array", R"([{"intents":{}}])", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto queue = parse_deletion_state(c.text);
+    if (c.written.empty()) {
+      ASSERT_FALSE(queue.has_value());
+      EXPECT_EQ(queue.error().message(), "data did not match any variant of untagged enum StoredState");
+      continue;
+    }
+    ASSERT_TRUE(queue.has_value()) << queue.error().full_text();
+    EXPECT_EQ(serialize_deletion_state(*queue), c.written);
+  }
+}
+
 TEST(DeletionQueueText, WithdrawKeepsReplicaRemovalsAndPendingFollowsTargets) {
   DeletionQueue queue;
   ASSERT_TRUE(put_plain_deletion_intent(queue, "notes/a.md").has_value());

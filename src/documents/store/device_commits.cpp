@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec_io.h"
+#include "core/json/write.h"
 #include "core/log.h"
 #include "core/sqlite.h"
 #include "core/text.h"
+#include "core/time.h"
 #include "core/uuid.h"
 #include "documents/projection/projection.h"
 #include "documents/store/file_io.h"
@@ -46,7 +49,7 @@ const core::json::RecordSpec& describe(const DeviceReportChoice*) {
 const core::json::RecordSpec& describe(const DeviceReportExecution*) {
   static const auto spec = core::json::record<DeviceReportExecution>("DeviceReportExecution", core::json::closed)
                                .field<&DeviceReportExecution::report_id>("report_id")
-                               .field<&DeviceReportExecution::payload>("payload")
+                               .field<&DeviceReportExecution::payload>("payload", core::json::defaulted)
                                .build();
   return spec;
 }
@@ -55,9 +58,9 @@ const core::json::RecordSpec& describe(const DeviceCommit*) {
   static const auto spec = core::json::record<DeviceCommit>("DeviceCommit", core::json::closed)
                                .field<&DeviceCommit::id>("id")
                                .field<&DeviceCommit::choices>("choices")
-                               .field<&DeviceCommit::report_choices>("report_choices")
-                               .field<&DeviceCommit::report_executions>("report_executions")
-                               .field<&DeviceCommit::routing>("routing")
+                               .field<&DeviceCommit::report_choices>("report_choices", core::json::defaulted)
+                               .field<&DeviceCommit::report_executions>("report_executions", core::json::defaulted)
+                               .field<&DeviceCommit::routing>("routing", core::json::defaulted)
                                .build();
   return spec;
 }
@@ -195,25 +198,69 @@ void remove_settled_device_commits(core::Connection& c) {
 
 namespace {
 
+// Applies a commit inside the open transaction: routing, agent activity, report viewing state (device-local row
+// and index row), run checkpoints, acknowledgement, then the routing marks the replay made, which this commit
+// already carries. Timestamps are checked as RFC 3339 and stored as the commit's text.
 core::Result<void> replay_device_commit(core::Connection& c, const DeviceCommit& commit) {
   QUILLET_TRY(apply_routing_delta(commit.routing, c));
   auto activity = QUILLET_TRY(
       c.prepare("INSERT INTO document_agent_activity(plan_id,active,enabled_at) VALUES(?1,?2,?3) "
                 "ON CONFLICT(plan_id) DO UPDATE SET active=excluded.active,enabled_at=excluded.enabled_at"));
   for (const DeviceChoice& choice : commit.choices) {
+    QUILLET_TRY(core::parse_rfc3339(choice.enabled_at));
     QUILLET_TRY(activity.bind_all(choice.plan_id, choice.active, choice.enabled_at));
     QUILLET_TRY(activity.step());
     activity.reset();
   }
+  auto local = QUILLET_TRY(
+      c.prepare("INSERT INTO main.report_local_state(id,session_id,is_viewed,is_deferred,last_opened_at) "
+                "VALUES(?1,?2,?3,?4,?5) ON CONFLICT(id) DO UPDATE SET session_id=excluded.session_id,"
+                "is_viewed=excluded.is_viewed,is_deferred=excluded.is_deferred,"
+                "last_opened_at=excluded.last_opened_at"));
   auto viewing =
       QUILLET_TRY(c.prepare("UPDATE agent_reports SET is_viewed=?1,is_deferred=?2,last_opened_at=?3 WHERE id=?4"));
   for (const DeviceReportChoice& choice : commit.report_choices) {
+    if (choice.last_opened_at) QUILLET_TRY(core::parse_rfc3339(*choice.last_opened_at));
+    QUILLET_TRY(local.bind_all(choice.report_id, choice.session_id, choice.is_viewed, choice.is_deferred,
+                               choice.last_opened_at));
+    QUILLET_TRY(local.step());
+    local.reset();
     QUILLET_TRY(viewing.bind_all(choice.is_viewed, choice.is_deferred, choice.last_opened_at, choice.report_id));
     QUILLET_TRY(viewing.step());
     viewing.reset();
   }
+  auto dropped = QUILLET_TRY(c.prepare("DELETE FROM main.agent_run_state WHERE id=?1"));
+  auto checkpoint = QUILLET_TRY(
+      c.prepare("INSERT INTO main.agent_run_state(id,payload) VALUES(?1,?2) "
+                "ON CONFLICT(id) DO UPDATE SET payload=excluded.payload"));
+  for (const DeviceReportExecution& execution : commit.report_executions) {
+    if (execution.payload.is_null()) {
+      QUILLET_TRY(dropped.bind_all(execution.report_id));
+      QUILLET_TRY(dropped.step());
+      dropped.reset();
+      continue;
+    }
+    const auto id = execution.payload.is_object() ? execution.payload.find("id") : execution.payload.end();
+    if (id == execution.payload.end() || !id->is_string() || id->get_ref<const std::string&>() != execution.report_id)
+      return core::fail("Mismatched execution checkpoint");
+    QUILLET_TRY(checkpoint.bind_all(execution.report_id, core::json::write_compact(execution.payload)));
+    QUILLET_TRY(checkpoint.step());
+    checkpoint.reset();
+  }
   QUILLET_TRY(record_device_commit(c, commit.id));
   return c.execute("DELETE FROM document_routing_dirty");
+}
+
+// Reads the commit file of `id` and applies it in a transaction of its own; on any failure the transaction is
+// rolled back and the file stays, unacknowledged, for the next recovery.
+core::Result<void> apply_unacknowledged_commit(core::Connection& c, const fs::path& file, std::string_view id) {
+  const std::string text = QUILLET_TRY(read_store_file(file));
+  auto commit = core::json::decode_text<DeviceCommit>(text);
+  if (!commit) return core::fail(commit.error().message);
+  if (commit->id != id) return core::fail("Mismatched device commit identity");
+  core::Transaction transaction = QUILLET_TRY(core::Transaction::begin(c));
+  QUILLET_TRY(replay_device_commit(c, *commit));
+  return transaction.commit();
 }
 
 }  // namespace
@@ -221,26 +268,15 @@ core::Result<void> replay_device_commit(core::Connection& c, const DeviceCommit&
 core::Result<void> recover_device_commits(core::Connection& c) {
   if (!c.is_autocommit()) return core::fail("Device recovery requires a completed SQL transaction");
   const auto files = QUILLET_TRY(list_device_commit_files());
-  std::optional<std::pair<fs::path, std::string>> unacknowledged;
-  for (const auto& file : files) {
-    if (QUILLET_TRY(device_commit_acknowledged(c, file.second))) continue;
-    if (unacknowledged)
-      return core::fail("Multiple device commits lack acknowledgements; restore the complete device data");
-    unacknowledged = file;
-  }
-  if (unacknowledged) {
-    const std::string text = QUILLET_TRY(read_store_file(unacknowledged->first));
-    auto commit = core::json::decode_text<DeviceCommit>(text);
-    if (!commit) return core::fail(commit.error().message);
-    if (commit->id != unacknowledged->second) return core::fail("Mismatched device commit identity");
-    core::Transaction transaction = QUILLET_TRY(core::Transaction::begin(c));
-    QUILLET_TRY(replay_device_commit(c, *commit));
-    QUILLET_TRY(transaction.commit());
-  }
-  for (const auto& [file, id] : files) {
-    if (QUILLET_TRY(device_commit_acknowledged(c, id))) {
-      QUILLET_TRY(remove_device_commit(c, file, id));
-    }
+  std::vector<bool> acknowledged;
+  acknowledged.reserve(files.size());
+  for (const auto& file : files) acknowledged.push_back(QUILLET_TRY(device_commit_acknowledged(c, file.second)));
+  if (std::count(acknowledged.begin(), acknowledged.end(), false) > 1)
+    return core::fail("Multiple device commits lack acknowledgements; restore the complete device data");
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const auto& [file, id] = files[k];
+    if (!acknowledged[k]) QUILLET_TRY(apply_unacknowledged_commit(c, file, id));
+    QUILLET_TRY(remove_device_commit(c, file, id));
   }
   return {};
 }

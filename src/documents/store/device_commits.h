@@ -91,11 +91,15 @@ core::Result<void> remove_device_commit(core::Connection& c, const std::filesyst
 // until recovery".
 void remove_settled_device_commits(core::Connection& c);
 
-// Replays the one unacknowledged commit, if any, into the database in its own transaction (routing, agent
-// activity, report viewing state, acknowledgement, routing marks cleared), then removes the settled files.
-// Requires that no transaction is open ("Device recovery requires a completed SQL transaction"). Fails with
-// "Multiple device commits lack acknowledgements; restore the complete device data", "Mismatched device commit
-// identity", the reader's or the database's error.
+// Settles the commit files, in listing order: an acknowledged one is removed with its row; the one unacknowledged
+// commit, if any, is read, checked against its file name and applied in a transaction of its own (routing, agent
+// activity, report viewing state in `report_local_state` and the index, run checkpoints in `agent_run_state`,
+// acknowledgement, routing marks cleared), then removed. Requires that no transaction is open ("Device recovery
+// requires a completed SQL transaction"). Fails, before anything is applied, with "Multiple device commits lack
+// acknowledgements; restore the complete device data", the listing's or the reader's error or "Mismatched device
+// commit identity"; inside the transaction, which is then rolled back, with "Mismatched execution checkpoint" (a
+// payload that is not an object whose string `id` is its report's), the date parser's error for a timestamp that
+// is not RFC 3339, a routing refusal or the database's error.
 core::Result<void> recover_device_commits(core::Connection& c);
 
 }  // namespace quillet::documents

@@ -347,8 +347,13 @@ TEST_F(Publication, ReleasedAttachmentAssetsAreRequestedForDeletion) {
 
 TEST_F(Publication, RepairRebuildsTheDatabaseFromTheStore) {
   store_.memo({.id = "orphan", .content = "not in the library"});
+  // The checkpoint of a run still going, whose document was never written, comes back into the rebuilt index.
+  store_.exec(
+      "INSERT INTO agent_run_state VALUES('live','{\"id\":\"live\",\"session_id\":\"s\",\"status\":\"active\","
+      "\"created_at\":\"t\",\"updated_at\":\"t\"}')");
   ASSERT_TRUE(repair_database_from_store(store_.db()).has_value());
   EXPECT_EQ(column("SELECT count(*) FROM memos"), "0");
+  EXPECT_EQ(column("SELECT id || status FROM agent_reports"), "liveactive");
 
   // A library that cannot be read fails the repair, and so the write that needed it.
   fs::create_directories(root_ / "library");

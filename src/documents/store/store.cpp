@@ -32,6 +32,7 @@
 #include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 #include "documents/store/pending.h"
+#include "documents/sql_index/local_state.h"
 #include "documents/store/rebuild.h"
 #include "documents/store/records.h"
 #include "documents/store/store_tables.h"
@@ -298,7 +299,8 @@ core::Result<void> repair_database_from_store(core::Connection& c) {
   QUILLET_TRY(recover_pending_area_locked(document_store_dir()));
   QUILLET_TRY(recover_device_commits(c));
   const DocumentMap library = QUILLET_TRY(load_library_documents());
-  return rebuild_documents(c, library);
+  QUILLET_TRY(rebuild_documents(c, library));
+  return restore_local_index_state(c);
 }
 
 core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std::set<std::string>& job_ids) {

@@ -75,9 +75,9 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
 
 // The repair of the database after a failed publication: makes sure the store's tables exist
 // (ensure_document_store_tables), completes a committed batch of the store (under the pending lock), replays the
-// unacknowledged device commit, reads the library and rebuilds the database from it. Requires that no transaction is
-// open. The first failure is returned; a writer that needed the repair must then fail too rather than write over a
-// database that lags the store.
+// unacknowledged device commit, reads the library, rebuilds the database from it and puts the device-local state back
+// into the rebuilt index (restore_local_index_state). Requires that no transaction is open. The first failure is
+// returned; a writer that needed the repair must then fail too rather than write over a database that lags the store.
 core::Result<void> repair_database_from_store(core::Connection& c);
 
 // Walks `dir` (depth 0 at the top) and adds to `job_ids` every job id that a retained document there refers to.
