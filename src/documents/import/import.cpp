@@ -232,9 +232,7 @@ core::Result<std::vector<std::string>> import_documents_into_database(db::AppDat
   return ids;
 }
 
-core::Result<void> commit_pending_documents(const fs::path& root, const std::vector<DocumentFileChange>& writes) {
-  if (writes.empty()) return {};
-  PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
+core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& writes) {
   for (const DocumentFileChange& write : writes) {
     if (write.content) {
       QUILLET_TRY(stage_file(batch, write.path, std::string_view(*write.content)));
@@ -242,6 +240,13 @@ core::Result<void> commit_pending_documents(const fs::path& root, const std::vec
       QUILLET_TRY(stage_file(batch, write.path, std::nullopt));
     }
   }
+  return {};
+}
+
+core::Result<void> commit_pending_documents(const fs::path& root, const std::vector<DocumentFileChange>& writes) {
+  if (writes.empty()) return {};
+  PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
+  QUILLET_TRY(stage_file_changes(batch, writes));
   return commit_pending_batch(std::move(batch));
 }
 

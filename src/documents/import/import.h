@@ -38,6 +38,8 @@ class AppDatabase;
 
 namespace quillet::documents {
 
+class PendingBatch;
+
 // For every path the caller reviewed: the checksum of the local document it saw, or none when it saw none.
 using ExpectedLocal = std::map<std::string, std::optional<std::string>>;
 
@@ -114,6 +116,9 @@ core::Result<bool> import_documents(db::AppDatabase& database, std::vector<Docum
 // The same on the process-wide database.
 core::Result<bool> import_documents(std::vector<Document> documents, ExpectedLocal expected_local,
                                     const RoutingProducer& producer, RepositoryBoundary* boundary = nullptr);
+
+// Stages `writes` in the open batch, in order (content written, none removed). Fails with the staging's error.
+core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& writes);
 
 // Commits `writes` under the store's `root` as one pending batch, in order (content written, none removed; a missing
 // file's removal does nothing). An empty list does nothing. Fails with "Unsafe document path" or the batch's error.
