@@ -1,5 +1,6 @@
 #include "documents/import/reviewed_deletions.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,11 @@
 #include "documents/codec/checksum_encoding.h"
 #include "documents/import/import_fixture.h"
 #include "documents/import/receipts.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/projection/projection.h"
 #include "documents/store/deletion_intents.h"
+#include "documents/store/files.h"
+#include "events/change_hooks.h"
 
 namespace quillet::documents {
 namespace {
@@ -242,6 +247,77 @@ TEST(ReceiptMerge, DeletedMemosJoinTheAffectedIdsOnceAndDropOtherBodies) {
   nlohmann::json broken = {{"result", {{"resources", "not a list"}}}};
   EXPECT_EQ(merge_deleted_resources(broken, {{"memo", "m", "deleted"}}).error().message(),
             "Invalid conflict resolution result");
+}
+
+}  // namespace
+}  // namespace quillet::documents
+
+namespace quillet::documents {
+namespace {
+
+// One label through deletion and back: deleted after review into the Trash with an intent, then imported again
+// from a file, which takes the Trash copy as its previous version and withdraws the intent.
+TEST_F(ReviewedDeletions, ADeletedDocumentImportedAgainKeepsItsTrashCopyAsPreviousVersion) {
+  const Document first = tag_label("t1", "first");
+  import_labels({first});
+  auto deleted = apply_reviewed_deletions(store_.database(), {{"labels/t1.json", first.checksum, false}});
+  ASSERT_TRUE(deleted.has_value() && deleted->empty());
+  EXPECT_EQ(store_.column("SELECT count(*) FROM tags"), "0");
+  ASSERT_TRUE(intents()->intents.contains("labels/t1.json"));
+
+  const Document again = tag_label("t1", "again");
+  auto imported = store_.with([&](core::Connection& c) {
+    return import_documents_into_database(store_.database(), c,
+                                          {.documents = {again}, .expected_local = {{"labels/t1.json", std::nullopt}}});
+  });
+  ASSERT_TRUE(imported.has_value()) << imported.error().full_text();
+  EXPECT_FALSE(store_.get("trash/labels/t1.json"));
+  EXPECT_EQ(store_.get("recovery/labels/t1.json"), *encode_document(first, false));
+  EXPECT_EQ(store_.get("library/labels/t1.json"), *encode_document(again, true));
+  EXPECT_FALSE(intents()->intents.contains("labels/t1.json"));
+  EXPECT_EQ(store_.column("SELECT name FROM tags"), "again");
+}
+
+}  // namespace
+}  // namespace quillet::documents
+
+namespace quillet::documents {
+namespace {
+
+TEST_F(ReviewedDeletions, AnAttachmentAnotherNoteUsesPassesToItAndItsDocumentIsRewritten) {
+  int saved = 0;
+  events::change_hooks().set_documents_saved([&] { ++saved; });
+  store_.exec(
+      "INSERT INTO memos(id, content, source_text, created_at) VALUES('m1', '![x](a.png)', '![x](a.png)', "
+      "'2024-01-01T00:00:00Z'), ('m2', 'see ![y](a.png)', 'see ![y](a.png)', '2024-01-02T00:00:00Z')");
+  store_.exec(
+      "INSERT INTO memo_files(id, memo_id, filename, original_name, mime_type, created_at) VALUES('f1', 'm1', "
+      "'a.png', 'a.png', 'image/png', '2024-01-01T00:00:00Z')");
+  std::ofstream(memo_files_root() / "a.png", std::ios::binary) << "png bytes";
+  const auto projected = [&](const char* id) {
+    return *store_.with([&](core::Connection& c) -> core::Result<Document> {
+      return *QUILLET_TRY(project_memo_document(c, id, true));
+    });
+  };
+  const Document m1 = projected("m1");
+  store_.place("library", m1);
+  store_.exec("UPDATE memo_files SET memo_id='m2'");
+  const Document m2_with_file = projected("m2");
+  store_.exec("UPDATE memo_files SET memo_id='m1'");
+  const Document m2 = projected("m2");
+  store_.place("library", m2);
+
+  auto refused = apply_reviewed_deletions(store_.database(), {{"notes/m1.md", m1.checksum, false}});
+  events::change_hooks().set_documents_saved({});
+  ASSERT_TRUE(refused.has_value()) << refused.error().full_text();
+  EXPECT_TRUE(refused->empty());
+  EXPECT_EQ(store_.column("SELECT memo_id FROM memo_files WHERE id='f1'"), "m2");
+  EXPECT_EQ(store_.column("SELECT count(*) FROM memos WHERE id='m1'"), "0");
+  const Document rewritten = *decode_verified_document(*store_.get("library/notes/m2.md"));
+  EXPECT_EQ(rewritten.metadata["files"], m2_with_file.metadata["files"]) << "the note now lists the attachment";
+  EXPECT_TRUE(store_.get("recovery/notes/m2.md")) << "its previous version is kept";
+  EXPECT_EQ(store_.column("SELECT checksum FROM document_records WHERE path='notes/m2.md'"), rewritten.checksum);
+  EXPECT_EQ(saved, 1) << "documents-saved";
 }
 
 }  // namespace
