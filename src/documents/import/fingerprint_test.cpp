@@ -6,17 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/crypto.h"
+#include "documents/projection/test_documents.h"
 
 namespace quillet::documents {
 namespace {
 
 Document fingerprinted(std::string kind, std::string id, nlohmann::json metadata, std::string body = "") {
-  Document d;
-  d.kind = std::move(kind);
-  d.id = std::move(id);
-  d.metadata = std::move(metadata);
-  d.body = std::move(body);
-  return d;
+  return test_support::test_document(std::move(kind), std::move(metadata), std::move(body), std::move(id));
 }
 
 TEST(DocumentFingerprint, HashesTheSixPartsInReviewForm) {
