@@ -16,6 +16,7 @@
 #include "documents/store/file_io.h"
 #include "documents/store/files.h"
 #include "documents/store/paths.h"
+#include "documents/store/store.h"
 #include "sync/exchange/rules/sync_folder_access.h"
 
 namespace quillet::sync {
@@ -165,6 +166,17 @@ void collect_document_attachments(const documents::Document& document, std::set<
     const nlohmann::json* filename = text_member(entry, "filename");
     if (filename != nullptr && text_member(entry, "asset") != nullptr) file_names.insert(filename->get<std::string>());
   }
+}
+
+core::Result<void> scan_retained_attachments(AttachmentNeeds& needs) {
+  const fs::path root = documents::document_store_dir();
+  for (const char* dir : {"recovery", "trash", "conflicts", "exchange/copies", "exchange/conflicts",
+                          "exchange/baseline", "editing-recovery"}) {
+    QUILLET_TRY(documents::walk_retained_documents(root / dir, 0, [&](const documents::Document& document) {
+      collect_document_attachments(document, needs.referenced, needs.file_names, needs.linked);
+    }));
+  }
+  return {};
 }
 
 std::set<std::string> requests_touching_names(const AssetRequests& requests, const std::set<std::string>& names) {

@@ -72,6 +72,19 @@ std::set<std::string> document_linked_attachments(const documents::Document& doc
 void collect_document_attachments(const documents::Document& document, std::set<std::string>& referenced,
                                   std::set<std::string>& file_names, std::set<std::string>& linked);
 
+// What the documents still need, as collect_document_attachments gathers it.
+struct AttachmentNeeds {
+  std::set<std::string> referenced;
+  std::set<std::string> file_names;
+  std::set<std::string> linked;
+};
+
+// Adds the needs of every retained document of the store: "recovery", "trash", "conflicts", "exchange/copies",
+// "exchange/conflicts", "exchange/baseline" and "editing-recovery", in that order (a missing one adds nothing).
+// Stops at the walk's first failure: "Retained document link; cleanup deferred", "Retained document is not a
+// regular file; cleanup deferred", "Unknown retained document layout; cleanup deferred" or the system's error.
+core::Result<void> scan_retained_attachments(AttachmentNeeds& needs);
+
 // The names of the requests in the full form whose file names meet `names`.
 std::set<std::string> requests_touching_names(const AssetRequests& requests, const std::set<std::string>& names);
 // The names of the requests that also name an entry of the listing, in order.

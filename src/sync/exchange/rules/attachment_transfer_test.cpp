@@ -172,6 +172,20 @@ TEST(AssetRequestSteps, CompareAndSelect) {
                                    {{"a", {.name = "a", .size = 1, .modified = "0"}}}));
 }
 
+TEST(RetainedAttachments, CollectsFromEveryRetainedAreaAndDefersOnStrangeFiles) {
+  documents::test_support::ImportStore store;
+  const std::string asset = "assets/" + std::string(64, 'b') + ".png";
+  store.place("trash", documents::test_support::tag_label("t1", "x", {{"files", {{{"filename", "a.png"}, {"asset", asset}}}}}));
+  store.place("exchange/baseline/ns", documents::test_support::tag_label("t2", "y", {{"audio", "assets/c.m4a"}}));
+  AttachmentNeeds needs;
+  ASSERT_TRUE(scan_retained_attachments(needs).has_value());
+  EXPECT_EQ(needs.referenced, (std::set<std::string>{"assets/c.m4a", asset}));
+  EXPECT_EQ(needs.file_names, std::set<std::string>{"a.png"});
+
+  store.put("recovery/notes/stray.txt", "x");
+  EXPECT_EQ(scan_retained_attachments(needs).error().message(), "Unknown retained document layout; cleanup deferred");
+}
+
 class AssetDeletionSettling : public ::testing::Test {
  protected:
   void put_requests(const documents::AssetDeletionState& state) {
