@@ -286,6 +286,31 @@ TEST_F(DocumentImport, ADatabaseFailureAfterTheFilesIsRepairedFromThem) {
   EXPECT_EQ(store_.column("SELECT name FROM tags"), "urgent") << "the rows were rebuilt from the files";
 }
 
+TEST_F(DocumentImport, FoldersAndLinksAreRebuiltInTheFinalStepOnlyForFoldersLabelsAndNotes) {
+  int rebuilds = 0;
+  DocumentAppliers appliers = default_document_appliers();
+  appliers.folders_and_links = [&](core::Connection&, const DocumentMap&) -> core::Result<void> {
+    ++rebuilds;
+    return {};
+  };
+  appliers.run = [](core::Connection&, const Document&) -> core::Result<void> { return {}; };
+  const Document run = *make_checksummed_document("run", "r1", {{"id", "r1"}}, "answer");
+  ASSERT_TRUE(import({.documents = {run}, .expected_local = {{"runs/r1.md", std::nullopt}}}, appliers).has_value());
+  EXPECT_EQ(rebuilds, 1) << "the rehearsal only";
+  ASSERT_TRUE(import({.documents = {tag_label("t1", "x")}, .expected_local = {{kTagPath, std::nullopt}}}, appliers)
+                  .has_value());
+  EXPECT_EQ(rebuilds, 3) << "the rehearsal and the final step";
+
+  appliers.folders_and_links = [](core::Connection&, const DocumentMap&) -> core::Result<void> {
+    return core::fail("Invalid folder");
+  };
+  auto refused = import({.documents = {*make_checksummed_document("run", "r2", {{"id", "r2"}}, "")},
+                         .expected_local = {{"runs/r2.md", std::nullopt}}},
+                        appliers);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "Invalid folder") << "a runs-only import still rehearses the rebuild";
+}
+
 TEST(RoutingDeviceCommit, IsWrittenOnlyForARouting) {
   std::vector<DocumentFileChange> writes;
   EXPECT_FALSE(*write_routing_device_commit({}, writes));

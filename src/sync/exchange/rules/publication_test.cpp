@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/test_support/temp_dir.h"
+#include "documents/assets/assets.h"
 #include "documents/codec/checksum_encoding.h"
+#include "documents/store/asset_deletions.h"
 #include "documents/import/import_fixture.h"
 #include "documents/store/deletion_intents.h"
 #include "sync/exchange/rules/shared_folder_fixture.h"
@@ -121,6 +123,28 @@ TEST_F(SyncPublication, AWriteTheProviderDidNotKeepFailsAndLeavesTheSnapshot) {
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error().message(), "Provider did not retain the complete write; sync again");
   EXPECT_TRUE(snapshot_.empty());
+}
+
+TEST_F(SyncPublication, UploadsMissingAttachmentsAndReleasesThoseOnlyTheReplacedVersionUsed) {
+  const std::string kept = *documents::store_asset_bytes("kept", "png");
+  const std::string dropped = *documents::store_asset_bytes("dropped", "png");
+  const auto files = [](const std::string& asset) {
+    return nlohmann::json{{"files", {{{"filename", asset.substr(7)}, {"asset", asset}}}}};
+  };
+  const Document tag = tag_label("t1", "local", files(kept));
+  store_.place("library", tag);
+  const Document remote = tag_label("t1", "remote", files(dropped));
+  std::ofstream(folder_.path() / "labels-t1.json") << *documents::encode_document(remote, false);
+  snapshot_["labels-t1.json"] = *access_.stat_entry("labels-t1.json");
+
+  auto read = publish(tag, RemoteCopy{"labels-t1.json", remote});
+  ASSERT_TRUE(read.has_value()) << read.error().full_text();
+  EXPECT_TRUE(fs::is_regular_file(folder_.path() / kept)) << "the attachment was uploaded";
+  EXPECT_TRUE(snapshot_.contains(kept));
+  EXPECT_TRUE(target_.asset_stamps.contains(kept));
+  const auto requests = nlohmann::json::parse(*store_.get(std::string(documents::kAssetDeletionsPath)));
+  EXPECT_TRUE(requests[documents::location_digest(target_.root)].contains(dropped));
+  EXPECT_FALSE(requests[documents::location_digest(target_.root)].contains(kept));
 }
 
 TEST_F(SyncPublication, AReplacedRemoteVersionIsKeptAndMustBeUnchanged) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "db/db.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/import/import_fixture.h"
 #include "documents/shared_folders/assignments.h"
@@ -86,6 +87,15 @@ TEST_F(SyncedScope, ThePersonalFolderImportsWithoutRouting) {
   EXPECT_TRUE(store_.get("library/folders/f2.json"));
   EXPECT_TRUE(folders_of(folder_path("f2")).empty());
   EXPECT_EQ(origin(folder_path("f2")), std::nullopt);
+}
+
+TEST(SyncedScopeGuards, AStoreThatIsNotReadyStopsASharedFolderBeforeTheLock) {
+  db::AppDatabase closed;  // its store counts as not ready, and it was never opened
+  EXPECT_EQ(import_synced_documents(closed, kFolderA, {}, {}, {}).error().message(),
+            "Document storage is not initialized; access is blocked to protect your data");
+  EXPECT_EQ(import_synced_documents(closed, "", {}, {}, {}).error().message(),
+            "App database not initialized. Call db::init() first.")
+      << "the personal folder goes straight to the import, which reports for itself";
 }
 
 // Both would get a routed assignment entry; the import already refuses the second document, since the first one
