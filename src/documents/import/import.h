@@ -139,7 +139,8 @@ DocumentMap index_documents_by_path(const std::vector<Document>& documents);
 // adds nothing.
 core::Result<void> retire_trash_copy(const Document& incoming, std::vector<DocumentFileChange>& writes);
 
-// Runs `body` inside the savepoint `name` and always undoes it: "ROLLBACK TO" and "RELEASE" run as two statements,
+// Runs `body` inside the savepoint `name` (a fixed identifier, written into the statements as it is) and always
+// undoes it: "ROLLBACK TO" and "RELEASE" run as two statements,
 // each checked. When either fails on a connection that had no transaction open before, the transaction is rolled
 // back whole, so the connection never stays inside a transaction. The first error of: the savepoint statement,
 // the rollback, the release, the body.

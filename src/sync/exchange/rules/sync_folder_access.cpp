@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "documents/codec/verified_loading.h"
+#include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 #include "documents/store/pending.h"
 
@@ -74,6 +75,7 @@ core::Result<void> DirectorySyncFolder::copy_out(std::string_view path, const fs
 
 core::Result<SyncFileRead> read_sync_document(SyncFolderAccess& access, std::string_view path) {
   const fs::path exchange = documents::document_store_dir() / "exchange";
+  QUILLET_TRY(documents::create_store_dirs(exchange));
   const fs::path temp = exchange / core::concat({"read-", QUILLET_TRY(core::Uuid::new_v4()).to_string(), ".tmp"});
   SyncFileRead read;
   read.entry = QUILLET_TRY(access.stat_entry(path));
