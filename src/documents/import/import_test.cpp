@@ -169,6 +169,36 @@ TEST_F(DocumentImport, RetiresATrashCopyWithoutLosingIt) {
   }
 }
 
+TEST_F(DocumentImport, TrashCopyRetirementAddsOnlyWhatIsWorthKeeping) {
+  const auto note = [](const std::string& body) {
+    return *make_checksummed_document("note", "n1", {{"memo", nlohmann::json::object()}}, body);
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> trashed_body;  // none: no Trash copy
+    std::vector<std::string> paths;           // the writes added, in order
+  };
+  const Case cases[] = {
+      {"no Trash copy", std::nullopt, {}},
+      {"a blank note: only the removal", std::string(" \n\t"), {"trash/notes/n1.md"}},
+      {"equal to the incoming note: only the removal", std::string("incoming"), {"trash/notes/n1.md"}},
+      {"another version: kept, then removed", std::string("older"), {"recovery/notes/n1.md", "trash/notes/n1.md"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(store_.store() / "trash");
+    if (c.trashed_body) store_.place("trash", note(*c.trashed_body));
+    std::vector<DocumentFileChange> writes{{"x", "y"}};
+    ASSERT_TRUE(retire_trash_copy(note("incoming"), writes).has_value());
+    std::vector<std::string> added;
+    for (std::size_t i = 1; i < writes.size(); ++i) added.push_back(writes[i].path);
+    EXPECT_EQ(added, c.paths);
+    if (!added.empty()) {
+      EXPECT_FALSE(writes.back().content) << "the Trash file is removed";
+    }
+  }
+}
+
 TEST_F(DocumentImport, PreviousVersionRules) {
   const Document live = tag_label("t1", "live");
   store_.place("library", live);
