@@ -51,6 +51,7 @@ db::DocumentStoreHooks document_store_hooks() {
       .ready = document_store_ready,
       .replay_pending_commit = replay_pending_document_commit,
       .commit_changes = commit_document_changes,
+      .set_commit_pending = [](bool pending) { g_commit_pending.store(pending); },
   };
 }
 

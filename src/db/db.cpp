@@ -122,6 +122,7 @@ void AppDatabase::set_document_store_hooks(DocumentStoreHooks hooks) {
   if (!hooks.ready) hooks.ready = [] { return false; };
   if (!hooks.replay_pending_commit) hooks.replay_pending_commit = nothing;
   if (!hooks.commit_changes) hooks.commit_changes = nothing;
+  if (!hooks.set_commit_pending) hooks.set_commit_pending = [](bool) {};
   std::lock_guard guard(hooks_mutex_);
   hooks_ = std::move(hooks);
 }
@@ -147,6 +148,15 @@ Result<void> AppDatabase::commit_changes(Connection& c) {
     commit = hooks_.commit_changes;
   }
   return commit(c);
+}
+
+void AppDatabase::set_document_commit_pending(bool pending) {
+  std::function<void(bool)> mark;
+  {
+    std::lock_guard guard(hooks_mutex_);
+    mark = hooks_.set_commit_pending;
+  }
+  mark(pending);
 }
 
 AppDatabase& app_database() {

@@ -41,6 +41,8 @@ struct DocumentStoreHooks {
   std::function<bool()> ready;
   std::function<Result<void>(Connection&)> replay_pending_commit;
   std::function<Result<void>(Connection&)> commit_changes;
+  // Sets or clears the mark of a document commit whose database side is still to be replayed.
+  std::function<void(bool)> set_commit_pending = {};
 };
 
 class AppDatabase {
@@ -89,6 +91,11 @@ class AppDatabase {
   // ready, and the replay of a pending document commit (run with the lock held).
   bool document_store_ready() { return hooks_ready(); }
   Result<void> replay_pending_document_commit(Connection& c) { return replay_pending_commit(c); }
+  // The commit of the documents that earlier statements made dirty (run with the lock held).
+  Result<void> commit_document_changes(Connection& c) { return commit_changes(c); }
+  // For an operation that commits document files before its own database transaction: set just before the files
+  // are committed, cleared after the transaction committed, so that a failure in between is replayed.
+  void set_document_commit_pending(bool pending);
 
  private:
   bool hooks_ready();

@@ -27,8 +27,19 @@ TEST(DiagnosticRedaction, MasksSecretsUrisAndPathsInOrder) {
       {"double quotes", "password=\"p w\";", "", "password=[redacted];"},
       {"two-word key without separator", "AccessToken:xyz", "", "AccessToken=[redacted]"},
       {"every match", "secret=a refresh_token=b", "", "secret=[redacted] refresh_token=[redacted]"},
-      // The key must be followed by ":" or "=" directly (after white space): a quote in between is not matched.
-      {"json-shaped key is not a match", R"({"api_key":"sk-1"})", "", R"({"api_key":"sk-1"})"},
+      {"json member", R"({"api_key":"k1"})", "", R"({"api_key":"[redacted]"})"},
+      {"json member with spaces and escaped quote", R"({"password" : "a\"b", "n": 1})", "",
+       R"({"password" : "[redacted]", "n": 1})"},
+      {"json name holding a key word", R"({"x-api-key": "k", "client_secret": "s"})", "",
+       R"({"x-api-key": "[redacted]", "client_secret": "[redacted]"})"},
+      {"json authorization with bearer", R"({"authorization": "Bearer abc.def"})", "",
+       R"({"authorization": "[redacted]"})"},
+      {"json member of another name stays", R"({"token_type": "Bearer"})", "", R"({"token_type": "Bearer"})"},
+      {"openai key alone", "key sk-proj-AbCdEf0123456789xyz rejected", "", "key [redacted] rejected"},
+      {"google key alone", "AIzaSyA1234567890abcdefghijklmnopqrstu9 ok", "", "[redacted] ok"},
+      {"aws key id alone", "id AKIAIOSFODNN7EXAMPLE.", "", "id [redacted]."},
+      {"github token alone", "ghp_0123456789abcdefghijABCDEFGHIJ012345", "", "[redacted]"},
+      {"short sk- word is kept", "task-runner sk-short", "", "task-runner sk-short"},
       {"uri", "GET https://user:pw@example.com/x?y=1 failed", "", "GET [provider URI] failed"},
       {"uri after its key was masked", "see https://h.example/?api_key=abc now", "", "see [provider URI] now"},
       {"uri ends at a quote", "at 's3://bucket/key' now", "", "at '[provider URI]' now"},
@@ -49,6 +60,53 @@ TEST(DiagnosticRedaction, MasksSecretsUrisAndPathsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(redact_diagnostic_text(c.text, c.sync_folder), c.expected);
+  }
+}
+
+// An error body as a cloud service answers it, quoted in a failure text together with the request that caused it.
+TEST(DiagnosticRedaction, MasksTheSecretsOfACloudServiceErrorBody) {
+  const std::string body = R"(HTTP 401 from provider: {
+    "error": {
+        "message": "Incorrect API key provided: sk-live1234567890ABCDEFGHIJ. You can find your API key at https://platform.openai.com/account/api-keys.",
+        "type": "invalid_request_error",
+        "param": null,
+        "code": "invalid_api_key"
+    },
+    "request": {"api_key": "sk-live1234567890ABCDEFGHIJ", "password": "hunter2", "headers": {"Authorization": "Bearer eyJhbGciOi.J9x"}}
+})";
+  const std::string redacted = redact_diagnostic_text(body);
+  for (const char* secret : {"sk-live1234567890ABCDEFGHIJ", "hunter2", "eyJhbGciOi"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(redacted.find(secret), std::string::npos) << redacted;
+  }
+  EXPECT_NE(redacted.find(R"("api_key": "[redacted]")"), std::string::npos) << redacted;
+  EXPECT_NE(redacted.find(R"("password": "[redacted]")"), std::string::npos) << redacted;
+  EXPECT_NE(redacted.find(R"("Authorization": "[redacted]")"), std::string::npos) << redacted;
+  EXPECT_NE(redacted.find(R"("code": "invalid_api_key")"), std::string::npos) << "the rest of the body stays";
+}
+
+TEST(SyncErrorText, WordsKnownFailuresAndRedactsTheRest) {
+  struct Case {
+    const char* name;
+    const char* raw;
+    const char* sync_folder;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"modified outside after an operation name", "import: Document is incomplete or modified outside the app", "",
+       "The folder copy could not be verified. Check the file and retry sync."},
+      {"changed since selection", "read: notes/a.md changed since selection", "",
+       "The file changed after selection. Review its current version."},
+      {"write not retained", "Provider did not retain the complete write; sync again", "",
+       "The folder copy could not be verified after saving. Retry sync."},
+      {"no separator: examined whole", "copy /sync/x failed", "/sync", "copy [sync folder][path] failed"},
+      {"only the first separator is cut", "a: b: password=x", "", "b: password=[redacted]"},
+      {"the operation name is dropped even when it names the phrase", "changed since selection: other", "",
+       "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sync_error_text(c.raw, c.sync_folder), c.expected);
   }
 }
 

@@ -303,7 +303,8 @@ core::Result<void> repair_database_from_store(core::Connection& c) {
   return restore_local_index_state(c);
 }
 
-core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std::set<std::string>& job_ids) {
+core::Result<void> walk_retained_documents(const fs::path& dir, int depth,
+                                           const std::function<void(const Document&)>& visit) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) {
@@ -317,7 +318,7 @@ core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std:
     if (ec) return core::fail(core::Error::os(ec.value()));
     if (fs::is_symlink(status)) return core::fail("Retained document link; cleanup deferred");
     if (fs::is_directory(status)) {
-      QUILLET_TRY(collect_retained_job_ids(entry.path(), depth + 1, job_ids));
+      QUILLET_TRY(walk_retained_documents(entry.path(), depth + 1, visit));
       continue;
     }
     if (!fs::is_regular_file(status)) return core::fail("Retained document is not a regular file; cleanup deferred");
@@ -325,10 +326,16 @@ core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std:
       return core::fail("Unknown retained document layout; cleanup deferred");
     }
     const std::string bytes = QUILLET_TRY(read_store_file(entry.path()));
-    if (!decode_document(bytes)) return core::fail("Unknown retained document layout; cleanup deferred");
+    auto document = decode_document(bytes);
+    if (!document) return core::fail("Unknown retained document layout; cleanup deferred");
+    visit(*document);
   }
   if (ec) return core::fail(core::Error::os(ec.value()));
   return {};
+}
+
+core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std::set<std::string>&) {
+  return walk_retained_documents(dir, depth, [](const Document&) {});
 }
 
 core::Result<void> context_input_files(const std::vector<fs::path>& context_files, const fs::path& manifest_path,

@@ -88,6 +88,10 @@ core::Result<void> repair_database_from_store(core::Connection& c);
 // nothing is added.
 core::Result<void> collect_retained_job_ids(const std::filesystem::path& dir, int depth, std::set<std::string>& job_ids);
 
+// The walk of collect_retained_job_ids, with the same failures, calling `visit` with every retained document.
+core::Result<void> walk_retained_documents(const std::filesystem::path& dir, int depth,
+                                           const std::function<void(const Document&)>& visit);
+
 // Appends to `files` the captured-context files of a context manifest at `manifest_path`: `context_files` and
 // then the manifest itself. Each must lie directly in the manifest's folder, else "Invalid captured input path".
 core::Result<void> context_input_files(const std::vector<std::filesystem::path>& context_files,
