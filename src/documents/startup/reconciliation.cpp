@@ -13,6 +13,7 @@
 #include "documents/assets/assets.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/verified_loading.h"
+#include "documents/import/import.h"
 #include "documents/projection/carry_forward.h"
 #include "documents/projection/change_tests.h"
 #include "documents/projection/embedded.h"
@@ -65,18 +66,6 @@ core::Result<bool> refresh_attachment_entries(core::Connection& c, json& files, 
 }
 
 }  // namespace
-
-core::Result<void> retire_trash_copy(const Document& document, std::vector<DocumentFileChange>& batch) {
-  const std::string relative = document_relative_path(document.kind, document.id);
-  const fs::path copy = document_store_dir() / "trash" / relative;
-  if (!QUILLET_TRY(core::is_regular_file_at(copy, true))) return {};
-  const Document trashed = QUILLET_TRY(load_document_file(copy));
-  DocumentWriteQueue writes;
-  QUILLET_TRY(keep_previous_version(trashed, document, writes));
-  append_writes(writes, batch);
-  batch.push_back({core::concat({"trash/", relative}), std::nullopt});
-  return {};
-}
 
 core::Result<void> reconcile_trash_and_deletion_intents(const DocumentMap& library) {
   const fs::path root = document_store_dir();

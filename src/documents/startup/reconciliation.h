@@ -18,12 +18,8 @@ class Connection;
 
 namespace quillet::documents {
 
-// When "trash/<relative path of `document`>" is a regular file of the store (links followed): reads it verified,
-// queues it under "recovery/" when it differs from `document` (a note copy with a blank body is not kept), and
-// queues the removal of the Trash copy. Otherwise queues nothing. Read, decode and encode errors are returned.
-core::Result<void> retire_trash_copy(const Document& document, std::vector<DocumentFileChange>& batch);
-
-// Resolves both in favour of the library: retires the Trash copy of every library document (in path order) and
+// Resolves both in favour of the library: retires the Trash copy of every library document (in path order,
+// through the import's retire_trash_copy) and
 // drops the deletion intent of every library path whose intent carries no replica removal, rewriting
 // "exchange/deletion-intents.json" only when one was dropped. One batch; an empty one writes nothing.
 core::Result<void> reconcile_trash_and_deletion_intents(const DocumentMap& library);
