@@ -3,6 +3,12 @@
 // table is catalogued once both of its contracts are registered.
 #include <algorithm>
 
+#include "application_api_types/analysis/analysis_results.h"
+#include "application_api_types/analysis/analysis_sources.h"
+#include "application_api_types/assistant/assistant_chats.h"
+#include "application_api_types/assistant/assistant_exports.h"
+#include "application_api_types/assistant/assistant_operations.h"
+#include "application_api_types/assistant/assistant_voice.h"
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
@@ -23,6 +29,9 @@
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
+#include "application_api_types/jobs/agent_requests.h"
+#include "application_api_types/jobs/job_operations.h"
+#include "application_api_types/jobs/job_records.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
@@ -38,6 +47,8 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/reports/report_operations.h"
+#include "application_api_types/reports/report_records.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
@@ -189,6 +200,56 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
+        request_contract<AnalysisRequest>(),
+        result_contract<AnalysisResult>(),
+        request_contract<ReportPageRequest>(),
+        result_contract<ReportPage>(),
+        request_contract<ReportRequest>(),
+        result_contract<ReportSnapshot>(),
+        request_contract<ReportTextRequest>(),
+        result_contract<ReportText>(),
+        request_contract<ReportMessagesRequest>(),
+        result_contract<ReportMessages>(),
+        request_contract<ReportMessageTextRequest>(),
+        request_contract<ReportMutationRequest>(),
+        result_contract<ReportMutationResult>(),
+        result_contract<ReportDeletionResult>(),
+        request_contract<AgentRunRequest>(),
+        request_contract<AgentCorrectionRequest>(),
+        result_contract<JobSubmissionResult>(),
+        request_contract<JobPageRequest>(),
+        result_contract<JobPage>(),
+        request_contract<JobRequest>(),
+        result_contract<JobDetail>(),
+        request_contract<JobResultReadRequest>(),
+        result_contract<JobResultRead>(),
+        request_contract<JobInputReadRequest>(),
+        result_contract<JobInputReadResult>(),
+        request_contract<JobMutationRequest>(),
+        request_contract<JobPinRequest>(),
+        request_contract<AssistantExportsRequest>(),
+        request_contract<AssistantExportReadRequest>(),
+        request_contract<AssistantExportReleaseRequest>(),
+        request_contract<AssistantVoiceListRequest>(),
+        result_contract<AssistantVoicePage>(),
+        request_contract<AssistantVoiceStartRequest>(),
+        result_contract<AssistantVoiceAcceptance>(),
+        request_contract<AssistantVoiceRequest>(),
+        result_contract<AssistantVoiceSnapshot>(),
+        request_contract<AssistantVoiceReadRequest>(),
+        result_contract<AssistantVoiceText>(),
+        request_contract<AssistantVoiceControlRequest>(),
+        result_contract<AssistantChatPage>(),
+        request_contract<AssistantChatRequest>(),
+        result_contract<AssistantChatSnapshot>(),
+        request_contract<AssistantMessagesRequest>(),
+        result_contract<AssistantMessagePage>(),
+        request_contract<AssistantReadRequest>(),
+        result_contract<AssistantMessageText>(),
+        request_contract<AssistantCreateRequest>(),
+        result_contract<AssistantMutationResult>(),
+        request_contract<AssistantSendRequest>(),
+        request_contract<AssistantDeleteRequest>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -200,6 +261,7 @@ std::span<const DomainBuilder> domain_builders() {
   static constexpr DomainBuilder kBuilders[] = {
       &build_help_operations,    &build_memo_deletion_operations, &build_plan_operations,
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
+      &build_report_operations,  &build_job_operations,           &build_assistant_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,
