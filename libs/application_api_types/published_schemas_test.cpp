@@ -708,7 +708,8 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   detail.report_revision = "rv";
   detail.result = analysis;
   detail.task_input = task_input;
-  detail.request_context = json::Json{{"job_id", "j"}};
+  detail.request_context = RequestContextSnapshot{"j", "r", "t", json::Json{{"state", "available"}},
+                                                  CapturedTextSummary{3, "h"}, std::nullopt};
   results["jobs.get"].push_back(json::to_value(detail));
   results["jobs.result_read"] = {
       json::to_value(JobResultRead{"j", "rr", "/result", OperationResultFormat::Json, "{}", 0, 2, "h", {}, true})};

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "application_api_types/analysis/analysis_results.h"
+#include "application_api_types/jobs/captured_request_context.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/shared/shared_records.h"
 #include "core/json/codec.h"
@@ -49,14 +48,14 @@ struct JobPage {
 const core::json::RecordSpec& describe(const JobPage*);
 
 // One job with its current outcome: the snapshot's keys at the top level, then the report revision that report
-// reads take, a finished analysis, the captured input's descriptor and the request context captured at launch
-// (carried as its JSON value, null when none was captured). Open; every key is written, null where none.
+// reads take, a finished analysis, the captured input's descriptor and the request context captured at launch.
+// Open; every key is written, null where none.
 struct JobDetail {
   JobSnapshot snapshot;
   std::optional<std::string> report_revision;
   std::optional<AnalysisCompletedResult> result;
   std::optional<JobInputSnapshot> task_input;
-  nlohmann::json request_context;
+  std::optional<RequestContextSnapshot> request_context;
   bool operator==(const JobDetail&) const = default;
 };
 const core::json::RecordSpec& describe(const JobDetail*);
