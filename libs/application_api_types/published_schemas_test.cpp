@@ -33,6 +33,7 @@
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/folders/folder_records.h"
+#include "application_api_types/folders/organisation/organisation_records.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/jobs/agent_requests.h"
@@ -287,6 +288,16 @@ const std::vector<RequestSamples>& request_samples() {
       {"AssistantDeleteRequest",
        {R"({"chat_id":"c","expected_revision":"r","idempotency_key":"k"})"},
        {R"(["c","r"])", R"({"chat_id":"c","expected_revision":"r"})"}},
+      {"FolderReorderRequest",
+       {R"({"folder_id":"f","expected_revision":"r","items":[{"item":{"kind":"folder","folder_id":"g"},"expected_revision":"a"}],"idempotency_key":"k"})"},
+       {R"({"folder_id":"f","expected_revision":"r","items":[]})",
+        R"({"folder_id":"f","expected_revision":"r","items":[{"item":{"kind":"memo","folder_id":"g"},"expected_revision":"a"}],"idempotency_key":"k"})"}},
+      {"MemoMoveRequest",
+       {R"({"memos":[{"memo_id":"m","expected_revision":"r"}],"destination":{"folder_id":"group_root","expected_revision":"d"},"idempotency_key":"k"})",
+        R"({"memos":[],"sources":[{"folder_id":"a","expected_revision":"1"}],"destination":{"folder_id":"f","expected_revision":"d"},"index":0,"idempotency_key":"k"})"},
+       {R"({"memos":[],"destination":{"folder_id":"f","expected_revision":"d"},"index":-1,"idempotency_key":"k"})",
+        R"({"memos":[],"sources":null,"destination":{"folder_id":"f","expected_revision":"d"},"idempotency_key":"k"})",
+        R"({"memos":[],"destination":null,"idempotency_key":"k"})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
       {"AttachmentListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"({"memo_id":"m","limit":2.5})"}},
       {"AttachmentReadRequest",
@@ -781,6 +792,11 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<SelectionMutationResult>(),
       result_contract<FolderSnapshot>(),
       result_contract<FolderChild>(),
+      request_contract<FolderReorderRequest>(),
+      request_contract<MemoMoveRequest>(),
+      result_contract<FolderCreationContents>(),
+      result_contract<FolderDeletePolicy>(),
+      result_contract<OrganizationPostconditions>(),
       result_contract<ReferenceOccurrence>(),
   };
   return contracts;
