@@ -43,6 +43,7 @@
 #include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/operation_status.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
@@ -756,6 +757,18 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   for (const char* id : {"assistant.create", "assistant.delete"})
     results[id] = {json::to_value(AssistantMutationResult{"o", "committed", "c", "r"}),
                    json::to_value(AssistantMutationResult{"o", "committed", "c", std::nullopt})};
+  const OperationStatusResponse statuses[] = {
+      AssistantOperationStatusResult{AssistantMutationResult{"o", "committed", "c", "r"}, EditorDeliveryStatus::Applied},
+      JobOperationStatusResult{accepted, EditorDeliveryStatus::Pending},
+      AnalysisOperationStatusResult{analysis, EditorDeliveryStatus::Pending},
+      ReportDeletionOperationStatusResult{ReportDeletionResult{"o", "committed", "r", 1, {"r"}},
+                                          EditorDeliveryStatus::Applied},
+      OperationStatusResult{MutationResult{"o", {"m"}, std::nullopt, "applied", {}, {}}, EditorDeliveryStatus::Applied,
+                            std::nullopt},
+      EditorOperationResult{},
+  };
+  for (const char* id : {"operations.get", "operations.find"})
+    for (const OperationStatusResponse& status : statuses) results[id].push_back(json::to_value(status));
   return results;
 }
 

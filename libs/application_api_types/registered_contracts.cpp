@@ -36,6 +36,7 @@
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/operation_status.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -200,6 +201,7 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
+        result_contract<OperationStatusResponse>(),
         request_contract<AnalysisRequest>(),
         result_contract<AnalysisResult>(),
         request_contract<ReportPageRequest>(),
