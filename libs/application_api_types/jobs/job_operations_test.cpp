@@ -67,8 +67,8 @@ TEST(JobOperations, PreconditionsNameWhatEachCallAddresses) {
   EXPECT_EQ(write_descriptor_json(resume), write_descriptor_json(ops[9]));
   EXPECT_EQ(ops[7].input_schema, ops[8].input_schema);
   EXPECT_FALSE(ops[7].output_schema.contains("additionalProperties"));
-  EXPECT_EQ(ops[0].description.size(), 417u);
-  EXPECT_EQ(ops[5].description.size(), 688u);
+  const std::size_t lengths[] = {417, 310, 189, 203, 366, 688, 472, 189, 200, 242, 208};
+  for (std::size_t k = 0; k < ops.size(); ++k) EXPECT_EQ(ops[k].description.size(), lengths[k]) << ops[k].id;
 }
 
 TEST(JobRecords, SnapshotAndDetailSchemas) {
