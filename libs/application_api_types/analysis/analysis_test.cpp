@@ -7,6 +7,7 @@
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -16,7 +17,7 @@ namespace json = core::json;
 using test_support::expect_normaliser_cases;
 
 std::string request_with(const std::string& sources) {
-  return R"({"goal":"g","idempotency_key":"k","sources":)" + sources + "}";
+  return core::concat({R"({"goal":"g","idempotency_key":"k","sources":)", sources, "}"});
 }
 
 constexpr const char* kMemo =
@@ -31,18 +32,18 @@ constexpr const char* kCanonicalMemo =
 
 TEST(AnalysisRequest, EverySourceFormAndItsCanonicalValue) {
   const std::string references = request_with(R"([{"memo_id":"m","expected_revision":"r"},["n","s","processed"]])");
-  const std::string document = request_with(
-      std::string(R"({"memo":)") + kMemo +
-      R"(,"text_layer":"source","markdown":"x","content_digest":"h","byte_count":1,"complete":true,)"
-      R"("offset":0,"offset_encoding":"utf8_bytes","state":"persisted"})");
-  const std::string canonical_document = request_with(
-      std::string(R"({"byte_count":1,"complete":true,"content_digest":"h","markdown":"x","memo":)") + kCanonicalMemo +
-      R"(,"next_offset":null,"offset":0,"offset_encoding":"utf8_bytes","state":"persisted","text_layer":"source"})");
-  const std::string semantic = request_with(std::string(R"({"items":[{"memo":)") + kMemo +
-                                            R"(}],"ranked_match_count":1,"candidate_limit":80})");
-  const std::string canonical_semantic =
-      request_with(std::string(R"({"candidate_limit":80,"items":[{"match_percent":null,"memo":)") + kCanonicalMemo +
-                   R"(}],"next_cursor":null,"ranked_match_count":1})");
+  const std::string document = request_with(core::concat(
+      {R"({"memo":)", kMemo,
+       R"(,"text_layer":"source","markdown":"x","content_digest":"h","byte_count":1,"complete":true,)"
+       R"("offset":0,"offset_encoding":"utf8_bytes","state":"persisted"})"}));
+  const std::string canonical_document = request_with(core::concat(
+      {R"({"byte_count":1,"complete":true,"content_digest":"h","markdown":"x","memo":)", kCanonicalMemo,
+       R"(,"next_offset":null,"offset":0,"offset_encoding":"utf8_bytes","state":"persisted","text_layer":"source"})"}));
+  const std::string semantic = request_with(
+      core::concat({R"({"items":[{"memo":)", kMemo, R"(}],"ranked_match_count":1,"candidate_limit":80})"}));
+  const std::string canonical_semantic = request_with(
+      core::concat({R"({"candidate_limit":80,"items":[{"match_percent":null,"memo":)", kCanonicalMemo,
+                    R"(}],"next_cursor":null,"ranked_match_count":1})"}));
   expect_normaliser_cases(
       &normalise_request<AnalysisRequest>,
       {

@@ -3,6 +3,7 @@
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/exports/export_jobs.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -20,7 +21,7 @@ TEST(ExportJobSnapshotRecord, PendingJobWritesNullExportAndError) {
     SCOPED_TRACE(state);
     done["state"] = state;
     test_support::expect_refusals<ExportJobSnapshot>(
-        {{done.dump(), std::string("unknown variant `") + state + "`, expected one of `pending`, `ready`, `failed`",
+        {{done.dump(), core::concat({"unknown variant `", state, "`, expected one of `pending`, `ready`, `failed`"}),
           "state"}});
   }
   const json::Json schema = json::root_schema<ExportJobSnapshot>();

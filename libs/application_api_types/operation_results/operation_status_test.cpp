@@ -4,6 +4,7 @@
 #include "application_api_types/operation_results/operation_status.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -24,7 +25,7 @@ TEST(OperationStatus, UnionSchemaListsTheMembersInOrder) {
   ASSERT_EQ(schema["anyOf"].size(), std::size(members));
   for (std::size_t k = 0; k < std::size(members); ++k) {
     SCOPED_TRACE(members[k]);
-    EXPECT_EQ(schema["anyOf"][k], (json::Json{{"$ref", std::string("#/$defs/") + members[k]}}));
+    EXPECT_EQ(schema["anyOf"][k], (json::Json{{"$ref", core::concat({"#/$defs/", members[k]})}}));
     const json::Json& member = schema["$defs"][members[k]];
     if (k + 1 == std::size(members)) continue;
     // Every wrapper requires its delivery status beside the flattened result and admits further members.

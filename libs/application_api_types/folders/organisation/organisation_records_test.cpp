@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "application_api_types/folders/organisation/organisation_records.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -183,9 +185,9 @@ TEST(FolderDeletePolicyWords, DecodeEncodeAndSchema) {
   EXPECT_EQ(decode_case<FolderDeletePolicy>(R"({"delete_memos":null})"), FolderDeletePolicy::DeleteMemos);
   const std::string words = "expected one of `keep_contents`, `delete_memos`, `delete_subfolders`, `delete_all`";
   expect_refusals<FolderDeletePolicy>({
-      {R"("Delete_all")", "unknown variant `Delete_all`, " + words, "."},
-      {R"("delete-all")", "unknown variant `delete-all`, " + words, "."},
-      {R"("")", "unknown variant ``, " + words, "."},
+      {R"("Delete_all")", core::concat({"unknown variant `Delete_all`, ", words}), "."},
+      {R"("delete-all")", core::concat({"unknown variant `delete-all`, ", words}), "."},
+      {R"("")", core::concat({"unknown variant ``, ", words}), "."},
       {R"({"delete_memos":true})", "invalid type: boolean `true`, expected unit", "delete_memos"},
       {"{}", "invalid value: map, expected map with a single key", "."},
       {R"({"delete_memos":null,"delete_all":null})", "invalid value: map, expected map with a single key", "."},
@@ -245,6 +247,81 @@ TEST(OrganisationPostconditions, PreservedStateOfAMemo) {
   EXPECT_EQ(two.plan_count.value, 2u);
   EXPECT_EQ(two, memo_preserved_state("héllo", {{"a", R"({"id":"a"})"}, {"b", R"({"id":"b"})"}}));
   EXPECT_NE(two.plans_digest, memo_preserved_state("héllo", {{"a", R"({"id":"a"})"}}).plans_digest);
+}
+
+}  // namespace
+}  // namespace quillet::application_api_types
+
+namespace quillet::application_api_types {
+namespace {
+
+// A small tree after a move: every folder and memo reads back with its id and a revision "after".
+struct MovedTree {
+  std::map<std::string, MemoPreservedState> states;
+  PostconditionReads reads() const {
+    return PostconditionReads{
+        [](std::string_view id) {
+          FolderSnapshot f;
+          f.folder_id = std::string(id);
+          return f;
+        },
+        [](std::string_view id) {
+          MemoSnapshot m;
+          m.memo_id = std::string(id);
+          m.revision = "after";
+          return m;
+        },
+        [this](std::string_view id) { return states.at(std::string(id)); }};
+  }
+};
+
+TEST(OrganisationPostconditions, OneMemoMovedBetweenTwoFolders) {
+  MovedTree tree;
+  tree.states["m"] = memo_preserved_state("text", {{"p", R"({"id":"p"})"}});
+  const std::vector<ResourceVersion> reported = {
+      {"a", "1", "folder"}, {"m", "2", "memo"}, {"p", "3", "plan"}, {"b", "4", "folder"}};
+  const auto result = organization_postconditions(reported, {{"m", "before", tree.states["m"]}}, tree.reads());
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->folders.size(), 2u);
+  EXPECT_EQ(result->folders[1].folder_id, "b");
+  ASSERT_EQ(result->memos.size(), 1u);
+  EXPECT_TRUE(result->complete);
+  ASSERT_EQ(result->preservations.size(), 1u);
+  const MemoPreservation& kept = result->preservations[0];
+  EXPECT_EQ(kept.version, 1u);
+  EXPECT_EQ(kept.before_revision, "before");
+  EXPECT_EQ(kept.revision, "after");
+  EXPECT_EQ(kept.plan_count.value, 1u);
+  EXPECT_EQ(kept.plans_digest, tree.states["m"].plans_digest);
+}
+
+TEST(OrganisationPostconditions, ListsStopAtTheirBoundAndEveryCapturedMemoIsChecked) {
+  MovedTree tree;
+  std::vector<ResourceVersion> reported;
+  std::vector<CapturedMemoState> captured;
+  for (int k = 0; k < 40; ++k) {
+    const std::string id = core::concat({"m", std::to_string(k)});
+    tree.states[id] = memo_preserved_state(id, {});
+    reported.push_back({id, "r", "memo"});
+    captured.push_back({id, "before", tree.states[id]});
+  }
+  const auto bounded = organization_postconditions(reported, captured, tree.reads());
+  ASSERT_TRUE(bounded.has_value());
+  EXPECT_EQ(bounded->memos.size(), kPostconditionEntries);
+  EXPECT_FALSE(bounded->complete);
+  EXPECT_EQ(bounded->preservations.size(), kPostconditionEntries);
+  // A changed memo beyond the listed ones still refuses the change.
+  tree.states["m39"] = memo_preserved_state("edited", {});
+  const auto refused = organization_postconditions(reported, captured, tree.reads());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().code, core::ErrorCode::ValidationFailed);
+  EXPECT_EQ(refused.error().message, "Structural changes must preserve memo text and schedules");
+  EXPECT_FALSE(refused.error().retryable);
+  EXPECT_TRUE(refused.error().details.is_null());
+  // A reorder captures nothing and yields no preservations.
+  const auto reordered = organization_postconditions({{"f", "1", "folder"}}, {}, tree.reads());
+  ASSERT_TRUE(reordered.has_value());
+  EXPECT_FALSE(json::to_value(*reordered).contains("preservations"));
 }
 
 }  // namespace
