@@ -71,6 +71,23 @@ TEST(OperationStatus, ReadersTakeTheFirstFittingMember) {
   EXPECT_FALSE(json::decode_value<OperationStatusResponse>(undelivered).has_value());
 }
 
+// A finished analysis keeps its own `result` member beside the delivery status.
+TEST(OperationStatus, AnalysisReceiptReadsBackAsTheAnalysisMember) {
+  AnalysisCompletedResult completed;
+  completed.operation_id = "o";
+  completed.coverage = "c";
+  completed.result = json::Json{{"summary", "s"}};
+  const OperationStatusResponse status = AnalysisOperationStatusResult{completed, EditorDeliveryStatus::Applied};
+  const json::Json written = json::to_value(status);
+  EXPECT_EQ(written["result"], (json::Json{{"summary", "s"}}));
+  EXPECT_EQ(written["editor_delivery"], "applied");
+  EXPECT_EQ(json::decode_value<OperationStatusResponse>(written).value(), status);
+  const json::Json schema = json::root_schema<OperationStatusResponse>()["$defs"]["AnalysisOperationStatusResult"];
+  EXPECT_EQ(schema["properties"]["result"], true);
+  EXPECT_EQ(schema["required"],
+            json::Json::array({"status", "operation_id", "coverage", "sources", "result", "editor_delivery"}));
+}
+
 TEST(OperationStatus, FileReceiptsCarryTheirRequestOnlyWhenRetained) {
   ImportOperationStatusResult import;
   import.editor_delivery = EditorDeliveryStatus::Applied;
