@@ -33,7 +33,7 @@
 #include "application_api_types/exports/export_jobs.h"
 #include "application_api_types/exports/pressel_request.h"
 #include "application_api_types/folders/folder_records.h"
-#include "application_api_types/folders/organisation/organisation_records.h"
+#include "application_api_types/folders/organisation_records.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/jobs/agent_requests.h"
@@ -720,8 +720,10 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   detail.report_revision = "rv";
   detail.result = analysis;
   detail.task_input = task_input;
-  detail.request_context = RequestContextSnapshot{"j", "r", "t", json::Json{{"state", "available"}},
-                                                  CapturedTextSummary{3, "h"}, std::nullopt};
+  RequestContextSnapshot captured;
+  captured.job_id = "j";
+  captured.document_input = CapturedTextSummary{3, "h"};
+  detail.request_context = captured;
   results["jobs.get"].push_back(json::to_value(detail));
   results["jobs.result_read"] = {
       json::to_value(JobResultRead{"j", "rr", "/result", OperationResultFormat::Json, "{}", 0, 2, "h", {}, true})};

@@ -112,7 +112,8 @@ TEST(JobRecords, DetailWritesEveryKeyAtTheTopLevel) {
     EXPECT_EQ(written[key], nullptr) << key;
   // A detail read back from its JSON keeps every member.
   detail.report_revision = "rv";
-  detail.request_context = RequestContextSnapshot{"j", "r", "t", json::Json::object(), std::nullopt, std::nullopt};
+  detail.request_context = RequestContextSnapshot{};
+  detail.request_context->job_id = "j";
   EXPECT_EQ(json::decode_value<JobDetail>(json::to_value(detail)).value(), detail);
   EXPECT_EQ(json::to_value(JobPage{{}, std::nullopt}), (json::Json{{"items", json::Json::array()}, {"next_cursor", nullptr}}));
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "application_api_types/analysis/analysis_results.h"
-#include "application_api_types/jobs/captured_request_context.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/queue/queue_records.h"
 #include "application_api_types/shared/shared_records.h"
 #include "core/json/codec.h"

@@ -5,7 +5,8 @@
 
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/refusal_table.h"
-#include "application_api_types/folders/organisation/organisation_records.h"
+#include "application_api_types/folders/organisation/memo_preservation.h"
+#include "application_api_types/folders/organisation_records.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
 #include "core/text.h"

@@ -6,18 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "application_api_types/core_types/memo_snapshot.h"
-#include "application_api_types/core_types/write_results.h"
 #include "application_api_types/folders/folder_records.h"
 #include "application_api_types/selections/memo_precondition.h"
-#include "core/api_error.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
@@ -90,9 +85,8 @@ struct MemoPreservation {
 const core::json::RecordSpec& describe(const MemoPreservation*);
 
 // The folders and memos whose versions a reorganising result reports, as read after the change and before the
-// commit (at most kPostconditionEntries each; `complete` is false when either list stopped there), and the
+// commit (a bounded number each; `complete` is false when either list stopped there), and the
 // preservations of the memos whose state was captured before the change. Empty preservations are left out.
-inline constexpr std::size_t kPostconditionEntries = 32;
 struct OrganizationPostconditions {
   std::vector<FolderSnapshot> folders;
   std::vector<MemoSnapshot> memos;
@@ -101,42 +95,5 @@ struct OrganizationPostconditions {
   bool operator==(const OrganizationPostconditions&) const = default;
 };
 const core::json::RecordSpec& describe(const OrganizationPostconditions*);
-
-// The state of one memo that a structural change must leave unchanged: the size and digest of its source text,
-// and the count and digest of its plan inventory.
-struct MemoPreservedState {
-  core::json::Size source_byte_count;
-  std::string source_content_digest;
-  core::json::Size plan_count;
-  std::string plans_digest;
-  bool operator==(const MemoPreservedState&) const = default;
-};
-// `plan_records` are the memo's plans as compact JSON texts, paired with their plan ids, in any order; they are
-// digested sorted by plan id (byte order) as one JSON array.
-MemoPreservedState memo_preserved_state(std::string_view source_text,
-                                        std::vector<std::pair<std::string, std::string>> plan_records);
-
-// A memo's revision and preserved state, captured before a structural change moves it.
-struct CapturedMemoState {
-  std::string memo_id;
-  std::string revision;
-  MemoPreservedState state;
-};
-
-// What the postconditions read after the change, inside the transaction that makes it.
-struct PostconditionReads {
-  std::function<FolderSnapshot(std::string_view folder_id)> folder;
-  std::function<MemoSnapshot(std::string_view memo_id)> memo;
-  std::function<MemoPreservedState(std::string_view memo_id)> preserved_state;
-};
-
-// The postconditions of a reorganising change: the folders and memos among the `reported` versions, in their
-// order, at most kPostconditionEntries of each (`complete` false when one list was full), and a preservation
-// for each listed memo that was captured. Every captured memo is measured again, listed or not; any difference
-// refuses the change with VALIDATION_FAILED "Structural changes must preserve memo text and schedules" (not
-// retryable, no details), and the caller then commits nothing.
-std::expected<OrganizationPostconditions, core::ApiError> organization_postconditions(
-    const std::vector<ResourceVersion>& reported, const std::vector<CapturedMemoState>& captured,
-    const PostconditionReads& reads);
 
 }  // namespace quillet::application_api_types
