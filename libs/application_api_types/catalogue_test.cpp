@@ -317,7 +317,7 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
         "memos.delete", "memos.set_pinned", "drafts.discard", "drafts.commit", "drafts.select_text_layer",
         "operations.result_read", "memos.search_semantic", "editor.get_draft", "editor.get_selection", "editor.apply",
         "editor.save", "memos.delete_preview", "memos.delete_many", "memos.create", "drafts.create", "memos.update",
-        "drafts.update", "request_context.read"})
+        "drafts.update", "request_context.read", "analysis.deep_analyze"})
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "application_api_types/analysis/analysis_results.h"
 #include "application_api_types/analysis/analysis_sources.h"
+#include "application_api_types/assistant/assistant_chats.h"
+#include "application_api_types/assistant/assistant_exports.h"
+#include "application_api_types/assistant/assistant_voice.h"
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
@@ -32,8 +36,11 @@
 #include "application_api_types/folders/folder_reads.h"
 #include "application_api_types/folders/folder_records.h"
 #include "application_api_types/folders/folder_writes.h"
+#include "application_api_types/folders/organisation_records.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
+#include "application_api_types/jobs/agent_requests.h"
+#include "application_api_types/jobs/job_records.h"
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_records.h"
@@ -41,6 +48,7 @@
 #include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/operation_status.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
@@ -52,6 +60,7 @@
 #include "application_api_types/references/reference_records.h"
 #include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/references/reference_requests.h"
+#include "application_api_types/reports/report_records.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
@@ -204,6 +213,94 @@ const std::vector<RequestSamples>& request_samples() {
         R"({"memo_id":"m","expected_revision":"r","idempotency_key":"k"})"}},
       {"MemoRequest", {R"(["m"])"}, {R"({"memo_id":"m","x":1})"}},
       {"OperationResultReadRequest", {R"({"operation_id":"o"})"}, {R"({"operation_id":"o","pointer":null})"}},
+      {"AnalysisRequest",
+       {R"({"goal":"g","sources":[{"memo_id":"m","expected_revision":"r"}],"idempotency_key":"k"})",
+        R"({"goal":"g","sources":{"inputs":{"a":[1,{"b":null}]}},"idempotency_key":"k"})",
+        R"({"goal":"g","sources":{"items":[],"next_cursor":null},"idempotency_key":"k"})",
+        R"({"goal":"g","sources":{"items":[],"ranked_match_count":0,"candidate_limit":80},"idempotency_key":"k"})"},
+       {R"({"goal":"g","sources":[],"idempotency_key":"k","extra":1})", R"({"goal":"g","idempotency_key":"k"})",
+        R"({"goal":"g","sources":"x","idempotency_key":"k"})"}},
+      {"ReportPageRequest",
+       {"{}", R"({"memo_id":"m","status":{"completed":null},"limit":10,"cursor":"c"})"},
+       {R"({"status":"Active"})", R"({"limit":-1})", R"({"limit":null})", R"({"page":1})"}},
+      {"ReportRequest", {R"({"report_id":"r"})", R"(["r"])"}, {"{}", R"({"report_id":"r","x":1})"}},
+      {"ReportTextRequest",
+       {R"({"report_id":"r","expected_revision":"v"})",
+        R"({"report_id":"r","expected_revision":"v","content":"error","offset":3,"length":0})"},
+       {R"({"report_id":"r"})", R"({"report_id":"r","expected_revision":"v","content":null})",
+        R"({"report_id":"r","expected_revision":"v","content":"Error"})"}},
+      {"ReportMessagesRequest",
+       {R"({"report_id":"r","expected_revision":"v"})"},
+       {R"({"report_id":"r","expected_revision":"v","limit":null})", R"(["r","v",5])"}},
+      {"ReportMessageTextRequest",
+       {R"({"report_id":"r","expected_revision":"v","message_index":2})"},
+       {R"({"report_id":"r","expected_revision":"v"})", R"({"report_id":"r","expected_revision":"v","message_index":-1})"}},
+      {"ReportMutationRequest",
+       {R"({"report_id":"r","expected_revision":"v","idempotency_key":"k"})"},
+       {R"({"report_id":"r","expected_revision":"v"})", R"({"report_id":"r","expected_revision":"v","idempotency_key":"k","title":"t"})"}},
+      {"AgentRunRequest",
+       {R"({"instruction":"x","idempotency_key":"k"})",
+        R"({"instruction":"","target":{"kind":"memo","memo_id":"m","expected_revision":"r"},"start_paused":true,"idempotency_key":"k"})",
+        R"({"instruction":"x","target":{"kind":"plan","memo_id":"m","expected_revision":"r","plan_id":"p","expected_plan_revision":"pr"},"idempotency_key":"k"})"},
+       {R"({"instruction":"x","idempotency_key":"k","start_paused":null})",
+        R"({"instruction":"x","idempotency_key":"k","target":{"kind":"memo","memo_id":"m","expected_revision":"r","plan_id":"p"}})",
+        R"({"instruction":"x","idempotency_key":"k","target":"memo"})", R"({"instruction":"x"})"}},
+      {"AgentCorrectionRequest",
+       {R"({"report_id":"r","expected_revision":"v","instruction":"i","idempotency_key":"k"})"},
+       {R"({"expected_revision":"v","instruction":"i","idempotency_key":"k"})",
+        R"({"report_id":"r","expected_revision":"v","instruction":"i","idempotency_key":"k","x":1})"}},
+      {"JobPageRequest",
+       {"{}", R"({"state":{"paused":null},"report_id":"r","limit":0,"cursor":"c"})", "[null,null,50,null]"},
+       {R"({"state":"Paused"})", R"({"limit":null})", "[null,null]", R"({"state":{"paused":null,"failed":null}})"}},
+      {"JobRequest", {R"({"job_id":"j"})", R"(["j1"])"}, {"{}", R"({"job_id":"j","x":1})"}},
+      {"JobInputReadRequest",
+       {R"({"job_id":"j","expected_revision":"r"})", R"({"job_id":"j","expected_revision":"r","offset":4,"length":null})"},
+       {R"({"job_id":"j","expected_revision":"r","offset":null})", R"({"job_id":"j"})"}},
+      {"JobMutationRequest",
+       {R"({"job_id":"j","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"job_id":"j","expected_revision":"r","idempotency_key":"k","pinned":true})", R"({"job_id":"j"})"}},
+      {"JobPinRequest",
+       {R"({"job_id":"j","expected_revision":"r","pinned":false,"idempotency_key":"k"})"},
+       {R"({"job_id":"j","expected_revision":"r","idempotency_key":"k"})",
+        R"({"job_id":"j","expected_revision":"r","pinned":"yes","idempotency_key":"k"})"}},
+      {"AssistantExportsRequest",
+       {R"({"chat_id":"c","message_id":"m"})", R"(["c","m",null,null])", R"({"chat_id":"c","message_id":"m","limit":5})"},
+       {R"({"chat_id":"c"})", R"(["c","m"])", R"({"limit":"x","chat_id":5})"}},
+      {"AssistantExportReadRequest",
+       {R"({"chat_id":"c","message_id":"m","export_id":"e","expected_revision":"r"})"},
+       {R"({"chat_id":"c","message_id":"m","export_id":"e","expected_revision":"r","offset":-1})",
+        R"({"chat_id":"c","message_id":"m","export_id":"e","expected_revision":"r","offset":null})"}},
+      {"AssistantExportReleaseRequest",
+       {R"({"chat_id":"c","message_id":"m","export_id":"e"})"},
+       {R"({"chat_id":"c","message_id":"m","export_id":"e","expected_revision":"r"})"}},
+      {"AssistantVoiceListRequest", {"{}", R"({"chat_id":"c","limit":201,"cursor":"x"})"}, {R"({"limit":null})"}},
+      {"AssistantVoiceStartRequest",
+       {R"({"idempotency_key":"k"})",
+        R"({"chat_id":"c","expected_revision":"r","disposition":{"send":null},"include_current_document":true,"context_capture":{"view_id":"v","capture_id":"c","unavailable":true},"idempotency_key":"k"})"},
+       {R"({"disposition":"Send","idempotency_key":"k"})", "{}", R"({"idempotency_key":"k","include_current_document":null})"}},
+      {"AssistantVoiceRequest", {R"({"voice_id":"v"})"}, {R"({"voice_id":"v","extra":1})", R"("v")"}},
+      {"AssistantVoiceReadRequest",
+       {R"({"voice_id":"v","expected_revision":"t"})"},
+       {R"({"voice_id":"v"})", R"(["v","t"])"}},
+      {"AssistantVoiceControlRequest",
+       {R"({"voice_id":"v","expected_revision":"r","idempotency_key":"k"})"},
+       {R"({"voice_id":"v","expected_revision":"r"})", R"({"voice_id":"v","expected_revision":"r","idempotency_key":"k","offset":1})"}},
+      {"AssistantChatRequest", {R"({"chat_id":"c"})"}, {"{}", R"({"chat_id":null})"}},
+      {"AssistantMessagesRequest",
+       {R"({"chat_id":"c"})", R"({"chat_id":"c","newest_first":true,"limit":3,"cursor":"x"})"},
+       {R"({"chat_id":"c","newest_first":null})", R"(["c"])"}},
+      {"AssistantReadRequest",
+       {R"({"chat_id":"c","message_id":"m","expected_revision":"r"})"},
+       {R"({"chat_id":"c","message_id":"m","expected_revision":"r","message_index":1})", R"(["c","m","r"])"}},
+      {"AssistantCreateRequest", {R"({"title":"t","idempotency_key":"k"})"}, {R"({"title":"t"})", R"({"idempotency_key":"k"})"}},
+      {"AssistantSendRequest",
+       {R"({"chat_id":"c","expected_revision":"r","text":"t","idempotency_key":"k"})",
+        R"({"chat_id":"c","expected_revision":"r","text":"t","context_voice_id":"v","context_capture":{"view_id":"w","capture_id":"p"},"include_current_document":true,"idempotency_key":"k"})"},
+       {R"({"chat_id":"c","expected_revision":"r","text":null,"idempotency_key":"k"})",
+        R"({"chat_id":"c","expected_revision":"r","text":"t","idempotency_key":"k","context_capture":{"view_id":"w"}})"}},
+      {"AssistantDeleteRequest",
+       {R"({"chat_id":"c","expected_revision":"r","idempotency_key":"k"})"},
+       {R"(["c","r"])", R"({"chat_id":"c","expected_revision":"r"})"}},
       {"JobResultReadRequest", {R"({"job_id":"j","offset":5})"}, {R"({"operation_id":"o"})"}},
       {"AttachmentListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"({"memo_id":"m","limit":2.5})"}},
       {"AttachmentReadRequest",
@@ -799,6 +896,98 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                 {EditorDraftSnapshot{"e", "d", "b", EditorScope::MemoModal, true, true, "c", "# A", 1,
                                                      10, 4, true, selection},
                                  EditorDraftSnapshot{}}});
+  // Reports, jobs, agent runs, analysis and the assistant.
+  ReportSnapshot report;
+  report.report_id = "r";
+  report.status = ReportStatus::Failed;
+  report.error_excerpt = "boom";
+  report.error_total_bytes = 4;
+  results["reports.list"] = {json::to_value(ReportPage{{report, ReportSnapshot{}}, "n"}), json::to_value(ReportPage{})};
+  results["reports.get"] = {json::to_value(report)};
+  const ReportText result_range{"r", "v", std::nullopt, ReportContent::Result, "abc", 9, 0, 3, true, 3};
+  results["reports.read"] = {json::to_value(result_range)};
+  results["reports.message_read"] = {
+      json::to_value(ReportText{"r", "v", 2, std::nullopt, "", 0, 0, 0, false, std::nullopt})};
+  results["reports.messages"] = {
+      json::to_value(ReportMessages{"r", "v", {ReportMessage{0, "user", "hi", 2, false}}, std::nullopt})};
+  results["reports.mark_viewed"] = {json::to_value(ReportMutationResult{"o", "committed", report, {"r"}})};
+  results["reports.delete"] = {json::to_value(ReportDeletionResult{"o", "committed", "r", 2, {"r"}})};
+  const JobSubmissionResult accepted{"o", "accepted", "j", "r"};
+  for (const char* id : {"agents.run", "agents.correct", "agents.cancel", "jobs.cancel", "jobs.pause", "jobs.resume",
+                         "jobs.set_pinned", "assistant.send"})
+    results[id] = {json::to_value(accepted)};
+  JobSnapshot job;
+  job.job_id = "j";
+  job.kind = JobKind::Analysis;
+  job.state = JobState::Completed;
+  job.queue_position = 3;
+  results["jobs.list"] = {json::to_value(JobPage{{job, JobSnapshot{}}, "n"}), json::to_value(JobPage{})};
+  const AnalysisCompletedResult analysis{AnalysisCompletionStatus::Completed,
+                                         "o",
+                                         "cover",
+                                         {{"m", "r", "t", TextLayer::Processed, "h", 5}},
+                                         {{"in", "h", 2}},
+                                         json::Json{{"summary", "s"}}};
+  JobInputSnapshot task_input;
+  task_input.job_id = "j";
+  task_input.source_memo_id = "m";
+  JobDetail detail;
+  detail.snapshot = job;
+  results["jobs.get"] = {json::to_value(detail)};
+  detail.report_revision = "rv";
+  detail.result = analysis;
+  detail.task_input = task_input;
+  RequestContextSnapshot captured;
+  captured.job_id = "j";
+  captured.document_input = CapturedTextSummary{3, "h"};
+  detail.request_context = captured;
+  results["jobs.get"].push_back(json::to_value(detail));
+  results["jobs.result_read"] = {
+      json::to_value(JobResultRead{"j", "rr", "/result", OperationResultFormat::Json, "{}", 0, 2, "h", {}, true})};
+  results["jobs.input_read"] = {json::to_value(JobInputReadResult{task_input, 0, "t", "h", 1, false})};
+  results["analysis.deep_analyze"] = {
+      json::to_value(AnalysisResult(analysis)),
+      json::to_value(AnalysisResult(AnalysisCompletedResult{AnalysisCompletionStatus::Completed, "o", "c", {}, {}, 1})),
+      json::to_value(AnalysisResult(accepted))};
+  const ExportSnapshot assistant_export{"e", "r", ExportFormat::Docx, "a.docx", "application/x", 9, "h", "t", 1, "d"};
+  results["assistant.exports"] = {json::to_value(ExportJobPage{{ExportJobSnapshot{}}, std::nullopt})};
+  results["assistant.export_get"] = {json::to_value(ExportReadResult{assistant_export, 0, 0, "", "h", true})};
+  results["assistant.export_release"] = {json::to_value(ExportReleaseResult{true})};
+  AssistantVoiceSnapshot voice;
+  voice.voice_id = "v";
+  voice.disposition = AssistantVoiceDisposition::Send;
+  voice.state = AssistantVoiceState::Interrupted;
+  voice.audio_rms = 0.25;
+  voice.audio_duration_ms = 1500;
+  results["assistant.voice_list"] = {json::to_value(AssistantVoicePage{{voice, AssistantVoiceSnapshot{}}, "n"})};
+  results["assistant.voice_get"] = {json::to_value(voice)};
+  results["assistant.voice_read"] = {json::to_value(AssistantVoiceText{voice, "t", 0, std::nullopt})};
+  for (const char* id : {"assistant.voice_start", "assistant.voice_stop", "assistant.voice_cancel"})
+    results[id] = {json::to_value(AssistantVoiceAcceptance{"o", "accepted", "v", std::nullopt}),
+                   json::to_value(AssistantVoiceAcceptance{"o", "accepted", "v", "c"})};
+  const AssistantChatSnapshot chat{"c", "r", "t", "a", "b", 2, "rep"};
+  results["assistant.list"] = {json::to_value(AssistantChatPage{{chat, AssistantChatSnapshot{}}, std::nullopt})};
+  results["assistant.get"] = {json::to_value(chat)};
+  AssistantMessageSnapshot message;
+  message.message_id = "m";
+  message.state = ReportStatus::Active;
+  results["assistant.messages"] = {json::to_value(AssistantMessagePage{chat, {message, {}}, "n"})};
+  results["assistant.read"] = {json::to_value(AssistantMessageText{message, "hello", 0, 5})};
+  for (const char* id : {"assistant.create", "assistant.delete"})
+    results[id] = {json::to_value(AssistantMutationResult{"o", "committed", "c", "r"}),
+                   json::to_value(AssistantMutationResult{"o", "committed", "c", std::nullopt})};
+  const OperationStatusResponse statuses[] = {
+      AssistantOperationStatusResult{AssistantMutationResult{"o", "committed", "c", "r"}, EditorDeliveryStatus::Applied},
+      JobOperationStatusResult{accepted, EditorDeliveryStatus::Pending},
+      AnalysisOperationStatusResult{analysis, EditorDeliveryStatus::Pending},
+      ReportDeletionOperationStatusResult{ReportDeletionResult{"o", "committed", "r", 1, {"r"}},
+                                          EditorDeliveryStatus::Applied},
+      OperationStatusResult{MutationResult{"o", {"m"}, std::nullopt, "applied", {}, {}}, EditorDeliveryStatus::Applied,
+                            std::nullopt},
+      EditorOperationResult{},
+  };
+  for (const char* id : {"operations.get", "operations.find"})
+    for (const OperationStatusResponse& status : statuses) results[id].push_back(json::to_value(status));
   return results;
 }
 
@@ -806,8 +995,6 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
 // builders describe, and records published inside other contracts. Their schemas are checked all the same.
 const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
-      request_contract<JobResultReadRequest>(),
-      result_contract<JobResultRead>(),
       request_contract<NotificationMutationRequest>(),
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),
@@ -819,6 +1006,9 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<ListSelectionRow>(),
       result_contract<RetainedFileRequest>(),
       result_contract<FolderChild>(),
+      result_contract<FolderCreationContents>(),
+      result_contract<FolderDeletePolicy>(),
+      result_contract<OrganizationPostconditions>(),
       result_contract<ReferenceOccurrence>(),
       request_contract<ListSelectionScopesRequest>(),
       request_contract<ListSelectionGetRequest>(),

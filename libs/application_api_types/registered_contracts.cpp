@@ -3,6 +3,12 @@
 // table is catalogued once both of its contracts are registered.
 #include <algorithm>
 
+#include "application_api_types/analysis/analysis_results.h"
+#include "application_api_types/analysis/analysis_sources.h"
+#include "application_api_types/assistant/assistant_chats.h"
+#include "application_api_types/assistant/assistant_exports.h"
+#include "application_api_types/assistant/assistant_operations.h"
+#include "application_api_types/assistant/assistant_voice.h"
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
@@ -27,6 +33,9 @@
 #include "application_api_types/folders/folder_writes.h"
 #include "application_api_types/help/help_contracts.h"
 #include "application_api_types/imports/document_import.h"
+#include "application_api_types/jobs/agent_requests.h"
+#include "application_api_types/jobs/job_operations.h"
+#include "application_api_types/jobs/job_records.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/fragment_links.h"
@@ -35,6 +44,7 @@
 #include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/operation_results/operation_status.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -49,6 +59,8 @@
 #include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/references/reference_operations.h"
 #include "application_api_types/references/reference_requests.h"
+#include "application_api_types/reports/report_operations.h"
+#include "application_api_types/reports/report_records.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
@@ -275,6 +287,57 @@ std::span<const Contract> registered_contracts() {
         result_contract<ReferencePage>(),
         request_contract<MemoNeighborsRequest>(),
         result_contract<MemoNeighbors>(),
+        result_contract<OperationStatusResponse>(),
+        request_contract<AnalysisRequest>(),
+        result_contract<AnalysisResult>(),
+        request_contract<ReportPageRequest>(),
+        result_contract<ReportPage>(),
+        request_contract<ReportRequest>(),
+        result_contract<ReportSnapshot>(),
+        request_contract<ReportTextRequest>(),
+        result_contract<ReportText>(),
+        request_contract<ReportMessagesRequest>(),
+        result_contract<ReportMessages>(),
+        request_contract<ReportMessageTextRequest>(),
+        request_contract<ReportMutationRequest>(),
+        result_contract<ReportMutationResult>(),
+        result_contract<ReportDeletionResult>(),
+        request_contract<AgentRunRequest>(),
+        request_contract<AgentCorrectionRequest>(),
+        result_contract<JobSubmissionResult>(),
+        request_contract<JobPageRequest>(),
+        result_contract<JobPage>(),
+        request_contract<JobRequest>(),
+        result_contract<JobDetail>(),
+        request_contract<JobResultReadRequest>(),
+        result_contract<JobResultRead>(),
+        request_contract<JobInputReadRequest>(),
+        result_contract<JobInputReadResult>(),
+        request_contract<JobMutationRequest>(),
+        request_contract<JobPinRequest>(),
+        request_contract<AssistantExportsRequest>(),
+        request_contract<AssistantExportReadRequest>(),
+        request_contract<AssistantExportReleaseRequest>(),
+        request_contract<AssistantVoiceListRequest>(),
+        result_contract<AssistantVoicePage>(),
+        request_contract<AssistantVoiceStartRequest>(),
+        result_contract<AssistantVoiceAcceptance>(),
+        request_contract<AssistantVoiceRequest>(),
+        result_contract<AssistantVoiceSnapshot>(),
+        request_contract<AssistantVoiceReadRequest>(),
+        result_contract<AssistantVoiceText>(),
+        request_contract<AssistantVoiceControlRequest>(),
+        result_contract<AssistantChatPage>(),
+        request_contract<AssistantChatRequest>(),
+        result_contract<AssistantChatSnapshot>(),
+        request_contract<AssistantMessagesRequest>(),
+        result_contract<AssistantMessagePage>(),
+        request_contract<AssistantReadRequest>(),
+        result_contract<AssistantMessageText>(),
+        request_contract<AssistantCreateRequest>(),
+        result_contract<AssistantMutationResult>(),
+        request_contract<AssistantSendRequest>(),
+        request_contract<AssistantDeleteRequest>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -286,6 +349,7 @@ std::span<const DomainBuilder> domain_builders() {
   static constexpr DomainBuilder kBuilders[] = {
       &build_help_operations,    &build_memo_deletion_operations, &build_plan_operations,
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
+      &build_report_operations,  &build_job_operations,           &build_assistant_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,   &build_selection_operations,

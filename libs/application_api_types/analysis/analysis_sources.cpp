@@ -29,13 +29,28 @@ const json::RecordSpec& describe(const ProvidedInputs*) {
   return spec;
 }
 
-const json::UntaggedSpec& describe(const AnalysisSources*) {
+const json::KeyedSpec& describe(const AnalysisSources*) {
   static const auto spec =
-      json::untagged<AnalysisSources>("AnalysisSources")
+      json::keyed<AnalysisSources>("AnalysisSources",
+                                   {json::when_array<std::vector<AnalysisSource>>(),
+                                    json::when_key<DocumentSnapshot>("memo"),
+                                    json::when_key<SemanticSearchPage>("ranked_match_count"),
+                                    json::otherwise<MemoPage>(), json::when_key<ProvidedInputs>("inputs")})
           .api_module(kAnalysisModule)
           .describe_as(
               "Whole read results are accepted so the interpreter can pass a resolved fetch variable.\n"
               "The service rereads bodies from storage; supplied metadata and Markdown are not authority.");
+  return spec;
+}
+
+const json::RecordSpec& describe(const AnalysisRequest*) {
+  using R = AnalysisRequest;
+  static const auto spec = json::record<R>("AnalysisRequest", json::closed)
+                               .api_module(kAnalysisModule)
+                               .field<&R::goal>("goal")
+                               .field<&R::sources>("sources")
+                               .field<&R::idempotency_key>("idempotency_key")
+                               .build();
   return spec;
 }
 

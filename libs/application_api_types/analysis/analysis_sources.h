@@ -32,10 +32,22 @@ struct ProvidedInputs {
 };
 const core::json::RecordSpec& describe(const ProvidedInputs*);
 
-// Tried in this order: references, a document page, a semantic search page, a memo page, provided inputs.
+// Chosen by the shape of the value, and only the chosen form is read: an array is a list of references; an
+// object with `memo` a document page, one with `ranked_match_count` a semantic search page, one with `inputs`
+// provided inputs (keys tested in this order); anything else is read as a memo page. A failure inside the form
+// is reported at the sources themselves.
 using AnalysisSources =
     std::variant<std::vector<AnalysisSource>, DocumentSnapshot, SemanticSearchPage, MemoPage, ProvidedInputs>;
-const core::json::UntaggedSpec& describe(const AnalysisSources*);
+const core::json::KeyedSpec& describe(const AnalysisSources*);
+
+// The input of analysis.deep_analyze. No count, length or size rule at this level. Closed.
+struct AnalysisRequest {
+  std::string goal;
+  AnalysisSources sources;
+  std::string idempotency_key;
+  bool operator==(const AnalysisRequest&) const = default;
+};
+const core::json::RecordSpec& describe(const AnalysisRequest*);
 
 // The memos that `sources` names, one reference per memo in the form's own order: a document page gives its
 // memo at its revision and layer, a page of memos or hits gives each memo's source layer at its revision, and

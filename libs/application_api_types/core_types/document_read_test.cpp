@@ -184,7 +184,7 @@ TEST(AnalysisSourceReferences, EveryFormReducesToMemoReferences) {
       2u);
   EXPECT_EQ(decode_case<AnalysisSources>(R"({"inputs":{"a":[1]}})").index(), 4u);
   test_support::expect_refusals<AnalysisSources>({
-      {R"({"inputs":1})", "data did not match any variant of untagged enum AnalysisSources", "."},
+      {R"({"inputs":1})", "invalid type: integer `1`, expected a map", "."},
   });
 }
 

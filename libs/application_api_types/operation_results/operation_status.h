@@ -1,0 +1,97 @@
+// The status of an earlier operation, as operations.get and operations.find answer it: the durable receipt of a
+// completed operation with the separate status of its delivery to the open editors, or the live status of an
+// editor operation. The answer is one of the domains' status records, written without a tag; a reader takes the
+// first record, in the union's order, that the object satisfies.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "application_api_types/analysis/analysis_results.h"
+#include "application_api_types/assistant/assistant_chats.h"
+#include "application_api_types/assistant/assistant_voice.h"
+#include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/core_types/write_results.h"
+#include "application_api_types/drawings/drawing_contracts.h"
+#include "application_api_types/editor/editor_contracts.h"
+#include "application_api_types/editor/editor_target.h"
+#include "application_api_types/imports/document_import.h"
+#include "application_api_types/jobs/job_submission.h"
+#include "application_api_types/processing/processing_records.h"
+#include "application_api_types/queue/queue_records.h"
+#include "application_api_types/reports/report_records.h"
+#include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/uploads/retained_file_request.h"
+#include "application_api_types/uploads/upload_contracts.h"
+#include "core/json/codec.h"
+
+namespace quillet::application_api_types {
+
+// A domain's result with its fields at the top level and, beside them, how its delivery to the open editors
+// went. Open.
+template <class Result>
+struct DeliveredResult {
+  Result result;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  bool operator==(const DeliveredResult&) const = default;
+};
+
+// As DeliveredResult, with the closed request a file operation was made from (left out when none).
+template <class Result>
+struct DeliveredFileResult {
+  Result result;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  std::optional<RetainedFileRequest> original_request;
+  bool operator==(const DeliveredFileResult&) const = default;
+};
+
+using AssistantOperationStatusResult = DeliveredResult<AssistantMutationResult>;
+using AssistantVoiceOperationStatusResult = DeliveredResult<AssistantVoiceAcceptance>;
+using ImportOperationStatusResult = DeliveredFileResult<DocumentImportResult>;
+using DrawingOperationStatusResult = DeliveredResult<DrawingSaveResult>;
+using AnalysisOperationStatusResult = DeliveredResult<AnalysisCompletedResult>;
+using JobOperationStatusResult = DeliveredResult<JobSubmissionResult>;
+using QueueControlStatusResult = DeliveredResult<QueueControlResult>;
+using ModelResourceAcceptanceStatus = DeliveredResult<ModelResourceAcceptance>;
+using CaptureAcceptanceStatus = DeliveredResult<CaptureAcceptance>;
+using ProcessingAcceptanceStatus = DeliveredResult<ProcessingAcceptance>;
+using ReportDeletionOperationStatusResult = DeliveredResult<ReportDeletionResult>;
+using ReportOperationStatusResult = DeliveredResult<ReportMutationResult>;
+// The receipt of a persisted memo, document or draft write.
+using OperationStatusResult = DeliveredFileResult<MutationResult>;
+
+const core::json::RecordSpec& describe(const AssistantOperationStatusResult*);
+const core::json::RecordSpec& describe(const AssistantVoiceOperationStatusResult*);
+const core::json::RecordSpec& describe(const ImportOperationStatusResult*);
+const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
+const core::json::RecordSpec& describe(const AnalysisOperationStatusResult*);
+const core::json::RecordSpec& describe(const JobOperationStatusResult*);
+const core::json::RecordSpec& describe(const QueueControlStatusResult*);
+const core::json::RecordSpec& describe(const ModelResourceAcceptanceStatus*);
+const core::json::RecordSpec& describe(const CaptureAcceptanceStatus*);
+const core::json::RecordSpec& describe(const ProcessingAcceptanceStatus*);
+const core::json::RecordSpec& describe(const ReportDeletionOperationStatusResult*);
+const core::json::RecordSpec& describe(const ReportOperationStatusResult*);
+const core::json::RecordSpec& describe(const OperationStatusResult*);
+
+// An upload's receipt: the upload snapshot carries no operation id, so the receipt writes its own first. Open.
+struct UploadOperationStatusResult {
+  std::string operation_id;
+  UploadSnapshot upload;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  std::optional<RetainedFileRequest> original_request;
+  bool operator==(const UploadOperationStatusResult&) const = default;
+};
+const core::json::RecordSpec& describe(const UploadOperationStatusResult*);
+
+// The members in the order a reader tries them.
+using OperationStatusResponse =
+    std::variant<AssistantOperationStatusResult, AssistantVoiceOperationStatusResult, ImportOperationStatusResult,
+                 UploadOperationStatusResult, DrawingOperationStatusResult, AnalysisOperationStatusResult,
+                 JobOperationStatusResult, QueueControlStatusResult, ModelResourceAcceptanceStatus,
+                 CaptureAcceptanceStatus, ProcessingAcceptanceStatus, ReportDeletionOperationStatusResult,
+                 ReportOperationStatusResult, OperationStatusResult, EditorOperationResult>;
+const core::json::UntaggedSpec& describe(const OperationStatusResponse*);
+
+}  // namespace quillet::application_api_types

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "application_api_types/catalogue.h"
+#include "application_api_types/operation_results/operation_status.h"
+#include "core/json/codec_io.h"
+#include "core/json/parse.h"
+#include "core/text.h"
+
+namespace quillet::application_api_types {
+namespace {
+
+namespace json = core::json;
+
+TEST(OperationStatus, UnionSchemaListsTheMembersInOrder) {
+  const json::Json schema = json::root_schema<OperationStatusResponse>();
+  EXPECT_EQ(schema["title"], "OperationStatusResponse");
+  const char* members[] = {"AssistantOperationStatusResult", "AssistantVoiceOperationStatusResult",
+                           "ImportOperationStatusResult",    "UploadOperationStatusResult",
+                           "DrawingOperationStatusResult",   "AnalysisOperationStatusResult",
+                           "JobOperationStatusResult",       "QueueControlStatusResult",
+                           "ModelResourceAcceptanceStatus",  "CaptureAcceptanceStatus",
+                           "ProcessingAcceptanceStatus",     "ReportDeletionOperationStatusResult",
+                           "ReportOperationStatusResult",    "OperationStatusResult",
+                           "EditorOperationResult"};
+  ASSERT_EQ(schema["anyOf"].size(), std::size(members));
+  for (std::size_t k = 0; k < std::size(members); ++k) {
+    SCOPED_TRACE(members[k]);
+    EXPECT_EQ(schema["anyOf"][k], (json::Json{{"$ref", core::concat({"#/$defs/", members[k]})}}));
+    const json::Json& member = schema["$defs"][members[k]];
+    if (k + 1 == std::size(members)) continue;
+    // Every wrapper requires its delivery status beside the flattened result and admits further members.
+    EXPECT_NE(std::find(member["required"].begin(), member["required"].end(), "editor_delivery"),
+              member["required"].end());
+    EXPECT_FALSE(member.contains("additionalProperties"));
+  }
+  const json::Json& job = schema["$defs"]["JobOperationStatusResult"];
+  EXPECT_EQ(job["required"], json::Json::array({"operation_id", "status", "job_id", "report_id", "editor_delivery"}));
+  EXPECT_EQ(json::spec_of<OperationStatusResponse>().identity, "application_api_types::editor::OperationStatusResponse");
+  EXPECT_EQ(json::spec_of<JobOperationStatusResult>().identity, "application_api_types::jobs::JobOperationStatusResult");
+  const json::Json& import = schema["$defs"]["ImportOperationStatusResult"];
+  EXPECT_FALSE(std::find(import["required"].begin(), import["required"].end(), "original_request") !=
+               import["required"].end());
+}
+
+TEST(OperationStatus, ReadersTakeTheFirstFittingMember) {
+  const JobSubmissionResult accepted{"o", "accepted", "j", "r"};
+  const OperationStatusResponse job = JobOperationStatusResult{accepted, EditorDeliveryStatus::Applied};
+  const json::Json written = json::to_value(job);
+  EXPECT_EQ(written, *json::parse(
+                         R"({"editor_delivery":"applied","job_id":"j","operation_id":"o","report_id":"r","status":"accepted"})"));
+  EXPECT_EQ(json::decode_value<OperationStatusResponse>(written).value(), job);
+  // A receipt with a member no record declares still reads as the open wrapper.
+  json::Json extended = written;
+  extended["queued_at"] = "t";
+  EXPECT_EQ(json::decode_value<OperationStatusResponse>(extended).value().index(), job.index());
+
+  // An editor status fits no wrapper and is read as the editor member, written back with its keys.
+  EditorOperationResult editor;
+  editor.operation_id = "editor:1";
+  const json::Json editor_written = json::to_value(OperationStatusResponse(editor));
+  EXPECT_EQ(editor_written.size(), 11u);
+  EXPECT_EQ(json::decode_value<OperationStatusResponse>(editor_written).value(), OperationStatusResponse(editor));
+
+  // A wrapper without its delivery status fits nothing.
+  json::Json undelivered = written;
+  undelivered.erase("editor_delivery");
+  auto refused = json::decode_value<OperationStatusResponse>(undelivered);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "data did not match any variant of untagged enum OperationStatusResponse");
+  undelivered["editor_delivery"] = nullptr;
+  EXPECT_FALSE(json::decode_value<OperationStatusResponse>(undelivered).has_value());
+}
+
+// A finished analysis keeps its own `result` member beside the delivery status.
+TEST(OperationStatus, AnalysisReceiptReadsBackAsTheAnalysisMember) {
+  AnalysisCompletedResult completed;
+  completed.operation_id = "o";
+  completed.coverage = "c";
+  completed.result = json::Json{{"summary", "s"}};
+  const OperationStatusResponse status = AnalysisOperationStatusResult{completed, EditorDeliveryStatus::Applied};
+  const json::Json written = json::to_value(status);
+  EXPECT_EQ(written["result"], (json::Json{{"summary", "s"}}));
+  EXPECT_EQ(written["editor_delivery"], "applied");
+  EXPECT_EQ(json::decode_value<OperationStatusResponse>(written).value(), status);
+  const json::Json schema = json::root_schema<OperationStatusResponse>()["$defs"]["AnalysisOperationStatusResult"];
+  EXPECT_EQ(schema["properties"]["result"], true);
+  EXPECT_EQ(schema["required"],
+            json::Json::array({"status", "operation_id", "coverage", "sources", "result", "editor_delivery"}));
+}
+
+TEST(OperationStatus, FileReceiptsCarryTheirRequestOnlyWhenRetained) {
+  ImportOperationStatusResult import;
+  import.editor_delivery = EditorDeliveryStatus::Applied;
+  EXPECT_FALSE(json::to_value(OperationStatusResponse(import)).contains("original_request"));
+  UploadOperationStatusResult upload;
+  upload.operation_id = "op";
+  const std::string text = json::to_text(upload);
+  EXPECT_EQ(text.rfind(R"({"operation_id":"op",)", 0), 0u) << text;
+  EXPECT_FALSE(json::to_value(upload).contains("original_request"));
+}
+
+TEST(OperationStatus, BothReadsAreCatalogued) {
+  for (const char* id : {"operations.get", "operations.find"}) {
+    const OperationDescriptor* d = search_operation_table(id);
+    ASSERT_NE(d, nullptr) << id;
+    EXPECT_EQ(d->output_schema["title"], "OperationStatusResponse");
+  }
+  EXPECT_EQ(search_operation_table("operations.get")->cli_command, "qlt operations OPERATION_ID");
+}
+
+}  // namespace
+}  // namespace quillet::application_api_types
