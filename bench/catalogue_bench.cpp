@@ -82,8 +82,10 @@ void build_help_descriptors(benchmark::State& state) {
   }
 }
 
+// The answer as every later call writes it: each contract's schema text is written on first need and kept.
 void write_capabilities(benchmark::State& state) {
   const auto& catalogue = api::operation_catalogue();
+  (void)api::write_capabilities_answer(catalogue, false, {});
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string answer = api::write_capabilities_answer(catalogue, false, {});

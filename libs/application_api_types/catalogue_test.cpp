@@ -293,8 +293,8 @@ TEST(RegisteredContracts, EachOnceUnderItsTitle) {
     if (k > 0) {
       EXPECT_LT(contracts[k - 1].name, c.name);
     }
-    EXPECT_EQ(c.schema()["title"], c.name);
-    EXPECT_EQ(c.generate(), c.schema());
+    EXPECT_EQ(c.schema().value()["title"], c.name);
+    EXPECT_EQ(c.generate(), c.schema().value());
     EXPECT_EQ(&c.schema(), &c.schema());
     EXPECT_EQ(find_contract(c.name), &c);
   }

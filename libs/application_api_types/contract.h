@@ -24,8 +24,8 @@ nlohmann::json fresh_contract() {
 // The finished root contract of T as the catalogue publishes it: generated on the first call, then kept for the
 // process and shared by every descriptor that names T.
 template <class T>
-const nlohmann::json& published_contract() {
-  static const nlohmann::json schema = finish_root_contract(root_contract<T>());
+const SchemaDocument& published_contract() {
+  static const SchemaDocument schema{finish_root_contract(root_contract<T>())};
   return schema;
 }
 

@@ -11,11 +11,20 @@ namespace quillet::application_api_types {
 
 namespace json = core::json;
 
-PublishedSchema::PublishedSchema(nlohmann::json schema)
-    : own_(std::make_shared<const nlohmann::json>(std::move(schema))) {}
+const std::string& SchemaDocument::text() const {
+  std::call_once(text_once_, [this] {
+    json::TextWriter w;
+    w.value(value_);
+    text_ = w.take();
+  });
+  return text_;
+}
 
-const nlohmann::json& PublishedSchema::get() const {
-  static const nlohmann::json kNone;
+PublishedSchema::PublishedSchema(nlohmann::json schema)
+    : own_(std::make_shared<const SchemaDocument>(std::move(schema))) {}
+
+const SchemaDocument& PublishedSchema::document() const {
+  static const SchemaDocument kNone{nlohmann::json()};
   if (own_) return *own_;
   return source_ != nullptr ? source_() : kNone;
 }
@@ -130,7 +139,7 @@ bool Codec<PublishedSchema>::decode(Decoder& d, PublishedSchema& out) {
 
 void Codec<PublishedSchema>::to_value(const PublishedSchema& v, Json& out) { Codec<Json>::to_value(v.get(), out); }
 
-void Codec<PublishedSchema>::write(const PublishedSchema& v, TextWriter& w) { Codec<Json>::write(v.get(), w); }
+void Codec<PublishedSchema>::write(const PublishedSchema& v, TextWriter& w) { w.raw(v.text()); }
 
 void Codec<PublishedSchema>::schema(SchemaContext& ctx, Json& out) { Codec<Json>::schema(ctx, out); }
 

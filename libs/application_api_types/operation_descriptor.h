@@ -10,6 +10,7 @@
 
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,19 +31,36 @@ namespace quillet::application_api_types {
 // filled in), or refuses it with INVALID_ARGUMENT "Arguments do not match the operation schema".
 using RequestNormaliser = std::expected<nlohmann::json, core::ApiError> (*)(const nlohmann::json& request);
 
+// A finished schema document with its compact JSON text, which is written on first need and kept: the
+// capabilities answer and schema.get copy the text instead of walking the tree again. Read-only once made;
+// safe to read from any thread.
+class SchemaDocument {
+ public:
+  explicit SchemaDocument(nlohmann::json value) : value_(std::move(value)) {}
+  const nlohmann::json& value() const { return value_; }
+  const std::string& text() const;
+
+ private:
+  nlohmann::json value_;
+  mutable std::once_flag text_once_;
+  mutable std::string text_;
+};
+
 // The published schema of a request or result contract, as a descriptor holds it: either the contract's shared
-// schema, generated on the first read (thread-safe, never freed), or a schema of its own (a descriptor decoded
-// from JSON, or one a test builds). Reading it never fails; copying it copies a pointer.
+// document, generated on the first read (thread-safe, never freed), or a document of its own (a descriptor
+// decoded from JSON, or one a test builds). Reading it never fails; copying it copies a pointer.
 class PublishedSchema {
  public:
-  using Source = const nlohmann::json& (*)();
+  using Source = const SchemaDocument& (*)();
 
   PublishedSchema() = default;
   explicit PublishedSchema(Source source) : source_(source) {}
   explicit PublishedSchema(nlohmann::json schema);
 
   // The schema; an empty descriptor's is null.
-  const nlohmann::json& get() const;
+  const nlohmann::json& get() const { return document().value(); }
+  // Its compact JSON text.
+  const std::string& text() const { return document().text(); }
   operator const nlohmann::json&() const { return get(); }  // NOLINT: reads as the JSON value it publishes
   // The member `key` of the schema, or null when it has none (never inserts, never fails).
   const nlohmann::json& operator[](std::string_view key) const;
@@ -54,8 +72,10 @@ class PublishedSchema {
   bool operator==(const nlohmann::json& other) const { return get() == other; }
 
  private:
+  const SchemaDocument& document() const;
+
   Source source_ = nullptr;
-  std::shared_ptr<const nlohmann::json> own_;
+  std::shared_ptr<const SchemaDocument> own_;
 };
 
 struct OperationDescriptor {

@@ -1062,7 +1062,7 @@ TEST(PublishedSchemas, EveryContractWithFittingAndRefusedInstances) {
       }
     }
     EXPECT_TRUE(c.normalise == nullptr || !valid.empty()) << "every request type has samples";
-    documents.push_back(schema_document(std::string(c.name), c.schema(), std::move(valid), std::move(invalid)));
+    documents.push_back(schema_document(std::string(c.name), c.schema().value(), std::move(valid), std::move(invalid)));
   }
 
   if (const char* path = std::getenv("QUILLET_SCHEMA_DUMP")) {

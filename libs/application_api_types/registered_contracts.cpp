@@ -84,12 +84,12 @@ namespace {
 // kept like the declared ones: generated on the first read, then shared.
 nlohmann::json fresh_schema_request() { return finish_root_contract(schema_request_contract()); }
 nlohmann::json fresh_schema_response() { return finish_root_contract(schema_response_contract()); }
-const nlohmann::json& published_schema_request() {
-  static const nlohmann::json schema = fresh_schema_request();
+const SchemaDocument& published_schema_request() {
+  static const SchemaDocument schema{fresh_schema_request()};
   return schema;
 }
-const nlohmann::json& published_schema_response() {
-  static const nlohmann::json schema = fresh_schema_response();
+const SchemaDocument& published_schema_response() {
+  static const SchemaDocument schema{fresh_schema_response()};
   return schema;
 }
 
