@@ -84,14 +84,15 @@ inline constexpr std::string_view kReviewPrefix = "Local documents need review: 
 //     without it: a database of the current layout that has a "library/" folder or document records fails with
 //     kDocumentFilesMissing; otherwise the database is exported (first_export.h);
 //  5. converts a database of the earlier layout (local_state.h) and rebuilds its query index from the library;
-//  6. restores the device-local state and run checkpoints (restore_local_index_state), installs the local-state triggers, creates the Shared-folder registry of
-//     an older installation, gives deletion intents their targets, installs the dirty-marking triggers and drops
-//     the marks the rebuild left;
+//  6. restores the device-local state and the run checkpoints (restore_local_index_state), installs the
+//     local-state triggers, creates the Shared-folder registry of an older installation, gives deletion intents
+//     their targets, installs the dirty-marking triggers and drops the marks the rebuild left;
 //  7. puts inbox items into notes that lack them ("Invalid notification owner"), refreshes the reports' viewed
-//     flags, publishes the dirty documents, upgrades retained editor drafts (upgrade_retained_drafts), drops cached analysis results of finished
-//     reports (a failure there is ignored);
+//     flags, publishes the dirty documents, upgrades older retained editor drafts (upgrade_retained_drafts), drops
+//     cached analysis results of finished reports (a failure there is ignored);
 //  8. registers the store, reads the library once more (a failure is returned, the store stays registered),
-//     cleans up legacy run traces (cleanup_legacy_run_traces; a failure is logged at WARN and the start goes on) and requests run-log maintenance.
+//     cleans up legacy run traces (cleanup_legacy_run_traces; a failure is logged at WARN and the start goes on)
+//     and requests run-log maintenance.
 // The publication of step 7 writes through the registered store, so the store is registered from there on; a
 // failure before step 8 unregisters it again.
 core::Result<void> start_document_store(const StoreStartupServices& services = {});
