@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "db/db.h"
+#include "documents/archive/retained_walk.h"
 #include "documents/store/device_commits.h"
 #include "documents/store/store.h"
 #include "features/assistant/request_context.h"
@@ -99,13 +100,25 @@ core::Result<void> sweep_analysis_snapshots(const fs::path& store_dir) {
   return {};
 }
 
+namespace {
+
+// The retained documents of `dir` that are runs keep the captured inputs of their jobs: a job's id is its run's.
+core::Result<void> collect_retained_run_ids(const fs::path& dir, int depth, std::set<std::string>& run_ids) {
+  return documents::walk_retained_documents(
+      dir, dir, depth, [&](std::string_view, const documents::Document& document) {
+        documents::collect_run_ids(document, run_ids);
+      });
+}
+
+}  // namespace
+
 CapturedInputServices default_captured_input_services() {
   return CapturedInputServices{
       .read_context_manifest = application_api::read_context_manifest,
       .context_manifest_digest = application_api::context_manifest_digest,
       .read_job_input_manifest = agent_task::job_inputs::read_job_input_manifest,
       .job_input_manifest_digest = agent_task::job_inputs::job_input_manifest_digest,
-      .collect_retained_job_ids = documents::collect_retained_job_ids,
+      .collect_retained_job_ids = collect_retained_run_ids,
   };
 }
 
@@ -182,9 +195,6 @@ core::Result<std::vector<Candidate>> list_candidates(const fs::path& dir, const 
   return candidates;
 }
 
-constexpr const char* kRetainedFolders[] = {"recovery",          "trash",          "conflicts", "exchange/copies",
-                                            "exchange/conflicts", "exchange/baseline", "editing-recovery"};
-
 }  // namespace
 
 core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::path& store_dir,
@@ -198,8 +208,8 @@ core::Result<void> sweep_captured_inputs(db::AppDatabase& database, const fs::pa
     std::optional<core::Transaction> transaction(QUILLET_TRY(core::Transaction::begin(c)));
 
     std::set<std::string> retained;
-    for (const char* folder : kRetainedFolders) {
-      QUILLET_TRY(services.collect_retained_job_ids(store_dir / folder, 0, retained));
+    for (std::string_view area : documents::kRetainedAreas) {
+      QUILLET_TRY(services.collect_retained_job_ids(store_dir / area, 0, retained));
     }
     std::vector<documents::DocumentFileChange> removals;
     auto exists = QUILLET_TRY(c.prepare("SELECT EXISTS(SELECT 1 FROM agent_reports WHERE id=?1)"));

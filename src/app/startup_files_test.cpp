@@ -10,11 +10,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app_testing/test_folder.h"
 #include "application_api/document_commit.h"
 #include "core/crypto.h"
 #include "db/db.h"
+#include "documents/codec/checksum_encoding.h"
+#include "documents/codec/document.h"
 #include "documents/store/paths.h"
 #include "documents/store/store.h"
 #include "memos/migrations/driver.h"
@@ -174,6 +177,26 @@ TEST_F(CapturedInputSweep, RemovesInputsOfJobsWithoutReportOrRetainedDocument) {
                                                   kRetained + ".json", kRetained + ".md"}));
 }
 
+// The program's own walk: a run kept in any retained area keeps its job's inputs; other files there are no reason
+// to hold back.
+TEST_F(CapturedInputSweep, ARunInARetainedAreaKeepsItsJobInputs) {
+  add_job(kGone);
+  add_job(kRetained);
+  const auto run = documents::make_checksummed_document("run", kRetained, nlohmann::json::object(), "");
+  ASSERT_TRUE(run.has_value()) << run.error().full_text();
+  const auto note = documents::make_checksummed_document("note", kGone, nlohmann::json::object(), "text");
+  ASSERT_TRUE(note.has_value()) << note.error().full_text();
+  write(store / "exchange" / "copies" / "runs" / (kRetained + ".md"), *documents::encode_document(*run, true));
+  write(store / "trash" / "notes" / (kGone + ".md"), *documents::encode_document(*note, true));  // a note is no run
+  write(store / "trash" / "notes" / "readme.txt", "not a document name");
+
+  CapturedInputServices s = services();
+  s.collect_retained_job_ids = default_captured_input_services().collect_retained_job_ids;
+  auto swept = sweep_captured_inputs(database, store, s);
+  ASSERT_TRUE(swept.has_value()) << swept.error().full_text();
+  EXPECT_EQ(names(inputs), (std::set<std::string>{kRetained + ".json", kRetained + ".md"}));
+}
+
 TEST_F(CapturedInputSweep, AnyDoubtDefersTheWholeSweep) {
   struct Case {
     const char* name;
@@ -214,10 +237,15 @@ TEST_F(CapturedInputSweep, AnyDoubtDefersTheWholeSweep) {
       {"a context manifest that cannot be read yet",
        [](CapturedInputSweep& t) { write(t.inputs / (kGone + ".context.json"), "{}"); }, {},
        "Captured task input is unavailable"},
-      {"a retained document that cannot be read",
-       [](CapturedInputSweep& t) { write(t.store / "trash" / "notes" / "x.txt", "x"); },
-       [](CapturedInputServices& s) { s.collect_retained_job_ids = documents::collect_retained_job_ids; },
-       "Unknown retained document layout; cleanup deferred"},
+      {"a link in a retained area",
+       [](CapturedInputSweep& t) {
+         fs::create_directories(t.store / "trash" / "runs");
+         fs::create_symlink(t.store, t.store / "trash" / "runs" / "x.md");
+       },
+       [](CapturedInputServices& s) {
+         s.collect_retained_job_ids = default_captured_input_services().collect_retained_job_ids;
+       },
+       "Retained document link; cleanup deferred"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

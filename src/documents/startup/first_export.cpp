@@ -15,8 +15,8 @@
 #include "documents/codec/verified_loading.h"
 #include "documents/projection/change_tests.h"
 #include "documents/projection/projection.h"
-#include "documents/startup/legacy_sync.h"
 #include "documents/store/areas.h"
+#include "documents/store/file_batch.h"
 #include "documents/store/file_io.h"
 #include "documents/store/paths.h"
 #include "documents/store/records.h"
@@ -119,7 +119,7 @@ core::Result<void> export_database_to_store(core::Connection& c, const fs::path&
   const DocumentMap projected = QUILLET_TRY(project_database_documents(c));
   std::vector<DocumentFileChange> files;
   for (auto& [name, bytes] : QUILLET_TRY(encode_library_files(projected))) files.push_back({name, std::move(bytes)});
-  QUILLET_TRY(commit_store_files(root, files));
+  QUILLET_TRY(commit_document_file_changes(root, files));
   QUILLET_TRY(check(probe, ExportStep::documents_written));
 
   const DocumentMap written = QUILLET_TRY(load_library_documents());
@@ -132,7 +132,7 @@ core::Result<void> export_database_to_store(core::Connection& c, const fs::path&
       "SELECT id,1,'1970-01-01T00:00:00Z' FROM memo_plans"));
   QUILLET_TRY(record_document_checksums(c, projected));
   QUILLET_TRY(check(probe, ExportStep::marker));
-  return commit_store_files(root, {{std::string(kStoreMarkerName), std::string(kStoreMarkerContent)}});
+  return commit_document_file_changes(root, {{std::string(kStoreMarkerName), std::string(kStoreMarkerContent)}});
 }
 
 }  // namespace quillet::documents

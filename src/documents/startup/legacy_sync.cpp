@@ -16,8 +16,8 @@
 #include "documents/shared_folders/assignments.h"
 #include "documents/shared_folders/registry.h"
 #include "documents/store/deletion_intents.h"
+#include "documents/store/file_batch.h"
 #include "documents/store/paths.h"
-#include "documents/store/pending.h"
 
 namespace quillet::documents {
 
@@ -134,16 +134,6 @@ core::Result<void> create_registry(core::Connection& c, const std::optional<std:
 
 }  // namespace
 
-core::Result<void> commit_store_files(const std::filesystem::path& root, const std::vector<DocumentFileChange>& changes) {
-  if (changes.empty()) return {};
-  PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
-  for (const DocumentFileChange& change : changes) {
-    QUILLET_TRY(stage_file(batch, change.path,
-                           change.content ? std::optional<std::string_view>(*change.content) : std::nullopt));
-  }
-  return commit_pending_batch(std::move(batch));
-}
-
 core::Result<bool> migrate_legacy_sync_settings(core::Connection& c, const DocumentMap& library,
                                                 const DocumentMap& trash) {
   if (QUILLET_TRY(shared_folder_registry_exists(c))) return false;
@@ -171,7 +161,7 @@ core::Result<void> assign_legacy_deletion_targets(core::Connection& c) {
   for (auto& [path, intent] : queue.intents) {
     if (!intent.targets) intent.targets = namespaces;
   }
-  return commit_store_files(root, {{std::string(kDeletionQueuePath), serialize_deletion_state(queue)}});
+  return commit_document_file_changes(root, {{std::string(kDeletionQueuePath), serialize_deletion_state(queue)}});
 }
 
 }  // namespace quillet::documents

@@ -1,26 +1,17 @@
-// Carrying the single sync folder of the earlier sync model over into the Shared-folder model, and writing a list
-// of file changes into the store through one pending batch.
+// Carrying the single sync folder of the earlier sync model over into the Shared-folder model.
 //
 // The legacy record is the JSON object in `sync_local` under "documents": its "root" (the folder's path),
 // "approved", "auto_merge_simple" and "interval_minutes" are read, the rest is kept as it is.
 #pragma once
 
-#include <filesystem>
-#include <vector>
-
 #include "core/error.h"
 #include "documents/shared_folders/placement.h"
-#include "documents/store/store.h"
 
 namespace quillet::core {
 class Connection;
 }
 
 namespace quillet::documents {
-
-// Writes `changes` (paths relative to `root`) as one pending batch: all of them are in place afterwards, or the
-// batch is completed at the next start. An empty list writes nothing. Fails with the batch's errors.
-core::Result<void> commit_store_files(const std::filesystem::path& root, const std::vector<DocumentFileChange>& changes);
 
 // Creates the Shared-folder registry the first time the store starts without one; false (nothing read or written)
 // when a registry exists. In one transaction: a registry of version 1, revision 0, interval from the legacy record

@@ -18,8 +18,8 @@
 #include "documents/projection/change_tests.h"
 #include "documents/projection/embedded.h"
 #include "documents/projection/projection.h"
-#include "documents/startup/legacy_sync.h"
 #include "documents/store/deletion_intents.h"
+#include "documents/store/file_batch.h"
 #include "documents/store/files.h"
 #include "documents/store/paths.h"
 
@@ -75,7 +75,7 @@ core::Result<void> reconcile_trash_and_deletion_intents(const DocumentMap& libra
   bool dropped = false;
   for (const auto& [path, document] : library) dropped = withdraw_deletion_intent(queue, path) || dropped;
   if (dropped) batch.push_back({std::string(kDeletionQueuePath), serialize_deletion_state(queue)});
-  return commit_store_files(root, batch);
+  return commit_document_file_changes(root, batch);
 }
 
 core::Result<bool> attachment_file_changed(core::Connection& c, const fs::path& path, std::string_view asset) {
@@ -114,7 +114,7 @@ core::Result<void> reconcile_note_attachments(core::Connection& c, DocumentMap& 
                      QUILLET_TRY(encode_document(rebuilt, true))});
     note = std::move(rebuilt);
   }
-  return commit_store_files(document_store_dir(), batch);
+  return commit_document_file_changes(document_store_dir(), batch);
 }
 
 }  // namespace quillet::documents

@@ -14,9 +14,13 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "documents/archive/retained_walk.h"
 #include "documents/codec/verified_loading.h"
+#include "documents/editor_recovery/drafts.h"
+#include "documents/previous/previous_versions.h"
 #include "documents/projection/projection.h"
 #include "documents/shared_folders/registry.h"
+#include "documents/sql_index/local_state.h"
 #include "documents/startup/first_export.h"
 #include "documents/startup/folder_index.h"
 #include "documents/startup/legacy_sync.h"
@@ -125,7 +129,7 @@ core::Result<void> start_existing_store(const StartupRun& run) {
   DocumentMap& library = local.first;
   QUILLET_TRY(run.before(StartupStep::reconcile));
   QUILLET_TRY(reconcile_trash_and_deletion_intents(library));
-  if (run.services.migrate_conflict_copies) QUILLET_TRY(run.services.migrate_conflict_copies(run.c, library));
+  QUILLET_TRY(migrate_conflict_copies(run.root, library));
   QUILLET_TRY(reconcile_note_attachments(run.c, library));
   QUILLET_TRY(run.before(StartupStep::rebuild_index));
   return rebuild_documents(run.c, library, startup_appliers());
@@ -149,17 +153,6 @@ core::Result<void> convert_earlier_layout(const StartupRun& run) {
   QUILLET_TRY(migrate_local_state_schema(run.c));
   QUILLET_TRY(ensure_document_store_tables(run.c));
   return rebuild_documents(run.c, QUILLET_TRY(load_library_documents()), startup_appliers());
-}
-
-// The device-local columns of the local-state tables copied into the query index rows that have them.
-core::Result<void> copy_local_state_columns(core::Connection& c) {
-  const auto copy = [&](std::string_view table, std::string_view local, std::string_view columns) {
-    std::string_view without_id = columns.substr(columns.find(',') + 1);
-    return c.execute(core::concat({"UPDATE ", table, " SET (", without_id, ")=(SELECT ", without_id, " FROM ", local,
-                                   " WHERE ", local, ".id=", table, ".id) WHERE id IN (SELECT id FROM ", local, ");"}));
-  };
-  QUILLET_TRY(copy("memos", "memo_local_state", kMemoLocalColumns));
-  return copy("agent_reports", "report_local_state", kReportLocalColumns);
 }
 
 core::Result<void> start_shared_folders(const StartupRun& run) {
@@ -226,11 +219,7 @@ core::Result<void> run_startup(const StartupRun& run, RegistrationGuard& registr
   QUILLET_TRY(convert_earlier_layout(run));
 
   QUILLET_TRY(run.before(StartupStep::local_state));
-  if (run.services.restore_local_state) {
-    QUILLET_TRY(run.services.restore_local_state(run.c));
-  } else {
-    QUILLET_TRY(copy_local_state_columns(run.c));
-  }
+  QUILLET_TRY(restore_local_index_state(run.c));
   QUILLET_TRY(install_local_state_triggers(run.c));
   QUILLET_TRY(run.before(StartupStep::shared_folders));
   QUILLET_TRY(start_shared_folders(run));
@@ -245,7 +234,7 @@ core::Result<void> run_startup(const StartupRun& run, RegistrationGuard& registr
   QUILLET_TRY(open_document_store());
   QUILLET_TRY(publish_dirty_documents(run.c, {}));
   QUILLET_TRY(run.before(StartupStep::retained_drafts));
-  if (run.services.upgrade_retained_drafts) QUILLET_TRY(run.services.upgrade_retained_drafts(run.c));
+  QUILLET_TRY(upgrade_retained_drafts(run.c, run.root));
   (void)run.c.execute(
       "DELETE FROM analysis_computations WHERE report_id NOT IN (SELECT id FROM agent_reports WHERE status!='completed')");
 
@@ -253,11 +242,9 @@ core::Result<void> run_startup(const StartupRun& run, RegistrationGuard& registr
   registration.keep();
   if (run.services.registered) run.services.registered();
   const DocumentMap library = QUILLET_TRY(load_library_documents());
-  if (run.services.cleanup_legacy_run_traces) {
-    if (auto cleaned = run.services.cleanup_legacy_run_traces(library); !cleaned) {
-      QUILLET_LOG_WARN("quillet::documents", "Legacy diagnostic cleanup deferred; retained documents were preserved")
-          .field("error", cleaned.error().full_text());
-    }
+  if (auto cleaned = cleanup_legacy_run_traces(run.root, library); !cleaned) {
+    QUILLET_LOG_WARN("quillet::documents", "Legacy diagnostic cleanup deferred; retained documents were preserved")
+        .field("error", cleaned.error().full_text());
   }
   if (run.services.request_run_log_maintenance) run.services.request_run_log_maintenance();
   return {};

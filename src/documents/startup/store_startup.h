@@ -56,15 +56,6 @@ struct StoreStartupServices {
   std::function<core::Result<void>(StartupStep)> probe;
   // The library with the documents that need review; empty: the library read strictly, nothing to review.
   std::function<core::Result<LocalDocuments>()> load_local_documents;
-  // Drains the store's conflict copies into previous versions; may update the documents.
-  std::function<core::Result<void>(core::Connection&, DocumentMap&)> migrate_conflict_copies;
-  // Upgrades retained editor drafts.
-  std::function<core::Result<void>(core::Connection&)> upgrade_retained_drafts;
-  // Removes traces of runs that no retained document needs; its failure is only logged.
-  std::function<core::Result<void>(const DocumentMap&)> cleanup_legacy_run_traces;
-  // Copies the device-local columns and run states into the rebuilt query index; empty: the local-state columns
-  // of `memo_local_state` and `report_local_state` are copied into the rows that have them.
-  std::function<core::Result<void>(core::Connection&)> restore_local_state;
   // Called once the store is registered (the pending-replay mark is cleared there).
   std::function<void()> registered;
   // Posts the run-log maintenance request; never fails.
@@ -87,19 +78,21 @@ inline constexpr std::string_view kReviewPrefix = "Local documents need review: 
 //  4. with the marker "initialized.json" (only "not found" means absent; another failure to look fails the
 //     start): checks that every document record names a safe path whose file is in "library/" or "trash/"
 //     ("Invalid document record", "Invalid document record path", kMissingDocumentPrefix + path), refuses
-//     documents that need review (kReviewPrefix + the map), reconciles Trash, deletion intents, conflict copies and
-//     attachments, and rebuilds the query index from the library;
+//     documents that need review (kReviewPrefix + the map), reconciles Trash and deletion intents, drains the
+//     conflict copies into previous versions (migrate_conflict_copies), reconciles attachments, and rebuilds the
+//     query index from the library;
 //     without it: a database of the current layout that has a "library/" folder or document records fails with
 //     kDocumentFilesMissing; otherwise the database is exported (first_export.h);
 //  5. converts a database of the earlier layout (local_state.h) and rebuilds its query index from the library;
-//  6. restores the device-local state, installs the local-state triggers, creates the Shared-folder registry of
-//     an older installation, gives deletion intents their targets, installs the dirty-marking triggers and drops
-//     the marks the rebuild left;
+//  6. restores the device-local state and the run checkpoints (restore_local_index_state), installs the
+//     local-state triggers, creates the Shared-folder registry of an older installation, gives deletion intents
+//     their targets, installs the dirty-marking triggers and drops the marks the rebuild left;
 //  7. puts inbox items into notes that lack them ("Invalid notification owner"), refreshes the reports' viewed
-//     flags, publishes the dirty documents, upgrades retained drafts, drops cached analysis results of finished
-//     reports (a failure there is ignored);
+//     flags, publishes the dirty documents, upgrades older retained editor drafts (upgrade_retained_drafts), drops
+//     cached analysis results of finished reports (a failure there is ignored);
 //  8. registers the store, reads the library once more (a failure is returned, the store stays registered),
-//     cleans up legacy run traces (a failure is logged) and requests run-log maintenance.
+//     cleans up legacy run traces (cleanup_legacy_run_traces; a failure is logged at WARN and the start goes on)
+//     and requests run-log maintenance.
 // The publication of step 7 writes through the registered store, so the store is registered from there on; a
 // failure before step 8 unregisters it again.
 core::Result<void> start_document_store(const StoreStartupServices& services = {});

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/crypto.h"
+#include "core/json/codec_io.h"
+#include "core/text.h"
+#include "documents/archive/test_archive.h"
 #include "documents/codec/checksum_encoding.h"
+#include "documents/conflicts/editing_conflicts.h"
 #include "documents/codec/verified_loading.h"
 #include "documents/startup/first_export.h"
 #include "documents/startup/test_startup.h"
@@ -20,10 +25,14 @@ namespace quillet::documents {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::archive_document;
+using test_support::archive_note;
 using test_support::exec_sql;
 using test_support::query_text;
 using test_support::read_all;
 using test_support::StartupFolder;
+using test_support::write_archive_bytes;
+using test_support::write_archive_document;
 
 // Two memos (one with a tag, an inbox item and embeddings), a folder, a finished and an unfinished report.
 constexpr const char* kEarlierRows = R"sql(
@@ -342,6 +351,69 @@ TEST(StoreStartup, ARepairAfterTheStartKeepsTheDeviceLocalState) {
   EXPECT_EQ(folder.text("SELECT is_viewed || last_opened_at FROM memo_local_state WHERE id='m2'"),
             "12024-07-01T00:00:00Z");
   EXPECT_EQ(folder.text("SELECT is_viewed FROM memos WHERE id='m2'"), "1");
+}
+
+// The steps other parts of the store own run inside the start: the conflict copies drain into previous versions,
+// the run checkpoints reach the rebuilt index, older editor drafts get their provenance and unused legacy traces go.
+TEST(StoreStartup, AnExistingStoreStartRunsTheArchiveAndIndexSteps) {
+  constexpr const char* kDraft = "00000000-0000-4000-8000-00000000000a";
+  const std::string trace = core::concat({"assets/", core::sha256_hex("legacy"), ".jsonl"});
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  ASSERT_TRUE(start(folder).has_value());
+  folder.restart();
+
+  write_archive_document(folder.store(), "conflicts/m1.md", archive_note("m1", "An edit from elsewhere"));
+  RetainedDraftMetadata older;  // a draft written before drafts kept what they were started from
+  older.memo_id = "m1";
+  older.text_layer = "source";
+  older.baseline_revision = "doc:x";
+  older.title = "T";
+  older.updated_at = "2020-01-01T00:00:00+00:00";
+  const std::string draft_path = core::concat({"editing-recovery/", core::sha256_hex("m1"), "/", kDraft, ".md"});
+  write_archive_document(folder.store(), draft_path, archive_note(kDraft, "draft", "", core::json::to_value(older)));
+  write_archive_bytes(folder.store() / "library" / trace, "legacy trace");
+  write_archive_document(folder.store(), "exchange/copies/runs/legacy.md",
+                         archive_document("run", "legacy", {{"trace", trace}}));
+  ASSERT_TRUE(folder
+                  .with([](core::Connection& c) {
+                    return c.execute(
+                        "INSERT INTO agent_run_state(id,payload) VALUES('r-run','{\"id\":\"r-run\",\"session_id\":"
+                        "\"s\",\"status\":\"active\",\"created_at\":\"t\",\"updated_at\":\"2024-06-01T00:00:00Z\"}')");
+                  })
+                  .has_value());
+
+  auto started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  EXPECT_FALSE(fs::exists(folder.store() / "conflicts" / "m1.md"));
+  auto previous = load_document_file(folder.store() / "recovery" / "notes" / "m1.md");
+  ASSERT_TRUE(previous.has_value()) << previous.error().full_text();
+  EXPECT_EQ(previous->body, "An edit from elsewhere");
+  EXPECT_EQ(folder.text("SELECT status FROM agent_reports WHERE id='r-run'"), "active");
+  auto draft = load_document_file(folder.store() / draft_path);
+  ASSERT_TRUE(draft.has_value()) << draft.error().full_text();
+  auto upgraded = core::json::decode_value<RetainedDraftMetadata>(draft->metadata);
+  ASSERT_TRUE(upgraded.has_value());
+  EXPECT_EQ(upgraded->saved, read_all(folder.store() / "library" / "notes" / "m1.md"));
+  EXPECT_FALSE(fs::exists(folder.store() / "library" / trace));
+}
+
+// The trace clean-up holds back when a retained area cannot be read with certainty; the start goes on without it.
+TEST(StoreStartup, ATraceCleanupThatMustHoldBackDoesNotStopTheStart) {
+  const std::string trace = core::concat({"assets/", core::sha256_hex("legacy"), ".jsonl"});
+  StartupFolder folder;
+  ASSERT_TRUE(start(folder).has_value());
+  folder.restart();
+  write_archive_bytes(folder.store() / "library" / trace, "legacy trace");
+  write_archive_document(folder.store(), "exchange/copies/runs/legacy.md",
+                         archive_document("run", "legacy", {{"trace", trace}}));
+  fs::create_directories(folder.store() / "exchange" / "baseline");
+  fs::create_symlink(folder.root(), folder.store() / "exchange" / "baseline" / "link.md");
+
+  auto started = start(folder);
+  ASSERT_TRUE(started.has_value()) << started.error().full_text();
+  EXPECT_EQ(opened_document_store_root(), folder.store());
+  EXPECT_TRUE(fs::exists(folder.store() / "library" / trace));
 }
 
 }  // namespace

@@ -47,8 +47,6 @@ namespace {
 std::mutex g_root_mutex;
 std::optional<fs::path> g_root;
 
-bool has_extension(const fs::path& path, std::string_view extension) { return path.extension() == extension; }
-
 using nlohmann::json;
 
 constexpr std::string_view kCaseClash =
@@ -301,41 +299,6 @@ core::Result<void> repair_database_from_store(core::Connection& c) {
   const DocumentMap library = QUILLET_TRY(load_library_documents());
   QUILLET_TRY(rebuild_documents(c, library));
   return restore_local_index_state(c);
-}
-
-core::Result<void> walk_retained_documents(const fs::path& dir, int depth,
-                                           const std::function<void(const Document&)>& visit) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) {
-    if (depth == 0 && ec == std::errc::no_such_file_or_directory) return {};
-    return core::fail(core::Error::os(ec.value()));
-  }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return core::fail(core::Error::os(ec.value()));
-    const fs::directory_entry& entry = *it;
-    const fs::file_status status = entry.symlink_status(ec);
-    if (ec) return core::fail(core::Error::os(ec.value()));
-    if (fs::is_symlink(status)) return core::fail("Retained document link; cleanup deferred");
-    if (fs::is_directory(status)) {
-      QUILLET_TRY(walk_retained_documents(entry.path(), depth + 1, visit));
-      continue;
-    }
-    if (!fs::is_regular_file(status)) return core::fail("Retained document is not a regular file; cleanup deferred");
-    if (!has_extension(entry.path(), ".md") && !has_extension(entry.path(), ".json")) {
-      return core::fail("Unknown retained document layout; cleanup deferred");
-    }
-    const std::string bytes = QUILLET_TRY(read_store_file(entry.path()));
-    auto document = decode_document(bytes);
-    if (!document) return core::fail("Unknown retained document layout; cleanup deferred");
-    visit(*document);
-  }
-  if (ec) return core::fail(core::Error::os(ec.value()));
-  return {};
-}
-
-core::Result<void> collect_retained_job_ids(const fs::path& dir, int depth, std::set<std::string>&) {
-  return walk_retained_documents(dir, depth, [](const Document&) {});
 }
 
 core::Result<void> context_input_files(const std::vector<fs::path>& context_files, const fs::path& manifest_path,

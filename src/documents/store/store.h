@@ -80,18 +80,6 @@ core::Result<void> publish_dirty_documents(core::Connection& c, const std::vecto
 // returned; a writer that needed the repair must then fail too rather than write over a database that lags the store.
 core::Result<void> repair_database_from_store(core::Connection& c);
 
-// Walks `dir` (depth 0 at the top) and adds to `job_ids` every job id that a retained document there refers to.
-// A missing directory adds nothing. Fails on an unreadable entry, a symbolic link ("Retained document link;
-// cleanup deferred"), anything but a directory or a regular file ("Retained document is not a regular file;
-// cleanup deferred") and a regular file other than ".md" or ".json", or one that does not decode as a document
-// ("Unknown retained document layout; cleanup deferred"). The store's retained documents refer to no job, so
-// nothing is added.
-core::Result<void> collect_retained_job_ids(const std::filesystem::path& dir, int depth, std::set<std::string>& job_ids);
-
-// The walk of collect_retained_job_ids, with the same failures, calling `visit` with every retained document.
-core::Result<void> walk_retained_documents(const std::filesystem::path& dir, int depth,
-                                           const std::function<void(const Document&)>& visit);
-
 // Appends to `files` the captured-context files of a context manifest at `manifest_path`: `context_files` and
 // then the manifest itself. Each must lie directly in the manifest's folder, else "Invalid captured input path".
 core::Result<void> context_input_files(const std::vector<std::filesystem::path>& context_files,

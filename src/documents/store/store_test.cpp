@@ -72,22 +72,5 @@ TEST_F(DocumentStore, PublishWritesAndRemovesGivenFilesThroughOneBatch) {
   EXPECT_FALSE(fs::exists(root_ / "escape.md"));
 }
 
-TEST_F(DocumentStore, RetainedDocumentWalkRefusesLinksAndForeignFiles) {
-  const fs::path dir = root_ / "trash";
-  std::set<std::string> ids;
-  EXPECT_TRUE(collect_retained_job_ids(dir, 0, ids).has_value());  // missing: nothing
-  fs::create_directories(dir / "notes");
-  fs::create_symlink(root_, dir / "notes" / "link.md");
-  auto walked = collect_retained_job_ids(dir, 0, ids);
-  ASSERT_FALSE(walked.has_value());
-  EXPECT_EQ(walked.error().message(), "Retained document link; cleanup deferred");
-  fs::remove(dir / "notes" / "link.md");
-  std::ofstream(dir / "notes" / "a.md") << "not a document";
-  walked = collect_retained_job_ids(dir, 0, ids);
-  ASSERT_FALSE(walked.has_value());
-  EXPECT_EQ(walked.error().message(), "Unknown retained document layout; cleanup deferred");
-  EXPECT_TRUE(ids.empty());
-}
-
 }  // namespace
 }  // namespace quillet::documents

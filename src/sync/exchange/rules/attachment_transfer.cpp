@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "core/uuid.h"
 #include "db/db.h"
+#include "documents/archive/retained_walk.h"
 #include "documents/assets/assets.h"
 #include "documents/codec/asset_references.h"
 #include "documents/import/import.h"
@@ -170,11 +171,11 @@ void collect_document_attachments(const documents::Document& document, std::set<
 
 core::Result<void> scan_retained_attachments(AttachmentNeeds& needs) {
   const fs::path root = documents::document_store_dir();
-  for (const char* dir : {"recovery", "trash", "conflicts", "exchange/copies", "exchange/conflicts",
-                          "exchange/baseline", "editing-recovery"}) {
-    QUILLET_TRY(documents::walk_retained_documents(root / dir, 0, [&](const documents::Document& document) {
-      collect_document_attachments(document, needs.referenced, needs.file_names, needs.linked);
-    }));
+  for (std::string_view area : documents::kRetainedAreas) {
+    QUILLET_TRY(documents::walk_retained_documents(
+        root, root / area, 0, [&](std::string_view, const documents::Document& document) {
+          collect_document_attachments(document, needs.referenced, needs.file_names, needs.linked);
+        }));
   }
   return {};
 }

@@ -182,8 +182,13 @@ TEST(RetainedAttachments, CollectsFromEveryRetainedAreaAndDefersOnStrangeFiles) 
   EXPECT_EQ(needs.referenced, (std::set<std::string>{"assets/c.m4a", asset}));
   EXPECT_EQ(needs.file_names, std::set<std::string>{"a.png"});
 
+  // A name that is not a document is passed over; a layout the store never writes defers the clean-up.
   store.put("recovery/notes/stray.txt", "x");
-  EXPECT_EQ(scan_retained_attachments(needs).error().message(), "Unknown retained document layout; cleanup deferred");
+  ASSERT_TRUE(scan_retained_attachments(needs).has_value());
+  store.put("recovery/a/b/c/d/e/f/deep.md", "x");
+  const auto deferred = scan_retained_attachments(needs);
+  ASSERT_FALSE(deferred.has_value());
+  EXPECT_EQ(deferred.error().message(), "Unknown retained document layout; cleanup deferred");
 }
 
 class AssetDeletionSettling : public ::testing::Test {

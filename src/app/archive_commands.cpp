@@ -1,0 +1,109 @@
+#include "app/archive_commands.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "application_api/conflicts/local_conflicts.h"
+#include "db/db.h"
+#include "documents/archive/commands.h"
+#include "documents/store/paths.h"
+#include "panel_notifications/command_support.h"
+#include "panel_notifications/services.h"
+
+namespace quillet::app {
+
+namespace {
+
+using documents::ArchiveAnswer;
+using ArchiveBody = ArchiveAnswer (*)(db::AppDatabase& database, const nlohmann::json& args);
+
+struct ArchiveCommand {
+  std::string_view name;
+  ArchiveBody body;
+};
+
+// The conflict reader of the conflict operations, on `database` and the store under the data folder. The command
+// calls it after leaving the database lock; the reader takes the lock itself.
+documents::ConflictLoader local_conflict_loader(db::AppDatabase& database) {
+  return [&database](std::string_view conflict_id) {
+    return application_api::load_local_conflict(database, documents::document_store_dir(), conflict_id,
+                                                std::nullopt);
+  };
+}
+
+void emit_editing_conflicts_changed() { panel_notifications::emit_event("editing-conflicts-changed"); }
+
+constexpr std::array<ArchiveCommand, 11> kArchiveCommands = {{
+    {"list_document_trash", [](db::AppDatabase&, const nlohmann::json&) {
+       return documents::list_document_trash_command();
+     }},
+    {"list_document_recovery", [](db::AppDatabase& database, const nlohmann::json&) {
+       return documents::list_document_recovery_command(database);
+     }},
+    {"purge_archived_documents", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::purge_archived_documents_command(database, args);
+     }},
+    {"get_archived_document", [](db::AppDatabase&, const nlohmann::json& args) {
+       return documents::get_archived_document_command(args);
+     }},
+    {"read_document_asset", [](db::AppDatabase&, const nlohmann::json& args) {
+       return documents::read_document_asset_command(args);
+     }},
+    {"open_document_folder", [](db::AppDatabase&, const nlohmann::json&) {
+       return documents::open_document_folder_command();
+     }},
+    {"get_recovery_comparison", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::get_recovery_comparison_command(database, args);
+     }},
+    {"get_editing_comparison", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::get_editing_comparison_command(database, args, local_conflict_loader(database));
+     }},
+    {"retain_editor_recovery", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::retain_editor_recovery_command(database, args, emit_editing_conflicts_changed);
+     }},
+    {"read_editor_recovery", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::read_editor_recovery_command(database, args);
+     }},
+    {"list_editor_recovery", [](db::AppDatabase& database, const nlohmann::json& args) {
+       return documents::list_editor_recovery_command(database, args);
+     }},
+}};
+
+const ArchiveCommand* find_archive_command(std::string_view name) {
+  for (const ArchiveCommand& command : kArchiveCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::optional<panel_notifications::CommandAnswer> answer_found(const ArchiveCommand* command,
+                                                               db::AppDatabase& database, const nlohmann::json& args,
+                                                               bool open_database) {
+  if (command == nullptr) return std::nullopt;
+  return panel_notifications::answer_blocking(
+      [&]() -> core::Result<std::string> {
+        ArchiveAnswer answer = command->body(database, args);
+        if (!answer) return core::fail(std::move(answer).error());
+        return std::move(*answer);
+      },
+      open_database);
+}
+
+}  // namespace
+
+std::optional<panel_notifications::CommandAnswer> answer_archive_command(db::AppDatabase& database,
+                                                                         std::string_view name,
+                                                                         const nlohmann::json& args) {
+  return answer_found(find_archive_command(name), database, args, false);
+}
+
+std::optional<panel_notifications::CommandAnswer> answer_archive_command(std::string_view name,
+                                                                         const nlohmann::json& args) {
+  return answer_found(find_archive_command(name), db::app_database(), args, true);
+}
+
+}  // namespace quillet::app
