@@ -12,6 +12,7 @@
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/attachment_list_request.h"
@@ -36,6 +37,7 @@
 #include "application_api_types/links/link_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/notifications/notifications.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
@@ -44,6 +46,7 @@
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/recovery/recovery.h"
 #include "application_api_types/references/reference_records.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/selections/comment_requests.h"
@@ -406,6 +409,45 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r"})"}},
+      {"NotificationGetRequest", {R"({"notification_id":"n"})", R"(["n","r"])"}, {R"(["n"])", R"({"notification_id":"n","x":1})"}},
+      {"NotificationListRequest",
+       {"{}", R"({"kind":{"memo":null},"unread_only":true,"limit":500})"},
+       {R"({"unread_only":null})", R"({"kind":"Memo"})", R"({"limit":-1})"}},
+      {"RecoveryListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"(["m",10])", R"({"memo_id":"m","limit":null})"}},
+      {"RecoveryGetRequest", {R"({"memo_id":"m","recovery_id":"c"})"}, {R"({"memo_id":"m"})"}},
+      {"RecoveryReadRequest",
+       {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","length":9})"},
+       {R"({"memo_id":"m","recovery_id":"c"})", R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","offset":null})"}},
+      {"RecoveryDiscardRequest",
+       {R"(["m","c","r","k"])"},
+       {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","idempotency_key":"k","reason":"x"})"}},
+      {"RecoveryContinueRequest",
+       {R"({"target":["m","source","e","d","r"],"recovery_id":"c","expected_recovery_revision":"cr","idempotency_key":"k"})"},
+       {R"({"target":{"memo_id":"m"},"recovery_id":"c","expected_recovery_revision":"cr","idempotency_key":"k"})"}},
+      {"ConflictListRequest",
+       {"{}", R"({"source":{"editing":null},"owner":["memo","m"],"limit":0})"},
+       {R"({"source":"Editing"})", R"({"owner":{"kind":"memo"}})", R"({"limit":null})"}},
+      {"ConflictGetRequest", {R"({"conflict_id":"c"})"}, {R"({"expected_revision":"r"})", "null"}},
+      {"ConflictReadRequest",
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"metadata","length":null})"},
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"body"})",
+        R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":null})"}},
+      {"ConflictAttachmentListRequest",
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","cursor":null})"},
+       {R"({"conflict_id":"c","variant_id":"v"})"}},
+      {"ConflictAssetReadRequest",
+       {R"(["c","r","v","a",0,null])"},
+       {R"(["c","r","v","a",0])", R"(["c","r","v","a",null,null])"}},
+      {"ConflictPreviewRequest",
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}}})",
+        R"({"decision":[null,"c","r",["merge","v","# M","remote"]],"related":[{"conflict_id":"d","expected_revision":"q",)"
+        R"("choice":{"kind":"delete"},"reviewed_variant_id":"p"}]})"},
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":"local"}})",
+        R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}},"related":null})"}},
+      {"ConflictResolveRequest",
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"remote","variant_id":"v"}},)"
+        R"("preview_token":"t","idempotency_key":"k"})"},
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"local"}},"preview_token":"t"})"}},
   };
   return samples;
 }
@@ -560,6 +602,48 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("operations.result_read", OperationResultRead{});
   write_default("memos.search_semantic", SemanticSearchPage{});
   write_default("editor.save", EditorOperationResult{});
+  const NotificationSnapshot notification{"n", "r", NotificationKind::Reminder, "m", "p", std::nullopt, "2024-01-02",
+                                          "c", true, "T", Lifecycle::Draft, "s", std::nullopt};
+  results["notifications.get"] = {json::to_value(notification)};
+  results["notifications.list"] = {json::to_value(NotificationPage{{notification}, "next"}),
+                                   json::to_value(NotificationPage{})};
+  results["notifications.mark_read"] = {json::to_value(NotificationMutationResult{"o", {"n"}, {}, "committed"})};
+  results["notifications.dismiss"] = {json::to_value(NotificationMutationResult{"o", {"n"}, {"m"}, "committed"})};
+  const RetainedDraftSnapshot draft{"m", "c", "editing:x", "r", "b", TextLayer::Processed, "T", "u", 3, "d"};
+  results["recovery.list"] = {json::to_value(RecoveryPage{{draft}, std::nullopt})};
+  results["recovery.get"] = {json::to_value(draft)};
+  results["recovery.read"] = {json::to_value(RecoveryText{draft, "abc", 0, 3})};
+  results["recovery.discard"] = {json::to_value(RecoveryDiscardResult{"o", "discarded", "m", "c"})};
+  write_default("recovery.continue", EditorOperationResult{});
+  const ConflictVariant missing_variant{true, "v2", ConflictVariantSource::Provider, "Provider", "2", false, false,
+                                        false, 0, "", std::nullopt, std::nullopt, 0};
+  const ConflictVariant local_variant{false, "v1", ConflictVariantSource::Local, "This device", "1", true, false,
+                                      true, 5, "h", 7, "mh", 2};
+  const ConflictSnapshot conflict{"c", "r", ConflictSource::Sync, ConflictKind::ProviderCopies,
+                                  ConflictOwner{ConflictDocumentKind::Tag, "t"}, "T", true,
+                                  {ConflictChoiceKind::Local, ConflictChoiceKind::Merge},
+                                  {local_variant, missing_variant}, "v0", false,
+                                  {ConflictDeletionGroup{"c", {"d"}}}};
+  const ConflictAttachment conflict_attachment{"a", "n.png", "image/png", true, 10, "s"};
+  results["conflicts.list"] = {json::to_value(ConflictPage{{conflict}, "next"}), json::to_value(ConflictPage{})};
+  results["conflicts.get"] = {json::to_value(conflict)};
+  results["conflicts.read"] = {json::to_value(
+      ConflictText{"c", "r", "v1", "1", ConflictContentPart::Markdown, "ab", "d", 0, 5, 2})};
+  results["conflicts.attachments"] = {json::to_value(ConflictAttachmentPage{
+      "c", "r", "v1", {conflict_attachment, ConflictAttachment{"b", "x", "application/octet-stream", false, std::nullopt, std::nullopt}}, std::nullopt})};
+  results["conflicts.read_attachment"] = {
+      json::to_value(ConflictAssetReadResult{"c", "r", "v1", conflict_attachment, 0, 2, "AAA=", "s", false})};
+  ConflictImpact impact;
+  impact.conflict_id = "c";
+  impact.after_body_bytes = 4;
+  results["conflicts.preview_resolution"] = {
+      json::to_value(ConflictPreview{"t", {impact, ConflictImpact{}}, {ConflictObservation{"c", "r"}}})};
+  ConflictResolveResult resolved;
+  resolved.status = ConflictResolutionState::Interrupted;
+  resolved.resources = {ResourceVersion{"m", "r", "memo"}};
+  resolved.saved_memo_bodies = {ConflictSavedMemoBody{"m", BodyCommitProof{1, TextLayer::Source, "r", "d", 3}}};
+  resolved.error = core::ApiError::make(core::ErrorCode::Busy, "busy", true);
+  results["conflicts.resolve"] = {json::to_value(resolved), json::to_value(ConflictResolveResult{})};
   write_default("memos.delete_preview", MemoDeleteImpact{});
   write_default("memos.delete_many", MemoDeleteManyResult{});
   write_default("editor.get_draft", EditorDraftPage{});
@@ -582,7 +666,6 @@ const std::vector<Contract>& unregistered_contracts() {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
       request_contract<SelectionRemoveManyRequest>(),
-      request_contract<NotificationMutationRequest>(),
       request_contract<SharedFoldersRequest>(),
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),

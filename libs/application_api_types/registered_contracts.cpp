@@ -6,6 +6,8 @@
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/conflicts/conflict_operations.h"
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
@@ -27,6 +29,8 @@
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
+#include "application_api_types/notifications/notification_operations.h"
+#include "application_api_types/notifications/notifications.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -38,6 +42,8 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/recovery/recovery.h"
+#include "application_api_types/recovery/recovery_operations.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
 #include "application_api_types/self_description.h"
@@ -189,6 +195,35 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
+        request_contract<NotificationGetRequest>(),
+        result_contract<NotificationSnapshot>(),
+        request_contract<NotificationListRequest>(),
+        result_contract<NotificationPage>(),
+        request_contract<NotificationMutationRequest>(),
+        result_contract<NotificationMutationResult>(),
+        request_contract<RecoveryListRequest>(),
+        result_contract<RecoveryPage>(),
+        request_contract<RecoveryGetRequest>(),
+        result_contract<RetainedDraftSnapshot>(),
+        request_contract<RecoveryReadRequest>(),
+        result_contract<RecoveryText>(),
+        request_contract<RecoveryDiscardRequest>(),
+        result_contract<RecoveryDiscardResult>(),
+        request_contract<RecoveryContinueRequest>(),
+        request_contract<ConflictListRequest>(),
+        result_contract<ConflictPage>(),
+        request_contract<ConflictGetRequest>(),
+        result_contract<ConflictSnapshot>(),
+        request_contract<ConflictReadRequest>(),
+        result_contract<ConflictText>(),
+        request_contract<ConflictAttachmentListRequest>(),
+        result_contract<ConflictAttachmentPage>(),
+        request_contract<ConflictAssetReadRequest>(),
+        result_contract<ConflictAssetReadResult>(),
+        request_contract<ConflictPreviewRequest>(),
+        result_contract<ConflictPreview>(),
+        request_contract<ConflictResolveRequest>(),
+        result_contract<ConflictResolveResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -202,7 +237,8 @@ std::span<const DomainBuilder> domain_builders() {
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
-      &build_attachment_operations, &build_label_operations,
+      &build_attachment_operations, &build_label_operations,   &build_notification_operations,
+      &build_recovery_operations,   &build_conflict_operations,
   };
   return kBuilders;
 }
