@@ -35,6 +35,7 @@
 #include "application_api_types/labels/label_types.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
+#include "application_api_types/list_selection/list_selection.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/notifications/notifications.h"
@@ -49,12 +50,15 @@
 #include "application_api_types/recovery/recovery.h"
 #include "application_api_types/references/reference_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/screen/screen_contracts.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/retained_file_request.h"
+#include "application_api_types/views/view_actions.h"
+#include "application_api_types/views/view_requests.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -444,6 +448,51 @@ const std::vector<RequestSamples>& request_samples() {
         R"("choice":{"kind":"delete"},"reviewed_variant_id":"p"}]})"},
        {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":"local"}})",
         R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}},"related":null})"}},
+      {"ListSelectionScopesRequest", {"{}", R"({"cursor":null,"limit":null})"}, {R"({"page":1})"}},
+      {"ListSelectionGetRequest",
+       {R"({"scope_id":"s"})", R"(["s",null,true,3,null])"},
+       {R"({"scope_id":"s","selected_only":null})", "{}"}},
+      {"ListSelectionChoicesRequest",
+       {R"({"scope_id":"s","folder_id":"f"})"},
+       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","offset":-1})"}},
+      {"ListSelectionUpdateRequest",
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true},)"
+        R"("idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
+        R"(["s","r",["metadata","c",false],"k"])"},
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"memo_ids":[],)"
+        R"("checked":true},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"Rows","row_ids":[],"checked":true},)"
+        R"("idempotency_key":"k"})"}},
+      {"AppContextRequest",
+       {"{}", R"({"metadata_groups":["folder","labels","folder"]})", "[null,null]"},
+       {R"({"metadata_groups":null})", R"({"metadata_groups":[{"folder":true}]})", "[null]", R"({"page_size":1})"}},
+      {"ScreenDocumentRequest",
+       {"{}", R"({"document_scope_id":"d","expected_revision":"r","length":262145})"},
+       {R"({"offset":-1})", R"({"offset":1.5})", "[null,null,null,0]"}},
+      {"ScreenCaptureRequest", {"{}", R"({"view_id":null})", "[null]"}, {R"({"view_id":1})", "[]"}},
+      {"ViewsListRequest", {"{}", R"({"limit":0})"}, {R"({"limit":-1})", R"({"limit":2.5})", "null"}},
+      {"ViewGetRequest", {R"({"scope_id":"s"})", R"(["s",null])"}, {R"(["s"])", R"({"scope_id":"s","extra":1})"}},
+      {"NavigationOpenRequest",
+       {R"({"scope_id":"s","expected_revision":"r","target":{"kind":"memo","memo_id":"m"},"idempotency_key":""})",
+        R"({"scope_id":"s","expected_revision":"r","target":{"kind":"back","x":1},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","target":["selection","m","sel","sr"],"idempotency_key":"k"})"},
+       {R"({"scope_id":"s","target":{"kind":"close"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","target":{"kind":"memo","memo_id":"m","x":1},)"
+        R"("idempotency_key":"k"})"}},
+      {"ViewUpdateRequest",
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"sort","sort":"name"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"reset","extra":1},"idempotency_key":"k"})",
+        R"(["s","r",["period",["week","","",""]],"k"])",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"section_order","section":"pinned",)"
+        R"("items":[{"kind":"folder","folder_id":"f"},["memo","m"]]},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"shared_folder_scope","scope":{"kind":"folders",)"
+        R"("folder_ids":["f"]}},"idempotency_key":"k"})"},
+       {R"({"scope_id":"s","expected_revision":null,"action":{"kind":"reset"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"pin_folder","folder_id":"f"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"direction","direction":"Desc"},)"
+        R"("idempotency_key":"k"})"}},
       {"ConflictResolveRequest",
        {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"remote","variant_id":"v"}},)"
         R"("preview_token":"t","idempotency_key":"k"})"},
@@ -643,6 +692,37 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   resolved.resources = {ResourceVersion{"m", "r", "memo"}};
   resolved.saved_memo_bodies = {ConflictSavedMemoBody{"m", BodyCommitProof{1, TextLayer::Source, "r", "d", 3}}};
   resolved.error = core::ApiError::make(core::ErrorCode::Busy, "busy", true);
+  const ListSelectionScope list_scope{"s", "v", "Memos", "r", 3, 2, 1, 4, 1};
+  results["list_selection.scopes"] = {json::to_value(ListSelectionScopesPage{{list_scope}, std::nullopt})};
+  results["list_selection.get"] = {json::to_value(ListSelectionPage{
+      list_scope,
+      {ListSelectionRow{"row", MemoExportSource{"m", "r", TextLayer::Source, std::nullopt}, true, "o",
+                        NotificationPrecondition{"n", "nr"}}},
+      std::nullopt})};
+  results["list_selection.choices"] = {json::to_value(ListSelectionChoicesPage{
+      list_scope, std::nullopt, 1, {ListSelectionChoice{"c", ListSelectionLabelKind::Category, "N", true, 5, false}},
+      1})};
+  results["list_selection.update"] = {
+      json::to_value(ListSelectionOperationResult{"o", ListSelectionOperationStatus::Applied, list_scope})};
+  const ViewSummary view{"s", "v", "Window", "r", ViewScreen::AgentSchedule};
+  AppContextSnapshot context{AppContextState::Available,
+                             view,
+                             VisibleDocumentContext{"d", "mr", "m", TextLayer::Processed, "T", 9, true,
+                                                    VisibleDocumentSource::Rendered, false, true, "b", std::nullopt,
+                                                    false},
+                             {view},
+                             ContextSavedMetadata{"m", "r", "T", 9, false, ContextLabels{{"t"}, {}},
+                                                  ContextFolder{std::nullopt, "f"}}};
+  results["app.context"] = {json::to_value(context), json::to_value(AppContextSnapshot{})};
+  results["screen.read_document"] = {json::to_value(VisibleMarkdownPage{view, "d", "r", "c", std::nullopt,
+                                                                        std::nullopt, "T",
+                                                                        VisibleDocumentSource::Working, true, false,
+                                                                        std::nullopt, "ab", 0, 2, std::nullopt})};
+  results["screen.capture"] = {json::to_value(ScreenCaptureResult{view, artifact, 640, 480, "now"})};
+  results["views.list"] = {json::to_value(ViewsPage{{view}, "next"})};
+  results["views.get"] = {json::to_value(ViewSnapshot{view, ViewState{"navigation"}})};
+  results["views.update"] = {json::to_value(ViewOperationResult{"o", ViewOperationStatus::AppliedToView, view})};
+  results["navigation.open"] = results["views.update"];
   results["conflicts.resolve"] = {json::to_value(resolved), json::to_value(ConflictResolveResult{})};
   write_default("memos.delete_preview", MemoDeleteImpact{});
   write_default("memos.delete_many", MemoDeleteManyResult{});

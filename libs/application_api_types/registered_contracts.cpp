@@ -27,6 +27,8 @@
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
+#include "application_api_types/list_selection/list_selection.h"
+#include "application_api_types/list_selection/list_selection_operations.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/notifications/notification_operations.h"
@@ -46,9 +48,14 @@
 #include "application_api_types/recovery/recovery_operations.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/screen/screen_contracts.h"
+#include "application_api_types/screen/screen_operations.h"
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/uploads/upload_contracts.h"
+#include "application_api_types/views/view_actions.h"
+#include "application_api_types/views/view_operations.h"
+#include "application_api_types/views/view_requests.h"
 
 namespace quillet::application_api_types {
 
@@ -224,6 +231,27 @@ std::span<const Contract> registered_contracts() {
         result_contract<ConflictPreview>(),
         request_contract<ConflictResolveRequest>(),
         result_contract<ConflictResolveResult>(),
+        request_contract<ListSelectionScopesRequest>(),
+        result_contract<ListSelectionScopesPage>(),
+        request_contract<ListSelectionGetRequest>(),
+        result_contract<ListSelectionPage>(),
+        request_contract<ListSelectionChoicesRequest>(),
+        result_contract<ListSelectionChoicesPage>(),
+        request_contract<ListSelectionUpdateRequest>(),
+        result_contract<ListSelectionOperationResult>(),
+        request_contract<AppContextRequest>(),
+        result_contract<AppContextSnapshot>(),
+        request_contract<ScreenDocumentRequest>(),
+        result_contract<VisibleMarkdownPage>(),
+        request_contract<ScreenCaptureRequest>(),
+        result_contract<ScreenCaptureResult>(),
+        request_contract<NavigationOpenRequest>(),
+        request_contract<ViewsListRequest>(),
+        result_contract<ViewsPage>(),
+        request_contract<ViewGetRequest>(),
+        result_contract<ViewSnapshot>(),
+        request_contract<ViewUpdateRequest>(),
+        result_contract<ViewOperationResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -238,7 +266,8 @@ std::span<const DomainBuilder> domain_builders() {
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
       &build_attachment_operations, &build_label_operations,   &build_notification_operations,
-      &build_recovery_operations,   &build_conflict_operations,
+      &build_recovery_operations,   &build_conflict_operations,      &build_list_selection_operations,
+      &build_screen_operations,     &build_view_operations,
   };
   return kBuilders;
 }
