@@ -413,20 +413,26 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r"})"}},
-      {"NotificationGetRequest", {R"({"notification_id":"n"})", R"(["n","r"])"}, {R"(["n"])", R"({"notification_id":"n","x":1})"}},
+      {"NotificationGetRequest",
+       {R"({"notification_id":"n"})", R"(["n","r"])"},
+       {R"(["n"])", R"({"notification_id":"n","x":1})"}},
       {"NotificationListRequest",
        {"{}", R"({"kind":{"memo":null},"unread_only":true,"limit":500})"},
        {R"({"unread_only":null})", R"({"kind":"Memo"})", R"({"limit":-1})"}},
-      {"RecoveryListRequest", {R"({"memo_id":"m"})", R"(["m",10,null])"}, {R"(["m",10])", R"({"memo_id":"m","limit":null})"}},
+      {"RecoveryListRequest",
+       {R"({"memo_id":"m"})", R"(["m",10,null])"},
+       {R"(["m",10])", R"({"memo_id":"m","limit":null})"}},
       {"RecoveryGetRequest", {R"({"memo_id":"m","recovery_id":"c"})"}, {R"({"memo_id":"m"})"}},
       {"RecoveryReadRequest",
        {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","length":9})"},
-       {R"({"memo_id":"m","recovery_id":"c"})", R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","offset":null})"}},
+       {R"({"memo_id":"m","recovery_id":"c"})",
+        R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","offset":null})"}},
       {"RecoveryDiscardRequest",
        {R"(["m","c","r","k"])"},
        {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","idempotency_key":"k","reason":"x"})"}},
       {"RecoveryContinueRequest",
-       {R"({"target":["m","source","e","d","r"],"recovery_id":"c","expected_recovery_revision":"cr","idempotency_key":"k"})"},
+       {R"({"target":["m","source","e","d","r"],"recovery_id":"c","expected_recovery_revision":"cr",)"
+        R"("idempotency_key":"k"})"},
        {R"({"target":{"memo_id":"m"},"recovery_id":"c","expected_recovery_revision":"cr","idempotency_key":"k"})"}},
       {"ConflictListRequest",
        {"{}", R"({"source":{"editing":null},"owner":["memo","m"],"limit":0})"},
@@ -444,7 +450,8 @@ const std::vector<RequestSamples>& request_samples() {
        {R"(["c","r","v","a",0])", R"(["c","r","v","a",null,null])"}},
       {"ConflictPreviewRequest",
        {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}}})",
-        R"({"decision":[null,"c","r",["merge","v","# M","remote"]],"related":[{"conflict_id":"d","expected_revision":"q",)"
+        R"({"decision":[null,"c","r",["merge","v","# M","remote"]],)"
+        R"("related":[{"conflict_id":"d","expected_revision":"q",)"
         R"("choice":{"kind":"delete"},"reviewed_variant_id":"p"}]})"},
        {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":"local"}})",
         R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}},"related":null})"}},
@@ -490,7 +497,8 @@ const std::vector<RequestSamples>& request_samples() {
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"shared_folder_scope","scope":{"kind":"folders",)"
         R"("folder_ids":["f"]}},"idempotency_key":"k"})"},
        {R"({"scope_id":"s","expected_revision":null,"action":{"kind":"reset"},"idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"pin_folder","folder_id":"f"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"pin_folder","folder_id":"f"},)"
+        R"("idempotency_key":"k"})",
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"direction","direction":"Desc"},)"
         R"("idempotency_key":"k"})"}},
       {"ConflictResolveRequest",
@@ -679,7 +687,12 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   results["conflicts.read"] = {json::to_value(
       ConflictText{"c", "r", "v1", "1", ConflictContentPart::Markdown, "ab", "d", 0, 5, 2})};
   results["conflicts.attachments"] = {json::to_value(ConflictAttachmentPage{
-      "c", "r", "v1", {conflict_attachment, ConflictAttachment{"b", "x", "application/octet-stream", false, std::nullopt, std::nullopt}}, std::nullopt})};
+      "c",
+      "r",
+      "v1",
+      {conflict_attachment,
+       ConflictAttachment{"b", "x", "application/octet-stream", false, std::nullopt, std::nullopt}},
+      std::nullopt})};
   results["conflicts.read_attachment"] = {
       json::to_value(ConflictAssetReadResult{"c", "r", "v1", conflict_attachment, 0, 2, "AAA=", "s", false})};
   ConflictImpact impact;

@@ -6,17 +6,6 @@ namespace quillet::panel_notifications {
 
 namespace json = core::json;
 
-const json::RecordSpec& describe(const NotificationMutationResult*) {
-  using R = NotificationMutationResult;
-  static const auto spec = json::record<R>("NotificationMutationResult", json::closed)
-                               .field<&R::operation_id>("operation_id")
-                               .field<&R::affected_notification_ids>("affected_notification_ids")
-                               .field<&R::deleted_memo_ids>("deleted_memo_ids")
-                               .field<&R::status>("status")
-                               .build();
-  return spec;
-}
-
 const json::UnitEnumSpec& describe(const NotificationKind*) {
   static const auto spec = json::unit_enum<NotificationKind>("NotificationKind", {"memo", "draft", "reminder", "agent"});
   return spec;

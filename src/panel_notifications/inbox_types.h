@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "application_api_types/core_types/contract_refs.h"
+#include "application_api_types/notifications/notifications.h"
 #include "core/json/codec.h"
 #include "panel_notifications/upsert.h"
 
 namespace quillet::panel_notifications {
 
-// The precondition of one inbox item and the mutation request are the application API's records.
+// The precondition of one inbox item, the mutation request and its result are the application API's records.
 using application_api_types::NotificationMutationRequest;
 using application_api_types::NotificationPrecondition;
 
-struct NotificationMutationResult {
-  std::string operation_id;
-  std::vector<std::string> affected_notification_ids;  // request order
-  std::vector<std::string> deleted_memo_ids;           // ascending
-  std::string status;                                  // "committed"
-  bool operator==(const NotificationMutationResult&) const = default;
-};
-const core::json::RecordSpec& describe(const NotificationMutationResult*);
+// The result of a batch write; its ids are in request order, the deleted drafts ascending, the status
+// "committed".
+using application_api_types::NotificationMutationResult;
 
 // The kinds of inbox item, in the order of InboxItemKind.
 enum class NotificationKind { memo, draft, reminder, agent };

@@ -10,9 +10,9 @@ constexpr std::string_view kScreenModule = "screen";
 }  // namespace
 
 const json::UnitEnumSpec& describe(const AppContextState*) {
-  static const auto spec = json::unit_enum<AppContextState>("AppContextState",
-                                                            {"available", "no_document", "ambiguous", "unavailable"})
-                               .api_module(kScreenModule);
+  static const auto spec =
+      json::unit_enum<AppContextState>("AppContextState", {"available", "no_document", "ambiguous", "unavailable"})
+          .api_module(kScreenModule);
   return spec;
 }
 

@@ -15,12 +15,16 @@ namespace json = core::json;
 const ViewSummary kView{"s", "v", "Window", "r", ViewScreen::AgentSchedule};
 
 TEST(AppContextRecords, RoundTripsAndWrittenForms) {
-  const VisibleDocumentContext document{"d", "mr", "m", TextLayer::Processed, "Ti", 90, true,
-                                        VisibleDocumentSource::Rendered, true, true, "b", false, true};
+  const VisibleDocumentContext document{
+      "d", "mr",  "m", TextLayer::Processed, "Ti", 90, true, VisibleDocumentSource::Rendered, true, true,
+      "b", false, true};
   test_support::expect_round_trip(kView);
   test_support::expect_round_trip(document);
   test_support::expect_round_trip(AppContextSnapshot{
-      AppContextState::Ambiguous, kView, document, {kView, kView},
+      AppContextState::Ambiguous,
+      kView,
+      document,
+      {kView, kView},
       ContextSavedMetadata{"m", "r", "T", 1, true, ContextLabels{{"t"}, {"c"}}, ContextFolder{"p", std::nullopt}}});
   test_support::expect_names_round_trip<ViewScreen>();
   test_support::expect_names_round_trip<AppContextState>();
@@ -29,8 +33,9 @@ TEST(AppContextRecords, RoundTripsAndWrittenForms) {
   // No view and no document: the optional members are null and the candidates an empty list; reading the least
   // object gives the same value.
   const AppContextSnapshot nothing{AppContextState::NoDocument, std::nullopt, std::nullopt, {}, std::nullopt};
-  EXPECT_EQ(json::to_value(nothing),
-            *json::parse(R"({"candidates":[],"document":null,"saved_metadata":null,"scope":null,"state":"no_document"})"));
+  EXPECT_EQ(
+      json::to_value(nothing),
+      *json::parse(R"({"candidates":[],"document":null,"saved_metadata":null,"scope":null,"state":"no_document"})"));
   EXPECT_EQ(test_support::decode_case<AppContextSnapshot>(R"({"state":"no_document","candidates":[]})"), nothing);
   // The title's full length is not checked against the shortened title.
   VisibleDocumentContext shortened = document;
@@ -45,8 +50,7 @@ TEST(AppContextRecords, Refusals) {
   test_support::expect_refusals<AppContextSnapshot>({
       {R"({"state":"available"})", "missing field `candidates`", "."},
       {R"({"state":"Available","candidates":[]})",
-       "unknown variant `Available`, expected one of `available`, `no_document`, `ambiguous`, `unavailable`",
-       "state"},
+       "unknown variant `Available`, expected one of `available`, `no_document`, `ambiguous`, `unavailable`", "state"},
   });
   test_support::expect_refusals<VisibleDocumentContext>({
       {with_markdown.dump(),
@@ -67,7 +71,8 @@ TEST(AppContextRecords, Refusals) {
 TEST(AppContextSchemas, Snapshot) {
   const json::Json schema = json::root_schema<AppContextSnapshot>();
   EXPECT_EQ(schema["required"], *json::parse(R"(["state","candidates"])"));
-  EXPECT_EQ(schema["properties"]["scope"], *json::parse(R"({"anyOf":[{"$ref":"#/$defs/ViewSummary"},{"type":"null"}]})"));
+  EXPECT_EQ(schema["properties"]["scope"],
+            *json::parse(R"({"anyOf":[{"$ref":"#/$defs/ViewSummary"},{"type":"null"}]})"));
   const json::Json& defs = schema["$defs"];
   for (const char* name : {"AppContextState", "ViewSummary", "ViewScreen", "VisibleDocumentContext", "TextLayer",
                            "VisibleDocumentSource", "ContextSavedMetadata", "ContextLabels", "ContextFolder"}) {

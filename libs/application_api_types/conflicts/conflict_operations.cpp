@@ -5,16 +5,6 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-// Every conflicts operation targets a review and cites no memo; only the resolve writes.
-OperationSpec conflict_spec(std::string_view id, std::string_view description, ResultKind result) {
-  return OperationSpec{id,   description,         "conflict", Effect::Read, result, ResourceKind::Conflict,
-                       MemoCitationEffect::None, false, false};
-}
-
-}  // namespace
-
 std::vector<OperationDescriptor> build_conflict_operations() {
   constexpr std::string_view kList =
       "List eligible active provider and live rolling previous-version reviews with opaque identities and "
@@ -42,31 +32,33 @@ std::vector<OperationDescriptor> build_conflict_operations() {
       "overwrite; stale versions require rereading. The original idempotency key recovers the committed result "
       "after a lost reply or restart.";
 
-  OperationSpec resolve = conflict_spec("conflicts.resolve", kResolve, ResultKind::ConflictResolution);
-  resolve.effect = Effect::Write;
-  resolve.requires_revision = true;
-  resolve.requires_idempotency = true;
-
+  // Every conflicts operation targets a review and cites no memo; only the resolve writes.
+  const auto conflict_spec = [](Effect effect, std::string_view id, std::string_view description, ResultKind result) {
+    return uncited_operation(id, description, "conflict", effect, result, ResourceKind::Conflict);
+  };
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(7);
-  descriptors.push_back(describe_operation(conflict_spec("conflicts.list", kList, ResultKind::ConflictPage),
-                                           request_contract<ConflictListRequest>(), result_contract<ConflictPage>()));
-  descriptors.push_back(describe_operation(conflict_spec("conflicts.get", kGet, ResultKind::Conflict),
+  descriptors.push_back(
+      describe_operation(conflict_spec(Effect::Read, "conflicts.list", kList, ResultKind::ConflictPage),
+                         request_contract<ConflictListRequest>(), result_contract<ConflictPage>()));
+  descriptors.push_back(describe_operation(conflict_spec(Effect::Read, "conflicts.get", kGet, ResultKind::Conflict),
                                            request_contract<ConflictGetRequest>(),
                                            result_contract<ConflictSnapshot>()));
-  descriptors.push_back(describe_operation(conflict_spec("conflicts.read", kRead, ResultKind::ConflictText),
-                                           request_contract<ConflictReadRequest>(), result_contract<ConflictText>()));
   descriptors.push_back(
-      describe_operation(conflict_spec("conflicts.attachments", kAttachments, ResultKind::ConflictAttachments),
-                         request_contract<ConflictAttachmentListRequest>(), result_contract<ConflictAttachmentPage>()));
+      describe_operation(conflict_spec(Effect::Read, "conflicts.read", kRead, ResultKind::ConflictText),
+                         request_contract<ConflictReadRequest>(), result_contract<ConflictText>()));
+  descriptors.push_back(describe_operation(
+      conflict_spec(Effect::Read, "conflicts.attachments", kAttachments, ResultKind::ConflictAttachments),
+      request_contract<ConflictAttachmentListRequest>(), result_contract<ConflictAttachmentPage>()));
+  descriptors.push_back(describe_operation(
+      conflict_spec(Effect::Read, "conflicts.read_attachment", kReadAttachment, ResultKind::ConflictAsset),
+      request_contract<ConflictAssetReadRequest>(), result_contract<ConflictAssetReadResult>()));
+  descriptors.push_back(describe_operation(
+      conflict_spec(Effect::Read, "conflicts.preview_resolution", kPreview, ResultKind::ConflictPreview),
+      request_contract<ConflictPreviewRequest>(), result_contract<ConflictPreview>()));
   descriptors.push_back(
-      describe_operation(conflict_spec("conflicts.read_attachment", kReadAttachment, ResultKind::ConflictAsset),
-                         request_contract<ConflictAssetReadRequest>(), result_contract<ConflictAssetReadResult>()));
-  descriptors.push_back(
-      describe_operation(conflict_spec("conflicts.preview_resolution", kPreview, ResultKind::ConflictPreview),
-                         request_contract<ConflictPreviewRequest>(), result_contract<ConflictPreview>()));
-  descriptors.push_back(describe_operation(resolve, request_contract<ConflictResolveRequest>(),
-                                           result_contract<ConflictResolveResult>()));
+      describe_operation(conflict_spec(Effect::Write, "conflicts.resolve", kResolve, ResultKind::ConflictResolution),
+                         request_contract<ConflictResolveRequest>(), result_contract<ConflictResolveResult>()));
   return descriptors;
 }
 

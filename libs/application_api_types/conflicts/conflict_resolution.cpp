@@ -52,19 +52,19 @@ const json::RecordSpec& describe(const MergeChoice*) {
           .field<&MergeChoice::metadata_source>("metadata_source")
           .field<&MergeChoice::related_source>("related_source", json::defaulted, json::no_schema_default)
           .field<&MergeChoice::automatic>("automatic", json::defaulted)
-          .field<&MergeChoice::expected_base_version>("expected_base_version", json::defaulted,
-                                                      json::no_schema_default)
+          .field<&MergeChoice::expected_base_version>("expected_base_version", json::defaulted, json::no_schema_default)
           .build();
   return spec;
 }
 
 const json::TaggedSpec& describe(const ConflictChoice*) {
-  static const auto spec = json::tagged<ConflictChoice>(
-                               "ConflictChoice", "kind", json::closed,
-                               {json::alternative<KeepLocalChoice>("local"), json::alternative<TakeRemoteChoice>("remote"),
-                                json::alternative<KeepBothChoice>("both"), json::alternative<DecideLaterChoice>("later"),
-                                json::alternative<AcceptDeleteChoice>("delete"), json::alternative<MergeChoice>("merge")})
-                               .api_module(kConflictDecisionsModule);
+  static const auto spec =
+      json::tagged<ConflictChoice>(
+          "ConflictChoice", "kind", json::closed,
+          {json::alternative<KeepLocalChoice>("local"), json::alternative<TakeRemoteChoice>("remote"),
+           json::alternative<KeepBothChoice>("both"), json::alternative<DecideLaterChoice>("later"),
+           json::alternative<AcceptDeleteChoice>("delete"), json::alternative<MergeChoice>("merge")})
+          .api_module(kConflictDecisionsModule);
   return spec;
 }
 
@@ -146,9 +146,10 @@ const json::RecordSpec& describe(const ConflictResolveRequest*) {
 }
 
 const json::UnitEnumSpec& describe(const ConflictResolutionState*) {
-  static const auto spec = json::unit_enum<ConflictResolutionState>(
-                               "ConflictResolutionState", {"unresolved", "committed", "partially_applied", "interrupted"})
-                               .api_module(kConflictDecisionsModule);
+  static const auto spec =
+      json::unit_enum<ConflictResolutionState>("ConflictResolutionState",
+                                               {"unresolved", "committed", "partially_applied", "interrupted"})
+          .api_module(kConflictDecisionsModule);
   return spec;
 }
 

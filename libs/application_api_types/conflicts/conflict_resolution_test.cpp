@@ -27,14 +27,17 @@ TEST(ConflictDecisions, ReadAndWritten) {
   EXPECT_EQ(later.reviewed_variant_id, std::nullopt);
   EXPECT_EQ(json::to_value(later).dump(), R"({"choice":{"kind":"later"},"conflict_id":"c","expected_revision":"r"})");
   // Extra members of a choice without fields are ignored; a "remote" takes its variant.
-  const auto local = test_support::decode_case<ConflictDecision>(decision_with_choice(R"({"kind":"local","variant_id":"v"})"));
+  const auto local =
+      test_support::decode_case<ConflictDecision>(decision_with_choice(R"({"kind":"local","variant_id":"v"})"));
   EXPECT_EQ(local.choice, ConflictChoice{KeepLocalChoice{}});
-  const auto remote = test_support::decode_case<ConflictDecision>(decision_with_choice(R"({"kind":"remote","variant_id":"v"})"));
+  const auto remote =
+      test_support::decode_case<ConflictDecision>(decision_with_choice(R"({"kind":"remote","variant_id":"v"})"));
   EXPECT_EQ(remote.choice, ConflictChoice{TakeRemoteChoice{"v"}});
   // A merge with only its required members takes the defaults, and is written with all six.
   const auto merge = test_support::decode_case<ConflictDecision>(
       decision_with_choice(R"({"kind":"merge","variant_id":"v","markdown":"","metadata_source":"local"})"));
-  EXPECT_EQ(merge.choice, (ConflictChoice{MergeChoice{"v", "", ConflictSide::Local, std::nullopt, false, std::nullopt}}));
+  EXPECT_EQ(merge.choice,
+            (ConflictChoice{MergeChoice{"v", "", ConflictSide::Local, std::nullopt, false, std::nullopt}}));
   EXPECT_EQ(json::to_value(merge)["choice"].dump(),
             R"({"automatic":false,"expected_base_version":null,"kind":"merge","markdown":"","metadata_source":"local",)"
             R"("related_source":null,"variant_id":"v"})");
@@ -63,24 +66,24 @@ TEST(ConflictDecisions, Refusals) {
       {R"(["c","r"])", "invalid length 2, expected struct ConflictDecision with 4 elements", "."},
       {R"([null,"c","r",{"kind":"later"},1])", "invalid length 5, expected fewer elements in array", "."},
       {"7", "invalid type: integer `7`, expected struct ConflictDecision", "."},
-      {decision_with_choice(R"("local")"), "invalid type: string \"local\", expected internally tagged enum ConflictChoice",
-       "choice"},
+      {decision_with_choice(R"("local")"),
+       "invalid type: string \"local\", expected internally tagged enum ConflictChoice", "choice"},
       {decision_with_choice(R"({"kind":"Local"})"),
-       "unknown variant `Local`, expected one of `local`, `remote`, `both`, `later`, `delete`, `merge`",
-       "choice.kind"},
+       "unknown variant `Local`, expected one of `local`, `remote`, `both`, `later`, `delete`, `merge`", "choice.kind"},
       {decision_with_choice(R"({"kind":1})"), "invalid type: integer `1`, expected variant identifier", "choice.kind"},
       {decision_with_choice(R"({"variant_id":"v"})"), "missing field `kind`", "choice"},
       {decision_with_choice("[]"), "missing field `kind`", "choice"},
       {decision_with_choice(R"({"kind":"remote"})"), "missing field `variant_id`", "choice"},
-      {decision_with_choice(R"({"kind":"both","variant_id":"v","note":1})"), "unknown field `note`, expected `variant_id`",
-       "choice"},
+      {decision_with_choice(R"({"kind":"both","variant_id":"v","note":1})"),
+       "unknown field `note`, expected `variant_id`", "choice"},
       {decision_with_choice(R"(["remote"])"),
        "invalid length 0, expected struct variant ConflictChoice::Remote with 1 element", "choice"},
       {decision_with_choice(R"(["both","v","w"])"), "invalid length 2, expected 1 element in sequence", "choice"},
       {decision_with_choice(R"(["later","x"])"), "invalid length 1, expected 0 elements in sequence", "choice"},
       {decision_with_choice(R"({"kind":"merge","variant_id":"v","markdown":"m"})"), "missing field `metadata_source`",
        "choice"},
-      {decision_with_choice(R"({"kind":"merge","variant_id":"v","markdown":"m","metadata_source":"local","automatic":null})"),
+      {decision_with_choice(
+           R"({"kind":"merge","variant_id":"v","markdown":"m","metadata_source":"local","automatic":null})"),
        "invalid type: null, expected a boolean", "choice"},
       {decision_with_choice(R"({"kind":"merge","variant_id":"v","markdown":"m","metadata_source":"left"})"),
        "unknown variant `left`, expected `local` or `remote`", "choice"},
@@ -102,10 +105,10 @@ TEST(ConflictResolution, PreviewAndResolveRequests) {
            R"({"decision":{"choice":{"kind":"later"},"conflict_id":"c","expected_revision":"r"},"related":[]})"},
           {("[" + later + "]").c_str(),
            R"({"decision":{"choice":{"kind":"later"},"conflict_id":"c","expected_revision":"r"},"related":[]})"},
-          {(R"({"decision":)" + later + R"(,"related":null})").c_str(), nullptr, "invalid type: null, expected a sequence",
-           "related"},
-          {(R"({"decision":)" + later + R"(,"x":1})").c_str(), nullptr, "unknown field `x`, expected `decision` or `related`",
-           "x"},
+          {(R"({"decision":)" + later + R"(,"related":null})").c_str(), nullptr,
+           "invalid type: null, expected a sequence", "related"},
+          {(R"({"decision":)" + later + R"(,"x":1})").c_str(), nullptr,
+           "unknown field `x`, expected `decision` or `related`", "x"},
           {"{}", nullptr, "missing field `decision`"},
           {"[]", nullptr, "invalid length 0, expected struct ConflictPreviewRequest with 2 elements"},
           {("[" + later + ",[],1]").c_str(), nullptr, "invalid length 3, expected fewer elements in array"},

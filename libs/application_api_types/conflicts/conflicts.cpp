@@ -39,9 +39,9 @@ const json::UnitEnumSpec& describe(const ConflictKind*) {
 }
 
 const json::UnitEnumSpec& describe(const ConflictChoiceKind*) {
-  static const auto spec = json::unit_enum<ConflictChoiceKind>(
-                               "ConflictChoiceKind", {"local", "remote", "both", "later", "delete", "merge"})
-                               .api_module(kConflictsModule);
+  static const auto spec =
+      json::unit_enum<ConflictChoiceKind>("ConflictChoiceKind", {"local", "remote", "both", "later", "delete", "merge"})
+          .api_module(kConflictsModule);
   return spec;
 }
 
@@ -53,8 +53,8 @@ const json::UnitEnumSpec& describe(const ConflictVariantSource*) {
 }
 
 const json::UnitEnumSpec& describe(const ConflictContentPart*) {
-  static const auto spec =
-      json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"}).api_module(kConflictsModule);
+  static const auto spec = json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"})
+                               .api_module(kConflictsModule);
   return spec;
 }
 

@@ -17,15 +17,23 @@ namespace json = core::json;
 using test_support::expect_normaliser_cases;
 
 ConflictVariant sample_variant() {
-  return ConflictVariant{true, "v", ConflictVariantSource::Agent, "Your version", "7", true, true, true, 5, "bd",
-                         9,    "md", 2};
+  return ConflictVariant{true, "v", ConflictVariantSource::Agent, "Your version", "7", true, true, true, 5, "bd", 9,
+                         "md", 2};
 }
 
 ConflictSnapshot sample_snapshot() {
-  return ConflictSnapshot{"c",  "r",  ConflictSource::Editing, ConflictKind::ChangedCopies,
+  return ConflictSnapshot{"c",
+                          "r",
+                          ConflictSource::Editing,
+                          ConflictKind::ChangedCopies,
                           ConflictOwner{ConflictDocumentKind::Report, "rep"},
-                          "Title", true, {ConflictChoiceKind::Later, ConflictChoiceKind::Merge},
-                          {sample_variant()}, "b", true, {ConflictDeletionGroup{"d", {"o1", "o2"}}}};
+                          "Title",
+                          true,
+                          {ConflictChoiceKind::Later, ConflictChoiceKind::Merge},
+                          {sample_variant()},
+                          "b",
+                          true,
+                          {ConflictDeletionGroup{"d", {"o1", "o2"}}}};
 }
 
 TEST(ConflictRecords, RoundTrips) {
@@ -108,7 +116,8 @@ TEST(ConflictRequests, ListRequest) {
           {R"({"limit":0})", R"({"cursor":null,"limit":0,"owner":null,"source":null})"},
           {R"({"limit":100000})", R"({"cursor":null,"limit":100000,"owner":null,"source":null})"},
           {R"({"source":"editing"})", R"({"cursor":null,"limit":50,"owner":null,"source":"editing"})"},
-          {R"({"source":{"editing":null},"owner":null})", R"({"cursor":null,"limit":50,"owner":null,"source":"editing"})"},
+          {R"({"source":{"editing":null},"owner":null})",
+           R"({"cursor":null,"limit":50,"owner":null,"source":"editing"})"},
           {R"({"source":null})", R"({"cursor":null,"limit":50,"owner":null,"source":null})"},
           {R"({"owner":{"kind":"memo","resource_id":"m"}})",
            R"({"cursor":null,"limit":50,"owner":{"kind":"memo","resource_id":"m"},"source":null})"},
@@ -132,8 +141,7 @@ TEST(ConflictRequests, ListRequest) {
           {R"({"limit":2.0})", nullptr, "invalid type: floating point `2.0`, expected usize", "limit"},
           // Members are met in key order: "limit" before the unknown "zzz".
           {R"({"zzz":1,"limit":"5"})", nullptr, "invalid type: string \"5\", expected usize", "limit"},
-          {R"({"foo":1})", nullptr, "unknown field `foo`, expected one of `source`, `owner`, `limit`, `cursor`",
-           "foo"},
+          {R"({"foo":1})", nullptr, "unknown field `foo`, expected one of `source`, `owner`, `limit`, `cursor`", "foo"},
           {"[null,null]", nullptr, "invalid length 3, expected struct ConflictListRequest with 4 elements"},
           {"[null,null,1,null,1]", nullptr, "invalid length 5, expected fewer elements in array"},
           {R"("x")", nullptr, "invalid type: string \"x\", expected struct ConflictListRequest"},
@@ -141,29 +149,30 @@ TEST(ConflictRequests, ListRequest) {
 }
 
 TEST(ConflictRequests, GetAndReadRequests) {
-  expect_normaliser_cases(&normalise_request<ConflictGetRequest>,
-                          {
-                              {R"({"conflict_id":"c"})", R"({"conflict_id":"c","expected_revision":null})"},
-                              {R"({"conflict_id":""})", R"({"conflict_id":"","expected_revision":null})"},
-                              {"null", nullptr, "invalid type: null, expected struct ConflictGetRequest"},
-                              {R"({"expected_revision":"r"})", nullptr, "missing field `conflict_id`"},
-                              {R"(["c"])", nullptr, "invalid length 1, expected struct ConflictGetRequest with 2 elements"},
-                          });
+  expect_normaliser_cases(
+      &normalise_request<ConflictGetRequest>,
+      {
+          {R"({"conflict_id":"c"})", R"({"conflict_id":"c","expected_revision":null})"},
+          {R"({"conflict_id":""})", R"({"conflict_id":"","expected_revision":null})"},
+          {"null", nullptr, "invalid type: null, expected struct ConflictGetRequest"},
+          {R"({"expected_revision":"r"})", nullptr, "missing field `conflict_id`"},
+          {R"(["c"])", nullptr, "invalid length 1, expected struct ConflictGetRequest with 2 elements"},
+      });
   expect_normaliser_cases(
       &normalise_request<ConflictReadRequest>,
       {
           {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","length":null})",
-           R"({"conflict_id":"c","expected_revision":"r","length":null,"offset":0,"part":"markdown","variant_id":"v"})"},
+           R"({"conflict_id":"c","expected_revision":"r","length":null,"offset":0,"part":"markdown",)"
+           R"("variant_id":"v"})"},
           {R"(["c","r","v",{"metadata":null},3,4])",
            R"({"conflict_id":"c","expected_revision":"r","length":4,"offset":3,"part":"metadata","variant_id":"v"})"},
-          {R"({"conflict_id":"c","variant_id":"v","part":"markdown"})", nullptr,
-           "missing field `expected_revision`"},
+          {R"({"conflict_id":"c","variant_id":"v","part":"markdown"})", nullptr, "missing field `expected_revision`"},
           {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"body"})", nullptr,
            "unknown variant `body`, expected `markdown` or `metadata`", "part"},
           {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"Markdown"})", nullptr,
            "unknown variant `Markdown`, expected `markdown` or `metadata`", "part"},
-          {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":null})",
-           nullptr, "invalid type: null, expected usize", "offset"},
+          {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":null})", nullptr,
+           "invalid type: null, expected usize", "offset"},
           {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","page":1})", nullptr,
            "unknown field `page`, expected one of `conflict_id`, `expected_revision`, `variant_id`, `part`, "
            "`offset`, `length`",
@@ -188,7 +197,8 @@ TEST(ConflictRequests, AttachmentRequests) {
       &normalise_request<ConflictAssetReadRequest>,
       {
           {R"(["c","r","v","a",0,null])",
-           R"({"attachment_id":"a","conflict_id":"c","expected_revision":"r","length":null,"offset":0,"variant_id":"v"})"},
+           R"({"attachment_id":"a","conflict_id":"c","expected_revision":"r","length":null,"offset":0,)"
+           R"("variant_id":"v"})"},
           {R"(["c","r","v","a",0])", nullptr,
            "invalid length 5, expected struct ConflictAssetReadRequest with 6 elements"},
           {R"(["c","r","v","a",null,null])", nullptr, "invalid type: null, expected usize", "[4]"},
@@ -210,9 +220,10 @@ TEST(ConflictSchemas, Definitions) {
   EXPECT_EQ(variant["required"],
             *json::parse(R"(["variant_id","source","label","version","verified","truncated","mergeable",)"
                          R"("body_bytes","body_digest","attachment_count"])"));
-  EXPECT_EQ(variant["properties"]["missing"],
-            *json::parse(R"({"type":"boolean",)"
-                         R"("description":"An observed absent provider copy; it has no text, metadata or attachments."})"));
+  EXPECT_EQ(
+      variant["properties"]["missing"],
+      *json::parse(R"({"type":"boolean",)"
+                   R"("description":"An observed absent provider copy; it has no text, metadata or attachments."})"));
   EXPECT_EQ(variant["properties"]["metadata_bytes"],
             *json::parse(R"({"type":["integer","null"],"format":"uint","minimum":0})"));
   EXPECT_EQ(variant["additionalProperties"], false);

@@ -5,16 +5,6 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-OperationSpec list_scope_spec(std::string_view id, std::string_view description, Effect effect, ResultKind result) {
-  const bool writes = effect == Effect::Write;
-  return OperationSpec{id,     description, "list_scope", effect, result, ResourceKind::ListScope, MemoCitationEffect::None,
-                       writes, writes};
-}
-
-}  // namespace
-
 std::vector<OperationDescriptor> build_list_selection_operations() {
   constexpr std::string_view kScopes =
       "Discover mounted selectable memo lists and their ephemeral window/session scopes. Pickers, Settings and Trash "
@@ -34,6 +24,9 @@ std::vector<OperationDescriptor> build_list_selection_operations() {
       "membership. Original outcomes are recoverable with operations.get until the scope closes/reloads; never retry "
       "with a new key after session loss.";
 
+  const auto list_scope_spec = [](std::string_view id, std::string_view description, Effect effect, ResultKind result) {
+    return uncited_operation(id, description, "list_scope", effect, result, ResourceKind::ListScope);
+  };
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(4);
   descriptors.push_back(

@@ -30,8 +30,9 @@ TEST(ListSelectionContracts, RoundTripsAndWrittenForms) {
   EXPECT_EQ(json::to_text(ListSelectionAction{ListSelectionRowsAction{{"a"}, true}}),
             R"({"kind":"rows","row_ids":["a"],"checked":true})");
   EXPECT_EQ(json::to_text(ListSelectionAction{ListSelectionClearAction{}}), R"({"kind":"clear"})");
-  EXPECT_EQ(json::to_text(json::decode_value<ListSelectionAction>(*json::parse(R"({"checked":false,"kind":"all"})")).value()),
-            R"({"kind":"all","checked":false})");
+  EXPECT_EQ(
+      json::to_text(json::decode_value<ListSelectionAction>(*json::parse(R"({"checked":false,"kind":"all"})")).value()),
+      R"({"kind":"all","checked":false})");
 }
 
 TEST(ListSelectionContracts, Refusals) {
@@ -42,8 +43,7 @@ TEST(ListSelectionContracts, Refusals) {
       {R"({"kind":"Rows","row_ids":[],"checked":true})",
        "unknown variant `Rows`, expected one of `rows`, `memos`, `occurrence`, `all`, `metadata`, `clear`", "kind"},
       {R"({"checked":true})", "missing field `kind`", "."},
-      {R"(["rows",["a"]])", "invalid length 1, expected struct variant ListSelectionAction::Rows with 2 elements",
-       "."},
+      {R"(["rows",["a"]])", "invalid length 1, expected struct variant ListSelectionAction::Rows with 2 elements", "."},
       {R"({"kind":"rows","row_ids":[1],"checked":true})", "invalid type: integer `1`, expected a string", "."},
   });
   test_support::expect_refusals<ListSelectionScope>({
@@ -99,15 +99,15 @@ TEST(ListSelectionOperationsTypes, Requests) {
           {R"({"scope_id":"s","selected_only":null})", nullptr, "invalid type: null, expected a boolean",
            "selected_only"},
           {"{}", nullptr, "missing field `scope_id`"},
-          {R"(["s",null,true,0])", nullptr, "invalid length 4, expected struct ListSelectionGetRequest with 5 elements"},
+          {R"(["s",null,true,0])", nullptr,
+           "invalid length 4, expected struct ListSelectionGetRequest with 5 elements"},
       });
-  expect_normaliser_cases(
-      &normalise_request<ListSelectionChoicesRequest>,
-      {
-          {R"({"scope_id":"s","folder_id":"f"})",
-           R"({"expected_revision":null,"folder_id":"f","limit":null,"offset":0,"scope_id":"s"})"},
-          {R"({"scope_id":"s","offset":1})", nullptr, "missing field `folder_id`"},
-      });
+  expect_normaliser_cases(&normalise_request<ListSelectionChoicesRequest>,
+                          {
+                              {R"({"scope_id":"s","folder_id":"f"})",
+                               R"({"expected_revision":null,"folder_id":"f","limit":null,"offset":0,"scope_id":"s"})"},
+                              {R"({"scope_id":"s","offset":1})", nullptr, "missing field `folder_id`"},
+                          });
 }
 
 TEST(ListSelectionSchemas, Documents) {

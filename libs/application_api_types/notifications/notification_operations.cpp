@@ -5,26 +5,10 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-OperationSpec notification_read_spec(std::string_view id, std::string_view description, ResultKind result) {
-  return OperationSpec{id,     description, "notification", Effect::Read, result, ResourceKind::Notification,
-                       MemoCitationEffect::None, false, false};
-}
-
-}  // namespace
-
 OperationDescriptor build_notification_mutation_operation(std::string_view id, std::string_view description) {
-  const OperationSpec spec{id,
-                           description,
-                           "notification",
-                           Effect::Write,
-                           ResultKind::NotificationMutation,
-                           ResourceKind::Notification,
-                           MemoCitationEffect::None,
-                           true,
-                           true};
-  return describe_operation(spec, request_contract<NotificationMutationRequest>(),
+  return describe_operation(uncited_operation(id, description, "notification", Effect::Write,
+                                              ResultKind::NotificationMutation, ResourceKind::Notification),
+                            request_contract<NotificationMutationRequest>(),
                             result_contract<NotificationMutationResult>());
 }
 
@@ -43,12 +27,14 @@ std::vector<OperationDescriptor> build_notification_operations() {
 
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(4);
-  descriptors.push_back(describe_operation(notification_read_spec("notifications.get", kGet, ResultKind::Notification),
+  descriptors.push_back(describe_operation(uncited_operation("notifications.get", kGet, "notification", Effect::Read,
+                                                             ResultKind::Notification, ResourceKind::Notification),
                                            request_contract<NotificationGetRequest>(),
                                            result_contract<NotificationSnapshot>()));
-  descriptors.push_back(
-      describe_operation(notification_read_spec("notifications.list", kList, ResultKind::NotificationPage),
-                         request_contract<NotificationListRequest>(), result_contract<NotificationPage>()));
+  descriptors.push_back(describe_operation(uncited_operation("notifications.list", kList, "notification", Effect::Read,
+                                                             ResultKind::NotificationPage, ResourceKind::Notification),
+                                           request_contract<NotificationListRequest>(),
+                                           result_contract<NotificationPage>()));
   descriptors.push_back(build_notification_mutation_operation("notifications.mark_read", kMarkRead));
   descriptors.push_back(build_notification_mutation_operation("notifications.dismiss", kDismiss));
   return descriptors;

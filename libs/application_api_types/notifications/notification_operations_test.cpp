@@ -31,8 +31,7 @@ TEST(NotificationOperations, FourDescriptorsReadsFirst) {
   }
   EXPECT_EQ(ops[2].cli_command, "qlt notifications mark-read");
   EXPECT_EQ(ops[2].tool_name, "notifications_mark_read");
-  EXPECT_EQ(ops[2].guidance.related_operations,
-            (std::vector<std::string>{"notifications.list", "notifications.get"}));
+  EXPECT_EQ(ops[2].guidance.related_operations, (std::vector<std::string>{"notifications.list", "notifications.get"}));
   EXPECT_TRUE(ops[3].guidance.related_operations.empty());
   // The two writes share schemas and preconditions; the precondition pairs each item's id with its revision.
   EXPECT_EQ(ops[2].input_schema, ops[3].input_schema);

@@ -9,9 +9,8 @@ constexpr std::string_view kNotificationsModule = "notifications";
 }
 
 const json::UnitEnumSpec& describe(const NotificationKind*) {
-  static const auto spec =
-      json::unit_enum<NotificationKind>("NotificationKind", {"memo", "draft", "reminder", "agent"})
-          .api_module(kNotificationsModule);
+  static const auto spec = json::unit_enum<NotificationKind>("NotificationKind", {"memo", "draft", "reminder", "agent"})
+                               .api_module(kNotificationsModule);
   return spec;
 }
 

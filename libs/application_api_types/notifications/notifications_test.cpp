@@ -16,8 +16,8 @@ namespace json = core::json;
 using test_support::expect_normaliser_cases;
 
 TEST(NotificationRecords, RoundTripsAndWrittenForms) {
-  const NotificationSnapshot reminder{"n", "r", NotificationKind::Reminder, "m", "p", "rep", "2024-01-02", "c", true,
-                                      "T", Lifecycle::Draft, "s", "failed"};
+  const NotificationSnapshot reminder{"n",  "r", NotificationKind::Reminder, "m", "p",     "rep", "2024-01-02", "c",
+                                      true, "T", Lifecycle::Draft,           "s", "failed"};
   test_support::expect_round_trip(reminder);
   test_support::expect_round_trip(NotificationPage{{reminder}, "next"});
   test_support::expect_round_trip(NotificationMutationResult{"o", {"n"}, {"m"}, "committed"});
@@ -37,7 +37,8 @@ TEST(NotificationRequests, GetAndList) {
       &normalise_request<NotificationGetRequest>,
       {
           {R"({"notification_id":"n"})", R"({"expected_revision":null,"notification_id":"n"})"},
-          {R"({"notification_id":"n","expected_revision":null})", R"({"expected_revision":null,"notification_id":"n"})"},
+          {R"({"notification_id":"n","expected_revision":null})",
+           R"({"expected_revision":null,"notification_id":"n"})"},
           {R"(["n","r"])", R"({"expected_revision":"r","notification_id":"n"})"},
           {R"(["n"])", nullptr, "invalid length 1, expected struct NotificationGetRequest with 2 elements"},
           {R"({"notification_id":"n","memo_id":"m"})", nullptr,
@@ -51,14 +52,15 @@ TEST(NotificationRequests, GetAndList) {
           {"{}", kEmpty},
           {R"({"kind":null,"memo_id":null,"limit":null,"cursor":null})", kEmpty},
           {R"({"kind":"memo"})", R"({"cursor":null,"kind":"memo","limit":null,"memo_id":null,"unread_only":false})"},
-          {R"({"kind":{"memo":null}})", R"({"cursor":null,"kind":"memo","limit":null,"memo_id":null,"unread_only":false})"},
+          {R"({"kind":{"memo":null}})",
+           R"({"cursor":null,"kind":"memo","limit":null,"memo_id":null,"unread_only":false})"},
           // The inbox, not the decoder, bounds the page size.
           {R"({"limit":0})", R"({"cursor":null,"kind":null,"limit":0,"memo_id":null,"unread_only":false})"},
           {R"({"limit":500,"unread_only":true})",
            R"({"cursor":null,"kind":null,"limit":500,"memo_id":null,"unread_only":true})"},
           {R"({"unread_only":null})", nullptr, "invalid type: null, expected a boolean", "unread_only"},
-          {R"({"kind":"Memo"})", nullptr, "unknown variant `Memo`, expected one of `memo`, `draft`, `reminder`, `agent`",
-           "kind"},
+          {R"({"kind":"Memo"})", nullptr,
+           "unknown variant `Memo`, expected one of `memo`, `draft`, `reminder`, `agent`", "kind"},
           {R"({"kind":{"memo":1}})", nullptr, "invalid type: integer `1`, expected unit", "kind.memo"},
           {R"({"kind":{"memo":null,"draft":null}})", nullptr, "invalid value: map, expected map with a single key",
            "kind"},

@@ -6,16 +6,6 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-OperationSpec recovery_spec(std::string_view id, std::string_view description, Effect effect, ResultKind result) {
-  const bool writes = effect == Effect::Write;
-  return OperationSpec{id,     description, "recovery", effect, result, ResourceKind::Recovery, MemoCitationEffect::None,
-                       writes, writes};
-}
-
-}  // namespace
-
 std::vector<OperationDescriptor> build_recovery_operations() {
   constexpr std::string_view kList =
       "List retained human editor drafts for one live memo, with complete metadata and snapshot-bound pages. There "
@@ -40,21 +30,27 @@ std::vector<OperationDescriptor> build_recovery_operations() {
       "not overwrite saved Markdown or discard the original copy. Requires fresh editor/draft/repository versions "
       "and the copy revision. Session-scoped receipts expire when that editor closes or restarts.";
 
+  const auto recovery_spec = [](std::string_view id, std::string_view description, Effect effect, ResultKind result) {
+    return uncited_operation(id, description, "recovery", effect, result, ResourceKind::Recovery);
+  };
   // Continuing writes the owner's live editor draft and answers with the editor's own result.
-  OperationSpec continue_spec = recovery_spec("recovery.continue", kContinue, Effect::Write, ResultKind::EditorOperation);
+  OperationSpec continue_spec =
+      recovery_spec("recovery.continue", kContinue, Effect::Write, ResultKind::EditorOperation);
   continue_spec.target = "editor_draft";
   continue_spec.result_resource_kind = ResourceKind::EditorSession;
   continue_spec.memo_citation_effect = MemoCitationEffect::Edited;
 
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(5);
-  descriptors.push_back(describe_operation(recovery_spec("recovery.list", kList, Effect::Read, ResultKind::RecoveryPage),
-                                           request_contract<RecoveryListRequest>(), result_contract<RecoveryPage>()));
+  descriptors.push_back(
+      describe_operation(recovery_spec("recovery.list", kList, Effect::Read, ResultKind::RecoveryPage),
+                         request_contract<RecoveryListRequest>(), result_contract<RecoveryPage>()));
   descriptors.push_back(describe_operation(recovery_spec("recovery.get", kGet, Effect::Read, ResultKind::Recovery),
                                            request_contract<RecoveryGetRequest>(),
                                            result_contract<RetainedDraftSnapshot>()));
-  descriptors.push_back(describe_operation(recovery_spec("recovery.read", kRead, Effect::Read, ResultKind::RecoveryText),
-                                           request_contract<RecoveryReadRequest>(), result_contract<RecoveryText>()));
+  descriptors.push_back(
+      describe_operation(recovery_spec("recovery.read", kRead, Effect::Read, ResultKind::RecoveryText),
+                         request_contract<RecoveryReadRequest>(), result_contract<RecoveryText>()));
   descriptors.push_back(
       describe_operation(recovery_spec("recovery.discard", kDiscard, Effect::Write, ResultKind::RecoveryDiscard),
                          request_contract<RecoveryDiscardRequest>(), result_contract<RecoveryDiscardResult>()));

@@ -14,19 +14,19 @@ TEST(RecoveryOperations, FiveDescriptorsInBuildOrder) {
   const auto none = MemoCitationEffect::None;
   const auto recovery = ResourceKind::Recovery;
   test_support::expect_descriptor_cases(
-      ops, {
-               {"recovery.list", "recovery", Effect::Read, ResultKind::RecoveryPage, recovery, none, false, false, 0,
-                "RecoveryListRequest", "RecoveryPage"},
-               {"recovery.get", "recovery", Effect::Read, ResultKind::Recovery, recovery, none, false, false, 0,
-                "RecoveryGetRequest", "RetainedDraftSnapshot"},
-               {"recovery.read", "recovery", Effect::Read, ResultKind::RecoveryText, recovery, none, false, false, 0,
-                "RecoveryReadRequest", "RecoveryText"},
-               {"recovery.discard", "recovery", Effect::Write, ResultKind::RecoveryDiscard, recovery, none, true, true,
-                1, "RecoveryDiscardRequest", "RecoveryDiscardResult"},
-               {"recovery.continue", "editor_draft", Effect::Write, ResultKind::EditorOperation,
-                ResourceKind::EditorSession, MemoCitationEffect::Edited, true, true, 3, "RecoveryContinueRequest",
-                "EditorOperationResult"},
-           });
+      ops,
+      {
+          {"recovery.list", "recovery", Effect::Read, ResultKind::RecoveryPage, recovery, none, false, false, 0,
+           "RecoveryListRequest", "RecoveryPage"},
+          {"recovery.get", "recovery", Effect::Read, ResultKind::Recovery, recovery, none, false, false, 0,
+           "RecoveryGetRequest", "RetainedDraftSnapshot"},
+          {"recovery.read", "recovery", Effect::Read, ResultKind::RecoveryText, recovery, none, false, false, 0,
+           "RecoveryReadRequest", "RecoveryText"},
+          {"recovery.discard", "recovery", Effect::Write, ResultKind::RecoveryDiscard, recovery, none, true, true, 1,
+           "RecoveryDiscardRequest", "RecoveryDiscardResult"},
+          {"recovery.continue", "editor_draft", Effect::Write, ResultKind::EditorOperation, ResourceKind::EditorSession,
+           MemoCitationEffect::Edited, true, true, 3, "RecoveryContinueRequest", "EditorOperationResult"},
+      });
   const std::size_t lengths[] = {228, 211, 233, 235, 600};
   for (std::size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(ops[i].description.size(), lengths[i]) << ops[i].id;
   EXPECT_EQ(ops[3].preconditions[0].owner_path, "/memo_id");

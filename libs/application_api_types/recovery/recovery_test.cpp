@@ -72,7 +72,8 @@ TEST(RecoveryRequests, DiscardAndContinue) {
   expect_normaliser_cases(
       &normalise_request<RecoveryDiscardRequest>,
       {
-          {R"(["m","c","r","k"])", R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m","recovery_id":"c"})"},
+          {R"(["m","c","r","k"])",
+           R"({"expected_revision":"r","idempotency_key":"k","memo_id":"m","recovery_id":"c"})"},
           {R"({"memo_id":"m","recovery_id":"c"})", nullptr, "missing field `expected_revision`"},
           {R"(["m","c"])", nullptr, "invalid length 2, expected struct RecoveryDiscardRequest with 4 elements"},
       });
@@ -109,7 +110,8 @@ TEST(RecoverySchemas, RequiredLists) {
       {json::root_schema<RecoveryReadRequest>(), R"(["memo_id","recovery_id","expected_revision"])"},
       {json::root_schema<RecoveryPage>(), R"(["items"])"},
       {json::root_schema<RecoveryText>(), R"(["recovery","markdown","offset"])"},
-      {json::root_schema<RecoveryDiscardRequest>(), R"(["memo_id","recovery_id","expected_revision","idempotency_key"])"},
+      {json::root_schema<RecoveryDiscardRequest>(),
+       R"(["memo_id","recovery_id","expected_revision","idempotency_key"])"},
       {json::root_schema<RecoveryDiscardResult>(), R"(["operation_id","status","memo_id","recovery_id"])"},
       {json::root_schema<RecoveryContinueRequest>(),
        R"(["target","recovery_id","expected_recovery_revision","idempotency_key"])"},

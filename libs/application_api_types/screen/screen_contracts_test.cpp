@@ -45,7 +45,8 @@ TEST(ScreenRequests, DocumentAndCapture) {
       {
           {"{}", R"({"document_scope_id":null,"expected_revision":null,"length":null,"offset":0,"view_id":null})"},
           // The handler, not the reader, bounds the page: 0 and 262145 read.
-          {R"({"length":0})", R"({"document_scope_id":null,"expected_revision":null,"length":0,"offset":0,"view_id":null})"},
+          {R"({"length":0})",
+           R"({"document_scope_id":null,"expected_revision":null,"length":0,"offset":0,"view_id":null})"},
           {R"({"document_scope_id":"d","expected_revision":"r","length":262145})",
            R"({"document_scope_id":"d","expected_revision":"r","length":262145,"offset":0,"view_id":null})"},
           {R"({"offset":-1})", nullptr, "invalid value: integer `-1`, expected usize", "offset"},

@@ -5,16 +5,6 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-// The screen operations only observe a mounted view.
-OperationSpec screen_read_spec(std::string_view id, std::string_view description, ResultKind result) {
-  return OperationSpec{id,     description, "view_scope", Effect::Read, result, ResourceKind::ViewScope,
-                       MemoCitationEffect::None, false, false};
-}
-
-}  // namespace
-
 std::vector<OperationDescriptor> build_screen_operations() {
   constexpr std::string_view kContext =
       "Observe compact live application/document identity, title, layer, dirty/read-only state and selection "
@@ -35,6 +25,10 @@ std::vector<OperationDescriptor> build_screen_operations() {
       "returns image content plus metadata; CLI can save the complete PNG. The private image artifact expires with "
       "the eligible view, grant or application session and can be read with exports.get.";
 
+  // The screen operations only observe a mounted view.
+  const auto screen_read_spec = [](std::string_view id, std::string_view description, ResultKind result) {
+    return uncited_operation(id, description, "view_scope", Effect::Read, result, ResourceKind::ViewScope);
+  };
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(3);
   descriptors.push_back(describe_operation(screen_read_spec("app.context", kContext, ResultKind::AppContext),

@@ -37,9 +37,8 @@ const json::RecordSpec& describe(const DocumentSearchResultsAction*) {
 }
 
 const json::RecordSpec& describe(const ActivityAction*) {
-  static const auto spec = json::record<ActivityAction>("ActivityAction", json::closed)
-                               .field<&ActivityAction::section>("section")
-                               .build();
+  static const auto spec =
+      json::record<ActivityAction>("ActivityAction", json::closed).field<&ActivityAction::section>("section").build();
   return spec;
 }
 
@@ -65,9 +64,8 @@ const json::RecordSpec& describe(const TextLayerAction*) {
 }
 
 const json::RecordSpec& describe(const MenuAction*) {
-  static const auto spec = json::record<MenuAction>("MenuAction", json::closed)
-                               .field<&MenuAction::open>("open")
-                               .build();
+  static const auto spec =
+      json::record<MenuAction>("MenuAction", json::closed).field<&MenuAction::open>("open").build();
   return spec;
 }
 
@@ -94,16 +92,14 @@ const json::RecordSpec& describe(const InboxPeriodAction*) {
 }
 
 const json::RecordSpec& describe(const InboxDateAction*) {
-  static const auto spec = json::record<InboxDateAction>("InboxDateAction", json::closed)
-                               .field<&InboxDateAction::date>("date")
-                               .build();
+  static const auto spec =
+      json::record<InboxDateAction>("InboxDateAction", json::closed).field<&InboxDateAction::date>("date").build();
   return spec;
 }
 
 const json::RecordSpec& describe(const SearchAction*) {
-  static const auto spec = json::record<SearchAction>("SearchAction", json::closed)
-                               .field<&SearchAction::query>("query")
-                               .build();
+  static const auto spec =
+      json::record<SearchAction>("SearchAction", json::closed).field<&SearchAction::query>("query").build();
   return spec;
 }
 
@@ -130,9 +126,8 @@ const json::RecordSpec& describe(const DateFilterAction*) {
 }
 
 const json::RecordSpec& describe(const PeriodAction*) {
-  static const auto spec = json::record<PeriodAction>("PeriodAction", json::closed)
-                               .field<&PeriodAction::period>("period")
-                               .build();
+  static const auto spec =
+      json::record<PeriodAction>("PeriodAction", json::closed).field<&PeriodAction::period>("period").build();
   return spec;
 }
 
@@ -151,15 +146,13 @@ const json::RecordSpec& describe(const CompletionAction*) {
 }
 
 const json::RecordSpec& describe(const ResetAction*) {
-  static const auto spec = json::record<ResetAction>("ResetAction", json::open)
-                               .build();
+  static const auto spec = json::record<ResetAction>("ResetAction", json::open).build();
   return spec;
 }
 
 const json::RecordSpec& describe(const SortAction*) {
-  static const auto spec = json::record<SortAction>("SortAction", json::closed)
-                               .field<&SortAction::sort>("sort")
-                               .build();
+  static const auto spec =
+      json::record<SortAction>("SortAction", json::closed).field<&SortAction::sort>("sort").build();
   return spec;
 }
 
@@ -194,52 +187,51 @@ const json::RecordSpec& describe(const SectionOrderAction*) {
 }
 
 const json::RecordSpec& describe(const ExpandAction*) {
-  static const auto spec = json::record<ExpandAction>("ExpandAction", json::closed)
-                               .field<&ExpandAction::open>("open")
-                               .build();
+  static const auto spec =
+      json::record<ExpandAction>("ExpandAction", json::closed).field<&ExpandAction::open>("open").build();
   return spec;
 }
 
 const json::RecordSpec& describe(const RevealAction*) {
-  static const auto spec = json::record<RevealAction>("RevealAction", json::closed)
-                               .field<&RevealAction::item>("item")
-                               .build();
+  static const auto spec =
+      json::record<RevealAction>("RevealAction", json::closed).field<&RevealAction::item>("item").build();
   return spec;
 }
 
 const json::TaggedSpec& describe(const ViewAction*) {
-  static const auto spec = json::tagged<ViewAction>("ViewAction", "kind", json::closed,
-                                                    {
-                                                        json::alternative<DocumentSearchModeAction>("document_search_mode"),
-                                                        json::alternative<DocumentSearchStepAction>("document_search_step"),
-                                                        json::alternative<DocumentSearchPickAction>("document_search_pick"),
-                                                        json::alternative<DocumentSearchResultsAction>("document_search_results"),
-                                                        json::alternative<ActivityAction>("activity"),
-                                                        json::alternative<DocumentSidebarAction>("document_sidebar"),
-                                                        json::alternative<DocumentPanelAction>("document_panel"),
-                                                        json::alternative<TextLayerAction>("text_layer"),
-                                                        json::alternative<MenuAction>("menu"),
-                                                        json::alternative<HistoryMatchAction>("history_match"),
-                                                        json::alternative<AttachmentSelectionAction>("attachment_selection"),
-                                                        json::alternative<InboxPeriodAction>("inbox_period"),
-                                                        json::alternative<InboxDateAction>("inbox_date"),
-                                                        json::alternative<SearchAction>("search"),
-                                                        json::alternative<LabelsAction>("labels"),
-                                                        json::alternative<SharedFolderScopeAction>("shared_folder_scope"),
-                                                        json::alternative<DateFilterAction>("date_filter"),
-                                                        json::alternative<PeriodAction>("period"),
-                                                        json::alternative<ShiftPeriodAction>("shift_period"),
-                                                        json::alternative<CompletionAction>("completion"),
-                                                        json::alternative<ResetAction>("reset"),
-                                                        json::alternative<SortAction>("sort"),
-                                                        json::alternative<DirectionAction>("direction"),
-                                                        json::alternative<ScheduleKindAction>("schedule_kind"),
-                                                        json::alternative<PinFolderAction>("pin_folder"),
-                                                        json::alternative<SectionOrderAction>("section_order"),
-                                                        json::alternative<ExpandAction>("expand"),
-                                                        json::alternative<RevealAction>("reveal"),
-                                                    })
-                               .api_module(kViewActionsModule);
+  static const auto spec =
+      json::tagged<ViewAction>("ViewAction", "kind", json::closed,
+                               {
+                                   json::alternative<DocumentSearchModeAction>("document_search_mode"),
+                                   json::alternative<DocumentSearchStepAction>("document_search_step"),
+                                   json::alternative<DocumentSearchPickAction>("document_search_pick"),
+                                   json::alternative<DocumentSearchResultsAction>("document_search_results"),
+                                   json::alternative<ActivityAction>("activity"),
+                                   json::alternative<DocumentSidebarAction>("document_sidebar"),
+                                   json::alternative<DocumentPanelAction>("document_panel"),
+                                   json::alternative<TextLayerAction>("text_layer"),
+                                   json::alternative<MenuAction>("menu"),
+                                   json::alternative<HistoryMatchAction>("history_match"),
+                                   json::alternative<AttachmentSelectionAction>("attachment_selection"),
+                                   json::alternative<InboxPeriodAction>("inbox_period"),
+                                   json::alternative<InboxDateAction>("inbox_date"),
+                                   json::alternative<SearchAction>("search"),
+                                   json::alternative<LabelsAction>("labels"),
+                                   json::alternative<SharedFolderScopeAction>("shared_folder_scope"),
+                                   json::alternative<DateFilterAction>("date_filter"),
+                                   json::alternative<PeriodAction>("period"),
+                                   json::alternative<ShiftPeriodAction>("shift_period"),
+                                   json::alternative<CompletionAction>("completion"),
+                                   json::alternative<ResetAction>("reset"),
+                                   json::alternative<SortAction>("sort"),
+                                   json::alternative<DirectionAction>("direction"),
+                                   json::alternative<ScheduleKindAction>("schedule_kind"),
+                                   json::alternative<PinFolderAction>("pin_folder"),
+                                   json::alternative<SectionOrderAction>("section_order"),
+                                   json::alternative<ExpandAction>("expand"),
+                                   json::alternative<RevealAction>("reveal"),
+                               })
+          .api_module(kViewActionsModule);
   return spec;
 }
 

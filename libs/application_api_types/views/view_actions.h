@@ -162,34 +162,13 @@ struct RevealAction {
 const core::json::RecordSpec& describe(const RevealAction*);
 
 // Tagged by "kind"; the 28 kinds in declaration order.
-using ViewAction = std::variant<DocumentSearchModeAction,
-                                DocumentSearchStepAction,
-                                DocumentSearchPickAction,
-                                DocumentSearchResultsAction,
-                                ActivityAction,
-                                DocumentSidebarAction,
-                                DocumentPanelAction,
-                                TextLayerAction,
-                                MenuAction,
-                                HistoryMatchAction,
-                                AttachmentSelectionAction,
-                                InboxPeriodAction,
-                                InboxDateAction,
-                                SearchAction,
-                                LabelsAction,
-                                SharedFolderScopeAction,
-                                DateFilterAction,
-                                PeriodAction,
-                                ShiftPeriodAction,
-                                CompletionAction,
-                                ResetAction,
-                                SortAction,
-                                DirectionAction,
-                                ScheduleKindAction,
-                                PinFolderAction,
-                                SectionOrderAction,
-                                ExpandAction,
-                                RevealAction>;
+using ViewAction =
+    std::variant<DocumentSearchModeAction, DocumentSearchStepAction, DocumentSearchPickAction,
+                 DocumentSearchResultsAction, ActivityAction, DocumentSidebarAction, DocumentPanelAction,
+                 TextLayerAction, MenuAction, HistoryMatchAction, AttachmentSelectionAction, InboxPeriodAction,
+                 InboxDateAction, SearchAction, LabelsAction, SharedFolderScopeAction, DateFilterAction, PeriodAction,
+                 ShiftPeriodAction, CompletionAction, ResetAction, SortAction, DirectionAction, ScheduleKindAction,
+                 PinFolderAction, SectionOrderAction, ExpandAction, RevealAction>;
 const core::json::TaggedSpec& describe(const ViewAction*);
 
 // The arguments of views.update.

@@ -25,12 +25,13 @@ std::string canonical_with(const std::string& action) {
 
 // The unknown-kind text lists all 28 kinds; the argument error carries its first 256 characters.
 const std::string kUnknownSort =
-    std::string("unknown variant `Sort`, expected one of `document_search_mode`, `document_search_step`, "
-                "`document_search_pick`, `document_search_results`, `activity`, `document_sidebar`, "
-                "`document_panel`, `text_layer`, `menu`, `history_match`, `attachment_selection`, `inbox_period`, "
-                "`inbox_date`, `search`, `labels`, `shared_folder_scope`, `date_filter`, `period`, `shift_period`, "
-                "`completion`, `reset`, `sort`, `direction`, `schedule_kind`, `pin_folder`, `section_order`, "
-                "`expand`, `reveal`")
+    std::string(
+        "unknown variant `Sort`, expected one of `document_search_mode`, `document_search_step`, "
+        "`document_search_pick`, `document_search_results`, `activity`, `document_sidebar`, "
+        "`document_panel`, `text_layer`, `menu`, `history_match`, `attachment_selection`, `inbox_period`, "
+        "`inbox_date`, `search`, `labels`, `shared_folder_scope`, `date_filter`, `period`, `shift_period`, "
+        "`completion`, `reset`, `sort`, `direction`, `schedule_kind`, `pin_folder`, `section_order`, "
+        "`expand`, `reveal`")
         .substr(0, 256);
 
 struct ActionCase {
@@ -54,7 +55,8 @@ void expect_action_cases(const std::vector<ActionCase>& cases) {
       rows.push_back({request, texts.back().c_str()});
     }
   }
-  for (const test_support::NormaliserCase& row : rows) expect_normaliser_cases(&normalise_request<ViewUpdateRequest>, {row});
+  for (const test_support::NormaliserCase& row : rows)
+    expect_normaliser_cases(&normalise_request<ViewUpdateRequest>, {row});
 }
 
 TEST(ViewActions, AcceptedAndCanonical) {
@@ -83,9 +85,7 @@ TEST(ViewActions, AcceptedAndCanonical) {
 TEST(ViewActions, Refused) {
   expect_action_cases({
       {R"({"kind":"sort","sort":"name","extra":1})", "", "unknown field `extra`, expected `sort`"},
-      {R"({"kind":"Sort","sort":"name"})", "",
-       kUnknownSort.c_str(),
-       "action.kind"},
+      {R"({"kind":"Sort","sort":"name"})", "", kUnknownSort.c_str(), "action.kind"},
       {R"({"kind":7})", "", "invalid type: integer `7`, expected variant identifier", "action.kind"},
       {R"({"sort":"name"})", "", "missing field `kind`"},
       {"[]", "", "missing field `kind`"},
@@ -99,7 +99,8 @@ TEST(ViewActions, Refused) {
        "invalid length 1, expected struct variant ViewAction::AttachmentSelection with 2 elements"},
       {R"(["attachment_selection",["a1"],true,1])", "", "invalid length 3, expected 2 elements in sequence"},
       {R"(["menu",true,1])", "", "invalid length 2, expected 1 element in sequence"},
-      {R"({"kind":"reveal","item":{"kind":"memo","folder_id":"f1"}})", "", "unknown field `folder_id`, expected `memo_id`"},
+      {R"({"kind":"reveal","item":{"kind":"memo","folder_id":"f1"}})", "",
+       "unknown field `folder_id`, expected `memo_id`"},
       {R"({"kind":"reveal","item":{"kind":"file","file_id":"f1"}})", "",
        "unknown variant `file`, expected `memo` or `folder`"},
       {R"({"kind":"reveal","item":5})", "", "invalid type: integer `5`, expected internally tagged enum FolderItem"},
@@ -112,7 +113,8 @@ TEST(ViewActions, RequestShape) {
       &normalise_request<ViewUpdateRequest>,
       {
           {(R"(["s","r",)" + sort + R"(,"k"])").c_str(), canonical_with(sort).c_str()},
-          {(R"(["s","r",)" + sort + R"(,"k",1])").c_str(), nullptr, "invalid length 5, expected fewer elements in array"},
+          {(R"(["s","r",)" + sort + R"(,"k",1])").c_str(), nullptr,
+           "invalid length 5, expected fewer elements in array"},
           {R"(["s","r"])", nullptr, "invalid length 2, expected struct ViewUpdateRequest with 4 elements"},
           {R"({"expected_revision":"r","idempotency_key":"k"})", nullptr, "missing field `scope_id`"},
           {(R"({"scope_id":"s","expected_revision":null,"action":)" + sort + R"(,"idempotency_key":"k"})").c_str(),
@@ -120,9 +122,7 @@ TEST(ViewActions, RequestShape) {
           // "aaa" sorts before "action": the unknown member is met first.
           {R"({"scope_id":"s","expected_revision":"r","aaa":1,"action":5,"idempotency_key":"k"})", nullptr,
            "unknown field `aaa`, expected one of `scope_id`, `expected_revision`, `action`, `idempotency_key`", "aaa"},
-          {(R"(["s","r",["Sort"],"k"])"), nullptr,
-           kUnknownSort.c_str(),
-           "[2][0]"},
+          {(R"(["s","r",["Sort"],"k"])"), nullptr, kUnknownSort.c_str(), "[2][0]"},
           {"null", nullptr, "invalid type: null, expected struct ViewUpdateRequest"},
       });
   // The unknown-kind text is cut at 256 characters: a one-character kind breaks off inside `inbox_period`.
@@ -147,7 +147,8 @@ TEST(ViewActions, Schema) {
             *json::parse(R"({"anyOf":[{"$ref":"#/$defs/ViewScheduleKind"},{"type":"null"}]})"));
   EXPECT_EQ(kinds[20], *json::parse(R"({"type":"object","additionalProperties":false,)"
                                     R"("properties":{"kind":{"type":"string","const":"reset"}},"required":["kind"]})"));
-  EXPECT_EQ(kinds[25]["properties"]["items"], *json::parse(R"({"type":"array","items":{"$ref":"#/$defs/FolderItem"}})"));
+  EXPECT_EQ(kinds[25]["properties"]["items"],
+            *json::parse(R"({"type":"array","items":{"$ref":"#/$defs/FolderItem"}})"));
   EXPECT_EQ(kinds[2]["properties"]["index"], *json::parse(R"({"type":"integer","format":"uint","minimum":0})"));
 }
 

@@ -6,17 +6,6 @@
 
 namespace quillet::application_api_types {
 
-namespace {
-
-// Every view operation addresses a mounted view scope; the writes bind its id and observed revision.
-OperationSpec view_spec(std::string_view id, std::string_view description, Effect effect, ResultKind result) {
-  const bool writes = effect == Effect::Write;
-  return OperationSpec{id,     description, "view_scope", effect, result, ResourceKind::ViewScope, MemoCitationEffect::None,
-                       writes, writes};
-}
-
-}  // namespace
-
 std::vector<OperationDescriptor> build_view_operations() {
   constexpr std::string_view kOpen =
       "Open an actual live memo, plan instance, observed notification or presented history choice, or go "
@@ -37,11 +26,15 @@ std::vector<OperationDescriptor> build_view_operations() {
       "existing preference persistence/search may finish separately. Original outcome remains recoverable until this "
       "scope closes/reloads; never replay after session loss.";
 
+  // Every view operation addresses a mounted view scope; the writes bind its id and observed revision.
+  const auto view_spec = [](std::string_view id, std::string_view description, Effect effect, ResultKind result) {
+    return uncited_operation(id, description, "view_scope", effect, result, ResourceKind::ViewScope);
+  };
   std::vector<OperationDescriptor> descriptors;
   descriptors.reserve(4);
-  descriptors.push_back(describe_operation(view_spec("navigation.open", kOpen, Effect::Write, ResultKind::ViewOperation),
-                                           request_contract<NavigationOpenRequest>(),
-                                           result_contract<ViewOperationResult>()));
+  descriptors.push_back(
+      describe_operation(view_spec("navigation.open", kOpen, Effect::Write, ResultKind::ViewOperation),
+                         request_contract<NavigationOpenRequest>(), result_contract<ViewOperationResult>()));
   descriptors.push_back(describe_operation(view_spec("views.list", kList, Effect::Read, ResultKind::Views),
                                            request_contract<ViewsListRequest>(), result_contract<ViewsPage>()));
   descriptors.push_back(describe_operation(view_spec("views.get", kGet, Effect::Read, ResultKind::View),

@@ -14,9 +14,7 @@ namespace {
 namespace json = core::json;
 
 // The option values are read from a view action's members, as they arrive inside a views.update request.
-std::string direction_action(const std::string& value) {
-  return R"({"kind":"direction","direction":)" + value + "}";
-}
+std::string direction_action(const std::string& value) { return R"({"kind":"direction","direction":)" + value + "}"; }
 
 TEST(ViewOptions, NamesRoundTrip) {
   test_support::expect_names_round_trip<ViewSort>();
@@ -99,16 +97,17 @@ TEST(ViewOptions, PeriodAndSharedFolderScope) {
 TEST(ViewOptions, Schemas) {
   const json::Json schema = json::root_schema<ViewUpdateRequest>();
   const json::Json& defs = schema["$defs"];
-  EXPECT_EQ(defs["ViewSort"], *json::parse(R"({"type":"string","enum":["custom","name","created","reminder","agent"]})"));
+  EXPECT_EQ(defs["ViewSort"],
+            *json::parse(R"({"type":"string","enum":["custom","name","created","reminder","agent"]})"));
   EXPECT_EQ(defs["ActivitySection"]["enum"].size(), 6u);
   EXPECT_EQ(defs["ViewPeriod"]["required"], *json::parse(R"(["mode","anchor","custom_start","custom_end"])"));
   EXPECT_EQ(defs["ViewPeriod"]["properties"]["anchor"],
             *json::parse(R"({"type":"string","description":"Local YYYY-MM-DD, matching the visible date input."})"));
   EXPECT_EQ(defs["ViewPeriod"]["properties"]["mode"], *json::parse(R"({"$ref":"#/$defs/ViewPeriodMode"})"));
-  for (const char* name : {"DocumentSearchMode", "ViewMatchStep", "ActivitySection", "DocumentPanel", "TextLayer",
-                           "InboxPeriod", "SharedFolderScope", "ViewPeriod", "ViewPeriodMode", "ViewPeriodStep",
-                           "ViewCompletion", "ViewSort", "ViewDirection", "ViewScheduleKind", "ViewSection",
-                           "FolderItem"}) {
+  for (const char* name :
+       {"DocumentSearchMode", "ViewMatchStep", "ActivitySection", "DocumentPanel", "TextLayer", "InboxPeriod",
+        "SharedFolderScope", "ViewPeriod", "ViewPeriodMode", "ViewPeriodStep", "ViewCompletion", "ViewSort",
+        "ViewDirection", "ViewScheduleKind", "ViewSection", "FolderItem"}) {
     EXPECT_TRUE(defs.contains(name)) << name;
   }
 }

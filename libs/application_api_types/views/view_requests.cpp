@@ -90,8 +90,9 @@ const json::TaggedSpec& describe(const NavigationTarget*) {
   static const auto spec =
       json::tagged<NavigationTarget>(
           "NavigationTarget", "kind", json::closed,
-          {json::alternative<NavigationReportTarget>("report"), json::alternative<NavigationSelectionTarget>("selection"),
-           json::alternative<NavigationMemoTarget>("memo"), json::alternative<NavigationNotificationTarget>("notification"),
+          {json::alternative<NavigationReportTarget>("report"),
+           json::alternative<NavigationSelectionTarget>("selection"), json::alternative<NavigationMemoTarget>("memo"),
+           json::alternative<NavigationNotificationTarget>("notification"),
            json::alternative<NavigationHistoryTarget>("history"), json::alternative<NavigationBackTarget>("back"),
            json::alternative<NavigationForwardTarget>("forward"), json::alternative<NavigationCloseTarget>("close")})
           .api_module(kViewRequestsModule);
@@ -104,14 +105,14 @@ const json::RecordSpec& describe(const NavigationOpenRequest*) {
       json::record<R>("NavigationOpenRequest", json::closed)
           .api_module(kViewRequestsModule)
           .field<&R::scope_id>(
-              "scope_id",
-              json::doc("Discover scopes with views.list and choose an item whose screen is navigation.\n"
-                        "Refresh it with views.get immediately before this operation and bind\n"
-                        "/scope/scope_id; returned state.kind must be \"navigation\".\n"
-                        "app.context.scope is an application context scope instead."))
+              "scope_id", json::doc("Discover scopes with views.list and choose an item whose screen is navigation.\n"
+                                    "Refresh it with views.get immediately before this operation and bind\n"
+                                    "/scope/scope_id; returned state.kind must be \"navigation\".\n"
+                                    "app.context.scope is an application context scope instead."))
           .field<&R::expected_revision>(
-              "expected_revision", json::doc("Bind /scope/revision from that same fresh views.get in the current flow.\n"
-                                             "Earlier UI actions can invalidate an old view revision."))
+              "expected_revision",
+              json::doc("Bind /scope/revision from that same fresh views.get in the current flow.\n"
+                        "Earlier UI actions can invalidate an old view revision."))
           .field<&R::target>("target")
           .field<&R::idempotency_key>("idempotency_key")
           .build();

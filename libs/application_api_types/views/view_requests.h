@@ -47,7 +47,7 @@ struct NavigationSelectionTarget {
 const core::json::RecordSpec& describe(const NavigationSelectionTarget*);
 struct NavigationMemoTarget {
   std::string memo_id;
-  std::optional<std::string> plan_id;        // with `instance_date`: one instance of a plan of the memo
+  std::optional<std::string> plan_id;  // with `instance_date`: one instance of a plan of the memo
   std::optional<std::string> instance_date;
   bool operator==(const NavigationMemoTarget&) const = default;
 };
@@ -76,8 +76,9 @@ struct NavigationCloseTarget {
 };
 const core::json::RecordSpec& describe(const NavigationCloseTarget*);
 
-using NavigationTarget = std::variant<NavigationReportTarget, NavigationSelectionTarget, NavigationMemoTarget, NavigationNotificationTarget, NavigationHistoryTarget,
-                                      NavigationBackTarget, NavigationForwardTarget, NavigationCloseTarget>;
+using NavigationTarget =
+    std::variant<NavigationReportTarget, NavigationSelectionTarget, NavigationMemoTarget, NavigationNotificationTarget,
+                 NavigationHistoryTarget, NavigationBackTarget, NavigationForwardTarget, NavigationCloseTarget>;
 const core::json::TaggedSpec& describe(const NavigationTarget*);
 
 // The arguments of navigation.open.

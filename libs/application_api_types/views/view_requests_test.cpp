@@ -24,26 +24,26 @@ std::string opened(const std::string& target) {
 }
 
 TEST(ViewRequests, ListAndGet) {
-  expect_normaliser_cases(&normalise_request<ViewsListRequest>,
-                          {
-                              {"{}", R"({"cursor":null,"limit":null})"},
-                              {R"({"limit":0})", R"({"cursor":null,"limit":0})"},
-                              {R"({"limit":-1})", nullptr, "invalid value: integer `-1`, expected usize", "limit"},
-                              {R"({"limit":2.5})", nullptr, "invalid type: floating point `2.5`, expected usize", "limit"},
-                              {"null", nullptr, "invalid type: null, expected struct ViewsListRequest"},
-                              {R"({"page":1})", nullptr, "unknown field `page`, expected `cursor` or `limit`", "page"},
-                          });
   expect_normaliser_cases(
-      &normalise_request<ViewGetRequest>,
+      &normalise_request<ViewsListRequest>,
       {
-          {R"({"scope_id":"s"})", R"({"expected_revision":null,"scope_id":"s"})"},
-          {R"(["s",null])", R"({"expected_revision":null,"scope_id":"s"})"},
-          {R"(["s"])", nullptr, "invalid length 1, expected struct ViewGetRequest with 2 elements"},
-          {R"({"expected_revision":"r"})", nullptr, "missing field `scope_id`"},
-          {R"({"scope_id":"s","extra":1})", nullptr, "unknown field `extra`, expected `scope_id` or `expected_revision`",
-           "extra"},
-          {R"("s")", nullptr, "invalid type: string \"s\", expected struct ViewGetRequest"},
+          {"{}", R"({"cursor":null,"limit":null})"},
+          {R"({"limit":0})", R"({"cursor":null,"limit":0})"},
+          {R"({"limit":-1})", nullptr, "invalid value: integer `-1`, expected usize", "limit"},
+          {R"({"limit":2.5})", nullptr, "invalid type: floating point `2.5`, expected usize", "limit"},
+          {"null", nullptr, "invalid type: null, expected struct ViewsListRequest"},
+          {R"({"page":1})", nullptr, "unknown field `page`, expected `cursor` or `limit`", "page"},
       });
+  expect_normaliser_cases(&normalise_request<ViewGetRequest>,
+                          {
+                              {R"({"scope_id":"s"})", R"({"expected_revision":null,"scope_id":"s"})"},
+                              {R"(["s",null])", R"({"expected_revision":null,"scope_id":"s"})"},
+                              {R"(["s"])", nullptr, "invalid length 1, expected struct ViewGetRequest with 2 elements"},
+                              {R"({"expected_revision":"r"})", nullptr, "missing field `scope_id`"},
+                              {R"({"scope_id":"s","extra":1})", nullptr,
+                               "unknown field `extra`, expected `scope_id` or `expected_revision`", "extra"},
+                              {R"("s")", nullptr, "invalid type: string \"s\", expected struct ViewGetRequest"},
+                          });
 }
 
 TEST(ViewRequests, NavigationOpen) {
@@ -53,7 +53,8 @@ TEST(ViewRequests, NavigationOpen) {
           {open_with(R"({"kind":"memo","memo_id":"m"})").c_str(),
            opened(R"({"instance_date":null,"kind":"memo","memo_id":"m","plan_id":null})").c_str()},
           {open_with(R"({"kind":"selection","memo_id":"m","selection_id":"x","expected_revision":"q"})").c_str(),
-           opened(R"({"expected_revision":"q","kind":"selection","memo_id":"m","selection_id":"x","text_layer":"source"})")
+           opened(
+               R"({"expected_revision":"q","kind":"selection","memo_id":"m","selection_id":"x","text_layer":"source"})")
                .c_str()},
           {open_with(R"({"kind":"back","extra":1})").c_str(), opened(R"({"kind":"back"})").c_str()},
           {open_with(R"(["history","c"])").c_str(), opened(R"({"choice_id":"c","kind":"history"})").c_str()},
@@ -81,7 +82,8 @@ TEST(ViewRequests, ResultsAndSchemas) {
   const ViewSummary view{"s", "v", "W", "r", ViewScreen::Navigation};
   test_support::expect_round_trip(ViewOperationResult{"o", ViewOperationStatus::AppliedToView, view});
   test_support::expect_round_trip(ViewsPage{{view}, "c"});
-  test_support::expect_round_trip(NavigationOpenRequest{"s", "r", NavigationTarget{NavigationMemoTarget{"m", "p", "d"}}, "k"});
+  test_support::expect_round_trip(
+      NavigationOpenRequest{"s", "r", NavigationTarget{NavigationMemoTarget{"m", "p", "d"}}, "k"});
   EXPECT_FALSE(json::decode_value<ViewOperationResult>(
                    *json::parse(R"({"operation_id":"o","status":"applied","scope":["s","v","W","r","navigation"]})"))
                    .has_value());

@@ -5,10 +5,11 @@ namespace quillet::application_api_types {
 namespace json = core::json;
 
 const json::UnitEnumSpec& describe(const ViewScreen*) {
-  static const auto spec = json::unit_enum<ViewScreen>("ViewScreen", {"application", "document", "attachments",
-                                                                      "memos", "reminders", "agent_schedule", "folders",
-                                                                      "navigation", "history", "notifications", "drafts"})
-                               .api_module("views");
+  static const auto spec =
+      json::unit_enum<ViewScreen>(
+          "ViewScreen", {"application", "document", "attachments", "memos", "reminders", "agent_schedule", "folders",
+                         "navigation", "history", "notifications", "drafts"})
+          .api_module("views");
   return spec;
 }
 
