@@ -21,18 +21,9 @@ using application_api_types::NotificationPrecondition;
 // "committed".
 using application_api_types::NotificationMutationResult;
 
-// The kinds of inbox item, in the order of InboxItemKind.
-enum class NotificationKind { memo, draft, reminder, agent };
-const core::json::UnitEnumSpec& describe(const NotificationKind*);
-
-struct NotificationListRequest {
-  std::optional<NotificationKind> kind;
-  std::optional<std::string> memo_id;
-  std::optional<bool> unread_only;
-  std::optional<std::uint64_t> limit;
-  std::optional<std::string> cursor;
-};
-const core::json::RecordSpec& describe(const NotificationListRequest*);
+// The kinds of inbox item (in the order of InboxItemKind) and the list request are the application API's.
+using application_api_types::NotificationKind;
+using application_api_types::NotificationListRequest;
 
 // The position of the next notification page: digests of the query and of the matching list, and an offset.
 struct NotificationCursor {
@@ -55,28 +46,8 @@ namespace quillet::panel_notifications {
 
 const core::json::UnitEnumSpec& describe(const InboxOwnerLifecycle*);
 
-// One listed inbox item of a notification page, copied from its feed item.
-struct NotificationSnapshot {
-  std::string notification_id;
-  std::string revision;
-  NotificationKind kind = NotificationKind::memo;
-  std::string memo_id;
-  std::optional<std::string> plan_id;
-  std::optional<std::string> report_id;
-  std::optional<std::string> instance_date;
-  std::string created_at;
-  bool unread = false;
-  std::string title;
-  InboxOwnerLifecycle lifecycle = InboxOwnerLifecycle::saved;
-  std::string source;
-  std::optional<std::string> error_message;
-};
-const core::json::RecordSpec& describe(const NotificationSnapshot*);
-
-struct NotificationPage {
-  std::vector<NotificationSnapshot> items;
-  std::optional<std::string> next_cursor;
-};
-const core::json::RecordSpec& describe(const NotificationPage*);
+// One listed inbox item of a notification page, copied from its feed item, and a page of them.
+using application_api_types::NotificationPage;
+using application_api_types::NotificationSnapshot;
 
 }  // namespace quillet::panel_notifications
