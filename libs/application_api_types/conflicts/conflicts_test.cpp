@@ -148,6 +148,16 @@ TEST(ConflictRequests, ListRequest) {
       });
 }
 
+TEST(ConflictRequests, ArgumentTextsAreCutAt256Characters) {
+  const std::string key(300, 'k');
+  json::Json request = json::Json::object();
+  request[key] = 1;
+  const auto refused = normalise_request<ConflictListRequest>(request);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().details["argument_error"].get<std::string>().size(), 256u);
+  EXPECT_EQ(refused.error().details["argument_path"], key.substr(0, 256));
+}
+
 TEST(ConflictRequests, GetAndReadRequests) {
   expect_normaliser_cases(
       &normalise_request<ConflictGetRequest>,
