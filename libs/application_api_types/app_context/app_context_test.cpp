@@ -30,7 +30,7 @@ TEST(AppContextRecords, RoundTripsAndWrittenForms) {
   test_support::expect_names_round_trip<AppContextState>();
   test_support::expect_names_round_trip<VisibleDocumentSource>();
 
-  // No view and no document: the optional members are null and the candidates an empty list; reading the least
+  // No view and no document: the optional members are null and the candidates an empty list; reading the smallest
   // object gives the same value.
   const AppContextSnapshot nothing{AppContextState::NoDocument, std::nullopt, std::nullopt, {}, std::nullopt};
   EXPECT_EQ(

@@ -1,6 +1,5 @@
-// The rendered state of one mounted view, in the least form that the views.get answer needs to name it: its
-// `kind` (for example "navigation") and the state's other members taken as they come. The full tagged state with
-// its per-view members is declared with the view state records; this one publishes the same "ViewState" name.
+// The rendered state of one mounted view as the views.get answer names it: its `kind` (for example "navigation"),
+// published under the name "ViewState". Reading skips the state's other members.
 #pragma once
 
 #include <string>
