@@ -39,11 +39,8 @@
 #include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
-// ==== main
-#include "application_api_types/list_selection/requests/list_selection_requests.h"
-// ==== types44
 #include "application_api_types/list_selection/list_selection.h"
-// ==== end
+#include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/notifications/notifications.h"
@@ -69,14 +66,11 @@
 #include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/retained_file_request.h"
-// ==== main
 #include "application_api_types/views/state/navigation_target.h"
 #include "application_api_types/views/state/view_operation_result.h"
 #include "application_api_types/views/state/view_state.h"
-// ==== types44
 #include "application_api_types/views/view_actions.h"
 #include "application_api_types/views/view_requests.h"
-// ==== end
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -331,13 +325,16 @@ const std::vector<RequestSamples>& request_samples() {
        {R"([[["m","r","pipeline_records"]],"i","k"])"},
        {R"({"sources":[],"expected_impact_revision":"i"})", R"([[],"i","k",1])"}},
       {"SharedFoldersRequest", {"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"}},
-      {"ListSelectionScopesRequest", {"{}", R"(["c",5])"}, {R"({"page":1})", R"({"limit":-1})"}},
+      {"ListSelectionScopesRequest",
+       {"{}", R"(["c",5])", R"({"cursor":null,"limit":null})"},
+       {R"({"page":1})", R"({"limit":-1})"}},
       {"ListSelectionGetRequest",
-       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])"},
+       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])", R"(["s",null,true,3,null])"},
        {R"({"scope_id":"s","selected_only":null})", R"({"scope_id":"s","offset":null})", "{}"}},
       {"ListSelectionChoicesRequest",
        {R"({"scope_id":"s","folder_id":"f"})"},
-       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})"}},
+       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})",
+        R"({"scope_id":"s","folder_id":"f","offset":-1})"}},
       {"ListSelectionUpdateRequest",
        {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":false},)"
@@ -346,7 +343,9 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true,)"
         R"("memo_ids":[]},"idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})"}},
+        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"Rows","row_ids":[],"checked":true},)"
+        R"("idempotency_key":"k"})"}},
       {"FolderPageRequest",
        {"{}", R"(["p",null,10,null])"},
        {R"({"limit":null})", R"({"limit":-1})", R"({"depth":1})"}},
@@ -590,23 +589,6 @@ const std::vector<RequestSamples>& request_samples() {
         R"("choice":{"kind":"delete"},"reviewed_variant_id":"p"}]})"},
        {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":"local"}})",
         R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}},"related":null})"}},
-      {"ListSelectionScopesRequest", {"{}", R"({"cursor":null,"limit":null})"}, {R"({"page":1})"}},
-      {"ListSelectionGetRequest",
-       {R"({"scope_id":"s"})", R"(["s",null,true,3,null])"},
-       {R"({"scope_id":"s","selected_only":null})", "{}"}},
-      {"ListSelectionChoicesRequest",
-       {R"({"scope_id":"s","folder_id":"f"})"},
-       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","offset":-1})"}},
-      {"ListSelectionUpdateRequest",
-       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true},)"
-        R"("idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
-        R"(["s","r",["metadata","c",false],"k"])"},
-       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"memo_ids":[],)"
-        R"("checked":true},"idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"Rows","row_ids":[],"checked":true},)"
-        R"("idempotency_key":"k"})"}},
       {"AppContextRequest",
        {"{}", R"({"metadata_groups":["folder","labels","folder"]})", "[null,null]"},
        {R"({"metadata_groups":null})", R"({"metadata_groups":[{"folder":true}]})", "[null]", R"({"page_size":1})"}},
@@ -930,7 +912,7 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
                                                                         std::nullopt, "ab", 0, 2, std::nullopt})};
   results["screen.capture"] = {json::to_value(ScreenCaptureResult{view, artifact, 640, 480, "now"})};
   results["views.list"] = {json::to_value(ViewsPage{{view}, "next"})};
-  results["views.get"] = {json::to_value(ViewSnapshot{view, ViewState{"navigation"}})};
+  results["views.get"] = {json::to_value(ViewSnapshot{view, ViewState{NavigationViewState{}}})};
   results["views.update"] = {json::to_value(ViewOperationResult{"o", ViewOperationStatus::AppliedToView, view})};
   results["navigation.open"] = results["views.update"];
   results["conflicts.resolve"] = {json::to_value(resolved), json::to_value(ConflictResolveResult{})};
@@ -991,12 +973,6 @@ const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
       request_contract<JobResultReadRequest>(),
       result_contract<JobResultRead>(),
-// ==== main
-      request_contract<NotificationMutationRequest>(),
-// ==== types44
-      request_contract<SelectionRemoveManyRequest>(),
-      request_contract<SharedFoldersRequest>(),
-// ==== end
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),
       request_contract<PresselSource>(),
@@ -1008,11 +984,6 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<RetainedFileRequest>(),
       result_contract<FolderChild>(),
       result_contract<ReferenceOccurrence>(),
-      request_contract<ListSelectionScopesRequest>(),
-      request_contract<ListSelectionGetRequest>(),
-      request_contract<ListSelectionChoicesRequest>(),
-      request_contract<ListSelectionUpdateRequest>(),
-      result_contract<ViewOperationResult>(),
       result_contract<ViewState>(),
       result_contract<NavigationTarget>(),
   };

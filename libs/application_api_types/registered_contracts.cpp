@@ -6,9 +6,9 @@
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/catalogue.h"
 #include "application_api_types/conflicts/conflict_operations.h"
 #include "application_api_types/conflicts/conflicts.h"
-#include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
@@ -31,15 +31,12 @@
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/labels/label_operations.h"
 #include "application_api_types/labels/label_types.h"
-// ==== main
 #include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_operations.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
-// ==== types44
 #include "application_api_types/list_selection/list_selection.h"
 #include "application_api_types/list_selection/list_selection_operations.h"
-// ==== end
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/notifications/notification_operations.h"
@@ -55,25 +52,20 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
-// ==== main
-#include "application_api_types/request_context/captured_context.h"
+#include "application_api_types/recovery/recovery.h"
+#include "application_api_types/recovery/recovery_operations.h"
 #include "application_api_types/references/reference_operations.h"
 #include "application_api_types/references/reference_requests.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/screen/screen_contracts.h"
+#include "application_api_types/screen/screen_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_actions.h"
 #include "application_api_types/selections/selection_operations.h"
 #include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
-// ==== types44
-#include "application_api_types/recovery/recovery.h"
-#include "application_api_types/recovery/recovery_operations.h"
-#include "application_api_types/request_context/request_context_read.h"
-#include "application_api_types/resources/resource_operations.h"
-#include "application_api_types/screen/screen_contracts.h"
-#include "application_api_types/screen/screen_operations.h"
-// ==== end
 #include "application_api_types/self_description.h"
 #include "application_api_types/semantic_search/semantic_search.h"
 #include "application_api_types/shared_folders/shared_folder_operations.h"
@@ -248,7 +240,6 @@ std::span<const Contract> registered_contracts() {
         request_contract<LabelDeleteRequest>(),
         result_contract<LabelMutationResult>(),
         request_contract<AssignmentRequest>(),
-// ==== main
         request_contract<FolderPageRequest>(),
         result_contract<FolderPage>(),
         request_contract<FolderRequest>(),
@@ -297,7 +288,6 @@ std::span<const Contract> registered_contracts() {
         result_contract<ReferencePage>(),
         request_contract<MemoNeighborsRequest>(),
         result_contract<MemoNeighbors>(),
-// ==== types44
         request_contract<NotificationGetRequest>(),
         result_contract<NotificationSnapshot>(),
         request_contract<NotificationListRequest>(),
@@ -348,7 +338,6 @@ std::span<const Contract> registered_contracts() {
         result_contract<ViewSnapshot>(),
         request_contract<ViewUpdateRequest>(),
         result_contract<ViewOperationResult>(),
-// ==== end
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -362,15 +351,11 @@ std::span<const DomainBuilder> domain_builders() {
       &build_processing_operations, &build_capture_operations,  &build_options_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
-// ==== main
-      &build_attachment_operations, &build_label_operations,   &build_selection_operations,
-      &build_link_operations,    &build_reference_operations,     &build_folder_operations,
+      &build_attachment_operations, &build_label_operations,      &build_selection_operations,
+      &build_link_operations,       &build_reference_operations,  &build_conflict_operations,
+      &build_recovery_operations,   &build_notification_operations, &build_list_selection_operations,
+      &build_screen_operations,     &build_view_operations,       &build_folder_operations,
       &build_shared_folder_operations,
-// ==== types44
-      &build_attachment_operations, &build_label_operations,   &build_notification_operations,
-      &build_recovery_operations,   &build_conflict_operations,      &build_list_selection_operations,
-      &build_screen_operations,     &build_view_operations,
-// ==== end
   };
   return kBuilders;
 }

@@ -47,78 +47,6 @@ const json::RecordSpec& describe(const ListSelectionChoice*) {
   return spec;
 }
 
-const json::RecordSpec& describe(const ListSelectionRowsAction*) {
-  static const auto spec = json::record<ListSelectionRowsAction>("ListSelectionRowsAction", json::closed)
-                               .field<&ListSelectionRowsAction::row_ids>("row_ids")
-                               .field<&ListSelectionRowsAction::checked>("checked")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionMemosAction*) {
-  static const auto spec = json::record<ListSelectionMemosAction>("ListSelectionMemosAction", json::closed)
-                               .field<&ListSelectionMemosAction::memo_ids>("memo_ids")
-                               .field<&ListSelectionMemosAction::checked>("checked")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionOccurrenceAction*) {
-  static const auto spec = json::record<ListSelectionOccurrenceAction>("ListSelectionOccurrenceAction", json::closed)
-                               .field<&ListSelectionOccurrenceAction::origin>("origin")
-                               .field<&ListSelectionOccurrenceAction::checked>("checked")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionAllAction*) {
-  static const auto spec = json::record<ListSelectionAllAction>("ListSelectionAllAction", json::closed)
-                               .field<&ListSelectionAllAction::checked>("checked")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionMetadataAction*) {
-  static const auto spec = json::record<ListSelectionMetadataAction>("ListSelectionMetadataAction", json::closed)
-                               .field<&ListSelectionMetadataAction::choice_id>("choice_id")
-                               .field<&ListSelectionMetadataAction::checked>("checked")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionClearAction*) {
-  static const auto spec = json::record<ListSelectionClearAction>("ListSelectionClearAction", json::open).build();
-  return spec;
-}
-
-const json::TaggedSpec& describe(const ListSelectionAction*) {
-  static const auto spec =
-      json::tagged<ListSelectionAction>(
-          "ListSelectionAction", "kind", json::closed,
-          {json::alternative<ListSelectionRowsAction>("rows"), json::alternative<ListSelectionMemosAction>("memos"),
-           json::alternative<ListSelectionOccurrenceAction>("occurrence"),
-           json::alternative<ListSelectionAllAction>("all"), json::alternative<ListSelectionMetadataAction>("metadata"),
-           json::alternative<ListSelectionClearAction>("clear")})
-          .api_module(kListSelectionModule);
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionUpdateRequest*) {
-  using R = ListSelectionUpdateRequest;
-  static const auto spec =
-      json::record<R>("ListSelectionUpdateRequest", json::closed)
-          .api_module(kListSelectionModule)
-          .field<&R::scope_id>("scope_id")
-          .field<&R::expected_revision>(
-              "expected_revision",
-              json::doc("Current /scope/revision from list_selection.get or list_selection.choices. Preceding list, "
-                        "memo or selection changes can invalidate it; observe the scope after those changes."))
-          .field<&R::action>("action")
-          .field<&R::idempotency_key>("idempotency_key")
-          .build();
-  return spec;
-}
-
 const json::UnitEnumSpec& describe(const ListSelectionOperationStatus*) {
   static const auto spec = json::unit_enum<ListSelectionOperationStatus>("ListSelectionOperationStatus", {"applied"})
                                .api_module(kListSelectionModule);
@@ -136,35 +64,12 @@ const json::RecordSpec& describe(const ListSelectionOperationResult*) {
   return spec;
 }
 
-const json::RecordSpec& describe(const ListSelectionScopesRequest*) {
-  using R = ListSelectionScopesRequest;
-  static const auto spec = json::record<R>("ListSelectionScopesRequest", json::closed)
-                               .api_module(kListSelectionModule)
-                               .field<&R::cursor>("cursor")
-                               .field<&R::limit>("limit")
-                               .build();
-  return spec;
-}
-
 const json::RecordSpec& describe(const ListSelectionScopesPage*) {
   using P = ListSelectionScopesPage;
   static const auto spec = json::record<P>("ListSelectionScopesPage", json::closed)
                                .api_module(kListSelectionModule)
                                .field<&P::items>("items")
                                .field<&P::next_cursor>("next_cursor")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionGetRequest*) {
-  using R = ListSelectionGetRequest;
-  static const auto spec = json::record<R>("ListSelectionGetRequest", json::closed)
-                               .api_module(kListSelectionModule)
-                               .field<&R::scope_id>("scope_id")
-                               .field<&R::expected_revision>("expected_revision")
-                               .field<&R::selected_only>("selected_only", json::defaulted)
-                               .field<&R::offset>("offset", json::defaulted)
-                               .field<&R::limit>("limit")
                                .build();
   return spec;
 }
@@ -176,19 +81,6 @@ const json::RecordSpec& describe(const ListSelectionPage*) {
                                .field<&P::scope>("scope")
                                .field<&P::items>("items")
                                .field<&P::next_offset>("next_offset")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ListSelectionChoicesRequest*) {
-  using R = ListSelectionChoicesRequest;
-  static const auto spec = json::record<R>("ListSelectionChoicesRequest", json::closed)
-                               .api_module(kListSelectionModule)
-                               .field<&R::scope_id>("scope_id")
-                               .field<&R::expected_revision>("expected_revision")
-                               .field<&R::folder_id>("folder_id")
-                               .field<&R::offset>("offset", json::defaulted)
-                               .field<&R::limit>("limit")
                                .build();
   return spec;
 }

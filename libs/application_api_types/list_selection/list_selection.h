@@ -1,14 +1,15 @@
 // The checkboxes of the memo lists that the application's windows show: a selectable list (scope), the tag and
-// category choices of a folder or section, a change of checks and its outcome, and the requests and pages of
-// the list-selection reads. Scope, row and choice ids are ephemeral texts of the window session.
+// category choices of a folder or section, the outcome of a change of checks, and the pages of the
+// list-selection reads (their requests and the change itself: requests/). Scope, row and choice ids are
+// ephemeral texts of the window session.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "application_api_types/core_types/contract_refs.h"
+#include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
@@ -43,56 +44,6 @@ struct ListSelectionChoice {
 };
 const core::json::RecordSpec& describe(const ListSelectionChoice*);
 
-// The kinds of a change of checks; in each, `checked` is the state to set. "clear" ignores further members.
-struct ListSelectionRowsAction {
-  std::vector<std::string> row_ids;
-  bool checked = false;
-  bool operator==(const ListSelectionRowsAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionRowsAction*);
-struct ListSelectionMemosAction {
-  std::vector<std::string> memo_ids;
-  bool checked = false;
-  bool operator==(const ListSelectionMemosAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionMemosAction*);
-struct ListSelectionOccurrenceAction {
-  std::string origin;
-  bool checked = false;
-  bool operator==(const ListSelectionOccurrenceAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionOccurrenceAction*);
-struct ListSelectionAllAction {
-  bool checked = false;
-  bool operator==(const ListSelectionAllAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionAllAction*);
-struct ListSelectionMetadataAction {
-  std::string choice_id;
-  bool checked = false;
-  bool operator==(const ListSelectionMetadataAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionMetadataAction*);
-struct ListSelectionClearAction {
-  bool operator==(const ListSelectionClearAction&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionClearAction*);
-
-using ListSelectionAction =
-    std::variant<ListSelectionRowsAction, ListSelectionMemosAction, ListSelectionOccurrenceAction,
-                 ListSelectionAllAction, ListSelectionMetadataAction, ListSelectionClearAction>;
-const core::json::TaggedSpec& describe(const ListSelectionAction*);
-
-// The arguments of list_selection.update.
-struct ListSelectionUpdateRequest {
-  std::string scope_id;
-  std::string expected_revision;
-  ListSelectionAction action;
-  std::string idempotency_key;
-  bool operator==(const ListSelectionUpdateRequest&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionUpdateRequest*);
-
 enum class ListSelectionOperationStatus { Applied };
 const core::json::UnitEnumSpec& describe(const ListSelectionOperationStatus*);
 
@@ -105,14 +56,6 @@ struct ListSelectionOperationResult {
 };
 const core::json::RecordSpec& describe(const ListSelectionOperationResult*);
 
-// The arguments of list_selection.scopes.
-struct ListSelectionScopesRequest {
-  std::optional<std::string> cursor;
-  std::optional<core::json::Size> limit;
-  bool operator==(const ListSelectionScopesRequest&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionScopesRequest*);
-
 // The answer of list_selection.scopes.
 struct ListSelectionScopesPage {
   std::vector<ListSelectionScope> items;
@@ -120,17 +63,6 @@ struct ListSelectionScopesPage {
   bool operator==(const ListSelectionScopesPage&) const = default;
 };
 const core::json::RecordSpec& describe(const ListSelectionScopesPage*);
-
-// The arguments of list_selection.get.
-struct ListSelectionGetRequest {
-  std::string scope_id;
-  std::optional<std::string> expected_revision;
-  bool selected_only = false;
-  core::json::Size offset = 0;
-  std::optional<core::json::Size> limit;
-  bool operator==(const ListSelectionGetRequest&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionGetRequest*);
 
 // The answer of list_selection.get: rows in list order.
 struct ListSelectionPage {
@@ -140,17 +72,6 @@ struct ListSelectionPage {
   bool operator==(const ListSelectionPage&) const = default;
 };
 const core::json::RecordSpec& describe(const ListSelectionPage*);
-
-// The arguments of list_selection.choices.
-struct ListSelectionChoicesRequest {
-  std::string scope_id;
-  std::optional<std::string> expected_revision;
-  std::string folder_id;
-  core::json::Size offset = 0;
-  std::optional<core::json::Size> limit;
-  bool operator==(const ListSelectionChoicesRequest&) const = default;
-};
-const core::json::RecordSpec& describe(const ListSelectionChoicesRequest*);
 
 // The answer of list_selection.choices.
 struct ListSelectionChoicesPage {

@@ -4,11 +4,11 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "application_api_types/text_layer.h"
-#include "application_api_types/views/view_state_stand_in.h"
+#include "application_api_types/views/state/navigation_target.h"
+#include "application_api_types/views/state/view_operation_result.h"
+#include "application_api_types/views/state/view_state.h"
 #include "application_api_types/views/view_summary.h"
 #include "core/json/codec.h"
 
@@ -30,57 +30,6 @@ struct ViewGetRequest {
 };
 const core::json::RecordSpec& describe(const ViewGetRequest*);
 
-// Where navigation.open goes, tagged by "kind". "back", "forward" and "close" ignore any member they are given.
-struct NavigationReportTarget {
-  std::string report_id;
-  std::string expected_revision;
-  bool operator==(const NavigationReportTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationReportTarget*);
-struct NavigationSelectionTarget {
-  std::string memo_id;
-  std::string selection_id;
-  std::string expected_revision;
-  TextLayer text_layer = TextLayer::Source;
-  bool operator==(const NavigationSelectionTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationSelectionTarget*);
-struct NavigationMemoTarget {
-  std::string memo_id;
-  std::optional<std::string> plan_id;  // with `instance_date`: one instance of a plan of the memo
-  std::optional<std::string> instance_date;
-  bool operator==(const NavigationMemoTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationMemoTarget*);
-struct NavigationNotificationTarget {
-  std::string notification_id;
-  std::string expected_revision;
-  bool operator==(const NavigationNotificationTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationNotificationTarget*);
-struct NavigationHistoryTarget {
-  std::string choice_id;
-  bool operator==(const NavigationHistoryTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationHistoryTarget*);
-struct NavigationBackTarget {
-  bool operator==(const NavigationBackTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationBackTarget*);
-struct NavigationForwardTarget {
-  bool operator==(const NavigationForwardTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationForwardTarget*);
-struct NavigationCloseTarget {
-  bool operator==(const NavigationCloseTarget&) const = default;
-};
-const core::json::RecordSpec& describe(const NavigationCloseTarget*);
-
-using NavigationTarget =
-    std::variant<NavigationReportTarget, NavigationSelectionTarget, NavigationMemoTarget, NavigationNotificationTarget,
-                 NavigationHistoryTarget, NavigationBackTarget, NavigationForwardTarget, NavigationCloseTarget>;
-const core::json::TaggedSpec& describe(const NavigationTarget*);
-
 // The arguments of navigation.open.
 struct NavigationOpenRequest {
   std::string scope_id;
@@ -90,19 +39,6 @@ struct NavigationOpenRequest {
   bool operator==(const NavigationOpenRequest&) const = default;
 };
 const core::json::RecordSpec& describe(const NavigationOpenRequest*);
-
-// The outcome of a view write; the only value confirms the rendered state.
-enum class ViewOperationStatus { AppliedToView };
-const core::json::UnitEnumSpec& describe(const ViewOperationStatus*);
-
-// The answer of views.update and navigation.open.
-struct ViewOperationResult {
-  std::string operation_id;
-  ViewOperationStatus status = ViewOperationStatus::AppliedToView;
-  ViewSummary scope;
-  bool operator==(const ViewOperationResult&) const = default;
-};
-const core::json::RecordSpec& describe(const ViewOperationResult*);
 
 // The answer of views.list.
 struct ViewsPage {
