@@ -1,6 +1,7 @@
 // What an application window currently presents, as `app.context` answers: the view the observation comes from,
 // the visible document, the candidate views and, on request, the visible memo's saved metadata. Missing or
-// ambiguous context is an explicit state, never a guess.
+// ambiguous context is an explicit state, never a guess. A request's captured context keeps one such observation
+// unchanged.
 #pragma once
 
 #include <optional>
@@ -72,7 +73,7 @@ const core::json::RecordSpec& describe(const ContextSavedMetadata*);
 
 // The answer of app.context. `scope` is the application container, not a list or navigation scope.
 struct AppContextSnapshot {
-  AppContextState state = AppContextState::Available;
+  AppContextState state = AppContextState::Unavailable;  // a blank observation claims nothing
   std::optional<ViewSummary> scope;
   std::optional<VisibleDocumentContext> document;
   std::vector<ViewSummary> candidates;

@@ -1,5 +1,6 @@
-// The requests and results of the view operations other than views.update: list the mounted view scopes, observe
-// one, open a navigation target in a navigation scope, and the outcome of a view write.
+// The requests and pages of the view operations other than views.update: list the mounted view scopes, observe
+// one, open a navigation target in a navigation scope. The target, the outcome of a view write and the rendered
+// state have files of their own under state/.
 #pragma once
 
 #include <optional>
