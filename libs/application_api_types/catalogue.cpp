@@ -400,4 +400,21 @@ const OperationDescriptor* search_operation_table(std::string_view operation_id)
   return search_sorted_descriptors(operation_catalogue(), operation_id);
 }
 
+ToolNameIndex index_by_tool_name(std::vector<OperationDescriptor> descriptors) {
+  ToolNameIndex index;
+  for (OperationDescriptor& d : descriptors) {
+    std::string key = d.tool_name;
+    index.insert_or_assign(std::move(key), std::move(d));
+  }
+  return index;
+}
+
+std::vector<OperationDescriptor> copy_operation_catalogue() { return operation_catalogue(); }
+
+const OperationDescriptor* find_operation_descriptor(std::string_view tool_name) {
+  static const ToolNameIndex index = index_by_tool_name(copy_operation_catalogue());
+  const auto found = index.find(tool_name);
+  return found == index.end() ? nullptr : &found->second;
+}
+
 }  // namespace quillet::application_api_types

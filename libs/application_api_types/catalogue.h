@@ -9,6 +9,8 @@
 // every write and execute operation with recorded preconditions; a defect stops the program with its text.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,5 +67,18 @@ const OperationDescriptor* search_operation_table(std::string_view operation_id)
 // The same search over any sorted list.
 const OperationDescriptor* search_sorted_descriptors(std::span<const OperationDescriptor> sorted,
                                                      std::string_view operation_id);
+
+// Operations by tool name (the id with "." replaced by "_"), keys compared byte by byte; where two descriptors
+// carry one tool name, the later one in list order stays.
+using ToolNameIndex = std::map<std::string, OperationDescriptor, std::less<>>;
+ToolNameIndex index_by_tool_name(std::vector<OperationDescriptor> descriptors);
+
+// The descriptor whose tool name equals `tool_name` exactly, from a process-wide index built once from a copy of
+// the catalogue; null when there is none. The reference stays valid for the process. No allocation after the
+// first call.
+const OperationDescriptor* find_operation_descriptor(std::string_view tool_name);
+
+// A deep copy of the whole catalogue, in its order, owned by the caller.
+std::vector<OperationDescriptor> copy_operation_catalogue();
 
 }  // namespace quillet::application_api_types

@@ -36,7 +36,7 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(ConflictVariant{});
   quillet::test_support::expect_round_trip(ConflictSnapshot{});
   quillet::test_support::expect_names_round_trip<ConflictSource>();
-  quillet::test_support::expect_names_round_trip<ConflictOwnerKind>();
+  quillet::test_support::expect_names_round_trip<ConflictDocumentKind>();
   quillet::test_support::expect_names_round_trip<ConflictChoiceKind>();
   quillet::test_support::expect_names_round_trip<ConflictSide>();
   quillet::test_support::expect_round_trip(ConflictOwner{});

@@ -100,6 +100,12 @@ nlohmann::json finish_root_contract(nlohmann::json schema) {
   return schema;
 }
 
+OperationSpec uncited_operation(std::string_view id, std::string_view description, std::string_view target,
+                                Effect effect, ResultKind result, ResourceKind resource) {
+  const bool writes = effect != Effect::Read;
+  return OperationSpec{id, description, target, effect, result, resource, MemoCitationEffect::None, writes, writes};
+}
+
 OperationDescriptor describe_operation(const OperationSpec& spec, const Contract& input, const Contract& output) {
   OperationDescriptor d;
   d.input_schema = PublishedSchema(input.schema);

@@ -130,6 +130,11 @@ struct OperationSpec {
   bool requires_idempotency = false;
 };
 
+// The constants of an operation that cites no memo: a read, or a write that requires the observed revision and an
+// idempotency key.
+OperationSpec uncited_operation(std::string_view id, std::string_view description, std::string_view target,
+                                Effect effect, ResultKind result, ResourceKind resource);
+
 // The descriptor of one operation: contracts from `input` and `output`, guidance from operation_discovery,
 // the derived names, and the preconditions recorded for the id (which stops the program for a write or execute
 // id without an entry).

@@ -16,6 +16,7 @@
 #include "application_api_types/attachments/attachment_contracts.h"
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/catalogue.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/attachment_list_request.h"
@@ -45,10 +46,12 @@
 #include "application_api_types/links/fragment_links.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
+#include "application_api_types/list_selection/list_selection.h"
 #include "application_api_types/list_selection/requests/list_selection_requests.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/operation_status.h"
+#include "application_api_types/notifications/notifications.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_records.h"
@@ -57,11 +60,13 @@
 #include "application_api_types/plans/plan_snapshot.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/recovery/recovery.h"
 #include "application_api_types/references/reference_records.h"
 #include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/references/reference_requests.h"
 #include "application_api_types/reports/report_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/screen/screen_contracts.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_records.h"
 #include "application_api_types/selections/selection_removal.h"
@@ -73,6 +78,8 @@
 #include "application_api_types/views/state/navigation_target.h"
 #include "application_api_types/views/state/view_operation_result.h"
 #include "application_api_types/views/state/view_state.h"
+#include "application_api_types/views/view_actions.h"
+#include "application_api_types/views/view_requests.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 
@@ -415,13 +422,16 @@ const std::vector<RequestSamples>& request_samples() {
        {R"([[["m","r","pipeline_records"]],"i","k"])"},
        {R"({"sources":[],"expected_impact_revision":"i"})", R"([[],"i","k",1])"}},
       {"SharedFoldersRequest", {"{}", R"({"memo_ids":["a"]})"}, {R"({"memo_ids":["a"],"x":1})"}},
-      {"ListSelectionScopesRequest", {"{}", R"(["c",5])"}, {R"({"page":1})", R"({"limit":-1})"}},
+      {"ListSelectionScopesRequest",
+       {"{}", R"(["c",5])", R"({"cursor":null,"limit":null})"},
+       {R"({"page":1})", R"({"limit":-1})"}},
       {"ListSelectionGetRequest",
-       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])"},
+       {R"({"scope_id":"s"})", R"(["s","r",true,3,10])", R"(["s",null,true,3,null])"},
        {R"({"scope_id":"s","selected_only":null})", R"({"scope_id":"s","offset":null})", "{}"}},
       {"ListSelectionChoicesRequest",
        {R"({"scope_id":"s","folder_id":"f"})"},
-       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})"}},
+       {R"({"scope_id":"s"})", R"({"scope_id":"s","folder_id":"f","name":"x"})",
+        R"({"scope_id":"s","folder_id":"f","offset":-1})"}},
       {"ListSelectionUpdateRequest",
        {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear","checked":true},"idempotency_key":"k"})",
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":false},)"
@@ -430,7 +440,9 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"all"},"idempotency_key":"k"})",
         R"({"scope_id":"s","expected_revision":"r","action":{"kind":"rows","row_ids":[],"checked":true,)"
         R"("memo_ids":[]},"idempotency_key":"k"})",
-        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})"}},
+        R"({"scope_id":"s","expected_revision":null,"action":{"kind":"clear"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"Rows","row_ids":[],"checked":true},)"
+        R"("idempotency_key":"k"})"}},
       {"FolderPageRequest",
        {"{}", R"(["p",null,10,null])"},
        {R"({"limit":null})", R"({"limit":-1})", R"({"depth":1})"}},
@@ -632,6 +644,81 @@ const std::vector<RequestSamples>& request_samples() {
        {R"({"session_id":"s","expected_revision":"r","mode":"Review_Draft","idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r","mode":null,"idempotency_key":"k"})",
         R"({"session_id":"s","expected_revision":"r"})"}},
+      {"NotificationGetRequest",
+       {R"({"notification_id":"n"})", R"(["n","r"])"},
+       {R"(["n"])", R"({"notification_id":"n","x":1})"}},
+      {"NotificationListRequest",
+       {"{}", R"({"kind":{"memo":null},"unread_only":true,"limit":500})"},
+       {R"({"unread_only":null})", R"({"kind":"Memo"})", R"({"limit":-1})"}},
+      {"RecoveryListRequest",
+       {R"({"memo_id":"m"})", R"(["m",10,null])"},
+       {R"(["m",10])", R"({"memo_id":"m","limit":null})"}},
+      {"RecoveryGetRequest", {R"({"memo_id":"m","recovery_id":"c"})"}, {R"({"memo_id":"m"})"}},
+      {"RecoveryReadRequest",
+       {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","length":9})"},
+       {R"({"memo_id":"m","recovery_id":"c"})",
+        R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","offset":null})"}},
+      {"RecoveryDiscardRequest",
+       {R"(["m","c","r","k"])"},
+       {R"({"memo_id":"m","recovery_id":"c","expected_revision":"r","idempotency_key":"k","reason":"x"})"}},
+      {"RecoveryContinueRequest",
+       {R"({"target":["m","source","e","d","r"],"recovery_id":"c","expected_recovery_revision":"cr",)"
+        R"("idempotency_key":"k"})"},
+       {R"({"target":{"memo_id":"m"},"recovery_id":"c","expected_recovery_revision":"cr","idempotency_key":"k"})"}},
+      {"ConflictListRequest",
+       {"{}", R"({"source":{"editing":null},"owner":["memo","m"],"limit":0})"},
+       {R"({"source":"Editing"})", R"({"owner":{"kind":"memo"}})", R"({"limit":null})"}},
+      {"ConflictGetRequest", {R"({"conflict_id":"c"})"}, {R"({"expected_revision":"r"})", "null"}},
+      {"ConflictReadRequest",
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"metadata","length":null})"},
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"body"})",
+        R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":null})"}},
+      {"ConflictAttachmentListRequest",
+       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","cursor":null})"},
+       {R"({"conflict_id":"c","variant_id":"v"})"}},
+      {"ConflictAssetReadRequest",
+       {R"(["c","r","v","a",0,null])"},
+       {R"(["c","r","v","a",0])", R"(["c","r","v","a",null,null])"}},
+      {"ConflictPreviewRequest",
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}}})",
+        R"({"decision":[null,"c","r",["merge","v","# M","remote"]],)"
+        R"("related":[{"conflict_id":"d","expected_revision":"q",)"
+        R"("choice":{"kind":"delete"},"reviewed_variant_id":"p"}]})"},
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":"local"}})",
+        R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"later"}},"related":null})"}},
+      {"AppContextRequest",
+       {"{}", R"({"metadata_groups":["folder","labels","folder"]})", "[null,null]"},
+       {R"({"metadata_groups":null})", R"({"metadata_groups":[{"folder":true}]})", "[null]", R"({"page_size":1})"}},
+      {"ScreenDocumentRequest",
+       {"{}", R"({"document_scope_id":"d","expected_revision":"r","length":262145})"},
+       {R"({"offset":-1})", R"({"offset":1.5})", "[null,null,null,0]"}},
+      {"ScreenCaptureRequest", {"{}", R"({"view_id":null})", "[null]"}, {R"({"view_id":1})", "[]"}},
+      {"ViewsListRequest", {"{}", R"({"limit":0})"}, {R"({"limit":-1})", R"({"limit":2.5})", "null"}},
+      {"ViewGetRequest", {R"({"scope_id":"s"})", R"(["s",null])"}, {R"(["s"])", R"({"scope_id":"s","extra":1})"}},
+      {"NavigationOpenRequest",
+       {R"({"scope_id":"s","expected_revision":"r","target":{"kind":"memo","memo_id":"m"},"idempotency_key":""})",
+        R"({"scope_id":"s","expected_revision":"r","target":{"kind":"back","x":1},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","target":["selection","m","sel","sr"],"idempotency_key":"k"})"},
+       {R"({"scope_id":"s","target":{"kind":"close"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","target":{"kind":"memo","memo_id":"m","x":1},)"
+        R"("idempotency_key":"k"})"}},
+      {"ViewUpdateRequest",
+       {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"sort","sort":"name"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"reset","extra":1},"idempotency_key":"k"})",
+        R"(["s","r",["period",["week","","",""]],"k"])",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"section_order","section":"pinned",)"
+        R"("items":[{"kind":"folder","folder_id":"f"},["memo","m"]]},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"shared_folder_scope","scope":{"kind":"folders",)"
+        R"("folder_ids":["f"]}},"idempotency_key":"k"})"},
+       {R"({"scope_id":"s","expected_revision":null,"action":{"kind":"reset"},"idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"pin_folder","folder_id":"f"},)"
+        R"("idempotency_key":"k"})",
+        R"({"scope_id":"s","expected_revision":"r","action":{"kind":"direction","direction":"Desc"},)"
+        R"("idempotency_key":"k"})"}},
+      {"ConflictResolveRequest",
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"remote","variant_id":"v"}},)"
+        R"("preview_token":"t","idempotency_key":"k"})"},
+       {R"({"decision":{"conflict_id":"c","expected_revision":"r","choice":{"kind":"local"}},"preview_token":"t"})"}},
   };
   return samples;
 }
@@ -848,6 +935,84 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
   write_default("operations.result_read", OperationResultRead{});
   write_default("memos.search_semantic", SemanticSearchPage{});
   write_default("editor.save", EditorOperationResult{});
+  const NotificationSnapshot notification{"n", "r", NotificationKind::Reminder, "m", "p", std::nullopt, "2024-01-02",
+                                          "c", true, "T", Lifecycle::Draft, "s", std::nullopt};
+  results["notifications.get"] = {json::to_value(notification)};
+  results["notifications.list"] = {json::to_value(NotificationPage{{notification}, "next"}),
+                                   json::to_value(NotificationPage{})};
+  results["notifications.mark_read"] = {json::to_value(NotificationMutationResult{"o", {"n"}, {}, "committed"})};
+  results["notifications.dismiss"] = {json::to_value(NotificationMutationResult{"o", {"n"}, {"m"}, "committed"})};
+  const RetainedDraftSnapshot draft{"m", "c", "editing:x", "r", "b", TextLayer::Processed, "T", "u", 3, "d"};
+  results["recovery.list"] = {json::to_value(RecoveryPage{{draft}, std::nullopt})};
+  results["recovery.get"] = {json::to_value(draft)};
+  results["recovery.read"] = {json::to_value(RecoveryText{draft, "abc", 0, 3})};
+  results["recovery.discard"] = {json::to_value(RecoveryDiscardResult{"o", "discarded", "m", "c"})};
+  write_default("recovery.continue", EditorOperationResult{});
+  const ConflictVariant missing_variant{true, "v2", ConflictVariantSource::Provider, "Provider", "2", false, false,
+                                        false, 0, "", std::nullopt, std::nullopt, 0};
+  const ConflictVariant local_variant{false, "v1", ConflictVariantSource::Local, "This device", "1", true, false,
+                                      true, 5, "h", 7, "mh", 2};
+  const ConflictSnapshot conflict{"c", "r", ConflictSource::Sync, ConflictKind::ProviderCopies,
+                                  ConflictOwner{ConflictDocumentKind::Tag, "t"}, "T", true,
+                                  {ConflictChoiceKind::Local, ConflictChoiceKind::Merge},
+                                  {local_variant, missing_variant}, "v0", false,
+                                  {ConflictDeletionGroup{"c", {"d"}}}};
+  const ConflictAttachment conflict_attachment{"a", "n.png", "image/png", true, 10, "s"};
+  results["conflicts.list"] = {json::to_value(ConflictPage{{conflict}, "next"}), json::to_value(ConflictPage{})};
+  results["conflicts.get"] = {json::to_value(conflict)};
+  results["conflicts.read"] = {json::to_value(
+      ConflictText{"c", "r", "v1", "1", ConflictContentPart::Markdown, "ab", "d", 0, 5, 2})};
+  results["conflicts.attachments"] = {json::to_value(ConflictAttachmentPage{
+      "c",
+      "r",
+      "v1",
+      {conflict_attachment,
+       ConflictAttachment{"b", "x", "application/octet-stream", false, std::nullopt, std::nullopt}},
+      std::nullopt})};
+  results["conflicts.read_attachment"] = {
+      json::to_value(ConflictAssetReadResult{"c", "r", "v1", conflict_attachment, 0, 2, "AAA=", "s", false})};
+  ConflictImpact impact;
+  impact.conflict_id = "c";
+  impact.after_body_bytes = 4;
+  results["conflicts.preview_resolution"] = {
+      json::to_value(ConflictPreview{"t", {impact, ConflictImpact{}}, {ConflictObservation{"c", "r"}}})};
+  ConflictResolveResult resolved;
+  resolved.status = ConflictResolutionState::Interrupted;
+  resolved.resources = {ResourceVersion{"m", "r", "memo"}};
+  resolved.saved_memo_bodies = {ConflictSavedMemoBody{"m", BodyCommitProof{1, TextLayer::Source, "r", "d", 3}}};
+  resolved.error = core::ApiError::make(core::ErrorCode::Busy, "busy", true);
+  const ListSelectionScope list_scope{"s", "v", "Memos", "r", 3, 2, 1, 4, 1};
+  results["list_selection.scopes"] = {json::to_value(ListSelectionScopesPage{{list_scope}, std::nullopt})};
+  results["list_selection.get"] = {json::to_value(ListSelectionPage{
+      list_scope,
+      {ListSelectionRow{"row", MemoExportSource{"m", "r", TextLayer::Source, std::nullopt}, true, "o",
+                        NotificationPrecondition{"n", "nr"}}},
+      std::nullopt})};
+  results["list_selection.choices"] = {json::to_value(ListSelectionChoicesPage{
+      list_scope, std::nullopt, 1, {ListSelectionChoice{"c", ListSelectionLabelKind::Category, "N", true, 5, false}},
+      1})};
+  results["list_selection.update"] = {
+      json::to_value(ListSelectionOperationResult{"o", ListSelectionOperationStatus::Applied, list_scope})};
+  const ViewSummary view{"s", "v", "Window", "r", ViewScreen::AgentSchedule};
+  AppContextSnapshot context{AppContextState::Available,
+                             view,
+                             VisibleDocumentContext{"d", "mr", "m", TextLayer::Processed, "T", 9, true,
+                                                    VisibleDocumentSource::Rendered, false, true, "b", std::nullopt,
+                                                    false},
+                             {view},
+                             ContextSavedMetadata{"m", "r", "T", 9, false, ContextLabels{{"t"}, {}},
+                                                  ContextFolder{std::nullopt, "f"}}};
+  results["app.context"] = {json::to_value(context), json::to_value(AppContextSnapshot{})};
+  results["screen.read_document"] = {json::to_value(VisibleMarkdownPage{view, "d", "r", "c", std::nullopt,
+                                                                        std::nullopt, "T",
+                                                                        VisibleDocumentSource::Working, true, false,
+                                                                        std::nullopt, "ab", 0, 2, std::nullopt})};
+  results["screen.capture"] = {json::to_value(ScreenCaptureResult{view, artifact, 640, 480, "now"})};
+  results["views.list"] = {json::to_value(ViewsPage{{view}, "next"})};
+  results["views.get"] = {json::to_value(ViewSnapshot{view, ViewState{NavigationViewState{}}})};
+  results["views.update"] = {json::to_value(ViewOperationResult{"o", ViewOperationStatus::AppliedToView, view})};
+  results["navigation.open"] = results["views.update"];
+  results["conflicts.resolve"] = {json::to_value(resolved), json::to_value(ConflictResolveResult{})};
   write_default("memos.delete_preview", MemoDeleteImpact{});
   write_default("memos.delete_many", MemoDeleteManyResult{});
   write_default("editor.get_draft", EditorDraftPage{});
@@ -995,7 +1160,6 @@ json::Json sample_results(const std::vector<OperationDescriptor>& catalogue) {
 // builders describe, and records published inside other contracts. Their schemas are checked all the same.
 const std::vector<Contract>& unregistered_contracts() {
   static const std::vector<Contract> contracts = {
-      request_contract<NotificationMutationRequest>(),
       request_contract<MemoExportSource>(),
       request_contract<AnalysisSource>(),
       request_contract<PresselSource>(),
@@ -1010,11 +1174,6 @@ const std::vector<Contract>& unregistered_contracts() {
       result_contract<FolderDeletePolicy>(),
       result_contract<OrganizationPostconditions>(),
       result_contract<ReferenceOccurrence>(),
-      request_contract<ListSelectionScopesRequest>(),
-      request_contract<ListSelectionGetRequest>(),
-      request_contract<ListSelectionChoicesRequest>(),
-      request_contract<ListSelectionUpdateRequest>(),
-      result_contract<ViewOperationResult>(),
       result_contract<ViewState>(),
       result_contract<NavigationTarget>(),
   };

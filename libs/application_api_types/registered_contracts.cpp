@@ -13,6 +13,8 @@
 #include "application_api_types/capabilities.h"
 #include "application_api_types/capture/capture_contracts.h"
 #include "application_api_types/catalogue.h"
+#include "application_api_types/conflicts/conflict_operations.h"
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/contract.h"
 #include "application_api_types/core_types/document_read.h"
 #include "application_api_types/core_types/memo_snapshot.h"
@@ -42,9 +44,13 @@
 #include "application_api_types/links/link_operations.h"
 #include "application_api_types/links/link_records.h"
 #include "application_api_types/links/link_requests.h"
+#include "application_api_types/list_selection/list_selection.h"
+#include "application_api_types/list_selection/list_selection_operations.h"
 #include "application_api_types/memo_deletion/memo_deletion.h"
 #include "application_api_types/memo_queries/memo_queries.h"
 #include "application_api_types/operation_results/operation_status.h"
+#include "application_api_types/notifications/notification_operations.h"
+#include "application_api_types/notifications/notifications.h"
 #include "application_api_types/operation_results/result_reads.h"
 #include "application_api_types/options/options_contracts.h"
 #include "application_api_types/outputs/output_operations.h"
@@ -56,13 +62,17 @@
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_operations.h"
 #include "application_api_types/queue/queue_records.h"
-#include "application_api_types/request_context/captured_context.h"
+#include "application_api_types/recovery/recovery.h"
+#include "application_api_types/recovery/recovery_operations.h"
 #include "application_api_types/references/reference_operations.h"
 #include "application_api_types/references/reference_requests.h"
 #include "application_api_types/reports/report_operations.h"
 #include "application_api_types/reports/report_records.h"
+#include "application_api_types/request_context/captured_context.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/screen/screen_contracts.h"
+#include "application_api_types/screen/screen_operations.h"
 #include "application_api_types/selections/comment_requests.h"
 #include "application_api_types/selections/selection_actions.h"
 #include "application_api_types/selections/selection_operations.h"
@@ -75,6 +85,9 @@
 #include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/shared_folders/shared_folders_request.h"
 #include "application_api_types/uploads/upload_contracts.h"
+#include "application_api_types/views/view_actions.h"
+#include "application_api_types/views/view_operations.h"
+#include "application_api_types/views/view_requests.h"
 
 namespace quillet::application_api_types {
 
@@ -338,6 +351,56 @@ std::span<const Contract> registered_contracts() {
         result_contract<AssistantMutationResult>(),
         request_contract<AssistantSendRequest>(),
         request_contract<AssistantDeleteRequest>(),
+        request_contract<NotificationGetRequest>(),
+        result_contract<NotificationSnapshot>(),
+        request_contract<NotificationListRequest>(),
+        result_contract<NotificationPage>(),
+        request_contract<NotificationMutationRequest>(),
+        result_contract<NotificationMutationResult>(),
+        request_contract<RecoveryListRequest>(),
+        result_contract<RecoveryPage>(),
+        request_contract<RecoveryGetRequest>(),
+        result_contract<RetainedDraftSnapshot>(),
+        request_contract<RecoveryReadRequest>(),
+        result_contract<RecoveryText>(),
+        request_contract<RecoveryDiscardRequest>(),
+        result_contract<RecoveryDiscardResult>(),
+        request_contract<RecoveryContinueRequest>(),
+        request_contract<ConflictListRequest>(),
+        result_contract<ConflictPage>(),
+        request_contract<ConflictGetRequest>(),
+        result_contract<ConflictSnapshot>(),
+        request_contract<ConflictReadRequest>(),
+        result_contract<ConflictText>(),
+        request_contract<ConflictAttachmentListRequest>(),
+        result_contract<ConflictAttachmentPage>(),
+        request_contract<ConflictAssetReadRequest>(),
+        result_contract<ConflictAssetReadResult>(),
+        request_contract<ConflictPreviewRequest>(),
+        result_contract<ConflictPreview>(),
+        request_contract<ConflictResolveRequest>(),
+        result_contract<ConflictResolveResult>(),
+        request_contract<ListSelectionScopesRequest>(),
+        result_contract<ListSelectionScopesPage>(),
+        request_contract<ListSelectionGetRequest>(),
+        result_contract<ListSelectionPage>(),
+        request_contract<ListSelectionChoicesRequest>(),
+        result_contract<ListSelectionChoicesPage>(),
+        request_contract<ListSelectionUpdateRequest>(),
+        result_contract<ListSelectionOperationResult>(),
+        request_contract<AppContextRequest>(),
+        result_contract<AppContextSnapshot>(),
+        request_contract<ScreenDocumentRequest>(),
+        result_contract<VisibleMarkdownPage>(),
+        request_contract<ScreenCaptureRequest>(),
+        result_contract<ScreenCaptureResult>(),
+        request_contract<NavigationOpenRequest>(),
+        request_contract<ViewsListRequest>(),
+        result_contract<ViewsPage>(),
+        request_contract<ViewGetRequest>(),
+        result_contract<ViewSnapshot>(),
+        request_contract<ViewUpdateRequest>(),
+        result_contract<ViewOperationResult>(),
     };
     std::sort(all.begin(), all.end(), [](const Contract& a, const Contract& b) { return a.name < b.name; });
     return all;
@@ -352,8 +415,10 @@ std::span<const DomainBuilder> domain_builders() {
       &build_report_operations,  &build_job_operations,           &build_assistant_operations,
       &build_drawing_operations, &build_queue_operations,         &build_resource_operations,
       &build_output_operations,  &build_export_operations,        &build_upload_operations,
-      &build_attachment_operations, &build_label_operations,   &build_selection_operations,
-      &build_link_operations,    &build_reference_operations,     &build_folder_operations,
+      &build_attachment_operations, &build_label_operations,      &build_selection_operations,
+      &build_link_operations,       &build_reference_operations,  &build_conflict_operations,
+      &build_recovery_operations,   &build_notification_operations, &build_list_selection_operations,
+      &build_screen_operations,     &build_view_operations,       &build_folder_operations,
       &build_shared_folder_operations,
   };
   return kBuilders;

@@ -45,8 +45,9 @@ struct Case {
 TEST(OperationArguments, ConflictRequests) {
   const Case read_cases[] = {
       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown"})", "", ""},
-      {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":{"metadata":null},"offset":null,"length":7})",
-       "", ""},
+      {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":{"metadata":null},"length":7})", "", ""},
+      {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":null})",
+       "invalid type: null, expected usize", "offset"},
       {R"(["c","r","v","metadata",0,null])", "", ""},
       {R"({"conflict_id":"c","variant_id":"v","part":"markdown"})", "missing field `expected_revision`", "."},
       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"html"})",
@@ -54,7 +55,7 @@ TEST(OperationArguments, ConflictRequests) {
       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","page":1})",
        "unknown field `page`, expected one of `conflict_id`, `expected_revision`, `variant_id`, `part`, `offset`, "
        "`length`",
-       "."},
+       "page"},
       {R"({"conflict_id":"c","expected_revision":null,"variant_id":"v","part":"markdown"})",
        "invalid type: null, expected a string", "expected_revision"},
       {R"({"conflict_id":"c","expected_revision":"r","variant_id":"v","part":"markdown","offset":-1})",
@@ -87,7 +88,7 @@ TEST(OperationArguments, ConflictRequests) {
   auto read = parse_operation_arguments<types::ConflictReadRequest>(
       parse(R"({"length":7,"part":"metadata","variant_id":"v","expected_revision":"r","conflict_id":"c"})"));
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(*read, (types::ConflictReadRequest{"c", "r", "v", types::ConflictContentPart::Metadata, std::nullopt, 7}));
+  EXPECT_EQ(*read, (types::ConflictReadRequest{"c", "r", "v", types::ConflictContentPart::Metadata, 0, 7}));
 }
 
 TEST(OperationArguments, PathsOfNestedValues) {
@@ -123,7 +124,8 @@ TEST(OperationArguments, ErrorTextIsCutToCharacters) {
   EXPECT_EQ(core::char_count(error), 256u);
   EXPECT_TRUE(core::is_valid_utf8(error));
   EXPECT_EQ(error, "unknown field `" + key.substr(0, (256 - 15) * 3));
-  EXPECT_EQ(read.error().details.at("argument_path").get<std::string>(), ".");
+  // The path is the unknown key, cut the same way.
+  EXPECT_EQ(read.error().details.at("argument_path").get<std::string>(), key.substr(0, 256 * 3));
 }
 
 TEST(OperationArguments, MemoQueryKind) {

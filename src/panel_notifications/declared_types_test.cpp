@@ -13,12 +13,12 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_names_round_trip<InboxOwnerLifecycle>();
   quillet::test_support::expect_round_trip(NotificationMutationResult{"op", {"a"}, {"m"}, "committed"});
   quillet::test_support::expect_round_trip(
-      NotificationListRequest{NotificationKind::agent, "m", true, std::uint64_t{7}, "c"});
+      NotificationListRequest{NotificationKind::Agent, "m", true, core::json::Size{7}, "c"});
   quillet::test_support::expect_round_trip(NotificationCursor{"q", "s", 3});
   quillet::test_support::expect_round_trip(ReviewDraftCursor{"t", "m"});
-  const NotificationSnapshot snapshot{"n",   "r",  NotificationKind::reminder, "m",  "p",
+  const NotificationSnapshot snapshot{"n",   "r",  NotificationKind::Reminder, "m",  "p",
                                       "rep", "d",  "t",                        true, "title",
-                                      InboxOwnerLifecycle::draft, "src", "e"};
+                                      application_api_types::Lifecycle::Draft, "src", "e"};
   quillet::test_support::expect_round_trip(snapshot);
   quillet::test_support::expect_round_trip(NotificationPage{{snapshot}, "next"});
 }

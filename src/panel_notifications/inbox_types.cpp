@@ -6,34 +6,6 @@ namespace quillet::panel_notifications {
 
 namespace json = core::json;
 
-const json::RecordSpec& describe(const NotificationMutationResult*) {
-  using R = NotificationMutationResult;
-  static const auto spec = json::record<R>("NotificationMutationResult", json::closed)
-                               .field<&R::operation_id>("operation_id")
-                               .field<&R::affected_notification_ids>("affected_notification_ids")
-                               .field<&R::deleted_memo_ids>("deleted_memo_ids")
-                               .field<&R::status>("status")
-                               .build();
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const NotificationKind*) {
-  static const auto spec = json::unit_enum<NotificationKind>("NotificationKind", {"memo", "draft", "reminder", "agent"});
-  return spec;
-}
-
-const json::RecordSpec& describe(const NotificationListRequest*) {
-  using R = NotificationListRequest;
-  static const auto spec = json::record<R>("NotificationListRequest", json::closed)
-                               .field<&R::kind>("kind")
-                               .field<&R::memo_id>("memo_id")
-                               .field<&R::unread_only>("unread_only")
-                               .field<&R::limit>("limit")
-                               .field<&R::cursor>("cursor")
-                               .build();
-  return spec;
-}
-
 const json::RecordSpec& describe(const NotificationCursor*) {
   using R = NotificationCursor;
   static const auto spec = json::record<R>("Cursor", json::closed)
@@ -61,35 +33,6 @@ namespace json = core::json;
 
 const json::UnitEnumSpec& describe(const InboxOwnerLifecycle*) {
   static const auto spec = json::unit_enum<InboxOwnerLifecycle>("InboxOwnerLifecycle", {"draft", "saved"});
-  return spec;
-}
-
-const json::RecordSpec& describe(const NotificationSnapshot*) {
-  using R = NotificationSnapshot;
-  static const auto spec = json::record<R>("NotificationSnapshot", json::closed)
-                               .field<&R::notification_id>("notification_id")
-                               .field<&R::revision>("revision")
-                               .field<&R::kind>("kind")
-                               .field<&R::memo_id>("memo_id")
-                               .field<&R::plan_id>("plan_id")
-                               .field<&R::report_id>("report_id")
-                               .field<&R::instance_date>("instance_date")
-                               .field<&R::created_at>("created_at")
-                               .field<&R::unread>("unread")
-                               .field<&R::title>("title")
-                               .field<&R::lifecycle>("lifecycle")
-                               .field<&R::source>("source")
-                               .field<&R::error_message>("error_message")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const NotificationPage*) {
-  using R = NotificationPage;
-  static const auto spec = json::record<R>("NotificationPage", json::closed)
-                               .field<&R::items>("items")
-                               .field<&R::next_cursor>("next_cursor")
-                               .build();
   return spec;
 }
 

@@ -7,36 +7,23 @@
 #include <vector>
 
 #include "application_api_types/core_types/contract_refs.h"
+#include "application_api_types/notifications/notifications.h"
 #include "core/json/codec.h"
 #include "panel_notifications/upsert.h"
 
 namespace quillet::panel_notifications {
 
-// The precondition of one inbox item and the mutation request are the application API's records.
+// The precondition of one inbox item, the mutation request and its result are the application API's records.
 using application_api_types::NotificationMutationRequest;
 using application_api_types::NotificationPrecondition;
 
-struct NotificationMutationResult {
-  std::string operation_id;
-  std::vector<std::string> affected_notification_ids;  // request order
-  std::vector<std::string> deleted_memo_ids;           // ascending
-  std::string status;                                  // "committed"
-  bool operator==(const NotificationMutationResult&) const = default;
-};
-const core::json::RecordSpec& describe(const NotificationMutationResult*);
+// The result of a batch write; its ids are in request order, the deleted drafts ascending, the status
+// "committed".
+using application_api_types::NotificationMutationResult;
 
-// The kinds of inbox item, in the order of InboxItemKind.
-enum class NotificationKind { memo, draft, reminder, agent };
-const core::json::UnitEnumSpec& describe(const NotificationKind*);
-
-struct NotificationListRequest {
-  std::optional<NotificationKind> kind;
-  std::optional<std::string> memo_id;
-  std::optional<bool> unread_only;
-  std::optional<std::uint64_t> limit;
-  std::optional<std::string> cursor;
-};
-const core::json::RecordSpec& describe(const NotificationListRequest*);
+// The kinds of inbox item (in the order of InboxItemKind) and the list request are the application API's.
+using application_api_types::NotificationKind;
+using application_api_types::NotificationListRequest;
 
 // The position of the next notification page: digests of the query and of the matching list, and an offset.
 struct NotificationCursor {
@@ -59,28 +46,8 @@ namespace quillet::panel_notifications {
 
 const core::json::UnitEnumSpec& describe(const InboxOwnerLifecycle*);
 
-// One listed inbox item of a notification page, copied from its feed item.
-struct NotificationSnapshot {
-  std::string notification_id;
-  std::string revision;
-  NotificationKind kind = NotificationKind::memo;
-  std::string memo_id;
-  std::optional<std::string> plan_id;
-  std::optional<std::string> report_id;
-  std::optional<std::string> instance_date;
-  std::string created_at;
-  bool unread = false;
-  std::string title;
-  InboxOwnerLifecycle lifecycle = InboxOwnerLifecycle::saved;
-  std::string source;
-  std::optional<std::string> error_message;
-};
-const core::json::RecordSpec& describe(const NotificationSnapshot*);
-
-struct NotificationPage {
-  std::vector<NotificationSnapshot> items;
-  std::optional<std::string> next_cursor;
-};
-const core::json::RecordSpec& describe(const NotificationPage*);
+// One listed inbox item of a notification page, copied from its feed item, and a page of them.
+using application_api_types::NotificationPage;
+using application_api_types::NotificationSnapshot;
 
 }  // namespace quillet::panel_notifications

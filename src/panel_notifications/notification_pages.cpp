@@ -18,11 +18,20 @@ namespace quillet::panel_notifications {
 
 namespace {
 
+// The inbox's kinds and owner lifecycles stand in the order of the API's values.
 NotificationSnapshot snapshot_of(const InboxFeedItem& item) {
-  return NotificationSnapshot{item.notification_id, item.revision,      static_cast<NotificationKind>(item.kind),
-                              item.memo_id,         item.plan_id,       item.report_id,
-                              item.instance_date,   item.created_at,    item.unread,
-                              item.title,           item.lifecycle,     item.source,
+  return NotificationSnapshot{item.notification_id,
+                              item.revision,
+                              static_cast<NotificationKind>(item.kind),
+                              item.memo_id,
+                              item.plan_id,
+                              item.report_id,
+                              item.instance_date,
+                              item.created_at,
+                              item.unread,
+                              item.title,
+                              static_cast<application_api_types::Lifecycle>(item.lifecycle),
+                              item.source,
                               item.error_message};
 }
 
@@ -41,7 +50,7 @@ std::string notification_query_digest(const NotificationListRequest& request, st
   } else {
     w.null();
   }
-  w.boolean(request.unread_only.value_or(false));
+  w.boolean(request.unread_only);
   w.number(limit);
   w.end_array();
   return core::sha256_hex(w.text());
@@ -82,7 +91,7 @@ core::Result<NotificationPage> build_notification_page(core::Connection& c, cons
   for (const InboxFeedItem& item : *feed) {
     if (request.kind && static_cast<InboxItemKind>(*request.kind) != item.kind) continue;
     if (request.memo_id && *request.memo_id != item.memo_id) continue;
-    if (request.unread_only.value_or(false) && !item.unread) continue;
+    if (request.unread_only && !item.unread) continue;
     kept.push_back(snapshot_of(item));
   }
   const std::string query = notification_query_digest(request, limit);

@@ -38,7 +38,7 @@ class NotificationPages : public ::testing::Test {
 TEST(NotificationDigestsOfPages, MatchTheirDefinitions) {
   EXPECT_EQ(notification_query_digest({}, 50), "3d5670479aa096611a223ed9708ac93616f96eb7fa2cbffd81ecd87689816be9");
   NotificationListRequest drafts;
-  drafts.kind = NotificationKind::draft;
+  drafts.kind = NotificationKind::Draft;
   EXPECT_EQ(notification_query_digest(drafts, 50), "f31b667011042621dfe829729b3591e560a67b2baf5b7f30e0115dbdfe50467e");
   EXPECT_EQ(notification_snapshot_digest({}), "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
 }

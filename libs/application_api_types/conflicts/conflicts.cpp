@@ -8,76 +8,9 @@ namespace {
 constexpr std::string_view kConflictsModule = "conflicts";
 }
 
-const json::UnitEnumSpec& describe(const ConflictContentPart*) {
+const json::UnitEnumSpec& describe(const ConflictDocumentKind*) {
   static const auto spec =
-      json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"}).api_module(kConflictsModule);
-  return spec;
-}
-
-// The conflict requests are read by the common argument reading of the memo database, which reports an unknown
-// or repeated member at the record that holds it ("." at the top), not at the member's key.
-const json::RecordSpec& describe(const ConflictGetRequest*) {
-  static const auto spec = json::record<ConflictGetRequest>("ConflictGetRequest", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&ConflictGetRequest::conflict_id>("conflict_id")
-                               .field<&ConflictGetRequest::expected_revision>("expected_revision")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictReadRequest*) {
-  static const auto spec = json::record<ConflictReadRequest>("ConflictReadRequest", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&ConflictReadRequest::conflict_id>("conflict_id")
-                               .field<&ConflictReadRequest::expected_revision>("expected_revision")
-                               .field<&ConflictReadRequest::variant_id>("variant_id")
-                               .field<&ConflictReadRequest::part>("part")
-                               .field<&ConflictReadRequest::offset>("offset")
-                               .field<&ConflictReadRequest::length>("length")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictAttachmentListRequest*) {
-  using R = ConflictAttachmentListRequest;
-  static const auto spec = json::record<R>("ConflictAttachmentListRequest", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&R::conflict_id>("conflict_id")
-                               .field<&R::expected_revision>("expected_revision")
-                               .field<&R::variant_id>("variant_id")
-                               .field<&R::limit>("limit", json::defaulted)
-                               .field<&R::cursor>("cursor", json::defaulted)
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictAssetReadRequest*) {
-  using R = ConflictAssetReadRequest;
-  static const auto spec = json::record<R>("ConflictAssetReadRequest", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&R::conflict_id>("conflict_id")
-                               .field<&R::expected_revision>("expected_revision")
-                               .field<&R::variant_id>("variant_id")
-                               .field<&R::attachment_id>("attachment_id")
-                               .field<&R::offset>("offset", json::defaulted)
-                               .field<&R::length>("length", json::defaulted)
-                               .build();
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const ConflictSource*) {
-  static const auto spec =
-      json::unit_enum<ConflictSource>("ConflictSource", {"previous", "sync", "editing"}).api_module(kConflictsModule);
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const ConflictOwnerKind*) {
-  static const auto spec =
-      json::unit_enum<ConflictOwnerKind>("ConflictOwnerKind", {"memo", "folder", "tag", "category", "report"})
+      json::unit_enum<ConflictDocumentKind>("ConflictDocumentKind", {"memo", "folder", "tag", "category", "report"})
           .api_module(kConflictsModule);
   return spec;
 }
@@ -91,136 +24,9 @@ const json::RecordSpec& describe(const ConflictOwner*) {
   return spec;
 }
 
-const json::UnitEnumSpec& describe(const ConflictChoiceKind*) {
-  static const auto spec = json::unit_enum<ConflictChoiceKind>(
-                               "ConflictChoiceKind", {"local", "remote", "both", "later", "delete", "merge"})
-                               .api_module(kConflictsModule);
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const ConflictSide*) {
+const json::UnitEnumSpec& describe(const ConflictSource*) {
   static const auto spec =
-      json::unit_enum<ConflictSide>("ConflictSide", {"local", "remote"}).api_module(kConflictsModule);
-  return spec;
-}
-
-const json::RecordSpec& describe(const KeepLocalChoice*) {
-  static const auto spec = json::record<KeepLocalChoice>("KeepLocalChoice", json::open).build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const TakeRemoteChoice*) {
-  static const auto spec = json::record<TakeRemoteChoice>("TakeRemoteChoice", json::closed)
-                               .field<&TakeRemoteChoice::variant_id>("variant_id")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const KeepBothChoice*) {
-  static const auto spec = json::record<KeepBothChoice>("KeepBothChoice", json::closed)
-                               .field<&KeepBothChoice::variant_id>("variant_id")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const DecideLaterChoice*) {
-  static const auto spec = json::record<DecideLaterChoice>("DecideLaterChoice", json::open).build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const AcceptDeleteChoice*) {
-  static const auto spec = json::record<AcceptDeleteChoice>("AcceptDeleteChoice", json::open).build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const MergeChoice*) {
-  static const auto spec = json::record<MergeChoice>("MergeChoice", json::closed)
-                               .field<&MergeChoice::variant_id>("variant_id")
-                               .field<&MergeChoice::markdown>("markdown")
-                               .field<&MergeChoice::metadata_source>("metadata_source")
-                               .field<&MergeChoice::related_source>("related_source", json::defaulted)
-                               .field<&MergeChoice::automatic>("automatic", json::defaulted)
-                               .field<&MergeChoice::expected_base_version>("expected_base_version", json::defaulted)
-                               .build();
-  return spec;
-}
-
-const json::TaggedSpec& describe(const ConflictChoice*) {
-  static const auto spec = json::tagged<ConflictChoice>(
-                               "ConflictChoice", "kind", json::closed,
-                               {json::alternative<KeepLocalChoice>("local"), json::alternative<TakeRemoteChoice>("remote"),
-                                json::alternative<KeepBothChoice>("both"), json::alternative<DecideLaterChoice>("later"),
-                                json::alternative<AcceptDeleteChoice>("delete"), json::alternative<MergeChoice>("merge")})
-                               .api_module(kConflictsModule);
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictDecision*) {
-  static const auto spec = json::record<ConflictDecision>("ConflictDecision", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&ConflictDecision::reviewed_variant_id>("reviewed_variant_id")
-                               .field<&ConflictDecision::conflict_id>("conflict_id")
-                               .field<&ConflictDecision::expected_revision>("expected_revision")
-                               .field<&ConflictDecision::choice>("choice")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictPreviewRequest*) {
-  static const auto spec = json::record<ConflictPreviewRequest>("ConflictPreviewRequest", json::closed)
-                               .api_module(kConflictsModule)
-                               .unknown_keys_at_record()
-                               .field<&ConflictPreviewRequest::decision>("decision")
-                               .field<&ConflictPreviewRequest::related>("related", json::defaulted)
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictObservation*) {
-  static const auto spec = json::record<ConflictObservation>("ConflictObservation", json::closed)
-                               .api_module(kConflictsModule)
-                               .field<&ConflictObservation::conflict_id>("conflict_id")
-                               .field<&ConflictObservation::revision>("revision")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictImpact*) {
-  using I = ConflictImpact;
-  static const auto spec = json::record<I>("ConflictImpact", json::closed)
-                               .api_module(kConflictsModule)
-                               .field<&I::conflict_id>("conflict_id")
-                               .field<&I::owner>("owner")
-                               .field<&I::choice>("choice")
-                               .field<&I::body_changes>("body_changes")
-                               .field<&I::settings_changes>("settings_changes")
-                               .field<&I::related_data_changes>("related_data_changes")
-                               .field<&I::creates_copy>("creates_copy")
-                               .field<&I::deletes_local>("deletes_local")
-                               .field<&I::writes_provider>("writes_provider")
-                               .field<&I::before_body_bytes>("before_body_bytes")
-                               .field<&I::after_body_bytes>("after_body_bytes")
-                               .field<&I::before_body_digest>("before_body_digest")
-                               .field<&I::after_body_digest>("after_body_digest")
-                               .build();
-  return spec;
-}
-
-const json::RecordSpec& describe(const ConflictPreview*) {
-  static const auto spec = json::record<ConflictPreview>("ConflictPreview", json::closed)
-                               .api_module(kConflictsModule)
-                               .field<&ConflictPreview::preview_token>("preview_token")
-                               .field<&ConflictPreview::impacts>("impacts")
-                               .field<&ConflictPreview::observed_conflicts>("observed_conflicts")
-                               .build();
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const ConflictVariantSource*) {
-  static const auto spec = json::unit_enum<ConflictVariantSource>(
-                               "ConflictVariantSource", {"local", "previous", "provider", "base", "agent", "saved"})
-                               .api_module(kConflictsModule);
+      json::unit_enum<ConflictSource>("ConflictSource", {"previous", "sync", "editing"}).api_module(kConflictsModule);
   return spec;
 }
 
@@ -232,24 +38,46 @@ const json::UnitEnumSpec& describe(const ConflictKind*) {
   return spec;
 }
 
+const json::UnitEnumSpec& describe(const ConflictChoiceKind*) {
+  static const auto spec =
+      json::unit_enum<ConflictChoiceKind>("ConflictChoiceKind", {"local", "remote", "both", "later", "delete", "merge"})
+          .api_module(kConflictsModule);
+  return spec;
+}
+
+const json::UnitEnumSpec& describe(const ConflictVariantSource*) {
+  static const auto spec = json::unit_enum<ConflictVariantSource>(
+                               "ConflictVariantSource", {"local", "previous", "provider", "base", "agent", "saved"})
+                               .api_module(kConflictsModule);
+  return spec;
+}
+
+const json::UnitEnumSpec& describe(const ConflictContentPart*) {
+  static const auto spec = json::unit_enum<ConflictContentPart>("ConflictContentPart", {"markdown", "metadata"})
+                               .api_module(kConflictsModule);
+  return spec;
+}
+
 const json::RecordSpec& describe(const ConflictVariant*) {
   using V = ConflictVariant;
-  static const auto spec = json::record<V>("ConflictVariant", json::open)
-                               .api_module(kConflictsModule)
-                               .field<&V::missing>("missing", json::defaulted, json::omit_false)
-                               .field<&V::variant_id>("variant_id")
-                               .field<&V::source>("source", json::defaulted)
-                               .field<&V::label>("label")
-                               .field<&V::version>("version", json::defaulted)
-                               .field<&V::verified>("verified", json::defaulted)
-                               .field<&V::truncated>("truncated", json::defaulted)
-                               .field<&V::mergeable>("mergeable", json::defaulted)
-                               .field<&V::body_bytes>("body_bytes", json::defaulted)
-                               .field<&V::body_digest>("body_digest", json::defaulted)
-                               .field<&V::metadata_bytes>("metadata_bytes", json::defaulted)
-                               .field<&V::metadata_digest>("metadata_digest", json::defaulted)
-                               .field<&V::attachment_count>("attachment_count", json::defaulted)
-                               .build();
+  static const auto spec =
+      json::record<V>("ConflictVariant", json::closed)
+          .api_module(kConflictsModule)
+          .field<&V::missing>("missing", json::defaulted, json::omit_false,
+                              json::doc("An observed absent provider copy; it has no text, metadata or attachments."))
+          .field<&V::variant_id>("variant_id")
+          .field<&V::source>("source")
+          .field<&V::label>("label")
+          .field<&V::version>("version")
+          .field<&V::verified>("verified")
+          .field<&V::truncated>("truncated")
+          .field<&V::mergeable>("mergeable")
+          .field<&V::body_bytes>("body_bytes")
+          .field<&V::body_digest>("body_digest")
+          .field<&V::metadata_bytes>("metadata_bytes")
+          .field<&V::metadata_digest>("metadata_digest")
+          .field<&V::attachment_count>("attachment_count")
+          .build();
   return spec;
 }
 
@@ -264,20 +92,153 @@ const json::RecordSpec& describe(const ConflictDeletionGroup*) {
 
 const json::RecordSpec& describe(const ConflictSnapshot*) {
   using S = ConflictSnapshot;
-  static const auto spec = json::record<S>("ConflictSnapshot", json::open)
+  static const auto spec = json::record<S>("ConflictSnapshot", json::closed)
                                .api_module(kConflictsModule)
                                .field<&S::conflict_id>("conflict_id")
                                .field<&S::revision>("revision")
-                               .field<&S::source>("source", json::defaulted)
-                               .field<&S::kind>("kind", json::defaulted)
-                               .field<&S::owner>("owner", json::defaulted)
-                               .field<&S::title>("title", json::defaulted)
-                               .field<&S::local_available>("local_available", json::defaulted)
-                               .field<&S::available_choices>("available_choices", json::defaulted)
+                               .field<&S::source>("source")
+                               .field<&S::kind>("kind")
+                               .field<&S::owner>("owner")
+                               .field<&S::title>("title")
+                               .field<&S::local_available>("local_available")
+                               .field<&S::available_choices>("available_choices")
                                .field<&S::variants>("variants")
-                               .field<&S::base_variant_id>("base_variant_id", json::defaulted)
-                               .field<&S::automatic_merge_available>("automatic_merge_available", json::defaulted)
-                               .field<&S::related_deletions>("related_deletions", json::defaulted)
+                               .field<&S::base_variant_id>("base_variant_id")
+                               .field<&S::automatic_merge_available>("automatic_merge_available")
+                               .field<&S::related_deletions>("related_deletions")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictAttachment*) {
+  using A = ConflictAttachment;
+  static const auto spec = json::record<A>("ConflictAttachment", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&A::attachment_id>("attachment_id")
+                               .field<&A::name>("name")
+                               .field<&A::mime_type>("mime_type")
+                               .field<&A::available>("available")
+                               .field<&A::byte_count>("byte_count")
+                               .field<&A::sha256>("sha256")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictListRequest*) {
+  using R = ConflictListRequest;
+  static const auto spec = json::record<R>("ConflictListRequest", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&R::source>("source")
+                               .field<&R::owner>("owner")
+                               .field<&R::limit>("limit", json::defaulted)
+                               .field<&R::cursor>("cursor")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictPage*) {
+  static const auto spec = json::record<ConflictPage>("ConflictPage", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&ConflictPage::items>("items")
+                               .field<&ConflictPage::next_cursor>("next_cursor")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictGetRequest*) {
+  static const auto spec = json::record<ConflictGetRequest>("ConflictGetRequest", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&ConflictGetRequest::conflict_id>("conflict_id")
+                               .field<&ConflictGetRequest::expected_revision>("expected_revision")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictReadRequest*) {
+  using R = ConflictReadRequest;
+  static const auto spec = json::record<R>("ConflictReadRequest", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&R::conflict_id>("conflict_id")
+                               .field<&R::expected_revision>("expected_revision")
+                               .field<&R::variant_id>("variant_id")
+                               .field<&R::part>("part")
+                               .field<&R::offset>("offset", json::defaulted)
+                               .field<&R::length>("length")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictText*) {
+  using T = ConflictText;
+  static const auto spec = json::record<T>("ConflictText", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&T::conflict_id>("conflict_id")
+                               .field<&T::revision>("revision")
+                               .field<&T::variant_id>("variant_id")
+                               .field<&T::version>("version")
+                               .field<&T::part>("part")
+                               .field<&T::text>("text")
+                               .field<&T::content_digest>("content_digest")
+                               .field<&T::offset>("offset")
+                               .field<&T::total_bytes>("total_bytes")
+                               .field<&T::next_offset>("next_offset")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictAttachmentListRequest*) {
+  using R = ConflictAttachmentListRequest;
+  static const auto spec = json::record<R>("ConflictAttachmentListRequest", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&R::conflict_id>("conflict_id")
+                               .field<&R::expected_revision>("expected_revision")
+                               .field<&R::variant_id>("variant_id")
+                               .field<&R::limit>("limit", json::defaulted)
+                               .field<&R::cursor>("cursor")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictAttachmentPage*) {
+  using P = ConflictAttachmentPage;
+  static const auto spec = json::record<P>("ConflictAttachmentPage", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&P::conflict_id>("conflict_id")
+                               .field<&P::revision>("revision")
+                               .field<&P::variant_id>("variant_id")
+                               .field<&P::items>("items")
+                               .field<&P::next_cursor>("next_cursor")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictAssetReadRequest*) {
+  using R = ConflictAssetReadRequest;
+  static const auto spec = json::record<R>("ConflictAssetReadRequest", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&R::conflict_id>("conflict_id")
+                               .field<&R::expected_revision>("expected_revision")
+                               .field<&R::variant_id>("variant_id")
+                               .field<&R::attachment_id>("attachment_id")
+                               .field<&R::offset>("offset", json::defaulted)
+                               .field<&R::length>("length")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const ConflictAssetReadResult*) {
+  using R = ConflictAssetReadResult;
+  static const auto spec = json::record<R>("ConflictAssetReadResult", json::closed)
+                               .api_module(kConflictsModule)
+                               .field<&R::conflict_id>("conflict_id")
+                               .field<&R::revision>("revision")
+                               .field<&R::variant_id>("variant_id")
+                               .field<&R::attachment>("attachment")
+                               .field<&R::offset>("offset")
+                               .field<&R::byte_count>("byte_count")
+                               .field<&R::data_base64>("data_base64")
+                               .field<&R::chunk_sha256>("chunk_sha256")
+                               .field<&R::eof>("eof")
                                .build();
   return spec;
 }

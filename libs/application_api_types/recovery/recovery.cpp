@@ -10,7 +10,7 @@ constexpr std::string_view kRecoveryModule = "recovery";
 
 const json::RecordSpec& describe(const RetainedDraftSnapshot*) {
   using S = RetainedDraftSnapshot;
-  static const auto spec = json::record<S>("RetainedDraftSnapshot", json::open)
+  static const auto spec = json::record<S>("RetainedDraftSnapshot", json::closed)
                                .api_module(kRecoveryModule)
                                .field<&S::memo_id>("memo_id")
                                .field<&S::recovery_id>("recovery_id")
@@ -20,15 +20,25 @@ const json::RecordSpec& describe(const RetainedDraftSnapshot*) {
                                .field<&S::text_layer>("text_layer")
                                .field<&S::title>("title")
                                .field<&S::updated_at>("updated_at")
-                               .field<&S::body_bytes>("body_bytes", json::doc("Length of the body in bytes."))
-                               .field<&S::content_digest>("content_digest",
-                                                          json::doc("SHA-256 of the body, lower-case hexadecimal."))
+                               .field<&S::body_bytes>("body_bytes")
+                               .field<&S::content_digest>("content_digest")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const RecoveryListRequest*) {
+  using R = RecoveryListRequest;
+  static const auto spec = json::record<R>("RecoveryListRequest", json::closed)
+                               .api_module(kRecoveryModule)
+                               .field<&R::memo_id>("memo_id")
+                               .field<&R::limit>("limit", json::defaulted)
+                               .field<&R::cursor>("cursor")
                                .build();
   return spec;
 }
 
 const json::RecordSpec& describe(const RecoveryPage*) {
-  static const auto spec = json::record<RecoveryPage>("RecoveryPage", json::open)
+  static const auto spec = json::record<RecoveryPage>("RecoveryPage", json::closed)
                                .api_module(kRecoveryModule)
                                .field<&RecoveryPage::items>("items")
                                .field<&RecoveryPage::next_cursor>("next_cursor")
@@ -36,8 +46,32 @@ const json::RecordSpec& describe(const RecoveryPage*) {
   return spec;
 }
 
+const json::RecordSpec& describe(const RecoveryGetRequest*) {
+  using R = RecoveryGetRequest;
+  static const auto spec = json::record<R>("RecoveryGetRequest", json::closed)
+                               .api_module(kRecoveryModule)
+                               .field<&R::memo_id>("memo_id")
+                               .field<&R::recovery_id>("recovery_id")
+                               .field<&R::expected_revision>("expected_revision")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const RecoveryReadRequest*) {
+  using R = RecoveryReadRequest;
+  static const auto spec = json::record<R>("RecoveryReadRequest", json::closed)
+                               .api_module(kRecoveryModule)
+                               .field<&R::memo_id>("memo_id")
+                               .field<&R::recovery_id>("recovery_id")
+                               .field<&R::expected_revision>("expected_revision")
+                               .field<&R::offset>("offset", json::defaulted)
+                               .field<&R::length>("length")
+                               .build();
+  return spec;
+}
+
 const json::RecordSpec& describe(const RecoveryText*) {
-  static const auto spec = json::record<RecoveryText>("RecoveryText", json::open)
+  static const auto spec = json::record<RecoveryText>("RecoveryText", json::closed)
                                .api_module(kRecoveryModule)
                                .field<&RecoveryText::recovery>("recovery")
                                .field<&RecoveryText::markdown>("markdown")
@@ -47,18 +81,38 @@ const json::RecordSpec& describe(const RecoveryText*) {
   return spec;
 }
 
-// Read by the common argument reading of the memo database, which reports an unknown or repeated member at the
-// record that holds it ("." at the top), not at the member's key.
-const json::RecordSpec& describe(const RecoveryReadRequest*) {
-  using R = RecoveryReadRequest;
-  static const auto spec = json::record<R>("RecoveryReadRequest", json::closed)
+const json::RecordSpec& describe(const RecoveryDiscardRequest*) {
+  using R = RecoveryDiscardRequest;
+  static const auto spec = json::record<R>("RecoveryDiscardRequest", json::closed)
                                .api_module(kRecoveryModule)
-                               .unknown_keys_at_record()
                                .field<&R::memo_id>("memo_id")
                                .field<&R::recovery_id>("recovery_id")
                                .field<&R::expected_revision>("expected_revision")
-                               .field<&R::offset>("offset")
-                               .field<&R::length>("length")
+                               .field<&R::idempotency_key>("idempotency_key")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const RecoveryDiscardResult*) {
+  using R = RecoveryDiscardResult;
+  static const auto spec = json::record<R>("RecoveryDiscardResult", json::closed)
+                               .api_module(kRecoveryModule)
+                               .field<&R::operation_id>("operation_id")
+                               .field<&R::status>("status")
+                               .field<&R::memo_id>("memo_id")
+                               .field<&R::recovery_id>("recovery_id")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const RecoveryContinueRequest*) {
+  using R = RecoveryContinueRequest;
+  static const auto spec = json::record<R>("RecoveryContinueRequest", json::closed)
+                               .api_module(kRecoveryModule)
+                               .field<&R::target>("target")
+                               .field<&R::recovery_id>("recovery_id")
+                               .field<&R::expected_recovery_revision>("expected_recovery_revision")
+                               .field<&R::idempotency_key>("idempotency_key")
                                .build();
   return spec;
 }

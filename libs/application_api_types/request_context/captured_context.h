@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "application_api_types/request_context/presentation_records.h"
+#include "application_api_types/app_context/app_context.h"
 #include "application_api_types/request_context/request_context_read.h"
 #include "core/json/codec.h"
 

@@ -67,7 +67,7 @@ TEST(ConflictPreviewRequestDecoding, Refusals) {
   };
   const Case cases[] = {
       {"null related", {{"decision", kDecision}, {"related", nullptr}}, "related", "null"},
-      {"unknown key", {{"decision", kDecision}, {"extra", 1}}, ".", "extra"},
+      {"unknown key", {{"decision", kDecision}, {"extra", 1}}, "extra", "extra"},
       {"missing decision", json::object(), ".", "decision"},
       {"empty array", json::array(), ".", "0"},
       {"three elements", json::array({kDecision, json::array(), 1}), ".", "3"},
@@ -109,7 +109,7 @@ TEST(ConflictDecisionDecoding, PathsArePrefixed) {
 ConflictImpact impact_of(const char* conflict_id) {
   ConflictImpact impact;
   impact.conflict_id = conflict_id;
-  impact.owner = {ConflictOwnerKind::Category, "cat-1"};
+  impact.owner = {ConflictDocumentKind::Category, "cat-1"};
   impact.choice = ConflictChoiceKind::Merge;
   impact.body_changes = true;
   impact.before_body_bytes = 3;
@@ -120,7 +120,7 @@ ConflictImpact impact_of(const char* conflict_id) {
 TEST(ConflictPreviewWriting, ObjectsAndToken) {
   const ConflictDecision decision = decode_conflict_decision(kDecision, "decision").value();
   EXPECT_EQ(core::json::write_compact(serialize_conflict_decision(decision)),
-            R"({"choice":{"kind":"later"},"conflict_id":"c1","expected_revision":"r1","reviewed_variant_id":null})");
+            R"({"choice":{"kind":"later"},"conflict_id":"c1","expected_revision":"r1"})");
   EXPECT_EQ(conflict_choice_kind_name(ConflictChoiceKind::Delete), "delete");
 
   ConflictPreview preview;

@@ -20,52 +20,6 @@ using application_api_types::ConflictContentPart;
 using application_api_types::ConflictReadRequest;
 using documents::LoadedConflict;
 
-const core::json::RecordSpec& describe(const ConflictText*) {
-  static const auto spec = core::json::record<ConflictText>("ConflictText", core::json::closed)
-                               .api_module("conflicts")
-                               .field<&ConflictText::conflict_id>("conflict_id")
-                               .field<&ConflictText::revision>("revision")
-                               .field<&ConflictText::variant_id>("variant_id")
-                               .field<&ConflictText::version>("version")
-                               .field<&ConflictText::part>("part")
-                               .field<&ConflictText::text>("text")
-                               .field<&ConflictText::content_digest>("content_digest")
-                               .field<&ConflictText::offset>("offset")
-                               .field<&ConflictText::total_bytes>("total_bytes")
-                               .field<&ConflictText::next_offset>("next_offset")
-                               .build();
-  return spec;
-}
-
-const core::json::RecordSpec& describe(const ConflictAttachmentPage*) {
-  static const auto spec = core::json::record<ConflictAttachmentPage>("ConflictAttachmentPage", core::json::closed)
-                               .api_module("conflicts")
-                               .field<&ConflictAttachmentPage::conflict_id>("conflict_id")
-                               .field<&ConflictAttachmentPage::revision>("revision")
-                               .field<&ConflictAttachmentPage::variant_id>("variant_id")
-                               .field<&ConflictAttachmentPage::items>("items")
-                               .field<&ConflictAttachmentPage::next_cursor>("next_cursor")
-                               .build();
-  return spec;
-}
-
-const core::json::RecordSpec& describe(const ConflictAssetReadResult*) {
-  using R = ConflictAssetReadResult;
-  static const auto spec = core::json::record<R>("ConflictAssetReadResult", core::json::closed)
-                               .api_module("conflicts")
-                               .field<&R::conflict_id>("conflict_id")
-                               .field<&R::revision>("revision")
-                               .field<&R::variant_id>("variant_id")
-                               .field<&R::attachment>("attachment")
-                               .field<&R::offset>("offset")
-                               .field<&R::byte_count>("byte_count")
-                               .field<&R::data_base64>("data_base64")
-                               .field<&R::chunk_sha256>("chunk_sha256")
-                               .field<&R::eof>("eof")
-                               .build();
-  return spec;
-}
-
 std::expected<ConflictAttachmentListRequest, core::ApiError> decode_conflict_attachment_list_request(
     const nlohmann::json& arguments) {
   return core::decode_arguments<ConflictAttachmentListRequest>(arguments);
@@ -110,7 +64,7 @@ core::Result<ConflictText> read_conflict_text(const LoadedConflict& conflict, co
   } else {
     whole = QUILLET_TRY(documents::write_compact_bounded(variant.content->metadata, core::json::kMaxDepth));
   }
-  const std::uint64_t offset = request.offset.value_or(0);
+  const std::uint64_t offset = request.offset.value;
   const std::optional<std::uint64_t> length =
       request.length ? std::optional<std::uint64_t>(request.length->value) : std::nullopt;
   auto chunk = documents::read_text_chunk(whole, offset, length);

@@ -26,47 +26,9 @@ inline constexpr std::uint64_t kConflictAttachmentPageSize = 50;
 inline constexpr std::uint64_t kConflictMaxPageSize = 200;
 inline constexpr std::uint64_t kConflictBinaryChunkBytes = 262144;
 
-// The answer of conflicts.read.
-struct ConflictText {
-  std::string conflict_id;
-  std::string revision;
-  std::string variant_id;
-  std::string version;
-  application_api_types::ConflictContentPart part = application_api_types::ConflictContentPart::Markdown;
-  std::string text;
-  std::string content_digest;  // sha256_hex of the whole part, not of the chunk
-  std::uint64_t offset = 0;
-  std::uint64_t total_bytes = 0;
-  std::optional<std::uint64_t> next_offset;
-  bool operator==(const ConflictText&) const = default;
-};
-const core::json::RecordSpec& describe(const ConflictText*);
-
-// The answer of conflicts.attachments.
-struct ConflictAttachmentPage {
-  std::string conflict_id;
-  std::string revision;
-  std::string variant_id;
-  std::vector<documents::ConflictAttachment> items;
-  std::optional<std::string> next_cursor;
-  bool operator==(const ConflictAttachmentPage&) const = default;
-};
-const core::json::RecordSpec& describe(const ConflictAttachmentPage*);
-
-// The answer of conflicts.read_attachment.
-struct ConflictAssetReadResult {
-  std::string conflict_id;
-  std::string revision;
-  std::string variant_id;
-  documents::ConflictAttachment attachment;
-  std::uint64_t offset = 0;
-  std::uint64_t byte_count = 0;
-  std::string data_base64;  // standard alphabet, padded
-  std::string chunk_sha256;
-  bool eof = false;
-  bool operator==(const ConflictAssetReadResult&) const = default;
-};
-const core::json::RecordSpec& describe(const ConflictAssetReadResult*);
+using application_api_types::ConflictAssetReadResult;
+using application_api_types::ConflictAttachmentPage;
+using application_api_types::ConflictText;
 
 // Arguments that do not decode are INVALID_ARGUMENT "Arguments do not match the operation schema".
 std::expected<application_api_types::ConflictAttachmentListRequest, core::ApiError>

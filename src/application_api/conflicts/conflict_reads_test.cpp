@@ -56,8 +56,8 @@ TEST_F(ConflictReads, TextChunksCarryTheDigestOfTheWholePart) {
   auto first = read_conflict_text(conflict_, request);
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
   EXPECT_EQ(first->text, "a");
-  EXPECT_EQ(first->next_offset, 1u);
-  EXPECT_EQ(first->total_bytes, 5u);
+  EXPECT_EQ(first->next_offset, core::json::Size{1});
+  EXPECT_EQ(first->total_bytes.value, 5u);
   EXPECT_EQ(first->content_digest, core::sha256_hex("a\u20ACb"));
   request.offset = 1;
   request.length.reset();
@@ -69,7 +69,7 @@ TEST_F(ConflictReads, TextChunksCarryTheDigestOfTheWholePart) {
   EXPECT_EQ(serialize_conflict_text(*rest)["part"], "markdown");
 
   request.part = ConflictContentPart::Metadata;
-  request.offset.reset();
+  request.offset = 0;
   auto metadata = read_conflict_text(conflict_, request);
   ASSERT_TRUE(metadata.has_value());
   EXPECT_EQ(metadata->text, core::json::write_compact(conflict_.first_content.metadata));
@@ -133,7 +133,7 @@ TEST_F(ConflictReads, RequestDecodingRefusals) {
     const char* path;
   };
   const Case cases[] = {
-      {"extra key", {{"conflict_id", "c"}, {"expected_revision", "r"}, {"variant_id", "v"}, {"x", 1}}, "."},
+      {"extra key", {{"conflict_id", "c"}, {"expected_revision", "r"}, {"variant_id", "v"}, {"x", 1}}, "x"},
       {"missing conflict_id", {{"expected_revision", "r"}, {"variant_id", "v"}}, "."},
       {"too many positional values", json::array({"c", "r", "v", 1, nullptr, 2}), "."},
       {"wrong limit type", {{"conflict_id", "c"}, {"expected_revision", "r"}, {"variant_id", "v"}, {"limit", "5"}},
@@ -146,7 +146,12 @@ TEST_F(ConflictReads, RequestDecodingRefusals) {
     EXPECT_EQ(got.error().message, "Arguments do not match the operation schema");
     EXPECT_EQ(got.error().details["argument_path"], c.path);
   }
-  auto positional = decode_conflict_asset_read_request(json::array({"c", "r", "v", "a"}));
+  // The positional form gives every element: the defaulted offset stands before the optional length.
+  auto short_form = decode_conflict_asset_read_request(json::array({"c", "r", "v", "a", 0}));
+  ASSERT_FALSE(short_form.has_value());
+  EXPECT_EQ(short_form.error().details["argument_error"],
+            "invalid length 5, expected struct ConflictAssetReadRequest with 6 elements");
+  auto positional = decode_conflict_asset_read_request(json::array({"c", "r", "v", "a", 0, nullptr}));
   ASSERT_TRUE(positional.has_value()) << positional.error().message << positional.error().details.dump();
   EXPECT_EQ(positional->offset.value, 0u);
   EXPECT_EQ(positional->length, std::nullopt);
@@ -158,7 +163,7 @@ TEST_F(ConflictReads, AttachmentBytesInChunks) {
   ConflictAssetReadRequest request{"c1", revision_, "v0", big_id, 0, std::nullopt};
   auto first = read_conflict_attachment(conflict_, request);
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
-  EXPECT_EQ(first->byte_count, 262144u);
+  EXPECT_EQ(first->byte_count.value, 262144u);
   EXPECT_FALSE(first->eof);
   EXPECT_EQ(core::base64_decode(first->data_base64).value(), big_.substr(0, 262144));
   EXPECT_EQ(first->chunk_sha256, core::sha256_hex(big_.substr(0, 262144)));
@@ -166,13 +171,13 @@ TEST_F(ConflictReads, AttachmentBytesInChunks) {
   request.offset = 262144;
   auto second = read_conflict_attachment(conflict_, request);
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(second->byte_count, 37856u);
+  EXPECT_EQ(second->byte_count.value, 37856u);
   EXPECT_TRUE(second->eof);
 
   request.offset = 300000;
   auto at_end = read_conflict_attachment(conflict_, request);
   ASSERT_TRUE(at_end.has_value());
-  EXPECT_EQ(at_end->byte_count, 0u);
+  EXPECT_EQ(at_end->byte_count.value, 0u);
   EXPECT_TRUE(at_end->eof);
 
   struct Case {

@@ -203,7 +203,7 @@ TEST_F(LocalConflicts, LoadsPreviousVersionAndChecksTheRevision) {
   EXPECT_EQ(snapshot.source, application_api_types::ConflictSource::Previous);
   EXPECT_EQ(snapshot.kind, application_api_types::ConflictKind::Previous);
   EXPECT_EQ(snapshot.owner,
-            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "abc"}));
+            (application_api_types::ConflictOwner{application_api_types::ConflictDocumentKind::Memo, "abc"}));
   EXPECT_EQ(snapshot.title, "Now");
   EXPECT_TRUE(snapshot.local_available);
   using Choice = application_api_types::ConflictChoiceKind;
@@ -343,7 +343,7 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   EXPECT_EQ(two->snapshot.source, application_api_types::ConflictSource::Editing);
   EXPECT_EQ(two->snapshot.kind, application_api_types::ConflictKind::ChangedCopies);
   EXPECT_EQ(two->snapshot.owner,
-            (application_api_types::ConflictOwner{application_api_types::ConflictOwnerKind::Memo, "m1"}));
+            (application_api_types::ConflictOwner{application_api_types::ConflictDocumentKind::Memo, "m1"}));
   EXPECT_EQ(two->snapshot.title, "T");
   EXPECT_TRUE(two->snapshot.local_available);
   using Choice = application_api_types::ConflictChoiceKind;

@@ -84,7 +84,7 @@ class LocalResolution : public ::testing::Test {
     review.snapshot.conflict_id = "previous:m1";
     review.snapshot.revision = "rev-1";
     review.snapshot.source = ConflictSource::Previous;
-    review.snapshot.owner = {ConflictOwnerKind::Memo, "m1"};
+    review.snapshot.owner = {ConflictDocumentKind::Memo, "m1"};
     review.snapshot.variants = {
         variant_of("local", ConflictVariantSource::Local, documents::review_fingerprint(file_bytes(current_))),
         variant_of("previous", ConflictVariantSource::Previous, documents::review_fingerprint(file_bytes(previous_)))};
@@ -97,7 +97,7 @@ class LocalResolution : public ::testing::Test {
     editing.snapshot.conflict_id = "editing:m1";
     editing.snapshot.revision = "rev-2";
     editing.snapshot.source = ConflictSource::Editing;
-    editing.snapshot.owner = {ConflictOwnerKind::Memo, "m1"};
+    editing.snapshot.owner = {ConflictDocumentKind::Memo, "m1"};
     editing.snapshot.variants = {variant_of("local", ConflictVariantSource::Local, "v-draft"),
                                  variant_of("saved", ConflictVariantSource::Saved, "v-saved")};
     editing.local_document = draft_;
@@ -265,7 +265,7 @@ TEST_F(LocalResolution, PlansDecisionsInOrder) {
   EXPECT_TRUE(plan->preview.impacts[0].body_changes);
   EXPECT_FALSE(plan->preview.impacts[1].body_changes);
   EXPECT_EQ(plan->preview.impacts[1].after_body_bytes, std::nullopt);
-  EXPECT_EQ(plan->preview.impacts[1].before_body_bytes, std::string("current text").size());
+  EXPECT_EQ(plan->preview.impacts[1].before_body_bytes, core::json::Size{std::string("current text").size()});
   EXPECT_EQ(plan->saved_bodies.size(), 1u);
   ASSERT_EQ(plan->previous_versions.size(), 1u);
   EXPECT_EQ(plan->previous_versions[0].first, "recovery/notes/m1.md");

@@ -23,7 +23,7 @@ TEST(ConflictSnapshotJson, WritesEveryKeyWithNullsAndMissingOnlyWhenTrue) {
   ConflictSnapshot full = empty;
   full.source = ConflictSource::Editing;
   full.kind = ConflictKind::InvalidCopy;
-  full.owner = {ConflictOwnerKind::Report, "rep"};
+  full.owner = {ConflictDocumentKind::Report, "rep"};
   full.available_choices = {ConflictChoiceKind::Merge, ConflictChoiceKind::Later};
   full.base_variant_id = "v0";
   full.related_deletions = {{"d1", {"o1", "o2"}}};
@@ -71,10 +71,10 @@ TEST(ConflictSnapshotJson, LoadedVariantsCarryTheirSizesAndDigests) {
   content.metadata = {{"files", {{{"filename", "a"}}, {{"filename", "b"}}}}, {"audio", "assets/x.m4a"}};
   const LoadedConflict loaded = make_loaded_conflict("c", {{"v0", "Mine", content}}, std::nullopt).value();
   const ConflictVariant& v = loaded.snapshot.variants[0];
-  EXPECT_EQ(v.body_bytes, 6u);
+  EXPECT_EQ(v.body_bytes.value, 6u);
   EXPECT_EQ(v.body_digest.size(), 64u);
-  EXPECT_EQ(v.metadata_bytes, core::json::write_compact(content.metadata).size());
-  EXPECT_EQ(v.attachment_count, 3u);
+  EXPECT_EQ(v.metadata_bytes, core::json::Size{core::json::write_compact(content.metadata).size()});
+  EXPECT_EQ(v.attachment_count.value, 3u);
   EXPECT_TRUE(v.mergeable);
   EXPECT_FALSE(v.verified);  // no stored checksum
   EXPECT_EQ(v.source, ConflictVariantSource::Local);
@@ -106,15 +106,15 @@ TEST(ConflictSnapshotJson, OwnerOfReviewedDocument) {
     const char* name;
     const char* kind;
     nlohmann::json metadata;
-    std::optional<ConflictOwnerKind> owner;  // none: refused
+    std::optional<ConflictDocumentKind> owner;  // none: refused
     const char* message;
   };
   const Case cases[] = {
-      {"note", "note", nlohmann::json::object(), ConflictOwnerKind::Memo, ""},
-      {"folder", "folder", nlohmann::json::object(), ConflictOwnerKind::Folder, ""},
-      {"run", "run", nlohmann::json::object(), ConflictOwnerKind::Report, ""},
-      {"tag", "label", {{"kind", "tag"}}, ConflictOwnerKind::Tag, ""},
-      {"category", "label", {{"kind", "category"}}, ConflictOwnerKind::Category, ""},
+      {"note", "note", nlohmann::json::object(), ConflictDocumentKind::Memo, ""},
+      {"folder", "folder", nlohmann::json::object(), ConflictDocumentKind::Folder, ""},
+      {"run", "run", nlohmann::json::object(), ConflictDocumentKind::Report, ""},
+      {"tag", "label", {{"kind", "tag"}}, ConflictDocumentKind::Tag, ""},
+      {"category", "label", {{"kind", "category"}}, ConflictDocumentKind::Category, ""},
       {"label of another kind", "label", {{"kind", "topic"}}, std::nullopt, "Invalid reviewed label kind"},
       {"label without kind", "label", nlohmann::json::object(), std::nullopt, "Invalid reviewed label kind"},
       {"unknown kind", "draft", nlohmann::json::object(), std::nullopt, "Invalid reviewed owner kind"},

@@ -125,7 +125,7 @@ core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict reta
   using application_api_types::ConflictChoiceKind;
   using application_api_types::ConflictVariantSource;
   // The owner is the memo the draft belongs to, as its current saved note names it when there is one.
-  application_api_types::ConflictOwner owner{application_api_types::ConflictOwnerKind::Memo,
+  application_api_types::ConflictOwner owner{application_api_types::ConflictDocumentKind::Memo,
                                              retained.identity.owner};
   if (retained.current) {
     auto named = owner_of_reviewed_document(*retained.current);

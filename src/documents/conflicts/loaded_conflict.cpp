@@ -60,15 +60,15 @@ core::Result<LoadedConflict> make_loaded_conflict(std::string conflict_id, std::
 
 std::expected<application_api_types::ConflictOwner, core::ApiError> owner_of_reviewed_document(
     const Document& document) {
-  using application_api_types::ConflictOwnerKind;
-  const auto owner = [&](ConflictOwnerKind kind) { return application_api_types::ConflictOwner{kind, document.id}; };
-  if (document.kind == "note") return owner(ConflictOwnerKind::Memo);
-  if (document.kind == "folder") return owner(ConflictOwnerKind::Folder);
-  if (document.kind == "run") return owner(ConflictOwnerKind::Report);
+  using application_api_types::ConflictDocumentKind;
+  const auto owner = [&](ConflictDocumentKind kind) { return application_api_types::ConflictOwner{kind, document.id}; };
+  if (document.kind == "note") return owner(ConflictDocumentKind::Memo);
+  if (document.kind == "folder") return owner(ConflictDocumentKind::Folder);
+  if (document.kind == "run") return owner(ConflictDocumentKind::Report);
   if (document.kind == "label") {
     const std::string* kind = core::json::find_string_member(document.metadata, "kind");
-    if (kind && *kind == "tag") return owner(ConflictOwnerKind::Tag);
-    if (kind && *kind == "category") return owner(ConflictOwnerKind::Category);
+    if (kind && *kind == "tag") return owner(ConflictDocumentKind::Tag);
+    if (kind && *kind == "category") return owner(ConflictDocumentKind::Category);
     return std::unexpected(
         core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid reviewed label kind", false));
   }

@@ -45,19 +45,6 @@ const core::json::RecordSpec& describe(const ConflictCursor*) {
 
 }  // namespace
 
-const core::json::RecordSpec& describe(const ConflictAttachment*) {
-  static const auto spec = core::json::record<ConflictAttachment>("ConflictAttachment", core::json::closed)
-                               .api_module("conflicts")
-                               .field<&ConflictAttachment::attachment_id>("attachment_id")
-                               .field<&ConflictAttachment::name>("name")
-                               .field<&ConflictAttachment::mime_type>("mime_type")
-                               .field<&ConflictAttachment::available>("available")
-                               .field<&ConflictAttachment::byte_count>("byte_count")
-                               .field<&ConflictAttachment::sha256>("sha256")
-                               .build();
-  return spec;
-}
-
 std::expected<TextChunk, core::ApiError> read_text_chunk(std::string_view text, std::uint64_t offset,
                                                          std::optional<std::uint64_t> length) {
   const std::uint64_t n = length.value_or(kConflictTextChunkBytes);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "application_api_types/conflicts/conflicts.h"
 #include "core/api_error.h"
 #include "core/json/codec.h"
 
@@ -64,16 +65,7 @@ std::string conflict_attachment_id(std::string_view variant_id, std::uint64_t in
                                    const std::optional<std::string>& asset, std::string_view name);
 
 // The record the API returns for one attachment.
-struct ConflictAttachment {
-  std::string attachment_id;
-  std::string name;
-  std::string mime_type;
-  bool available = false;                    // the asset is a regular file that passes the integrity check
-  std::optional<std::uint64_t> byte_count;   // absent when not available
-  std::optional<std::string> sha256;         // the digest part of the reference; absent when not available
-  bool operator==(const ConflictAttachment&) const = default;
-};
-const core::json::RecordSpec& describe(const ConflictAttachment*);
+using application_api_types::ConflictAttachment;
 
 // The record of the source at `index`. Its asset is available when it resolves inside the library, is a regular
 // file whose bytes match the reference, and its size can be read; a failure of any of these only marks it

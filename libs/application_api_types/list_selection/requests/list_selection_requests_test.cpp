@@ -5,6 +5,8 @@
 #include "application_api_types/contract.h"
 #include "application_api_types/normaliser_cases.h"
 #include "core/json/codec_io.h"
+#include "core/json/parse.h"
+#include "core/test_support/codec_check.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -44,6 +46,8 @@ TEST(ListSelectionRequests, ScopesAndGet) {
           {R"({"scope_id":"s","limit":"x","page":2})", nullptr, "invalid type: string \"x\", expected usize",
            "limit"},
           {R"(["s",null])", nullptr, "invalid length 4, expected struct ListSelectionGetRequest with 5 elements"},
+          {R"(["s",null,true,0])", nullptr,
+           "invalid length 4, expected struct ListSelectionGetRequest with 5 elements"},
       });
 }
 
@@ -74,6 +78,8 @@ TEST(ListSelectionRequests, ChoicesAndUpdate) {
            "expected_revision"},
           {R"({"scope_id":"s","expected_revision":"r","action":{"kind":"clear"}})", nullptr,
            "missing field `idempotency_key`"},
+          {R"({"scope_id":"s","action":{"kind":"clear"},"idempotency_key":"k"})", nullptr,
+           "missing field `expected_revision`"},
           {R"(["s","r",["ALL",true],"k"])", nullptr,
            "unknown variant `ALL`, expected one of `rows`, `memos`, `occurrence`, `all`, `metadata`, `clear`",
            "[2][0]"},
@@ -106,6 +112,7 @@ TEST(ListSelectionActions, DecodingAndCanonicalForm) {
        R"({"checked":false,"kind":"occurrence","origin":"o1"})"},
       {R"({"kind":"metadata","choice_id":"","checked":true})", R"({"checked":true,"choice_id":"","kind":"metadata"})"},
       {R"(["clear"])", R"({"kind":"clear"})"},
+      {R"({"kind":"clear","checked":true,"x":1})", R"({"kind":"clear"})"},
       {R"({"checked":true})", "", "missing field `kind`"},
       {"[]", "", "missing field `kind`"},
       {R"({"kind":"ALL","checked":true})", "", std::string("unknown variant `ALL`, expected ") + kKinds,
@@ -117,6 +124,8 @@ TEST(ListSelectionActions, DecodingAndCanonicalForm) {
       {R"({"kind":"rows","row_ids":["r1",2],"checked":true})", "", "invalid type: integer `2`, expected a string"},
       {R"({"kind":"memos","memo_ids":["m1"],"checked":true,"note":"x"})", "",
        "unknown field `note`, expected `memo_ids` or `checked`"},
+      {R"({"kind":"rows","row_ids":[],"memo_ids":[],"checked":true})", "",
+       "unknown field `memo_ids`, expected `row_ids` or `checked`"},
       {R"({"kind":"all","checked":"yes","note":"x"})", "", "invalid type: string \"yes\", expected a boolean"},
       {R"({"kind":"all","checked":true,"note":"x"})", "", "unknown field `note`, expected `checked`"},
       {R"({"kind":"metadata","checked":true})", "", "missing field `choice_id`"},
@@ -141,13 +150,29 @@ TEST(ListSelectionActions, DecodingAndCanonicalForm) {
   }
 }
 
+TEST(ListSelectionActions, WrittenForm) {
+  test_support::expect_round_trip(ListSelectionAction{MetadataSelectionAction{"c", true}});
+  // Writing puts "kind" first and then the kind's members; a clear action is the kind alone.
+  EXPECT_EQ(json::to_text(ListSelectionAction{RowsSelectionAction{{"a"}, true}}),
+            R"({"kind":"rows","row_ids":["a"],"checked":true})");
+  EXPECT_EQ(json::to_text(ListSelectionAction{ClearSelectionAction{}}), R"({"kind":"clear"})");
+  EXPECT_EQ(
+      json::to_text(json::decode_value<ListSelectionAction>(*json::parse(R"({"checked":false,"kind":"all"})")).value()),
+      R"({"kind":"all","checked":false})");
+}
+
 TEST(ListSelectionRequests, Schemas) {
   const json::Json update = root_contract<ListSelectionUpdateRequest>();
   EXPECT_EQ(update["required"], json::Json::array({"scope_id", "expected_revision", "action", "idempotency_key"}));
   EXPECT_EQ(update["properties"]["action"], (json::Json{{"$ref", "#/$defs/ListSelectionAction"}}));
+  EXPECT_EQ(update["properties"]["expected_revision"]["description"],
+            "Current /scope/revision from list_selection.get or list_selection.choices. Preceding list, memo or "
+            "selection changes can invalidate it; observe the scope after those changes.");
+  ASSERT_EQ(update["$defs"].size(), 1u);
   const json::Json& variants = update["$defs"]["ListSelectionAction"]["oneOf"];
   ASSERT_EQ(variants.size(), 6u);
   EXPECT_EQ(variants[0]["required"], json::Json::array({"kind", "row_ids", "checked"}));
+  EXPECT_EQ(variants[0]["properties"]["kind"], (json::Json{{"type", "string"}, {"const", "rows"}}));
   EXPECT_EQ(variants[3]["required"], json::Json::array({"kind", "checked"}));
   EXPECT_EQ(variants[5], (json::Json{{"type", "object"},
                                      {"additionalProperties", false},
@@ -156,8 +181,12 @@ TEST(ListSelectionRequests, Schemas) {
   const json::Json get = root_contract<ListSelectionGetRequest>();
   EXPECT_EQ(get["required"], json::Json::array({"scope_id"}));
   EXPECT_EQ(get["properties"]["selected_only"], (json::Json{{"type", "boolean"}, {"default", false}}));
-  EXPECT_EQ(get["properties"]["offset"]["default"], 0);
+  EXPECT_EQ(get["properties"]["offset"],
+            (json::Json{{"type", "integer"}, {"format", "uint"}, {"minimum", 0}, {"default", 0}}));
   EXPECT_EQ(get["properties"]["limit"]["type"], json::Json::array({"integer", "null"}));
+  const json::Json scopes = root_contract<ListSelectionScopesRequest>();
+  EXPECT_FALSE(scopes.contains("required"));
+  EXPECT_FALSE(scopes.contains("$defs"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "application_api_types/views/state/view_scope_records.h"
+#include "application_api_types/views/view_summary.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {

@@ -19,8 +19,8 @@
 #include "application_api_types/selections/memo_precondition.h"
 #include "application_api_types/shared_folders/shared_folder_scope.h"
 #include "application_api_types/text_layer.h"
-#include "application_api_types/views/state/view_options.h"
-#include "application_api_types/views/state/view_scope_records.h"
+#include "application_api_types/views/view_options.h"
+#include "application_api_types/views/view_summary.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {

@@ -11,54 +11,6 @@ namespace {
 
 namespace json = core::json;
 
-TEST(ViewOptions, ClosedListsReadByExactName) {
-  EXPECT_EQ(test_support::decode_case<ViewSection>(R"("unfiled")"), ViewSection::Unfiled);
-  EXPECT_EQ(test_support::decode_case<ViewSort>(R"("reminder")"), ViewSort::Reminder);
-  EXPECT_EQ(test_support::decode_case<ViewScheduleKind>(R"("reminder")"), ViewScheduleKind::Reminder);
-  EXPECT_EQ(test_support::decode_case<ViewScheduleKind>(R"("agent")"), ViewScheduleKind::Agent);
-  EXPECT_EQ(test_support::decode_case<ViewPeriodStep>(R"("today")"), ViewPeriodStep::Today);
-  EXPECT_EQ(test_support::decode_case<ActivitySection>(R"("conflicts")"), ActivitySection::Conflicts);
-  EXPECT_EQ(json::to_value(DocumentSearchMode::Meaning), "meaning");
-  test_support::expect_refusals<ViewSection>({
-      {R"("Unfiled")", "unknown variant `Unfiled`, expected `pinned` or `unfiled`", "."},
-  });
-  test_support::expect_refusals<ViewMatchStep>({
-      {R"("today")", "unknown variant `today`, expected `previous` or `next`", "."},
-  });
-  test_support::expect_refusals<ViewDirection>({
-      {R"(" desc")", "unknown variant ` desc`, expected `asc` or `desc`", "."},
-      {"1", "invalid type: integer `1`, expected string or map", "."},
-      {"null", "invalid type: null, expected string or map", "."},
-  });
-  test_support::expect_refusals<ActivitySection>({
-      {R"("agent")",
-       "unknown variant `agent`, expected one of `memos`, `notifications`, `reminders`, `agents`, `drafts`, "
-       "`conflicts`",
-       "."},
-  });
-  test_support::expect_refusals<ViewPeriod>({
-      {R"({"mode":"day","anchor":"2026-01-01","custom_start":""})", "missing field `custom_end`", "."},
-      {R"({"mode":"day","anchor":"2026-01-01","custom_start":"","custom_end":"","step":"next"})",
-       "unknown field `step`, expected one of `mode`, `anchor`, `custom_start`, `custom_end`", "step"},
-      {R"({"mode":"Week","anchor":"","custom_start":"","custom_end":""})",
-       "unknown variant `Week`, expected one of `day`, `week`, `month`, `custom`, `year`", "mode"},
-  });
-  // The dates are kept as given, in any form and order.
-  EXPECT_EQ(test_support::decode_case<ViewPeriod>(R"({"mode":"day","anchor":"13/01/2024","custom_start":"",)"
-                                                  R"("custom_end":""})"),
-            (ViewPeriod{ViewPeriodMode::Day, "13/01/2024", "", ""}));
-
-  const json::Json schema = json::root_schema<ViewPeriod>();
-  EXPECT_EQ(schema["required"], json::Json::array({"mode", "anchor", "custom_start", "custom_end"}));
-  EXPECT_EQ(schema["properties"]["anchor"],
-            (json::Json{{"type", "string"}, {"description", "Local YYYY-MM-DD, matching the visible date input."}}));
-  EXPECT_EQ(schema["properties"]["mode"], (json::Json{{"$ref", "#/$defs/ViewPeriodMode"}}));
-  EXPECT_EQ(schema["$defs"]["ViewPeriodMode"],
-            (json::Json{{"type", "string"}, {"enum", {"day", "week", "month", "custom", "year"}}}));
-  EXPECT_EQ(json::root_schema<ViewSort>()["enum"],
-            json::Json::array({"custom", "name", "created", "reminder", "agent"}));
-}
-
 // A row per variant: its smallest accepted object, and refusals for a stray member and a missing one.
 struct ViewStateRow {
   const char* kind;

@@ -1,29 +1,20 @@
-#include "application_api_types/views/state/view_options.h"
+#include "application_api_types/views/view_options.h"
 
 namespace quillet::application_api_types {
 
 namespace json = core::json;
 
 namespace {
-
 constexpr std::string_view kViewOptionsModule = "views";
 
 template <class E>
 json::UnitEnumSpec view_option(std::string_view name, std::initializer_list<std::string_view> values) {
-  auto spec = json::unit_enum<E>(name, values);
-  spec.api_module(kViewOptionsModule);
-  return spec;
+  return json::unit_enum<E>(name, values).api_module(kViewOptionsModule);
 }
-
 }  // namespace
 
-const json::UnitEnumSpec& describe(const ViewSection*) {
-  static const auto spec = view_option<ViewSection>("ViewSection", {"pinned", "unfiled"});
-  return spec;
-}
-
-const json::UnitEnumSpec& describe(const ViewScheduleKind*) {
-  static const auto spec = view_option<ViewScheduleKind>("ViewScheduleKind", {"reminder", "agent"});
+const json::UnitEnumSpec& describe(const ViewSort*) {
+  static const auto spec = view_option<ViewSort>("ViewSort", {"custom", "name", "created", "reminder", "agent"});
   return spec;
 }
 
@@ -32,18 +23,13 @@ const json::UnitEnumSpec& describe(const ViewDirection*) {
   return spec;
 }
 
-const json::UnitEnumSpec& describe(const ViewSort*) {
-  static const auto spec = view_option<ViewSort>("ViewSort", {"custom", "name", "created", "reminder", "agent"});
-  return spec;
-}
-
 const json::UnitEnumSpec& describe(const ViewCompletion*) {
   static const auto spec = view_option<ViewCompletion>("ViewCompletion", {"all", "completed", "uncompleted"});
   return spec;
 }
 
-const json::UnitEnumSpec& describe(const ViewPeriodStep*) {
-  static const auto spec = view_option<ViewPeriodStep>("ViewPeriodStep", {"previous", "next", "today"});
+const json::UnitEnumSpec& describe(const ViewScheduleKind*) {
+  static const auto spec = view_option<ViewScheduleKind>("ViewScheduleKind", {"reminder", "agent"});
   return spec;
 }
 
@@ -52,8 +38,18 @@ const json::UnitEnumSpec& describe(const ViewPeriodMode*) {
   return spec;
 }
 
+const json::UnitEnumSpec& describe(const ViewPeriodStep*) {
+  static const auto spec = view_option<ViewPeriodStep>("ViewPeriodStep", {"previous", "next", "today"});
+  return spec;
+}
+
 const json::UnitEnumSpec& describe(const InboxPeriod*) {
   static const auto spec = view_option<InboxPeriod>("InboxPeriod", {"all", "day"});
+  return spec;
+}
+
+const json::UnitEnumSpec& describe(const ViewMatchStep*) {
+  static const auto spec = view_option<ViewMatchStep>("ViewMatchStep", {"previous", "next"});
   return spec;
 }
 
@@ -68,13 +64,13 @@ const json::UnitEnumSpec& describe(const ActivitySection*) {
   return spec;
 }
 
-const json::UnitEnumSpec& describe(const ViewMatchStep*) {
-  static const auto spec = view_option<ViewMatchStep>("ViewMatchStep", {"previous", "next"});
+const json::UnitEnumSpec& describe(const DocumentSearchMode*) {
+  static const auto spec = view_option<DocumentSearchMode>("DocumentSearchMode", {"exact", "meaning"});
   return spec;
 }
 
-const json::UnitEnumSpec& describe(const DocumentSearchMode*) {
-  static const auto spec = view_option<DocumentSearchMode>("DocumentSearchMode", {"exact", "meaning"});
+const json::UnitEnumSpec& describe(const ViewSection*) {
+  static const auto spec = view_option<ViewSection>("ViewSection", {"pinned", "unfiled"});
   return spec;
 }
 

@@ -1,5 +1,5 @@
-// The identity of one mounted view scope: the screen it shows and its summary, which view states, operation
-// results and the application context carry.
+// The identity of one mounted view scope: the window that holds it, its label, its revision and the screen it
+// shows. The view, screen and app-context operations all carry it.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace quillet::application_api_types {
 
-// The screens of mounted views.
+// The screen a mounted view shows.
 enum class ViewScreen {
   Application,
   Document,
@@ -20,14 +20,14 @@ enum class ViewScreen {
   Navigation,
   History,
   Notifications,
-  Drafts,
+  Drafts
 };
 const core::json::UnitEnumSpec& describe(const ViewScreen*);
 
-// One mounted view scope. Ids and revision are opaque strings the front end reports. Closed.
+// One mounted view scope. Scope ids and revisions are ephemeral, opaque texts of the window session.
 struct ViewSummary {
-  std::string scope_id;  // how the view operations address the scope
-  std::string view_id;   // the window that holds it
+  std::string scope_id;
+  std::string view_id;  // the application window that holds the scope
   std::string label;
   std::string revision;
   ViewScreen screen = ViewScreen::Application;

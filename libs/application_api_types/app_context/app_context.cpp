@@ -1,23 +1,24 @@
-#include "application_api_types/request_context/presentation_records.h"
+#include "application_api_types/app_context/app_context.h"
 
 namespace quillet::application_api_types {
 
 namespace json = core::json;
 
 namespace {
-constexpr std::string_view kPresentationModule = "screen";
-}
+// The app-context records are published in the screen domain.
+constexpr std::string_view kScreenModule = "screen";
+}  // namespace
 
 const json::UnitEnumSpec& describe(const AppContextState*) {
   static const auto spec =
       json::unit_enum<AppContextState>("AppContextState", {"available", "no_document", "ambiguous", "unavailable"})
-          .api_module(kPresentationModule);
+          .api_module(kScreenModule);
   return spec;
 }
 
 const json::UnitEnumSpec& describe(const VisibleDocumentSource*) {
   static const auto spec = json::unit_enum<VisibleDocumentSource>("VisibleDocumentSource", {"working", "rendered"})
-                               .api_module(kPresentationModule);
+                               .api_module(kScreenModule);
   return spec;
 }
 
@@ -25,7 +26,7 @@ const json::RecordSpec& describe(const VisibleDocumentContext*) {
   using V = VisibleDocumentContext;
   static const auto spec =
       json::record<V>("VisibleDocumentContext", json::closed)
-          .api_module(kPresentationModule)
+          .api_module(kScreenModule)
           .field<&V::document_scope_id>("document_scope_id")
           .field<&V::metadata_revision>(
               "metadata_revision", json::doc("Version of this metadata observation, never a document-write revision."))
@@ -46,7 +47,7 @@ const json::RecordSpec& describe(const VisibleDocumentContext*) {
 
 const json::RecordSpec& describe(const ContextLabels*) {
   static const auto spec = json::record<ContextLabels>("ContextLabels", json::closed)
-                               .api_module(kPresentationModule)
+                               .api_module(kScreenModule)
                                .field<&ContextLabels::tag_ids>("tag_ids")
                                .field<&ContextLabels::category_ids>("category_ids")
                                .build();
@@ -55,7 +56,7 @@ const json::RecordSpec& describe(const ContextLabels*) {
 
 const json::RecordSpec& describe(const ContextFolder*) {
   static const auto spec = json::record<ContextFolder>("ContextFolder", json::closed)
-                               .api_module(kPresentationModule)
+                               .api_module(kScreenModule)
                                .field<&ContextFolder::parent_folder_id>("parent_folder_id")
                                .field<&ContextFolder::draft_destination_folder_id>("draft_destination_folder_id")
                                .build();
@@ -65,7 +66,7 @@ const json::RecordSpec& describe(const ContextFolder*) {
 const json::RecordSpec& describe(const ContextSavedMetadata*) {
   using M = ContextSavedMetadata;
   static const auto spec = json::record<M>("ContextSavedMetadata", json::closed)
-                               .api_module(kPresentationModule)
+                               .api_module(kScreenModule)
                                .field<&M::memo_id>("memo_id")
                                .field<&M::revision>("revision")
                                .field<&M::title>("title")
@@ -80,7 +81,7 @@ const json::RecordSpec& describe(const ContextSavedMetadata*) {
 const json::RecordSpec& describe(const AppContextSnapshot*) {
   using S = AppContextSnapshot;
   static const auto spec = json::record<S>("AppContextSnapshot", json::closed)
-                               .api_module(kPresentationModule)
+                               .api_module(kScreenModule)
                                .field<&S::state>("state")
                                .field<&S::scope>("scope")
                                .field<&S::document>("document")
