@@ -321,6 +321,74 @@ TEST(OperationCatalogue, OperationsLeftOutNameTheirMissingContracts) {
     EXPECT_NE(search_operation_table(id), nullptr) << id;
 }
 
+// The whole catalogue: exactly the application's operations, each once under its own names, every write and
+// execute operation recorded in the precondition table (catalogue_defect), nothing left waiting for a contract,
+// and the same capabilities digest from two builds in one process.
+TEST(OperationCatalogue, HoldsEveryOperationOfTheApplication) {
+  const std::vector<std::string> expected = {
+      "agents.cancel", "agents.correct", "agents.run", "agents.set_active", "analysis.deep_analyze",
+      "app.capabilities", "app.context", "app.identity", "assistant.create", "assistant.delete",
+      "assistant.export_get", "assistant.export_release", "assistant.exports", "assistant.get", "assistant.list",
+      "assistant.messages", "assistant.read", "assistant.send", "assistant.voice_cancel", "assistant.voice_get",
+      "assistant.voice_list", "assistant.voice_read", "assistant.voice_start", "assistant.voice_stop",
+      "attachments.export_many", "attachments.get", "attachments.list", "attachments.remove",
+      "attachments.remove_many", "capture.configure", "capture.start", "capture.status", "capture.stop",
+      "categories.create", "categories.delete", "categories.get", "categories.list", "categories.update",
+      "comments.add", "comments.get", "comments.list", "comments.remove", "comments.set", "conflicts.attachments",
+      "conflicts.get", "conflicts.list", "conflicts.preview_resolution", "conflicts.read",
+      "conflicts.read_attachment", "conflicts.resolve", "documents.edit", "documents.export", "documents.import",
+      "documents.read", "documents.read_range", "documents.replace", "documents.validate", "drafts.commit",
+      "drafts.create", "drafts.discard", "drafts.get", "drafts.list", "drafts.select_text_layer", "drafts.update",
+      "drawings.export", "drawings.get", "drawings.save", "editor.apply", "editor.get_draft", "editor.get_selection",
+      "editor.save", "exports.get", "exports.list", "exports.release", "exports.start", "exports.status",
+      "folders.contents", "folders.create", "folders.delete", "folders.delete_preview", "folders.get", "folders.list",
+      "folders.move", "folders.reorder", "folders.update", "help.read", "help.search", "jobs.cancel", "jobs.get",
+      "jobs.input_read", "jobs.list", "jobs.pause", "jobs.result_read", "jobs.resume", "jobs.set_pinned",
+      "links.backlinks", "links.create", "links.create_fragments", "links.create_many", "links.list", "links.remove",
+      "links.remove_many", "list_selection.choices", "list_selection.get", "list_selection.scopes",
+      "list_selection.update", "memo_options.get", "memo_options.update", "memos.cancel_shared_folder_move",
+      "memos.categories.add", "memos.categories.remove", "memos.categories.replace", "memos.copy_to_shared_folder",
+      "memos.count", "memos.create", "memos.delete", "memos.delete_many", "memos.delete_preview", "memos.duplicate",
+      "memos.get", "memos.list", "memos.move", "memos.move_to_shared_folder", "memos.neighbors", "memos.search",
+      "memos.search_semantic", "memos.set_pinned", "memos.tags.add", "memos.tags.remove", "memos.tags.replace",
+      "memos.update", "navigation.open", "notifications.dismiss", "notifications.get", "notifications.list",
+      "notifications.mark_read", "operations.find", "operations.get", "operations.result_read", "outputs.apply",
+      "outputs.get", "outputs.list", "outputs.read_text", "plan_options.get", "plan_options.update", "plans.complete",
+      "plans.create", "plans.delete", "plans.get", "plans.list", "plans.occurrences", "plans.uncomplete",
+      "plans.update", "processing.cancel", "processing.list", "processing.read_text", "processing.start",
+      "processing.status", "queue.cancel", "queue.get", "queue.list", "queue.pause", "queue.resume", "queue.run_now",
+      "queue.set_pinned", "recovery.continue", "recovery.discard", "recovery.get", "recovery.list", "recovery.read",
+      "references.list", "references.resolve", "reports.delete", "reports.get", "reports.list", "reports.mark_viewed",
+      "reports.message_read", "reports.messages", "reports.read", "request_context.read", "resources.add_slots",
+      "resources.list", "resources.operation", "resources.remove_slots", "schema.get", "screen.capture",
+      "screen.read_document", "selections.create_action", "selections.get", "selections.list", "selections.remove",
+      "selections.remove_many", "selections.update", "shared_folders.list", "tags.create", "tags.delete", "tags.get",
+      "tags.list", "tags.update", "tools.domains", "tools.search", "uploads.begin", "uploads.cancel",
+      "uploads.commit", "uploads.get", "uploads.write", "views.get", "views.list", "views.update",
+  };
+  const auto& catalogue = operation_catalogue();
+  std::vector<std::string> ids;
+  for (const OperationDescriptor& d : catalogue) ids.push_back(d.id);
+  EXPECT_EQ(ids, expected);
+  EXPECT_TRUE(unjoined_operations().empty());
+  EXPECT_EQ(catalogue_defect(catalogue), std::nullopt);
+
+  std::set<std::string> tool_names;
+  std::set<std::string> command_lines;
+  for (const OperationDescriptor& d : catalogue) {
+    SCOPED_TRACE(d.id);
+    EXPECT_TRUE(tool_names.insert(d.tool_name).second);
+    EXPECT_TRUE(command_lines.insert(d.cli_command).second);
+  }
+
+  const std::vector<OperationDescriptor> first = build_app_capabilities();
+  const std::vector<OperationDescriptor> second = build_app_capabilities();
+  EXPECT_EQ(capabilities_answer(first, false, {}).catalogue_digest,
+            capabilities_answer(second, false, {}).catalogue_digest);
+  EXPECT_EQ(capabilities_answer(first, false, {}).catalogue_digest,
+            capabilities_answer(catalogue, false, {}).catalogue_digest);
+}
+
 TEST(OperationCatalogue, EveryDomainBuilderStandsInTheCatalogueAsBuilt) {
   for (DomainBuilder build : domain_builders()) {
     for (const OperationDescriptor& d : build()) {
