@@ -6,6 +6,7 @@
 
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/files.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
 #include "core/text.h"

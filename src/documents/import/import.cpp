@@ -226,28 +226,10 @@ core::Result<std::vector<std::string>> import_documents_into_database(db::AppDat
   const std::optional<std::string> commit_id = QUILLET_TRY(write_routing_device_commit(request.routing, writes));
 
   database.set_document_commit_pending(true);
-  QUILLET_TRY(commit_pending_documents(root, writes));
+  QUILLET_TRY(commit_document_file_changes(root, writes));
   QUILLET_TRY(commit_rows(c, request, local, commit_id, appliers));
   database.set_document_commit_pending(false);
   return ids;
-}
-
-core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& writes) {
-  for (const DocumentFileChange& write : writes) {
-    if (write.content) {
-      QUILLET_TRY(stage_file(batch, write.path, std::string_view(*write.content)));
-    } else {
-      QUILLET_TRY(stage_file(batch, write.path, std::nullopt));
-    }
-  }
-  return {};
-}
-
-core::Result<void> commit_pending_documents(const fs::path& root, const std::vector<DocumentFileChange>& writes) {
-  if (writes.empty()) return {};
-  PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
-  QUILLET_TRY(stage_file_changes(batch, writes));
-  return commit_pending_batch(std::move(batch));
 }
 
 core::Result<bool> import_documents(db::AppDatabase& database, std::vector<Document> documents,

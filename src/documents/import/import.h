@@ -27,6 +27,7 @@
 #include "documents/codec/document.h"
 #include "documents/shared_folders/routing_delta.h"
 #include "documents/store/rebuild.h"
+#include "documents/store/file_batch.h"
 #include "documents/store/store.h"
 
 namespace quillet::core {
@@ -116,14 +117,6 @@ core::Result<bool> import_documents(db::AppDatabase& database, std::vector<Docum
 // The same on the process-wide database.
 core::Result<bool> import_documents(std::vector<Document> documents, ExpectedLocal expected_local,
                                     const RoutingProducer& producer, RepositoryBoundary* boundary = nullptr);
-
-// Stages `writes` in the open batch, in order (content written, none removed). Fails with the staging's error.
-core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& writes);
-
-// Commits `writes` under the store's `root` as one pending batch, in order (content written, none removed; a missing
-// file's removal does nothing). An empty list does nothing. Fails with "Unsafe document path" or the batch's error.
-core::Result<void> commit_pending_documents(const std::filesystem::path& root,
-                                            const std::vector<DocumentFileChange>& writes);
 
 // Appends "device-commits/<new uuid>.json" with a device commit that holds only `routing` and returns its id;
 // nothing and none for an empty routing.

@@ -83,7 +83,7 @@ core::Result<Document> keep_both_copy(const Document& remote, std::string_view l
   Document copy = QUILLET_TRY(make_checksummed_document("note", copy_id, std::move(metadata), std::move(body)));
   QUILLET_TRY(verify_document_checksum(copy));
   std::vector<DocumentFileChange> writes{{name, QUILLET_TRY(encode_document(copy, true))}};
-  QUILLET_TRY(commit_pending_documents(document_store_dir(), writes));
+  QUILLET_TRY(commit_document_file_changes(document_store_dir(), writes));
   return copy;
 }
 

@@ -8,11 +8,16 @@ core::Result<void> commit_document_file_changes(const std::filesystem::path& roo
                                                 const std::vector<DocumentFileChange>& changes) {
   if (changes.empty()) return {};
   PendingBatch batch = QUILLET_TRY(open_pending_batch(root));
+  QUILLET_TRY(stage_file_changes(batch, changes));
+  return commit_pending_batch(std::move(batch));
+}
+
+core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& changes) {
   for (const DocumentFileChange& change : changes) {
     QUILLET_TRY(stage_file(batch, change.path,
                            change.content ? std::optional<std::string_view>(*change.content) : std::nullopt));
   }
-  return commit_pending_batch(std::move(batch));
+  return {};
 }
 
 }  // namespace quillet::documents

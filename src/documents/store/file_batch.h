@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "documents/store/pending.h"
 #include "documents/store/store.h"
 
 namespace quillet::documents {
@@ -14,5 +15,9 @@ namespace quillet::documents {
 // before the ready list is written nothing of the store has changed. No changes: nothing is opened or written.
 core::Result<void> commit_document_file_changes(const std::filesystem::path& root,
                                                 const std::vector<DocumentFileChange>& changes);
+
+// Stages `changes` in the open `batch`, in order (a change without content removes its file). Fails with the
+// staging's error ("Unsafe document path" among them).
+core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& changes);
 
 }  // namespace quillet::documents

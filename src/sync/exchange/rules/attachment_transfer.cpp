@@ -115,7 +115,7 @@ core::Result<void> settle_folder_asset_deletions(db::AppDatabase& database, std:
     if (folder->second.empty()) state.erase(folder);
     std::optional<std::string> text;
     if (!state.empty()) text = documents::serialize_asset_deletions(state);
-    return documents::commit_pending_documents(root, {{std::string(documents::kAssetDeletionsPath), std::move(text)}});
+    return documents::commit_document_file_changes(root, {{std::string(documents::kAssetDeletionsPath), std::move(text)}});
   });
 }
 

@@ -78,7 +78,7 @@ core::Result<void> keep_conflict_copy(const FolderSyncState& target, const Docum
   const auto kept = readable_document(documents::document_store_dir() / name);
   if (kept && kept->checksum == remote.checksum) return {};
   QUILLET_TRY(documents::verify_document_checksum(remote));
-  return documents::commit_pending_documents(documents::document_store_dir(),
+  return documents::commit_document_file_changes(documents::document_store_dir(),
                                              {{name, QUILLET_TRY(documents::encode_document(remote, true))}});
 }
 
