@@ -10,9 +10,12 @@
 #include "application_api/conflicts/local_conflicts.h"
 #include "db/db.h"
 #include "documents/archive/commands.h"
+#include "documents/archive/restore.h"
+#include "documents/import/import.h"
 #include "documents/store/paths.h"
 #include "panel_notifications/command_support.h"
 #include "panel_notifications/services.h"
+#include "sync_engine/document_checksums.h"
 
 namespace quillet::app {
 
@@ -37,10 +40,31 @@ documents::ConflictLoader local_conflict_loader(db::AppDatabase& database) {
 
 void emit_editing_conflicts_changed() { panel_notifications::emit_event("editing-conflicts-changed"); }
 
-constexpr std::array<ArchiveCommand, 11> kArchiveCommands = {{
+// Restores a Trash entry through the document import, then tells the front end what changed since before it.
+ArchiveAnswer restore_document(db::AppDatabase& database, const nlohmann::json& args) {
+  const auto before = sync::load_document_checksums(database);
+  if (!before) return std::unexpected(before.error().message());
+  const documents::RestoreServices services{
+      .import_document =
+          [&database](const documents::Document& document) {
+            return documents::import_restored_document(database, document);
+          },
+      .documents_synchronized =
+          [&database, &before]() {
+            return sync::notify_documents_synchronized(
+                database, *before, [](std::string_view name, const nlohmann::json* payload) {
+                  panel_notifications::emit_event(name, payload);
+                });
+          },
+  };
+  return documents::restore_document_command(args, services);
+}
+
+constexpr std::array<ArchiveCommand, 12> kArchiveCommands = {{
     {"list_document_trash", [](db::AppDatabase&, const nlohmann::json&) {
        return documents::list_document_trash_command();
      }},
+    {"restore_document", &restore_document},
     {"list_document_recovery", [](db::AppDatabase& database, const nlohmann::json&) {
        return documents::list_document_recovery_command(database);
      }},

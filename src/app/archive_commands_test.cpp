@@ -11,11 +11,13 @@
 #include "app_testing/test_folder.h"
 #include "application_api/conflicts/local_conflicts.h"
 #include "application_api/document_commit.h"
+#include "core/sqlite.h"
 #include "db/db.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/document.h"
 #include "documents/store/paths.h"
 #include "documents/store/store.h"
+#include "documents/store/store_tables.h"
 #include "memos/migrations/driver.h"
 #include "panel_notifications/services.h"
 
@@ -34,7 +36,10 @@ class ArchiveCommandEntries : public ::testing::Test {
     ASSERT_TRUE(database.init(folder.data(), static_cast<db::SchemaBootstrap>(&memos::bootstrap_schema)).has_value());
     ASSERT_TRUE(documents::open_document_store().has_value());
     panel_notifications::InboxServices services;
-    services.emit_event = [this](std::string_view name, const json*) { events.emplace_back(name); };
+    services.emit_event = [this](std::string_view name, const json* payload) {
+      events.emplace_back(name);
+      payloads.push_back(payload != nullptr ? *payload : json());
+    };
     recorded.emplace(std::move(services));
   }
 
@@ -47,6 +52,7 @@ class ArchiveCommandEntries : public ::testing::Test {
   app_testing::TestFolder folder{"archive-commands"};
   db::AppDatabase database;
   std::vector<std::string> events;
+  std::vector<json> payloads;
   std::optional<panel_notifications::ScopedInboxServices> recorded;
 };
 
@@ -98,6 +104,51 @@ TEST_F(ArchiveCommandEntries, ArgumentsAreCheckedAndOtherNamesAreNotAnswered) {
   ASSERT_TRUE(trash.has_value()) << trash.error();
   EXPECT_FALSE(answer_archive_command(database, "list_panel_notifications_cmd", json::object()).has_value());
   EXPECT_FALSE(answer_archive_command(database, "list_document_trash ", json::object()).has_value());
+}
+
+TEST_F(ArchiveCommandEntries, ARestoreImportsTheTrashCopyAndTellsWhatChanged) {
+  // The store's tables, as the store's start creates them.
+  ASSERT_TRUE(database.with_connection([](core::Connection& c) { return documents::create_document_store_tables(c); })
+                  .has_value());
+  auto note = documents::make_checksummed_document(
+      "note", "m2",
+      {{"memo",
+        {{"id", "m2"}, {"title", "Back"}, {"created_at", "2024-05-01T10:00:00Z"}, {"is_fast_record", 0},
+         {"source_text", "kept text"}, {"processed_text", ""}, {"last_text_layer", "source"},
+         {"source_type", "voice"}, {"is_pinned", 0}, {"custom_action_text", ""}, {"config_json", "{}"},
+         {"memo_completed_at", nullptr}, {"audio_duration_seconds", nullptr}, {"transcription_duration_ms", nullptr},
+         {"llm_duration_ms", nullptr}, {"last_edited_at", "2024-05-01T10:00:00Z"}, {"external_memo", nullptr},
+         {"voice_source_memo_id", nullptr}}},
+       {"selections", json::array()}, {"plans", json::array()}, {"tags", json::array()},
+       {"categories", json::array()}, {"files", json::array()},
+       {"placement", {{"parent", "group_root"}, {"position", 0}}}},
+      "kept text");
+  ASSERT_TRUE(note.has_value()) << note.error().full_text();
+  const std::filesystem::path root = documents::document_store_dir();
+  const std::filesystem::path trash_file = root / "trash" / "notes" / "m2.md";
+  std::filesystem::create_directories(trash_file.parent_path());
+  std::ofstream(trash_file, std::ios::binary) << *documents::encode_document(*note, true);
+
+  auto restored = answer("restore_document", {{"path", "notes/m2.md"}});
+  ASSERT_TRUE(restored.has_value()) << restored.error();
+  EXPECT_EQ(*restored, "null");
+  EXPECT_TRUE(std::filesystem::exists(root / "library" / "notes" / "m2.md"));
+  EXPECT_FALSE(std::filesystem::exists(trash_file));
+  auto rows = database.with_connection([](core::Connection& c) -> core::Result<std::string> {
+    core::Statement row = QUILLET_TRY(c.prepare("SELECT content FROM memos WHERE id='m2'"));
+    if (QUILLET_TRY(row.step()) != core::Step::row) return std::string("(none)");
+    return row.column_text(0);
+  });
+  ASSERT_TRUE(rows.has_value()) << rows.error().full_text();
+  EXPECT_EQ(*rows, "kept text");
+  ASSERT_EQ(events, (std::vector<std::string>{"documents-synchronized", "agent-reports-changed"}));
+  EXPECT_EQ(payloads[0]["changedMemoIds"], json::array({"m2"}));
+  EXPECT_EQ(payloads[0]["deleted"], json::array());
+
+  // Nothing left to restore: the Trash copy is gone, and nothing is sent.
+  auto again = answer("restore_document", {{"path", "notes/m2.md"}});
+  EXPECT_FALSE(again.has_value());
+  EXPECT_EQ(events.size(), 2u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "documents/assets/assets.h"
 #include "documents/codec/asset_references.h"
 #include "documents/codec/verified_loading.h"
+#include "documents/import/fingerprint.h"
 #include "documents/projection/comparison.h"
 #include "documents/store/areas.h"
 #include "documents/store/asset_deletions.h"
@@ -93,23 +94,6 @@ bool is_transient_document(const Document& document) {
   if (document.kind == "note") return marks_fast_record(document);
   if (document.kind == "run" && document.metadata.is_object()) return string_member(document.metadata, "assistantChatId");
   return false;
-}
-
-// The fingerprint a purged intent records: sha256_hex of the compact JSON array [format, kind, id, body, the
-// review form of the metadata, the metadata's "notifications" or null].
-core::Result<std::string> purged_fingerprint(const Document& document) {
-  nlohmann::json notifications = nullptr;
-  if (document.metadata.is_object()) {
-    if (const auto found = document.metadata.find("notifications"); found != document.metadata.end())
-      notifications = *found;
-  }
-  const nlohmann::json value = nlohmann::json::array(
-      {document.format, document.kind, document.id, document.body, comparison_metadata(document), notifications});
-  try {
-    return core::sha256_hex(value.dump());
-  } catch (const nlohmann::json::exception& e) {
-    return core::fail(core::concat({"Document fingerprint failed: ", e.what()}));
-  }
 }
 
 // Removes the working attachment files that no memo row names any more; the names that could not be removed.
@@ -243,7 +227,7 @@ core::Result<void> purge_archived_items(core::Connection& c, const fs::path& sto
     const std::string path = document_relative_path(document.kind, document.id);
     if (is_transient_document(document) || library.contains(path)) continue;
     if (!queue.intents.contains(path)) QUILLET_TRY(record_deletion_intent(queue, c, path));
-    queue.intents.at(path).purged = QUILLET_TRY(purged_fingerprint(document));
+    queue.intents.at(path).purged = QUILLET_TRY(document_fingerprint(document));
   }
   const std::vector<std::string> stuck = QUILLET_TRY(remove_unreferenced_attachments(c, deleted_files));
   if (!stuck.empty()) {

@@ -260,6 +260,15 @@ core::Result<bool> import_documents(db::AppDatabase& database, std::vector<Docum
   });
 }
 
+core::Result<void> import_restored_document(db::AppDatabase& database, const Document& document) {
+  ExpectedLocal expected{{document_relative_path(document.kind, document.id), std::nullopt}};
+  const RoutingProducer no_routing = [](core::Connection&) -> core::Result<std::optional<RoutedWrites>> {
+    return RoutedWrites{};
+  };
+  QUILLET_TRY(import_documents(database, {document}, std::move(expected), no_routing));
+  return {};
+}
+
 core::Result<bool> import_documents(std::vector<Document> documents, ExpectedLocal expected_local,
                                     const RoutingProducer& producer, RepositoryBoundary* boundary) {
   return import_documents(db::app_database(), std::move(documents), std::move(expected_local), producer, boundary);

@@ -118,6 +118,11 @@ core::Result<bool> import_documents(db::AppDatabase& database, std::vector<Docum
 core::Result<bool> import_documents(std::vector<Document> documents, ExpectedLocal expected_local,
                                     const RoutingProducer& producer, RepositoryBoundary* boundary = nullptr);
 
+// Brings one document back from the Trash: the import on `database` (under its lock) of that document alone,
+// with no live file expected at its path, a replaced version kept, no review and no routing. The import's
+// failures come back as they are.
+core::Result<void> import_restored_document(db::AppDatabase& database, const Document& document);
+
 // Appends "device-commits/<new uuid>.json" with a device commit that holds only `routing` and returns its id;
 // nothing and none for an empty routing.
 core::Result<std::optional<std::string>> write_routing_device_commit(const RoutingDelta& routing,
