@@ -531,6 +531,9 @@ struct FieldSpec {
   Omit omit = Omit::Never;
   std::string doc;
   std::vector<std::pair<Bound, std::uint64_t>> bounds;
+  // Schema keywords without a check in the decoders: "uniqueItems": true on a list, "pattern" on a text.
+  bool unique_items = false;
+  std::string pattern;
   std::size_t offset = 0;
   const MemberOps* ops = nullptr;
   // Flattened fields: the record spec of the member.
@@ -607,11 +610,22 @@ struct AlternativeSpec {
 };
 
 // Internally tagged: {"<tag_key>": "<tag>", ...the alternative's fields}.
+//
+// An alternative without fields of its own ignores the object's other members, and its schema arm leaves them
+// open; in array form it takes no element after the tag. A closed union declared with
+// refuse_members_of_fieldless_alternatives() reads such an alternative as a closed record instead: another
+// member fails with "unknown field `<key>`, there are no fields", and its schema arm says
+// "additionalProperties": false.
 struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
   QUILLET_JSON_SPEC_MEMBERS(TaggedSpec);
   std::string tag_key;
   bool closed = true;
+  bool fieldless_closed = false;
   std::vector<AlternativeSpec> alternatives;
+  TaggedSpec& refuse_members_of_fieldless_alternatives() {
+    fieldless_closed = true;
+    return *this;
+  }
   NamedSpec& named_spec() { return *this; }
 };
 
@@ -932,7 +946,18 @@ inline constexpr Open open{};
 
 // One option of a field.
 struct FieldOption {
-  enum class Kind : std::uint8_t { Defaulted, Flatten, OmitNone, OmitEmpty, OmitFalse, Doc, Bound, NoSchemaDefault };
+  enum class Kind : std::uint8_t {
+    Defaulted,
+    Flatten,
+    OmitNone,
+    OmitEmpty,
+    OmitFalse,
+    Doc,
+    Bound,
+    NoSchemaDefault,
+    UniqueItems,
+    Pattern,
+  };
   Kind kind;
   std::string_view text{};
   Bound bound = Bound::MinLength;
@@ -951,6 +976,10 @@ inline constexpr FieldOption min_length(std::uint64_t v) { return {FieldOption::
 inline constexpr FieldOption max_length(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::MaxLength, v}; }
 inline constexpr FieldOption minimum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Minimum, v}; }
 inline constexpr FieldOption maximum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Maximum, v}; }
+// Schema keywords that only the schema states: the decoders take a list with repeated elements and a text of any
+// form, as they take every text as it is.
+inline constexpr FieldOption unique_items{FieldOption::Kind::UniqueItems};  // "uniqueItems": true on a list
+inline constexpr FieldOption pattern(std::string_view regex) { return FieldOption{FieldOption::Kind::Pattern, regex}; }
 
 namespace detail {
 

@@ -114,14 +114,14 @@ void schema_set_description(Json& schema, std::string_view text) {
   if (schema.is_object()) schema["description"] = std::string(text);
 }
 
-void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool closed) {
+void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool refuses_members) {
   bool no_fields = schema.is_object() && schema.contains("type") && schema["type"] == "null";
   schema["type"] = "object";
   schema["properties"][std::string(tag)] = Json{{"const", std::string(value)}, {"type", "string"}};
   Json& required = schema["required"];
   if (!required.is_array()) required = Json::array();
   required.insert(required.begin(), std::string(tag));
-  if (closed && no_fields && !schema.contains("additionalProperties")) schema["additionalProperties"] = false;
+  if (refuses_members && no_fields && !schema.contains("additionalProperties")) schema["additionalProperties"] = false;
 }
 
 void schema_insert_validation(Json& schema, std::string_view kind, std::string_view keyword, std::uint64_t value) {
@@ -167,6 +167,8 @@ void add_bounds(Json& schema, const FieldSpec& f) {
       case Bound::Maximum: schema_insert_validation(schema, "number", "maximum", value); break;
     }
   }
+  if (f.unique_items && type_has(schema, "array")) schema["uniqueItems"] = true;
+  if (!f.pattern.empty() && type_has(schema, "string")) schema["pattern"] = f.pattern;
 }
 
 void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {
@@ -270,7 +272,7 @@ void union_schema_body(SchemaContext& ctx, const TaggedSpec& spec, const Variant
       add_fields(ctx, fields, arm);
       if (!fields.doc.empty()) arm["description"] = fields.doc;
     }
-    schema_tag_variant(arm, spec.tag_key, alt.tag, spec.closed);
+    schema_tag_variant(arm, spec.tag_key, alt.tag, spec.closed && spec.fieldless_closed);
     arms.push_back(std::move(arm));
   }
   s = Json{{"oneOf", std::move(arms)}};
