@@ -380,7 +380,7 @@ bool decode_alternative(Decoder& d, const TaggedSpec& spec, const AlternativeSpe
   bool ok = true;
   if (alt.form == AlternativeForm::Newtype) {
     ok = decode_record_as(body, fields, target, fields.closed, Shape{fields.name, {}});
-  } else if (fields.fields.empty() && !(spec.closed && spec.fieldless_closed)) {
+  } else if (fields.fields.empty() && !(spec.closed && spec.fieldless_refuse_members)) {
     // An alternative without fields ignores other members; in array form it takes no further element.
     if (array_form && elements > 0)
       return d.fail(fmt::format("invalid length {}, expected 0 elements in sequence", elements));

@@ -611,19 +611,19 @@ struct AlternativeSpec {
 
 // Internally tagged: {"<tag_key>": "<tag>", ...the alternative's fields}.
 //
-// An alternative without fields of its own ignores the object's other members, and its schema arm leaves them
-// open; in array form it takes no element after the tag. A closed union declared with
-// refuse_members_of_fieldless_alternatives() reads such an alternative as a closed record instead: another
-// member fails with "unknown field `<key>`, there are no fields", and its schema arm says
-// "additionalProperties": false.
+// An alternative without fields of its own passes over the object's other members (in array form it takes no
+// element after the tag), while the schema arm of a closed union says "additionalProperties": false, as the
+// published contracts state it. A closed union declared with refuse_members_of_fieldless_alternatives() reads
+// such an alternative as a closed record without fields instead: another member fails with
+// "unknown field `<key>`, there are no fields", so the decoder keeps to what the schema says.
 struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
   QUILLET_JSON_SPEC_MEMBERS(TaggedSpec);
   std::string tag_key;
   bool closed = true;
-  bool fieldless_closed = false;
+  bool fieldless_refuse_members = false;
   std::vector<AlternativeSpec> alternatives;
   TaggedSpec& refuse_members_of_fieldless_alternatives() {
-    fieldless_closed = true;
+    fieldless_refuse_members = true;
     return *this;
   }
   NamedSpec& named_spec() { return *this; }

@@ -114,14 +114,14 @@ void schema_set_description(Json& schema, std::string_view text) {
   if (schema.is_object()) schema["description"] = std::string(text);
 }
 
-void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool refuses_members) {
+void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool closed) {
   bool no_fields = schema.is_object() && schema.contains("type") && schema["type"] == "null";
   schema["type"] = "object";
   schema["properties"][std::string(tag)] = Json{{"const", std::string(value)}, {"type", "string"}};
   Json& required = schema["required"];
   if (!required.is_array()) required = Json::array();
   required.insert(required.begin(), std::string(tag));
-  if (refuses_members && no_fields && !schema.contains("additionalProperties")) schema["additionalProperties"] = false;
+  if (closed && no_fields && !schema.contains("additionalProperties")) schema["additionalProperties"] = false;
 }
 
 void schema_insert_validation(Json& schema, std::string_view kind, std::string_view keyword, std::uint64_t value) {
@@ -272,7 +272,7 @@ void union_schema_body(SchemaContext& ctx, const TaggedSpec& spec, const Variant
       add_fields(ctx, fields, arm);
       if (!fields.doc.empty()) arm["description"] = fields.doc;
     }
-    schema_tag_variant(arm, spec.tag_key, alt.tag, spec.closed && spec.fieldless_closed);
+    schema_tag_variant(arm, spec.tag_key, alt.tag, spec.closed);
     arms.push_back(std::move(arm));
   }
   s = Json{{"oneOf", std::move(arms)}};

@@ -54,9 +54,8 @@ Json schema_allow_null(Json schema);
 // Puts `key` under "properties" and, unless `optional`, appends it to "required".
 void schema_add_property(Json& record, std::string_view key, bool optional, Json value);
 void schema_set_description(Json& schema, std::string_view text);
-// Turns an alternative's schema into one arm of a tagged union. An alternative without fields (schema
-// {"type": "null"}) gets "additionalProperties": false only when `refuses_members`.
-void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool refuses_members);
+// Turns an alternative's schema into one arm of a tagged union.
+void schema_tag_variant(Json& schema, std::string_view tag, std::string_view value, bool closed);
 // Sets `keyword` to `value` only when the schema's "type" is, or lists, `kind` ("number" also accepts
 // "integer").
 void schema_insert_validation(Json& schema, std::string_view kind, std::string_view keyword, std::uint64_t value);

@@ -284,15 +284,12 @@ TEST(Schema, TaggedUnionAndEmptyRecord) {
       {"additionalProperties": false, "type": "object", "required": ["kind", "replacements"],
        "properties": {"kind": {"const": "edit", "type": "string"},
                       "replacements": {"type": "array", "items": {"type": "string"}}}},
-      {"type": "object", "required": ["kind"],
+      {"additionalProperties": false, "type": "object", "required": ["kind"],
        "properties": {"kind": {"const": "clear", "type": "string"}}}
     ],
     "title": "Target"})");
-  // The decoder of such a union ignores the members beside "kind" of an alternative without fields, so its arm
-  // leaves them open; a union that refuses them says so.
-  expect_document(root_schema<StrictTarget>()["oneOf"][1], R"(
-      {"additionalProperties": false, "type": "object", "required": ["kind"],
-       "properties": {"kind": {"const": "clear", "type": "string"}}})");
+  // The schema is the same whether the decoder passes over other members of the alternative or refuses them.
+  EXPECT_EQ(root_schema<StrictTarget>()["oneOf"], root_schema<Target>()["oneOf"]);
   expect_document(root_schema<Empty>(), R"({"$schema": "https://json-schema.org/draft/2020-12/schema",
     "additionalProperties": false, "title": "Empty", "type": "object"})");
 }
