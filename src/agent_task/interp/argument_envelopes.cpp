@@ -4,6 +4,7 @@
 
 #include "agent_task/interp/tool_advice.h"
 #include "application_api_types/input_checks.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 
 namespace quillet::agent_task::interp {
@@ -13,26 +14,20 @@ namespace {
 constexpr std::size_t kEnvelopeBudget = 768;
 constexpr int kMostReferenceLinks = 15;
 
-const Json* member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  auto it = value.find(key);
-  return it == value.end() ? nullptr : &*it;
-}
-
 bool is_string_equal(const Json* value, std::string_view text) {
   return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == text;
 }
 
 // A closed object schema: "type" "object" and "additionalProperties" false.
 bool is_closed_object(const Json& schema) {
-  const Json* additional = member(schema, "additionalProperties");
-  return is_string_equal(member(schema, "type"), "object") && additional != nullptr && additional->is_boolean() &&
-         !additional->get<bool>();
+  const Json* additional = core::json::find_member(schema, "additionalProperties");
+  return is_string_equal(core::json::find_member(schema, "type"), "object") && additional != nullptr &&
+         additional->is_boolean() && !additional->get<bool>();
 }
 
 // A non-negative integer keyword's value, written as an integer.
 std::optional<std::uint64_t> count_keyword(const Json& schema, std::string_view key) {
-  const Json* value = member(schema, key);
+  const Json* value = core::json::find_member(schema, key);
   if (value == nullptr || !value->is_number_integer()) return std::nullopt;
   if (!value->is_number_unsigned() && value->get<std::int64_t>() < 0) return std::nullopt;
   return value->get<std::uint64_t>();
@@ -60,7 +55,7 @@ std::map<std::string, Json> collect_undeclared_entries(const Json& arguments, co
 const Json* resolve_schema_refs(const Json& schema, const Json& root) {
   const Json* at = &schema;
   for (int links = 0;; ++links) {
-    const Json* ref = member(*at, "$ref");
+    const Json* ref = core::json::find_member(*at, "$ref");
     if (ref == nullptr || !ref->is_string()) return at;
     if (links == kMostReferenceLinks) return nullptr;
     const std::string& text = ref->get_ref<const std::string&>();
@@ -71,7 +66,7 @@ const Json* resolve_schema_refs(const Json& schema, const Json& root) {
 }
 
 bool has_undeclared_key(const std::map<std::string, Json>& undeclared, const Json& target) {
-  const Json* properties = member(target, "properties");
+  const Json* properties = core::json::find_member(target, "properties");
   if (properties == nullptr || !properties->is_object() || properties->empty()) return true;
   for (const auto& [key, value] : undeclared) {
     if (!properties->contains(key)) return true;
@@ -95,11 +90,11 @@ std::optional<Json> build_argument_envelope(const application_api_types::Operati
   const Json& root = operation.input_schema.get();
   const Json* schema = resolve_schema_refs(root, root);
   if (schema == nullptr || !is_closed_object(*schema)) return std::nullopt;
-  const Json* properties = member(*schema, "properties");
+  const Json* properties = core::json::find_member(*schema, "properties");
   if (properties == nullptr || !properties->is_object()) return std::nullopt;
   const auto undeclared = collect_undeclared_entries(arguments, *properties);
   if (undeclared.empty()) return std::nullopt;
-  const Json* required = member(*schema, "required");
+  const Json* required = core::json::find_member(*schema, "required");
   if (required == nullptr || !required->is_array()) return std::nullopt;
 
   std::vector<Json> kept;
@@ -107,14 +102,14 @@ std::optional<Json> build_argument_envelope(const application_api_types::Operati
     if (!key_value.is_string()) continue;
     const std::string& key = key_value.get_ref<const std::string&>();
     if (arguments.contains(key)) continue;
-    const Json* property = member(*properties, key);
+    const Json* property = core::json::find_member(*properties, key);
     if (property == nullptr) return std::nullopt;
     property = resolve_schema_refs(*property, root);
     if (property == nullptr) return std::nullopt;
     const Json* target = property;
     bool wrap_in_array = false;
-    if (is_string_equal(member(*property, "type"), "array")) {
-      const Json* items = member(*property, "items");
+    if (is_string_equal(core::json::find_member(*property, "type"), "array")) {
+      const Json* items = core::json::find_member(*property, "items");
       if (items == nullptr) return std::nullopt;
       target = resolve_schema_refs(*items, root);
       if (target == nullptr) return std::nullopt;

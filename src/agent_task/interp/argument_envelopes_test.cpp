@@ -132,8 +132,7 @@ TEST(ArgumentEnvelopes, RepairsAndRefusals) {
        R"({"preview_token":"t","choice":"keep","idempotency_key":"k"})",
        R"({"decision":{"choice":"keep"},"idempotency_key":"k","preview_token":"t"})"},
       {"already valid", envelope_operation<Resolve>(), R"({"preview_token":"t","decision":{"choice":"c"}})", nullptr},
-      {"a key no property declares", envelope_operation<Resolve>(), R"({"preview_token":"t","colour":"red"})",
-       nullptr},
+      {"a key no property declares", envelope_operation<Resolve>(), R"({"preview_token":"t","colour":"red"})", nullptr},
       {"not an object", envelope_operation<Resolve>(), R"(["choice"])", nullptr},
       {"an array property gets one element", envelope_operation<Batch>(), R"({"memo_id":"m"})",
        R"({"targets":[{"memo_id":"m"}]})"},
@@ -191,7 +190,8 @@ TEST(ArgumentEnvelopes, SchemaShapesTheRepairRefuses) {
        true},
       {"array without items ends the build",
        R"({"type":"object","additionalProperties":false,"required":["list","target"],
-           "properties":{"list":{"type":"array"},"target":)" + closed_item + "}}",
+           "properties":{"list":{"type":"array"},"target":)" +
+           closed_item + "}}",
        false},
       {"required key without a property ends the build",
        R"({"type":"object","additionalProperties":false,"required":["ghost","target"],"properties":{"target":)" +
@@ -199,11 +199,13 @@ TEST(ArgumentEnvelopes, SchemaShapesTheRepairRefuses) {
        false},
       {"maxItems 0 skips the array property",
        R"({"type":"object","additionalProperties":false,"required":["target"],
-           "properties":{"target":{"type":"array","maxItems":0,"items":)" + closed_item + "}}}",
+           "properties":{"target":{"type":"array","maxItems":0,"items":)" +
+           closed_item + "}}}",
        false},
       {"minItems written as a float is ignored",
        R"({"type":"object","additionalProperties":false,"required":["target"],
-           "properties":{"target":{"type":"array","minItems":2.0,"items":)" + closed_item + "}}}",
+           "properties":{"target":{"type":"array","minItems":2.0,"items":)" +
+           closed_item + "}}}",
        true},
       {"without additionalProperties false at the top",
        R"({"type":"object","required":["target"],"properties":{"target":)" + closed_item + "}}", false},
@@ -229,7 +231,8 @@ TEST(ArgumentEnvelopes, ReferenceChainsAndBuildingBlocks) {
   const auto chain = [](int links) {
     Json root = Json::object();
     Json& defs = root["$defs"];
-    for (int k = 0; k + 1 < links; ++k) defs["d" + std::to_string(k)] = Json{{"$ref", "#/$defs/d" + std::to_string(k + 1)}};
+    for (int k = 0; k + 1 < links; ++k)
+      defs["d" + std::to_string(k)] = Json{{"$ref", "#/$defs/d" + std::to_string(k + 1)}};
     defs["d" + std::to_string(links - 1)] = Json{{"type", "object"}};
     root["start"] = Json{{"$ref", "#/$defs/d0"}};
     return root;
@@ -248,8 +251,8 @@ TEST(ArgumentEnvelopes, ReferenceChainsAndBuildingBlocks) {
   EXPECT_EQ(resolve_schema_refs(root["d"], root), &root["d"]);
   EXPECT_EQ(resolve_schema_refs(root["i"], root), &root["f~g/h"]);
 
-  const auto undeclared = collect_undeclared_entries(envelope_json(R"({"a":1,"b":[2],"c":3})"),
-                                                     envelope_json(R"({"a":{},"c":{}})"));
+  const auto undeclared =
+      collect_undeclared_entries(envelope_json(R"({"a":1,"b":[2],"c":3})"), envelope_json(R"({"a":{},"c":{}})"));
   ASSERT_EQ(undeclared.size(), 1u);
   EXPECT_EQ(undeclared.at("b"), Json::array({2}));
   EXPECT_FALSE(has_undeclared_key(undeclared, envelope_json(R"({"properties":{"b":{}}})")));

@@ -1,8 +1,8 @@
 #include "agent_task/interp/batch_lines.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace quillet::agent_task::interp {
 namespace {
@@ -18,12 +18,16 @@ TEST(BatchActionLines, OpenActionsNumberedFromOne) {
   };
   const Case cases[] = {
       {"two taken", {0, 2}, {}, {"2/5 agent «scan»", "4/5 plans_list", "5/5 agent «sum up»"}},
-      {"none taken", {}, {}, {"1/5 memos_list", "2/5 agent «scan»", "3/5 memos_get", "4/5 plans_list",
-                              "5/5 agent «sum up»"}},
+      {"none taken",
+       {},
+       {},
+       {"1/5 memos_list", "2/5 agent «scan»", "3/5 memos_get", "4/5 plans_list", "5/5 agent «sum up»"}},
       {"all taken", {0, 1, 2, 3, 4}, {}, {}},
       {"taken and excluded", {0}, {1, 4}, {"3/5 memos_get", "4/5 plans_list"}},
-      {"positions beyond the batch ignored", {7}, {9}, {"1/5 memos_list", "2/5 agent «scan»", "3/5 memos_get",
-                                                         "4/5 plans_list", "5/5 agent «sum up»"}},
+      {"positions beyond the batch ignored",
+       {7},
+       {9},
+       {"1/5 memos_list", "2/5 agent «scan»", "3/5 memos_get", "4/5 plans_list", "5/5 agent «sum up»"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +68,8 @@ TEST(BatchActionLines, VisibleOperationsForAnUnknownToolName) {
     std::string tool_name = c.given;
     std::replace(tool_name.begin(), tool_name.end(), '.', '_');
     std::vector<std::string> tools;
-    for (const auto* found : find_visible_operations(entries, visible, c.given, tool_name)) tools.push_back(found->tool_name);
+    for (const auto* found : find_visible_operations(entries, visible, c.given, tool_name))
+      tools.push_back(found->tool_name);
     EXPECT_EQ(tools, c.tools);
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/crypto.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "core/text.h"
 
@@ -31,7 +32,8 @@ Json canonical_json_copy(const Json& value) {
       for (std::size_t k = 0; k < items.size(); ++k) todo.emplace_back(&(*from)[k], &items[k]);
     } else if (from->is_object()) {
       auto& members = (*to = Json::object()).get_ref<Json::object_t&>();
-      for (const auto& [key, member] : from->get_ref<const Json::object_t&>()) todo.emplace_back(&member, &members[key]);
+      for (const auto& [key, member] : from->get_ref<const Json::object_t&>())
+        todo.emplace_back(&member, &members[key]);
     } else {
       *to = *from;
     }
@@ -61,13 +63,6 @@ std::optional<std::string> request_intent_fingerprint(const OperationDescriptor&
 
 namespace {
 
-const std::string* string_member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  auto it = value.find(key);
-  if (it == value.end() || !it->is_string()) return nullptr;
-  return &it->get_ref<const std::string&>();
-}
-
 const OperationDescriptor* tool_operation(const ScopeVar& var, std::span<const OperationDescriptor> catalogue) {
   const auto* tool = std::get_if<ToolSource>(&var.source);
   if (tool == nullptr) return nullptr;
@@ -76,18 +71,14 @@ const OperationDescriptor* tool_operation(const ScopeVar& var, std::span<const O
 
 // The first candidate of one scope value that names the started run, by the table of start operations and
 // result kinds.
-const Json* run_candidate(const Json& value, ResultKind kind, std::string_view start_operation,
-                          std::string_view id_key, std::string_view started_id) {
+const Json* run_candidate(const Json& value, ResultKind kind, std::string_view start_operation, std::string_view id_key,
+                          std::string_view started_id) {
   const auto names_run = [&](const Json* candidate) {
     if (candidate == nullptr) return false;
-    const std::string* id = string_member(*candidate, id_key);
+    const std::string* id = core::json::find_string_member(*candidate, id_key);
     return id != nullptr && *id == started_id;
   };
-  const auto member = [&](std::string_view key) -> const Json* {
-    if (!value.is_object()) return nullptr;
-    auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
-  };
+  const auto member = [&](std::string_view key) { return core::json::find_member(value, key); };
   if (start_operation == "capture.start") {
     if (kind != ResultKind::Capture) return nullptr;
     const Json* capture = member("capture");
@@ -95,7 +86,8 @@ const Json* run_candidate(const Json& value, ResultKind kind, std::string_view s
   }
   if (start_operation != "assistant.voice_start") return nullptr;
   switch (kind) {
-    case ResultKind::AssistantVoice: return names_run(&value) ? &value : nullptr;
+    case ResultKind::AssistantVoice:
+      return names_run(&value) ? &value : nullptr;
     case ResultKind::AssistantVoiceText: {
       const Json* voice = member("voice");
       return names_run(voice) ? voice : nullptr;
@@ -108,7 +100,8 @@ const Json* run_candidate(const Json& value, ResultKind kind, std::string_view s
       }
       return nullptr;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -120,9 +113,9 @@ bool committed_call_acknowledged(const std::map<std::string, ScopeVar>& vars, co
   if (var == vars.end()) return false;
   const OperationDescriptor* operation = tool_operation(var->second, catalogue);
   if (operation == nullptr || operation->id != call.operation) return false;
-  const std::string* status = string_member(var->second.value, "status");
+  const std::string* status = core::json::find_string_member(var->second.value, "status");
   if (status == nullptr || *status != "committed") return false;
-  const std::string* operation_id = string_member(var->second.value, "operation_id");
+  const std::string* operation_id = core::json::find_string_member(var->second.value, "operation_id");
   return operation_id != nullptr && *operation_id == call.operation_id;
 }
 
@@ -156,7 +149,7 @@ std::optional<RunObservation> latest_run_observation(const Scope& scope, const S
 }
 
 bool observed_run_ended(std::string_view state_key, std::string_view start_operation, const Json& observation) {
-  const std::string* state = string_member(observation, state_key);
+  const std::string* state = core::json::find_string_member(observation, state_key);
   if (state == nullptr ||
       (*state != "completed" && *state != "cancelled" && *state != "interrupted" && *state != "failed"))
     return false;

@@ -151,7 +151,9 @@ TEST(CommittedCalls, SamePlanOccurrence) {
       {"no plan ids", {}, {}, false},
       {"first without a plan id", {{"instance_date", "d"}}, {{"plan_id", "p"}, {"instance_date", "d"}}, false},
       {"same plan, no dates", {{"plan_id", "p"}}, {{"plan_id", "p"}}, true},
-      {"same plan, same date", {{"plan_id", "p"}, {"instance_date", "d"}}, {{"plan_id", "p"}, {"instance_date", "d"}},
+      {"same plan, same date",
+       {{"plan_id", "p"}, {"instance_date", "d"}},
+       {{"plan_id", "p"}, {"instance_date", "d"}},
        true},
       {"date only in the first", {{"plan_id", "p"}, {"instance_date", "d"}}, {{"plan_id", "p"}}, false},
       {"date only in the second", {{"plan_id", "p"}}, {{"plan_id", "p"}, {"instance_date", "d"}}, false},
@@ -226,16 +228,18 @@ TEST(CommittedCalls, LatestObservationOfAStartedRun) {
         {"b", "nope", R"({"voice_id":"v1"})", 5},
         {"c", "assistant_voice_get", R"({"voice_id":1})", 6}},
        std::nullopt},
-      {"another start operation", "memos.update", "capture_id",
-       {{"a", "capture_get", R"({"capture":{"capture_id":"c1"}})", 5}}, std::nullopt},
+      {"another start operation",
+       "memos.update",
+       "capture_id",
+       {{"a", "capture_get", R"({"capture":{"capture_id":"c1"}})", 5}},
+       std::nullopt},
   };
   const std::string started_capture = "c1";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scope scope;
-    ScopeVar start = tool_value(std::string(c.start_operation) == "capture.start" ? "capture_start"
-                                                                                  : "assistant_voice_start",
-                                "{}", 3);
+    ScopeVar start = tool_value(
+        std::string(c.start_operation) == "capture.start" ? "capture_start" : "assistant_voice_start", "{}", 3);
     for (const Value& v : c.values) {
       scope.order.push_back(v.name);
       scope.vars.emplace(v.name, tool_value(v.tool, v.value, v.written_at));
@@ -332,8 +336,8 @@ TEST(CommittedDataflow, ProducedOutputsAndCheckpoints) {
             "Committed producer dataflow requires operation memos.update with its original argument/input bindings "
             "and declared output before another effect. Complete this wave, then continue its remaining plan; do not "
             "change the observed count, query or owner.");
-  EXPECT_TRUE(committed_dataflow_message(std::nullopt).starts_with(
-      "Committed producer dataflow requires operation return with its original"));
+  EXPECT_TRUE(committed_dataflow_message(std::nullopt)
+                  .starts_with("Committed producer dataflow requires operation return with its original"));
 }
 
 }  // namespace

@@ -9,11 +9,16 @@ namespace quillet::agent_task::interp {
 
 std::string json_value_brief(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return core::concat({"«", value.get_ref<const std::string&>(), "»"});
-    case Json::value_t::array: return fmt::format("[{} items]", value.size());
-    default: return core::json::write_compact(value);
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return core::concat({"«", value.get_ref<const std::string&>(), "»"});
+    case Json::value_t::array:
+      return fmt::format("[{} items]", value.size());
+    default:
+      return core::json::write_compact(value);
   }
 }
 

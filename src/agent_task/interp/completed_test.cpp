@@ -101,16 +101,15 @@ TEST(FailedStepPrefix, LaterSuccessRelabelsTheLinesOfItsOwnFailures) {
     std::vector<std::string> after;
   };
   const std::vector<std::string> before = {
-      R"(FAILED (tool lookup, out="memo"): not found)",
-      R"(FAILED (tool lookup, out="memo2"): other output)",
-      R"(FAILED (agent, out="memo"): agent failure)",
-      R"(ok (tool lookup, out="memo"))",
+      R"(FAILED (tool lookup, out="memo"): not found)", R"(FAILED (tool lookup, out="memo2"): other output)",
+      R"(FAILED (agent, out="memo"): agent failure)",   R"(ok (tool lookup, out="memo"))",
       R"(FAILED (tool lookup, out="memo"): )",
   };
   const Case cases[] = {
-      {"the tool's failures for the output", "lookup", "memo",
-       {recovered, before[1], before[2], before[3], recovered}},
-      {"the agent's failures for the output", std::nullopt, "memo",
+      {"the tool's failures for the output", "lookup", "memo", {recovered, before[1], before[2], before[3], recovered}},
+      {"the agent's failures for the output",
+       std::nullopt,
+       "memo",
        {before[0], before[1],
         R"(RECOVERED (agent, out="memo"): a later native execution succeeded; original failed attempt retained in history.)",
         before[3], before[4]}},

@@ -5,6 +5,7 @@
 
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 
 namespace quillet::agent_task::interp {
@@ -60,8 +61,8 @@ std::vector<Json> folder_snapshot_values(std::span<const api::FolderSnapshot> fo
   return values;
 }
 
-bool has_resource_version(std::span<const api::ResourceVersion> resources, std::string_view kind,
-                          std::string_view id, std::string_view revision) {
+bool has_resource_version(std::span<const api::ResourceVersion> resources, std::string_view kind, std::string_view id,
+                          std::string_view revision) {
   return std::any_of(resources.begin(), resources.end(), [&](const api::ResourceVersion& r) {
     return r.kind == kind && r.resource_id == id && r.revision == revision;
   });
@@ -82,17 +83,6 @@ constexpr std::size_t kMostStepsExamined = 256;
 constexpr std::uint64_t kMostMarkdownBytes = 8388608;
 constexpr std::uint64_t kMostCarriedText = 8192;
 
-const Json* member_of(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  auto it = value.find(key);
-  return it == value.end() ? nullptr : &*it;
-}
-
-const std::string* string_of(const Json& value, std::string_view key) {
-  const Json* m = member_of(value, key);
-  return m != nullptr && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
-}
-
 const std::string* tool_of(const StepRecord& step) {
   const auto* tool = std::get_if<ToolStep>(&step.kind);
   return tool == nullptr ? nullptr : &tool->tool;
@@ -111,11 +101,11 @@ const ScopeVar* bound_value(const StepRecord& step, const std::string& tool, con
 // The exact five members of a body commit proof, checked on the JSON before it is decoded.
 bool proof_shape_holds(const Json& proof, const std::string& revision, std::uint64_t markdown_bytes) {
   if (!proof.is_object() || proof.size() != 5) return false;
-  const std::string* proof_revision = string_of(proof, "revision");
-  const std::string* digest = string_of(proof, "content_digest");
-  const Json* version = member_of(proof, "version");
-  const std::string* layer = string_of(proof, "text_layer");
-  const Json* bytes = member_of(proof, "byte_count");
+  const std::string* proof_revision = core::json::find_string_member(proof, "revision");
+  const std::string* digest = core::json::find_string_member(proof, "content_digest");
+  const Json* version = core::json::find_member(proof, "version");
+  const std::string* layer = core::json::find_string_member(proof, "text_layer");
+  const Json* bytes = core::json::find_member(proof, "byte_count");
   return proof_revision != nullptr && *proof_revision == revision && digest != nullptr && digest->size() == 64 &&
          version != nullptr && version->is_number_unsigned() && version->get<std::uint64_t>() == 1 &&
          layer != nullptr && (*layer == "source" || *layer == "processed") && bytes != nullptr &&
@@ -146,20 +136,20 @@ std::vector<CommittedBody> collect_committed_body_texts(std::span<const StepReco
     const ScopeVar* var = bound_value(*step, *tool, scope);
     if (var == nullptr) continue;
     const Json& value = var->value;
-    const std::string* markdown = string_of(step->args, "markdown");
-    const Json* memo = member_of(value, "memo");
-    const std::string* memo_id = memo != nullptr ? string_of(*memo, "memo_id") : nullptr;
-    const std::string* revision = memo != nullptr ? string_of(*memo, "revision") : nullptr;
-    const Json* proof = member_of(value, "body_commit_proof");
+    const std::string* markdown = core::json::find_string_member(step->args, "markdown");
+    const Json* memo = core::json::find_member(value, "memo");
+    const std::string* memo_id = memo != nullptr ? core::json::find_string_member(*memo, "memo_id") : nullptr;
+    const std::string* revision = memo != nullptr ? core::json::find_string_member(*memo, "revision") : nullptr;
+    const Json* proof = core::json::find_member(value, "body_commit_proof");
     if (markdown == nullptr || memo_id == nullptr || revision == nullptr || proof == nullptr) continue;
     const std::uint64_t markdown_bytes = markdown->size();
     if (markdown_bytes > kMostMarkdownBytes || markdown_bytes > budget) continue;
     if (memo_id->empty() || memo_id->size() > 1024 || revision->empty() || revision->size() > 512) continue;
     if (!proof_shape_holds(*proof, *revision, markdown_bytes)) continue;
-    const std::string* status = string_of(value, "status");
-    const std::string* operation_id = string_of(value, "operation_id");
+    const std::string* status = core::json::find_string_member(value, "status");
+    const std::string* operation_id = core::json::find_string_member(value, "operation_id");
     if (status == nullptr || *status != "committed" || operation_id == nullptr || operation_id->empty() ||
-        !array_holds_string(member_of(value, "affected_ids"), *memo_id))
+        !array_holds_string(core::json::find_member(value, "affected_ids"), *memo_id))
       continue;
     auto current = memo_revisions.find(*memo_id);
     if (current == memo_revisions.end() || current->second != *revision) continue;
@@ -167,11 +157,11 @@ std::vector<CommittedBody> collect_committed_body_texts(std::span<const StepReco
     if (!decoded) continue;
     api::TextLayer expected_layer = api::TextLayer::Source;
     if (*tool == "documents_replace") {
-      const std::string* target = string_of(step->args, "memo_id");
+      const std::string* target = core::json::find_string_member(step->args, "memo_id");
       if (target == nullptr || *target != *memo_id) continue;
-      const Json* layer = member_of(step->args, "text_layer");
+      const Json* layer = core::json::find_member(step->args, "text_layer");
       if (layer != nullptr) {
-        const std::string* name = string_of(step->args, "text_layer");
+        const std::string* name = core::json::find_string_member(step->args, "text_layer");
         if (name == nullptr || (*name != "source" && *name != "processed")) continue;
         if (*name == "processed") expected_layer = api::TextLayer::Processed;
       }
@@ -204,12 +194,12 @@ bool has_conflicting_body_read(std::span<const std::string> output_names, const 
                                   [&](const api::OperationDescriptor& d) { return d.tool_name == source->name; });
     if (operation == catalogue.end() || operation->result_kind != api::ResultKind::Document) continue;
     const Json& read = var->second.value;
-    const Json* memo = member_of(read, "memo");
-    const std::string* read_memo = memo != nullptr ? string_of(*memo, "memo_id") : nullptr;
-    const std::string* read_revision = memo != nullptr ? string_of(*memo, "revision") : nullptr;
-    const std::string* read_layer = string_of(read, "text_layer");
-    const Json* bytes = member_of(read, "byte_count");
-    const std::string* digest = string_of(read, "content_digest");
+    const Json* memo = core::json::find_member(read, "memo");
+    const std::string* read_memo = memo != nullptr ? core::json::find_string_member(*memo, "memo_id") : nullptr;
+    const std::string* read_revision = memo != nullptr ? core::json::find_string_member(*memo, "revision") : nullptr;
+    const std::string* read_layer = core::json::find_string_member(read, "text_layer");
+    const Json* bytes = core::json::find_member(read, "byte_count");
+    const std::string* digest = core::json::find_string_member(read, "content_digest");
     if (read_memo == nullptr || *read_memo != memo_id || read_revision == nullptr ||
         *read_revision != proof.before_revision || read_layer == nullptr || *read_layer != layer_name ||
         bytes == nullptr || !bytes->is_number_unsigned() || digest == nullptr)
@@ -221,9 +211,9 @@ bool has_conflicting_body_read(std::span<const std::string> output_names, const 
 
 bool has_selection_version(std::span<const Json> values, std::string_view selection_id, std::string_view revision) {
   return std::any_of(values.begin(), values.end(), [&](const Json& v) {
-    const std::string* kind = string_of(v, "kind");
-    const std::string* id = string_of(v, "resource_id");
-    const std::string* rev = string_of(v, "revision");
+    const std::string* kind = core::json::find_string_member(v, "kind");
+    const std::string* id = core::json::find_string_member(v, "resource_id");
+    const std::string* rev = core::json::find_string_member(v, "revision");
     return kind != nullptr && *kind == "selection" && id != nullptr && *id == selection_id && rev != nullptr &&
            *rev == revision;
   });

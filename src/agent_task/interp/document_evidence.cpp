@@ -21,7 +21,9 @@ constexpr std::uint64_t kMostReplacementBytes = 8388608;
 constexpr std::uint64_t kLargestByteCount = 8388608;
 constexpr std::uint64_t kLargestCarriedText = 8192;
 
-std::string_view layer_name(api::TextLayer layer) { return layer == api::TextLayer::Processed ? "processed" : "source"; }
+std::string_view layer_name(api::TextLayer layer) {
+  return layer == api::TextLayer::Processed ? "processed" : "source";
+}
 
 // The raw arguments: an object whose "replacements" array holds at most 128 objects of two strings whose lengths
 // add up to at most 8 MiB.
@@ -50,7 +52,8 @@ bool result_agrees(const api::EditRequest& request, const api::DocumentEditResul
   if (!result.exact_edit_proof || !receipt.memo) return false;
   const api::ExactEditCommitProof& proof = *result.exact_edit_proof;
   if (receipt.status != "committed" || receipt.operation_id.empty()) return false;
-  if (std::find(receipt.affected_ids.begin(), receipt.affected_ids.end(), request.memo_id) == receipt.affected_ids.end())
+  if (std::find(receipt.affected_ids.begin(), receipt.affected_ids.end(), request.memo_id) ==
+      receipt.affected_ids.end())
     return false;
   if (receipt.memo->memo_id != request.memo_id || proof.version != 1 || proof.text_layer != request.text_layer ||
       proof.before_revision != request.expected_revision || proof.after_revision != receipt.memo->revision ||

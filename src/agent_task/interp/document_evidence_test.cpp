@@ -118,10 +118,10 @@ TEST(DocumentEditEvidence, WhatProvesAnEdit) {
        changed([](Json& args, Json&) { args.erase("text_layer"); }), true},
       {"129 replacements", changed([](Json& args, Json&) {
          for (int k = 0; k < 128; ++k) args["replacements"].push_back(Json{{"old_text", "x"}, {"new_text", "y"}});
-       }), false},
-      {"replacement texts of 8388609 bytes", changed([](Json& args, Json&) {
-         args["replacements"][0]["new_text"] = std::string(8388609 - 5, 'n');
-       }), false},
+       }),
+       false},
+      {"replacement texts of 8388609 bytes",
+       changed([](Json& args, Json&) { args["replacements"][0]["new_text"] = std::string(8388609 - 5, 'n'); }), false},
       {"an unknown key in a replacement", changed([](Json& args, Json&) { args["replacements"][0]["x"] = 1; }), false},
       {"an unknown key at the top", changed([](Json& args, Json&) { args["x"] = 1; }), false},
       {"no proof", changed([](Json&, Json& result) { result.erase("exact_edit_proof"); }), false},
@@ -131,17 +131,16 @@ TEST(DocumentEditEvidence, WhatProvesAnEdit) {
       {"no memo", changed([](Json&, Json& result) { result["memo"] = nullptr; }), false},
       {"empty operation id", changed([](Json&, Json& result) { result["operation_id"] = ""; }), false},
       {"memo not affected", changed([](Json&, Json& result) { result["affected_ids"] = Json::array({"m2"}); }), false},
-      {"proof on the processed layer", changed([](Json&, Json& result) {
-         result["exact_edit_proof"]["text_layer"] = "processed";
-       }), false},
+      {"proof on the processed layer",
+       changed([](Json&, Json& result) { result["exact_edit_proof"]["text_layer"] = "processed"; }), false},
       {"upper-case digest", changed([](Json&, Json& result) {
          std::string digest = result["exact_edit_proof"]["after_content_digest"];
          for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          result["exact_edit_proof"]["after_content_digest"] = digest;
-       }), false},
-      {"after byte count that the replacements do not give", changed([](Json&, Json& result) {
-         result["exact_edit_proof"]["after_byte_count"] = 12;
-       }), false},
+       }),
+       false},
+      {"after byte count that the replacements do not give",
+       changed([](Json&, Json& result) { result["exact_edit_proof"]["after_byte_count"] = 12; }), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

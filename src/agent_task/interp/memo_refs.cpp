@@ -14,7 +14,8 @@ void add_group_of(const Json& object, const std::map<std::string, MemoRef>& know
   if (matches == object.end() || !matches->is_object()) return;
   MemoMatchGroup group;
   auto criteria = object.find("criteria");
-  if (criteria != object.end() && criteria->is_string()) group.label = core::trim(criteria->get_ref<const std::string&>());
+  if (criteria != object.end() && criteria->is_string())
+    group.label = core::trim(criteria->get_ref<const std::string&>());
   if (group.label.empty()) group.label = "Matches";
   for (const auto& [id, reason] : matches->items()) {
     auto ref = known.find(id);

@@ -56,8 +56,10 @@ std::optional<std::string_view> OperationMentions::next_mentioned_operation() {
       separator = length;
       break;
     }
-    if (end == text_.size()) finished_ = true;
-    else position_ = end + separator;
+    if (end == text_.size())
+      finished_ = true;
+    else
+      position_ = end + separator;
     std::string_view piece = text_.substr(start, end - start);
     while (!piece.empty() && piece.front() == '.') piece.remove_prefix(1);
     while (!piece.empty() && piece.back() == '.') piece.remove_suffix(1);

@@ -1,8 +1,8 @@
 #include "agent_task/interp/operation_mentions.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace quillet::agent_task::interp {
 namespace {
@@ -39,7 +39,9 @@ TEST(OperationMentions, ToolNamesOfTheOperationsATextNames) {
       {"memos.list\u3000plans.get", {"memos_list", "plans_get"}},
       {"x memos.list", {"memos_list"}},
       {"memos.list١", {}},
-      {"memos.list\xff" "plans.get", {"memos_list", "plans_get"}},
+      {"memos.list\xff"
+       "plans.get",
+       {"memos_list", "plans_get"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -84,9 +84,9 @@ std::optional<std::string> resolve_pointer_pattern(const Json& arguments, std::s
   return found->get<std::string>();
 }
 
-std::vector<std::string> missing_contract_operations(std::span<const std::string_view> tool_names,
-                                                     std::span<const std::string_view> leave_out,
-                                                     std::span<const application_api_types::OperationDescriptor> catalogue) {
+std::vector<std::string> missing_contract_operations(
+    std::span<const std::string_view> tool_names, std::span<const std::string_view> leave_out,
+    std::span<const application_api_types::OperationDescriptor> catalogue) {
   std::vector<std::string> ids;
   for (std::string_view tool : tool_names) {
     auto found = std::find_if(catalogue.begin(), catalogue.end(), [&](const auto& d) { return d.tool_name == tool; });

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "application_api_types/operation_descriptor.h"
 #include "application_api_types/preconditions/preconditions.h"
@@ -33,9 +32,9 @@ std::optional<std::string> resolve_pointer_pattern(const Json& arguments, std::s
 
 // The canonical ids of the named tools in `catalogue` (looked up by tool name), in the order of `tool_names`,
 // leaving out unknown tools and the ids in `leave_out`.
-std::vector<std::string> missing_contract_operations(std::span<const std::string_view> tool_names,
-                                                     std::span<const std::string_view> leave_out,
-                                                     std::span<const application_api_types::OperationDescriptor> catalogue);
+std::vector<std::string> missing_contract_operations(
+    std::span<const std::string_view> tool_names, std::span<const std::string_view> leave_out,
+    std::span<const application_api_types::OperationDescriptor> catalogue);
 
 // "AssistantChat", "SharedFolderMove", ...: the kind's JSON name in upper camel case.
 std::string resource_kind_display(application_api_types::ResourceKind kind);

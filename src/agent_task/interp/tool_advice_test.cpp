@@ -59,11 +59,14 @@ TEST(ToolAdvice, MissingContractOperations) {
 }
 
 TEST(ToolAdvice, DisplayNamesAndDigestState) {
-  const std::vector<std::string> kinds = {
-      "AssistantChat", "AssistantVoice", "Memo", "Folder", "SharedFolder", "SharedFolderMove", "Tag", "Category",
-      "Selection", "CommentMessage", "Plan", "Link", "Report", "EditorSession", "Job", "QueueTask", "ModelSlot",
-      "Capture", "Processing", "ProcessingInput", "ProcessingOutput", "Notification", "Attachment", "Upload",
-      "TaskInput", "ListScope", "ViewScope", "Recovery", "Conflict"};
+  const std::vector<std::string> kinds = {"AssistantChat",    "AssistantVoice",   "Memo",       "Folder",
+                                          "SharedFolder",     "SharedFolderMove", "Tag",        "Category",
+                                          "Selection",        "CommentMessage",   "Plan",       "Link",
+                                          "Report",           "EditorSession",    "Job",        "QueueTask",
+                                          "ModelSlot",        "Capture",          "Processing", "ProcessingInput",
+                                          "ProcessingOutput", "Notification",     "Attachment", "Upload",
+                                          "TaskInput",        "ListScope",        "ViewScope",  "Recovery",
+                                          "Conflict"};
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     SCOPED_TRACE(kinds[k]);
     EXPECT_EQ(resource_kind_display(static_cast<api::ResourceKind>(k)), kinds[k]);
