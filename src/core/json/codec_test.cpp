@@ -352,6 +352,19 @@ const RecordSpec& describe(const Spaced*) {
   return spec;
 }
 
+// A record whose last field is optional with a default: in array form it may be left out.
+struct Trailing {
+  std::string a;
+  std::optional<std::string> note;
+};
+const RecordSpec& describe(const Trailing*) {
+  static const auto spec = record<Trailing>("Trailing", closed)
+                               .field<&Trailing::a>("a")
+                               .field<&Trailing::note>("note", defaulted)
+                               .build();
+  return spec;
+}
+
 // Any value, a float, a map, a signed integer and a flag.
 struct Annotated {
   Json value;
@@ -945,6 +958,15 @@ TEST(Codec, PositionalFormCountsThePositionOfTheMissingField) {
        "invalid length 4, expected 3 elements in sequence", "trailing characters"},
   });
   run_table<Reasoned>({{R"([])", "invalid length 0, expected struct Reasoned with 1 element"}});
+  // An optional field declared with a default counts as defaulted: its element may be left out.
+  run_table<Trailing>({
+      {R"(["x"])", ""},
+      {R"(["x",null])", ""},
+      {R"([])", "invalid length 0, expected struct Trailing with 2 elements"},
+  });
+  auto trailing = decode_value<Trailing>(*parse(R"(["x"])"));
+  ASSERT_TRUE(trailing.has_value());
+  EXPECT_FALSE(trailing->note.has_value());
 }
 
 // `levels` arrays, each holding the next.
