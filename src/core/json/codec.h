@@ -51,7 +51,9 @@
 // ...), and each input mode keeps its own rules: members of a JSON value are visited in ascending byte order,
 // text is read in input order with repeated keys refused and positions appended to messages, and buffered
 // union content also accepts integer variant indexes and `{}` for unit values. No message grows with the
-// input: found texts, keys and names are quoted with at most 256 characters.
+// input: found texts, keys and names are quoted with at most 256 characters. Nothing recurses without bound
+// over the input: in every mode a value may nest at most 127 arrays and objects deep ("recursion limit
+// exceeded"), a JSON value handed in by a caller included.
 #pragma once
 
 #include <concepts>
