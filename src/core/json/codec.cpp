@@ -380,7 +380,7 @@ bool decode_alternative(Decoder& d, const TaggedSpec& spec, const AlternativeSpe
   bool ok = true;
   if (alt.form == AlternativeForm::Newtype) {
     ok = decode_record_as(body, fields, target, fields.closed, Shape{fields.name, {}});
-  } else if (fields.fields.empty()) {
+  } else if (fields.fields.empty() && !(spec.closed && spec.fieldless_refuse_members)) {
     // An alternative without fields ignores other members; in array form it takes no further element.
     if (array_form && elements > 0)
       return d.fail(fmt::format("invalid length {}, expected 0 elements in sequence", elements));
@@ -650,6 +650,8 @@ void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member
       case FieldOption::Kind::Doc: f.doc = std::string(o.text); break;
       case FieldOption::Kind::Bound: f.bounds.emplace_back(o.bound, o.value); break;
       case FieldOption::Kind::NoSchemaDefault: f.schema_default = false; break;
+      case FieldOption::Kind::UniqueItems: f.unique_items = true; break;
+      case FieldOption::Kind::Pattern: f.pattern = std::string(o.text); break;
     }
   }
   if (!f.schema_default && f.presence != Presence::Defaulted)

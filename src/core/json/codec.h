@@ -51,7 +51,9 @@
 // ...), and each input mode keeps its own rules: members of a JSON value are visited in ascending byte order,
 // text is read in input order with repeated keys refused and positions appended to messages, and buffered
 // union content also accepts integer variant indexes and `{}` for unit values. No message grows with the
-// input: found texts, keys and names are quoted with at most 256 characters.
+// input: found texts, keys and names are quoted with at most 256 characters. Nothing recurses without bound
+// over the input: in every mode a value may nest at most 127 arrays and objects deep ("recursion limit
+// exceeded"), a JSON value handed in by a caller included.
 #pragma once
 
 #include <concepts>
@@ -531,6 +533,9 @@ struct FieldSpec {
   Omit omit = Omit::Never;
   std::string doc;
   std::vector<std::pair<Bound, std::uint64_t>> bounds;
+  // Schema keywords without a check in the decoders: "uniqueItems": true on a list, "pattern" on a text.
+  bool unique_items = false;
+  std::string pattern;
   std::size_t offset = 0;
   const MemberOps* ops = nullptr;
   // Flattened fields: the record spec of the member.
@@ -607,11 +612,22 @@ struct AlternativeSpec {
 };
 
 // Internally tagged: {"<tag_key>": "<tag>", ...the alternative's fields}.
+//
+// An alternative without fields of its own passes over the object's other members (in array form it takes no
+// element after the tag), while the schema arm of a closed union says "additionalProperties": false, as the
+// published contracts state it. A closed union declared with refuse_members_of_fieldless_alternatives() reads
+// such an alternative as a closed record without fields instead: another member fails with
+// "unknown field `<key>`, there are no fields", so the decoder keeps to what the schema says.
 struct TaggedSpec : NamedSpec, NamedOptions<TaggedSpec> {
   QUILLET_JSON_SPEC_MEMBERS(TaggedSpec);
   std::string tag_key;
   bool closed = true;
+  bool fieldless_refuse_members = false;
   std::vector<AlternativeSpec> alternatives;
+  TaggedSpec& refuse_members_of_fieldless_alternatives() {
+    fieldless_refuse_members = true;
+    return *this;
+  }
   NamedSpec& named_spec() { return *this; }
 };
 
@@ -932,7 +948,18 @@ inline constexpr Open open{};
 
 // One option of a field.
 struct FieldOption {
-  enum class Kind : std::uint8_t { Defaulted, Flatten, OmitNone, OmitEmpty, OmitFalse, Doc, Bound, NoSchemaDefault };
+  enum class Kind : std::uint8_t {
+    Defaulted,
+    Flatten,
+    OmitNone,
+    OmitEmpty,
+    OmitFalse,
+    Doc,
+    Bound,
+    NoSchemaDefault,
+    UniqueItems,
+    Pattern,
+  };
   Kind kind;
   std::string_view text{};
   Bound bound = Bound::MinLength;
@@ -951,6 +978,10 @@ inline constexpr FieldOption min_length(std::uint64_t v) { return {FieldOption::
 inline constexpr FieldOption max_length(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::MaxLength, v}; }
 inline constexpr FieldOption minimum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Minimum, v}; }
 inline constexpr FieldOption maximum(std::uint64_t v) { return {FieldOption::Kind::Bound, {}, Bound::Maximum, v}; }
+// Schema keywords that only the schema states: the decoders take a list with repeated elements and a text of any
+// form, as they take every text as it is.
+inline constexpr FieldOption unique_items{FieldOption::Kind::UniqueItems};  // "uniqueItems": true on a list
+inline constexpr FieldOption pattern(std::string_view regex) { return FieldOption{FieldOption::Kind::Pattern, regex}; }
 
 namespace detail {
 

@@ -316,6 +316,83 @@ const UntaggedSpec& describe(const Outcome*) {
   return spec;
 }
 
+// A union that refuses the other members of its alternative without fields.
+struct Halt {};
+const RecordSpec& describe(const Halt*) {
+  static const auto spec = record<Halt>("Halt", closed).build();
+  return spec;
+}
+using Control = std::variant<Replace, Halt>;
+const TaggedSpec& describe(const Control*) {
+  static const auto spec =
+      tagged<Control>("Control", "kind", closed, {alternative<Replace>("replace"), alternative<Halt>("halt")})
+          .refuse_members_of_fieldless_alternatives();
+  return spec;
+}
+struct Controlled {
+  Control control;
+};
+const RecordSpec& describe(const Controlled*) {
+  static const auto spec = record<Controlled>("Controlled", closed).field<&Controlled::control>("control").build();
+  return spec;
+}
+
+// A record read by position whose middle field is defaulted.
+struct Spaced {
+  std::string first;
+  std::uint32_t middle = 7;
+  std::string last;
+};
+const RecordSpec& describe(const Spaced*) {
+  static const auto spec = record<Spaced>("Spaced", closed)
+                               .field<&Spaced::first>("first")
+                               .field<&Spaced::middle>("middle", defaulted)
+                               .field<&Spaced::last>("last")
+                               .build();
+  return spec;
+}
+
+// A record whose last field is optional with a default: in array form it may be left out.
+struct Trailing {
+  std::string a;
+  std::optional<std::string> note;
+};
+const RecordSpec& describe(const Trailing*) {
+  static const auto spec = record<Trailing>("Trailing", closed)
+                               .field<&Trailing::a>("a")
+                               .field<&Trailing::note>("note", defaulted)
+                               .build();
+  return spec;
+}
+
+// Any value, a float, a map, a signed integer and a flag.
+struct Annotated {
+  Json value;
+  double ratio = 0;
+  std::map<std::string, bool> flags;
+  std::int64_t offset = 0;
+  bool on = false;
+};
+const RecordSpec& describe(const Annotated*) {
+  static const auto spec = record<Annotated>("Annotated", closed)
+                               .field<&Annotated::value>("value")
+                               .field<&Annotated::ratio>("ratio", defaulted)
+                               .field<&Annotated::flags>("flags", defaulted)
+                               .field<&Annotated::offset>("offset", defaulted)
+                               .field<&Annotated::on>("on", defaulted)
+                               .build();
+  return spec;
+}
+
+// A record that holds records of its own type.
+struct Chain {
+  std::vector<Chain> next;
+};
+const RecordSpec& describe(const Chain*) {
+  static const auto spec = record<Chain>("Chain", closed).field<&Chain::next>("next").build();
+  return spec;
+}
+
 }  // namespace quillet::core::json::codec_test_types
 
 namespace quillet::core::json {
@@ -823,6 +900,154 @@ TEST(Codec, ConsumedValueGivesItsStringsAway) {
   auto moved = decode_value<Outcome>(std::move(consumed));
   ASSERT_TRUE(moved.has_value());
   EXPECT_EQ(std::get<Reasoned>(*moved).reason, "a reason longer than a short string");
+}
+
+}  // namespace
+}  // namespace quillet::core::json
+
+namespace quillet::core::json {
+namespace {
+
+using namespace codec_test_types;
+
+TEST(Codec, FieldlessAlternativeOfAUnionThatRefusesOtherMembers) {
+  run_table<Controlled>({
+      {R"({"control":{"kind":"halt"}})", ""},
+      {R"({"control":["halt"]})", ""},
+      {R"({"control":{"kind":"replace","markdown":"x"}})", ""},
+      {R"({"control":{"kind":"halt","extra":1}})", "unknown field `extra`, there are no fields", "control"},
+      {R"({"control":{"extra":1,"kind":"halt"}})", "unknown field `extra`, there are no fields", "control"},
+      {R"({"control":["halt",1]})", "invalid length 1, expected 0 elements in sequence", "control"},
+  });
+}
+
+TEST(Codec, ValueRulesTable) {
+  run_table<Annotated>({
+      {R"({"value":null})", ""},
+      {R"({"value":[1,{"a":null}],"ratio":1,"flags":{"b":true,"a":false},"offset":-9223372036854775808,"on":true})",
+       ""},
+      {R"({})", "missing field `value`"},
+      {R"({"value":1,"ratio":"1"})", "invalid type: string \"1\", expected f64", "ratio"},
+      {R"({"value":1,"ratio":null})", "invalid type: null, expected f64", "ratio"},
+      {R"({"value":1,"flags":[]})", "invalid type: sequence, expected a map", "flags"},
+      {R"({"value":1,"flags":{"a":1}})", "invalid type: integer `1`, expected a boolean", "flags.a"},
+      {R"({"value":1,"offset":9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64", "offset"},
+      {R"({"value":1,"offset":1.0})", "invalid type: floating point `1.0`, expected i64", "offset"},
+      {R"({"value":1,"on":"\u0000\r\n\"\\é"})",
+       "invalid type: string \"\\0\\r\\n\\\"\\\\é\", expected a boolean", "on"},
+      {R"({"value":1,"on":100.0})", "invalid type: floating point `100.0`, expected a boolean", "on"},
+      {R"({"value":1,"on":0.1})", "invalid type: floating point `0.1`, expected a boolean", "on"},
+      {R"({"value":1,"on":1e300})", "invalid type: floating point `1e300`, expected a boolean", "on"},
+      {R"({"value":1,"on":{}})", "invalid type: map, expected a boolean", "on"},
+  });
+  auto annotated = decode_value<Annotated>(*parse(R"({"value":null,"ratio":3})"));
+  ASSERT_TRUE(annotated.has_value());
+  EXPECT_TRUE(annotated->value.is_null());
+  EXPECT_EQ(annotated->ratio, 3.0);
+  EXPECT_EQ(write_compact(to_value(*annotated)), R"({"flags":{},"offset":0,"on":false,"ratio":3.0,"value":null})");
+}
+
+TEST(Codec, PositionalFormCountsThePositionOfTheMissingField) {
+  // A defaulted field the array leaves out takes its default; the next required one is missing at its position.
+  run_table<Spaced>({
+      {R"(["a",3,"b"])", ""},
+      {R"(["a"])", "invalid length 2, expected struct Spaced with 3 elements"},
+      {R"([])", "invalid length 0, expected struct Spaced with 3 elements"},
+      {R"(["a",3,"b",4])", "invalid length 4, expected fewer elements in array", ".",
+       "invalid length 4, expected 3 elements in sequence", "trailing characters"},
+  });
+  run_table<Reasoned>({{R"([])", "invalid length 0, expected struct Reasoned with 1 element"}});
+  // An optional field declared with a default counts as defaulted: its element may be left out.
+  run_table<Trailing>({
+      {R"(["x"])", ""},
+      {R"(["x",null])", ""},
+      {R"([])", "invalid length 0, expected struct Trailing with 2 elements"},
+  });
+  auto trailing = decode_value<Trailing>(*parse(R"(["x"])"));
+  ASSERT_TRUE(trailing.has_value());
+  EXPECT_FALSE(trailing->note.has_value());
+}
+
+// `levels` arrays, each holding the next.
+Json arrays_inside_arrays(std::size_t levels) {
+  Json value = Json::array();
+  for (std::size_t k = 1; k < levels; ++k) {
+    Json outer = Json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+// `links` records of the chain, each in the "next" list of the one before.
+Json chain_of_links(std::size_t links) {
+  Json value = Json{{"next", Json::array()}};
+  for (std::size_t k = 1; k < links; ++k) {
+    Json outer = Json{{"next", Json::array()}};
+    outer["next"].push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+TEST(Codec, ValuesNestedDeeperThanTheLimitFailInEveryTreeMode) {
+  struct Case {
+    const char* name;
+    Json value;
+    bool fits;
+  };
+  // The limit counts arrays and objects from the root, as text does: 127 levels pass, 128 fail.
+  // Built by moves only: a copy of a deep value would itself recurse.
+  const auto with_details = [](std::size_t levels) {
+    Json value = Json::object();
+    value["reason"] = "r";
+    value["details"] = arrays_inside_arrays(levels);
+    return value;
+  };
+  const auto with_leftover = [](std::size_t levels) {
+    Json value = Json::object();
+    value["query"] = "q";
+    value["offset"] = 1;
+    value["zz"] = arrays_inside_arrays(levels);
+    return value;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"any value at the limit", with_details(126), true});
+  cases.push_back({"any value past the limit", with_details(127), false});
+  cases.push_back({"any value far past the limit", with_details(100000), false});
+  cases.push_back({"buffered leftover past the limit", with_leftover(127), false});
+  cases.push_back({"records of their own type at the limit", chain_of_links(63), true});
+  cases.push_back({"records of their own type past the limit", chain_of_links(64), false});
+  cases.push_back({"records of their own type far past the limit", chain_of_links(50000), false});
+  // A consumed value is measured before any of it is taken.
+  auto consumed = decode_value<Rejected>(with_details(100000));
+  ASSERT_FALSE(consumed.has_value());
+  EXPECT_EQ(consumed.error().message, "recursion limit exceeded");
+  EXPECT_EQ(consumed.error().path, "details");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Mode mode : {Mode::Value, Mode::Content}) {
+      SCOPED_TRACE(mode_name(mode));
+      std::optional<DecodeError> error;
+      const auto keep = [&](const auto& result) {
+        if (!result) error = result.error();
+      };
+      if (c.value.contains("next")) {
+        keep(mode == Mode::Value ? decode_value<Chain>(c.value) : decode_content<Chain>(c.value));
+      } else if (c.value.contains("query")) {
+        keep(mode == Mode::Value ? decode_value<Listing>(c.value) : decode_content<Listing>(c.value));
+      } else {
+        keep(mode == Mode::Value ? decode_value<Rejected>(c.value) : decode_content<Rejected>(c.value));
+      }
+      if (c.fits) {
+        EXPECT_FALSE(error.has_value()) << error->message;
+      } else {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message, "recursion limit exceeded");
+      }
+    }
+  }
 }
 
 }  // namespace

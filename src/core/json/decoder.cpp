@@ -268,13 +268,48 @@ Decoder::Decoder(const Content& content) : Decoder(Source::Content, Rules::Conte
 Decoder::Decoder(std::string_view text) : Decoder(Source::Text, Rules::Text) { reader_.emplace(text); }
 
 Decoder Decoder::nested(Rules rules, bool consume) {
-  if (source_ == Source::Json) return Decoder(*next_json_, rules, consume);
-  return Decoder(*next_content_);
+  Decoder inner = source_ == Source::Json ? Decoder(*next_json_, rules, consume) : Decoder(*next_content_);
+  inner.depth_base_ = tree_depth();
+  return inner;
 }
 
 Decoder Decoder::nested_body(std::string_view skip_key) {
-  if (source_ == Source::Json) return Decoder(*next_json_, skip_key, consume_);
-  return Decoder(*next_content_, skip_key);
+  Decoder inner = source_ == Source::Json ? Decoder(*next_json_, skip_key, consume_) : Decoder(*next_content_, skip_key);
+  inner.depth_base_ = tree_depth();
+  return inner;
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Nesting of tree inputs.
+
+namespace {
+
+// Whether an array or object of `root` sits more than `levels` containers deep (root itself at level 1). Walks
+// with a stack of its own, so a value of any depth is measured without recursion.
+bool nests_deeper_than(const Json& root, std::size_t levels) {
+  if (!root.is_structured()) return false;
+  std::vector<std::pair<const Json*, std::size_t>> todo{{&root, 1}};
+  while (!todo.empty()) {
+    auto [value, level] = todo.back();
+    todo.pop_back();
+    if (level > levels) return true;
+    for (const Json& child : *value) {
+      if (child.is_structured()) todo.emplace_back(&child, level + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Decoder::open_tree_container() {
+  if (tree_depth() >= kMaxDepth) return fail("recursion limit exceeded");
+  return true;
+}
+
+bool Decoder::json_depth_fits() {
+  if (nests_deeper_than(*next_json_, kMaxDepth - tree_depth())) return fail("recursion limit exceeded");
+  return true;
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -402,6 +437,7 @@ bool Decoder::read_string_view(std::string_view& out, std::string& scratch) {
 bool Decoder::read_any(Json& out) {
   switch (source_) {
     case Source::Json:
+      if (!json_depth_fits()) return false;
       if (consume_) out = std::move(*next_json_);
       else out = *next_json_;
       return true;
@@ -413,7 +449,10 @@ bool Decoder::read_any(Json& out) {
 
 bool Decoder::read_content(Content& out) {
   switch (source_) {
-    case Source::Json: out = content_from_value(*next_json_); return true;
+    case Source::Json:
+      if (!json_depth_fits()) return false;
+      out = content_from_value(*next_json_);
+      return true;
     case Source::Content: out = *next_content_; return true;
     case Source::Text: break;
   }
@@ -474,12 +513,14 @@ bool Decoder::describe_next(std::string& found) {
 bool Decoder::begin_array(std::size_t& size_hint) {
   switch (source_) {
     case Source::Json: {
+      if (!open_tree_container()) return false;
       const bool body = next_json_ == body_;
       size_hint = next_json_->size() - (body ? 1 : 0);
       frames_.push_back(Frame{next_json_, body ? 1u : 0u, {}, body});
       return true;
     }
     case Source::Content: {
+      if (!open_tree_container()) return false;
       const bool body = next_content_ == body_;
       size_hint = std::get<Content::Items>(next_content_->v).size() - (body ? 1 : 0);
       frames_.push_back(Frame{next_content_, body ? 1u : 0u, {}, body});
@@ -548,11 +589,13 @@ bool Decoder::end_fixed_array(std::size_t taken) {
 bool Decoder::begin_object() {
   switch (source_) {
     case Source::Json: {
+      if (!open_tree_container()) return false;
       const bool body = next_json_ == body_;
       frames_.push_back(Frame{next_json_, 0, next_json_->get_ref<Json::object_t&>().begin(), body});
       return true;
     }
     case Source::Content:
+      if (!open_tree_container()) return false;
       frames_.push_back(Frame{next_content_, 0, {}, next_content_ == body_});
       return true;
     case Source::Text: break;
@@ -606,6 +649,8 @@ bool Decoder::read_enum_key(std::string_view& key, std::string& scratch) {
     case Source::Json: {
       auto& members = next_json_->get_ref<Json::object_t&>();
       if (members.size() != 1) return invalid_value("map", "map with a single key");
+      if (!open_tree_container()) return false;
+      ++enum_objects_;
       key = members.begin()->first;
       next_json_ = &members.begin()->second;
       return true;
@@ -613,6 +658,8 @@ bool Decoder::read_enum_key(std::string_view& key, std::string& scratch) {
     case Source::Content: {
       const auto& entries = std::get<Content::Entries>(next_content_->v);
       if (entries.size() != 1) return invalid_value("map", "map with a single key");
+      if (!open_tree_container()) return false;
+      ++enum_objects_;
       key = entries.front().first;
       next_content_ = &entries.front().second;
       return true;
@@ -628,7 +675,10 @@ bool Decoder::read_enum_key(std::string_view& key, std::string& scratch) {
 }
 
 bool Decoder::end_enum_object() {
-  if (source_ != Source::Text) return true;
+  if (source_ != Source::Text) {
+    --enum_objects_;
+    return true;
+  }
   int c = reader_->peek_nonspace();
   if (c == '}') return close_container();
   if (c == -1) return syntax(reader_->fail_here("EOF while parsing an object"));

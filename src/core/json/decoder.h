@@ -176,6 +176,12 @@ class Decoder {
   bool next_in(char close, bool& has);
   bool parse_content(Content& out, std::size_t depth);
   std::size_t text_depth_left() const { return kMaxDepth - depth_; }
+  // Tree inputs: how many arrays and objects are open around the next value, counted from the input's root (a
+  // nested decoder starts at its parent's count). Opening one more than kMaxDepth fails, as in text.
+  std::size_t tree_depth() const { return depth_base_ + frames_.size() + enum_objects_; }
+  bool open_tree_container();
+  // Fails unless the next JSON value nests at most as deep as the levels left below the open containers.
+  bool json_depth_fits();
 
   Source source_;
   Rules rules_;
@@ -185,6 +191,9 @@ class Decoder {
   Json* next_json_ = nullptr;
   const Content* next_content_ = nullptr;
   std::vector<Frame> frames_;
+  std::size_t depth_base_ = 0;
+  // Enumeration objects of a tree whose single member is being read.
+  std::size_t enum_objects_ = 0;
   const void* body_ = nullptr;
   std::string_view skip_key_;
 

@@ -167,6 +167,8 @@ void add_bounds(Json& schema, const FieldSpec& f) {
       case Bound::Maximum: schema_insert_validation(schema, "number", "maximum", value); break;
     }
   }
+  if (f.unique_items && type_has(schema, "array")) schema["uniqueItems"] = true;
+  if (!f.pattern.empty() && type_has(schema, "string")) schema["pattern"] = f.pattern;
 }
 
 void add_fields(SchemaContext& ctx, const RecordSpec& spec, Json& s) {

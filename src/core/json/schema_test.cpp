@@ -118,6 +118,39 @@ const TaggedSpec& describe(const Target*) {
   return spec;
 }
 
+// The same alternatives in a union that refuses other members of an alternative without fields.
+struct Cleared {};
+const RecordSpec& describe(const Cleared*) {
+  static const auto spec = record<Cleared>("Cleared", closed).build();
+  return spec;
+}
+using StrictTarget = std::variant<Edit, Cleared>;
+const TaggedSpec& describe(const StrictTarget*) {
+  static const auto spec =
+      tagged<StrictTarget>("StrictTarget", "kind", closed, {alternative<Edit>("edit"), alternative<Cleared>("clear")})
+          .refuse_members_of_fieldless_alternatives();
+  return spec;
+}
+
+// Fields with the keywords that only the schema states.
+struct Batch {
+  std::vector<std::string> operations;
+  std::optional<std::vector<std::string>> labels;
+  std::string id;
+  std::optional<std::string> parent;
+  std::uint32_t count = 0;
+};
+const RecordSpec& describe(const Batch*) {
+  static const auto spec = record<Batch>("Batch", closed)
+                               .field<&Batch::operations>("operations", unique_items, min_length(1), max_length(16))
+                               .field<&Batch::labels>("labels", unique_items)
+                               .field<&Batch::id>("id", pattern("^[A-Za-z][A-Za-z0-9_-]*$"), max_length(32))
+                               .field<&Batch::parent>("parent", pattern("^p[0-9]+$"))
+                               .field<&Batch::count>("count", pattern("^[0-9]$"))
+                               .build();
+  return spec;
+}
+
 // A tree whose root document keeps a "$defs" entry for the references from inside.
 struct Branch {
   std::string name;
@@ -255,8 +288,26 @@ TEST(Schema, TaggedUnionAndEmptyRecord) {
        "properties": {"kind": {"const": "clear", "type": "string"}}}
     ],
     "title": "Target"})");
+  // The schema is the same whether the decoder passes over other members of the alternative or refuses them.
+  EXPECT_EQ(root_schema<StrictTarget>()["oneOf"], root_schema<Target>()["oneOf"]);
   expect_document(root_schema<Empty>(), R"({"$schema": "https://json-schema.org/draft/2020-12/schema",
     "additionalProperties": false, "title": "Empty", "type": "object"})");
+}
+
+TEST(Schema, UniqueItemsAndPatternWhereTheTypeFits) {
+  // A keyword lands on the schema of its kind, the nullable forms included, and nowhere else.
+  expect_document(root_schema<Batch>()["properties"], R"({
+    "operations": {"type": "array", "items": {"type": "string"}, "minItems": 1, "maxItems": 16, "uniqueItems": true},
+    "labels": {"type": ["array", "null"], "items": {"type": "string"}, "uniqueItems": true},
+    "id": {"type": "string", "maxLength": 32, "pattern": "^[A-Za-z][A-Za-z0-9_-]*$"},
+    "parent": {"type": ["string", "null"], "pattern": "^p[0-9]+$"},
+    "count": {"type": "integer", "format": "uint32", "minimum": 0}})");
+  // The decoders leave both to the schema: repeated elements and texts of any form are read as they are.
+  auto batch = decode_value<Batch>(*parse(R"({"operations": ["a", "a"], "labels": null, "id": "1 x",
+    "parent": "q", "count": 12})"));
+  ASSERT_TRUE(batch.has_value()) << batch.error().message;
+  EXPECT_EQ(batch->operations, (std::vector<std::string>{"a", "a"}));
+  EXPECT_EQ(batch->id, "1 x");
 }
 
 TEST(Schema, AllowNull) {
