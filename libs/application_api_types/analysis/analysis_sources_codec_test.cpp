@@ -111,6 +111,12 @@ TEST(AnalysisSourcesCodec, TheChosenFormsErrorIsTheResult) {
       {R"({"items":[],"ranked_match_count":1.5})", "invalid type: floating point `1.5`, expected usize",
        "ranked_match_count"},
   });
+  expect_refusals<ProvidedInputs>({
+      {"[]", "invalid length 0, expected struct Provided with 1 element", "."},
+      {R"([{},1])", "invalid length 2, expected fewer elements in array", "."},
+      {R"("inputs")", "invalid type: string \"inputs\", expected struct Provided", "."},
+      {R"({"inputs":null})", "invalid type: null, expected a map", "inputs"},
+  });
   expect_refusals<MemoPage>({
       {R"([[]])", "invalid length 1, expected struct MemoPage with 2 elements", "."},
   });
