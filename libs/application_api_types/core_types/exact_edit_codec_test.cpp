@@ -121,10 +121,8 @@ TEST(ExactEditCodec, CommitProofAndResult) {
       {R"({"operation_id":"o","affected_ids":[]})", "missing field `status`", "."},
       {"{" + receipt + R"(,"exact_edit_proof":{"version":1}})", "missing field `text_layer`", "exact_edit_proof"},
   });
-  auto twice = json::decode_text<DocumentEditResult>(
-      "{" + receipt + R"(,"exact_edit_proof":null,"exact_edit_proof":null})");
-  ASSERT_FALSE(twice.has_value());
-  EXPECT_EQ(twice.error().message.rfind("duplicate field `exact_edit_proof`", 0), 0u) << twice.error().message;
+  test_support::expect_duplicate_key_in_text<DocumentEditResult>(
+      "{" + receipt + R"(,"exact_edit_proof":null,"exact_edit_proof":null})", "exact_edit_proof");
 }
 
 TEST(ExactEditCodec, BodyPreservationProof) {

@@ -34,18 +34,13 @@ std::string snapshot_with(std::string_view extra) {
   return text + "}";
 }
 
-struct CanonicalSnapshot {
-  std::string input;
-  std::string text;
-};
-
 TEST(MemoSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
   const std::string with_read =
       std::string(kSnapshotWritten).insert(kSnapshotWritten.size() - 1,
                                            R"(,"read_document":{"operation":"documents.read",)"
                                            R"("tool_name":"documents_read","arguments":{"memo_id":"m",)"
                                            R"("text_layer":"source"}})");
-  const std::vector<CanonicalSnapshot> cases = {
+  test_support::expect_canonical_texts<MemoSnapshot>({
       {snapshot_with(""), std::string(kSnapshotWritten)},
       {snapshot_with(R"("shared_folder_placement":null,"read_document":null,"expires_at":null)"),
        std::string(kSnapshotWritten)},
@@ -56,15 +51,7 @@ TEST(MemoSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
                      R"("arguments":{"memo_id":"m"}})"),
        with_read},
       {"[" + std::string(kSnapshotArray) + R"(,["documents.read","documents_read",["m"]]])", with_read},
-  };
-  for (const CanonicalSnapshot& c : cases) {
-    SCOPED_TRACE(c.input);
-    const auto snapshot = decode_case<MemoSnapshot>(c.input);
-    EXPECT_EQ(json::to_text(snapshot), c.text);
-    auto again = json::decode_value<MemoSnapshot>(json::to_value(snapshot));
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(*again, snapshot);
-  }
+  });
 }
 
 TEST(MemoSnapshotCodec, RefusedInputs) {
@@ -83,7 +70,8 @@ TEST(MemoSnapshotCodec, RefusedInputs) {
        "invalid type: null, expected string or map", "read_document.arguments.text_layer"},
       {snapshot_with(R"("read_document":{"operation":"o","arguments":{"memo_id":"m"}})"),
        "missing field `tool_name`", "read_document"},
-      {snapshot_with(R"("read_document":["o","t"])"), "invalid length 2, expected struct MemoDocumentRead with 3 elements",
+      {snapshot_with(R"("read_document":["o","t"])"),
+       "invalid length 2, expected struct MemoDocumentRead with 3 elements",
        "read_document"},
       {snapshot_with(R"("read_document":{"operation":"o","tool_name":"t","arguments":[]})"),
        "invalid length 0, expected struct DocumentRequest with 2 elements", "read_document.arguments"},

@@ -31,11 +31,6 @@ std::string result_with_memo(const std::string& memo) {
   return R"({"operation_id":"o","affected_ids":["m"],"status":"committed","memo":)" + memo + "}";
 }
 
-struct CanonicalResult {
-  std::string input;
-  std::string text;
-};
-
 TEST(MutationResultCodec, DecodedInputsWriteTheirCanonicalText) {
   const std::string bare = R"({"operation_id":"o","affected_ids":[],"memo":null,"status":"committed",)"
                            R"("warnings":[],"resources":[]})";
@@ -44,7 +39,7 @@ TEST(MutationResultCodec, DecodedInputsWriteTheirCanonicalText) {
       R"("source":"manual","lifecycle":"saved","expires_at":null,"capabilities":{"can_edit":true,)"
       R"("can_create_reminder":false,"can_create_agent_plan":true,"can_select_text_layer":false}},)"
       R"("status":"committed","warnings":[],"resources":[]})";
-  const std::vector<CanonicalResult> cases = {
+  test_support::expect_canonical_texts<MutationResult>({
       {R"({"operation_id":"o","affected_ids":[],"status":"committed"})", bare},
       {R"({"operation_id":"o","affected_ids":[],"status":"committed","memo":null,"extra":{"x":1}})", bare},
       {R"(["o",[],null,"committed"])", bare},
@@ -62,15 +57,7 @@ TEST(MutationResultCodec, DecodedInputsWriteTheirCanonicalText) {
        R"("warnings":[{"code":"DESTINATION_MISSING","folder_id":"f"},{"code":"DESTINATION_MISSING","folder_id":"g"}],)"
        R"("resources":[{"resource_id":"a","revision":"deleted","kind":"memo"},)"
        R"({"resource_id":"b","revision":"7","kind":"folder"}]})"},
-  };
-  for (const CanonicalResult& c : cases) {
-    SCOPED_TRACE(c.input);
-    const auto result = decode_case<MutationResult>(c.input);
-    EXPECT_EQ(json::to_text(result), c.text);
-    auto again = json::decode_value<MutationResult>(json::to_value(result));
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(*again, result);
-  }
+  });
 }
 
 // Refused from a JSON value and, the same way, from buffered content.
@@ -159,10 +146,8 @@ TEST(MutationResultCodec, FlattenedEntriesLeaveTheEnclosingKeysAlone) {
   EXPECT_EQ(flattened->memo->lifecycle, Lifecycle::Saved);
 
   // Read from text, a key of the result given twice is refused; a key of the enclosing record is not its own.
-  auto repeated = json::decode_text<DocumentEditResult>(
-      R"({"operation_id":"o","affected_ids":[],"status":"c","status":"d","exact_edit_proof":null})");
-  ASSERT_FALSE(repeated.has_value());
-  EXPECT_EQ(repeated.error().message.rfind("duplicate field `status`", 0), 0u) << repeated.error().message;
+  test_support::expect_duplicate_key_in_text<DocumentEditResult>(
+      R"({"operation_id":"o","affected_ids":[],"status":"c","status":"d","exact_edit_proof":null})", "status");
   auto enclosing = json::decode_text<DocumentEditResult>(
       R"({"exact_edit_proof":null,"operation_id":"o","affected_ids":[],"status":"c","own_key":1})");
   ASSERT_TRUE(enclosing.has_value()) << enclosing.error().message;

@@ -14,7 +14,8 @@ namespace json = core::json;
 TEST(GuidanceEncoding, EmptyListsAreWrittenAsEmptyArraysInKeyOrder) {
   const json::Json value = json::to_value(OperationGuidance{"memos", "Read one memo.", {}, {}, {}});
   EXPECT_EQ(value.dump(),
-            R"({"domain":"memos","examples":[],"related_operations":[],"search_terms":[],"use_when":"Read one memo."})");
+            R"({"domain":"memos","examples":[],"related_operations":[],"search_terms":[],)"
+            R"("use_when":"Read one memo."})");
 }
 
 TEST(GuidanceEncoding, ExamplesAreCopiedUnchanged) {

@@ -30,11 +30,6 @@ std::string plan_with(std::string_view extra) {
   return text + "}";
 }
 
-struct CanonicalPlan {
-  std::string input;
-  std::string text;  // the snapshot written as text, keys in declaration order
-};
-
 TEST(PlanSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
   const std::string none_written =
       R"({"plan_id":"p","revision":"r","memo_id":"m","owner_revision":"o","kind":"reminder","target":{"kind":"memo"},)"
@@ -46,7 +41,7 @@ TEST(PlanSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
     text.replace(text.find(from), from.size(), to);
     return text;
   };
-  const std::vector<CanonicalPlan> cases = {
+  test_support::expect_canonical_texts<PlanSnapshot>({
       {plan_with(""), none_written},
       {plan_with(R"("note":"dropped")"), none_written},
       {plan_with(R"("due_date":null,"recurrence":null,"active":null)"), none_written},
@@ -73,17 +68,7 @@ TEST(PlanSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
        R"("recurrence":{"recurrence_type":"custom","interval_value":1,"custom_unit":"weeks","end_date":null,)"
        R"("max_occurrences":3},"selection_text":"x","selection_anchor_present":true,"custom_action_text":"go",)"
        R"("active":false,"completion_count":7})"},
-  };
-  for (const CanonicalPlan& c : cases) {
-    SCOPED_TRACE(c.input);
-    const auto plan = decode_case<PlanSnapshot>(c.input);
-    EXPECT_EQ(json::to_text(plan), c.text);
-    // The object value lists the same fifteen keys, sorted.
-    auto again = json::decode_value<PlanSnapshot>(json::to_value(plan));
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(*again, plan);
-    EXPECT_EQ(json::to_value(plan).size(), 15u);
-  }
+  });
 }
 
 TEST(PlanSnapshotCodec, RefusedInputs) {

@@ -35,13 +35,8 @@ std::string written(std::string_view tag, std::string_view own) {
   return R"({"action":")" + std::string(tag) + R"(",)" + std::string(kWrittenCommon) + "," + std::string(own) + "}";
 }
 
-struct CanonicalAction {
-  std::string input;
-  std::string text;
-};
-
 TEST(SelectionActionCodec, DecodedRequestsWriteTheirCanonicalText) {
-  const std::vector<CanonicalAction> cases = {
+  test_support::expect_canonical_texts<SelectionActionRequest>({
       {action("create_comment", R"("comment":"c")"), written("create_comment", R"("comment":"c","link_to":null)")},
       {action("create_comment", R"("comment":"c","document":null)"),
        written("create_comment", R"("comment":"c","link_to":null)")},
@@ -51,7 +46,8 @@ TEST(SelectionActionCodec, DecodedRequestsWriteTheirCanonicalText) {
        written("create_plan", R"("plan":)" + std::string(kPlanWritten) + R"(,"comment":null,"link_to":null)")},
       {action("create_plan", R"("plan":{"kind":"reminder"},"plan_custom_action_text":null,"comment":null)"),
        written("create_plan", R"("plan":)" + std::string(kPlanWritten) + R"(,"comment":null,"link_to":null)")},
-      {action("create_plan", R"("plan":{"kind":"agent"},"plan_custom_action_text":"do","text_layer":{"processed":null})"),
+      {action("create_plan",
+              R"("plan":{"kind":"agent"},"plan_custom_action_text":"do","text_layer":{"processed":null})"),
        R"({"action":"create_plan","memo_id":"m","text_layer":"processed","expected_revision":"r",)"
        R"("idempotency_key":"k","target":{"kind":"exact","quote":"q"},"plan":{"kind":"agent","due_time":null,)"
        R"("alert_minutes":[],"recurrence":null},"comment":null,"link_to":null,"plan_custom_action_text":"do"})"},
@@ -59,16 +55,11 @@ TEST(SelectionActionCodec, DecodedRequestsWriteTheirCanonicalText) {
        written("create_plan", R"("plan":)" + std::string(kPlanWritten) + R"(,"comment":null,"link_to":null)")},
       {R"(["create_link","m","source","r","k",["exact","q"],null,)" + std::string(kLink) + R"(,"c"])",
        written("create_link", R"("link_to":)" + std::string(kLink) + R"(,"comment":"c")")},
-  };
-  for (const CanonicalAction& c : cases) {
-    SCOPED_TRACE(c.input);
-    const auto request = decode_case<SelectionActionRequest>(c.input);
-    EXPECT_EQ(json::to_text(request), c.text);
-    EXPECT_FALSE(json::to_value(request).contains("document"));
-    auto again = json::decode_value<SelectionActionRequest>(json::to_value(request));
-    ASSERT_TRUE(again.has_value()) << again.error().message;
-    EXPECT_EQ(*again, request);
-  }
+  });
+  // The value form leaves out a document that is none, as the text form does.
+  const auto without =
+      decode_case<SelectionActionRequest>(action("create_comment", R"("comment":"c","document":null)"));
+  EXPECT_FALSE(json::to_value(without).contains("document"));
 }
 
 const std::vector<Refusal>& refused_actions() {
@@ -109,10 +100,8 @@ TEST(SelectionActionCodec, RefusedRequests) {
        "invalid length 11, expected 10 elements in sequence", "."},
   });
   // Read from text, a second tag is a repeated key.
-  auto twice = json::decode_text<SelectionActionRequest>(
-      R"({"action":"create_comment","action":"create_link","memo_id":"m"})");
-  ASSERT_FALSE(twice.has_value());
-  EXPECT_EQ(twice.error().message.rfind("duplicate field `action`", 0), 0u) << twice.error().message;
+  test_support::expect_duplicate_key_in_text<SelectionActionRequest>(
+      R"({"action":"create_comment","action":"create_link","memo_id":"m"})", "action");
   // Buffered content also takes the variant's position as its tag.
   json::Json positional = json::Json::parse(action("create_comment", R"("comment":"c")"));
   positional["action"] = 1;

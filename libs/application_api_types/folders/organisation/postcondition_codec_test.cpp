@@ -38,17 +38,12 @@ std::string postconditions(std::string_view folders, std::string_view memos, std
   return text + "}";
 }
 
-struct CanonicalPostconditions {
-  std::string input;
-  std::string text;
-};
-
 TEST(PostconditionCodec, DecodedInputsWriteTheirCanonicalText) {
   const std::string folder_written =
       R"({"folder_id":"f","revision":"1","name":null,"show_as_single":false,"parent_folder_id":null,)"
       R"("child_count":2,"system_root":false})";
   const std::string empty = R"({"folders":[],"memos":[],"complete":true})";
-  const std::vector<CanonicalPostconditions> cases = {
+  test_support::expect_canonical_texts<OrganizationPostconditions>({
       {postconditions("[]", "[]"), empty},
       {postconditions("[]", "[]", R"("preservations":[])"), empty},
       {R"([[],[],true])", empty},
@@ -60,16 +55,10 @@ TEST(PostconditionCodec, DecodedInputsWriteTheirCanonicalText) {
       {R"([[["f","1",null,false,null,2,false]],[],true,[[1,"m","a","b",3,"d",0,"p"]]])",
        R"({"folders":[)" + folder_written + R"(],"memos":[],"complete":true,"preservations":[)" +
            std::string(kPreservation) + "]}"},
-  };
-  for (const CanonicalPostconditions& c : cases) {
-    SCOPED_TRACE(c.input);
-    const auto decoded = decode_case<OrganizationPostconditions>(c.input);
-    EXPECT_EQ(json::to_text(decoded), c.text);
-    EXPECT_EQ(decoded.preservations.empty(), !json::to_value(decoded).contains("preservations"));
-    auto again = json::decode_value<OrganizationPostconditions>(json::to_value(decoded));
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(*again, decoded);
-  }
+  });
+  // The value form leaves out an empty preservation list, as the text form does.
+  const auto emptied = decode_case<OrganizationPostconditions>(postconditions("[]", "[]", R"("preservations":[])"));
+  EXPECT_FALSE(json::to_value(emptied).contains("preservations"));
   EXPECT_EQ(decode_case<MemoPreservation>(R"([4294967295,"m","a","b",0,"d",0,"p"])").version, 4294967295u);
 }
 
