@@ -93,6 +93,8 @@ TEST(MemoSnapshotCodec, RefusedInputs) {
       {"[" + std::string(kSnapshotArray) + ",null,null]", "invalid length 16, expected fewer elements in array", "."},
       {"true", "invalid type: boolean `true`, expected struct MemoSnapshot", "."},
   });
+  // The document read handlers read a snapshot back from JSON text, where a key may repeat.
+  test_support::expect_duplicate_key_in_text<MemoSnapshot>(snapshot_with(R"("pinned":false)"), "pinned");
   expect_refusals<DocumentRequest>({
       {R"({"text_layer":"source"})", "missing field `memo_id`", "."},
       {R"(7)", "invalid type: integer `7`, expected struct DocumentRequest", "."},

@@ -17,7 +17,6 @@ namespace json = core::json;
 using test_support::decode_case;
 using test_support::expect_content_refusals;
 using test_support::expect_refusals;
-using test_support::Refusal;
 
 constexpr std::string_view kWriterCapabilities =
     R"({"can_edit":true,"can_create_reminder":false,"can_create_agent_plan":true})";
@@ -61,8 +60,8 @@ TEST(MutationResultCodec, DecodedInputsWriteTheirCanonicalText) {
 }
 
 // Refused from a JSON value and, the same way, from buffered content.
-const std::vector<Refusal>& refused_in_both_modes() {
-  static const std::vector<Refusal> cases = {
+TEST(MutationResultCodec, RefusedInputs) {
+  test_support::expect_value_and_content_refusals<MutationResult>({
       {R"({"operation_id":"o","affected_ids":[],"status":"c","warnings":null})",
        "invalid type: null, expected a sequence", "warnings"},
       {R"({"operation_id":"o","affected_ids":[],"status":"c","resources":null})",
@@ -113,13 +112,7 @@ const std::vector<Refusal>& refused_in_both_modes() {
       {R"({"operation_id":"o","affected_ids":[],"status":"c","warnings":["DESTINATION_MISSING"]})",
        "invalid type: string \"DESTINATION_MISSING\", expected internally tagged enum MutationWarning",
        "warnings[0]"},
-  };
-  return cases;
-}
-
-TEST(MutationResultCodec, RefusedInputs) {
-  expect_refusals<MutationResult>(refused_in_both_modes());
-  expect_content_refusals<MutationResult>(refused_in_both_modes());
+  });
   expect_refusals<MutationResult>({
       {R"(["o",[]])", "invalid length 2, expected struct MutationResult with 6 elements", "."},
       {R"(["o",[],null,"c",[],[],1])", "invalid length 7, expected fewer elements in array", "."},

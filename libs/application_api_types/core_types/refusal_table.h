@@ -48,6 +48,13 @@ void expect_content_refusals(const std::vector<Refusal>& cases) {
   }
 }
 
+// The same refusals from a JSON value and from buffered content, where a record is read in both modes.
+template <class T>
+void expect_value_and_content_refusals(const std::vector<Refusal>& cases) {
+  expect_refusals<T>(cases);
+  expect_content_refusals<T>(cases);
+}
+
 // Decodes `text` as T from a JSON value, failing the test when it does not decode.
 template <class T>
 T decode_case(const std::string& text) {

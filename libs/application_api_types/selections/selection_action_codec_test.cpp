@@ -14,9 +14,7 @@ namespace {
 
 namespace json = core::json;
 using test_support::decode_case;
-using test_support::expect_content_refusals;
 using test_support::expect_refusals;
-using test_support::Refusal;
 
 constexpr std::string_view kCommonKeys = R"("memo_id":"m","expected_revision":"r","idempotency_key":"k",)"
                                          R"("target":{"kind":"exact","quote":"q"})";
@@ -62,9 +60,9 @@ TEST(SelectionActionCodec, DecodedRequestsWriteTheirCanonicalText) {
   EXPECT_FALSE(json::to_value(without).contains("document"));
 }
 
-const std::vector<Refusal>& refused_actions() {
+TEST(SelectionActionCodec, RefusedRequests) {
   // A failure among a variant's fields is reported at the request itself.
-  static const std::vector<Refusal> cases = {
+  test_support::expect_value_and_content_refusals<SelectionActionRequest>({
       {action("create_link", R"("comment":"c")"), "missing field `link_to`", "."},
       {action("create_plan", R"("comment":"c")"), "missing field `plan`", "."},
       {action("create_comment", R"("comment":null)"), "invalid type: null, expected a string", "."},
@@ -88,13 +86,7 @@ const std::vector<Refusal>& refused_actions() {
       {R"("create_plan")", "invalid type: string \"create_plan\", expected internally tagged enum "
                            "SelectionActionRequest",
        "."},
-  };
-  return cases;
-}
-
-TEST(SelectionActionCodec, RefusedRequests) {
-  expect_refusals<SelectionActionRequest>(refused_actions());
-  expect_content_refusals<SelectionActionRequest>(refused_actions());
+  });
   expect_refusals<SelectionActionRequest>({
       {R"(["create_plan","m","source","r","k",["exact","q"],null,{"kind":"reminder"},null,null,null,1])",
        "invalid length 11, expected 10 elements in sequence", "."},
