@@ -22,7 +22,7 @@ const json::RecordSpec& describe(const AnalysisSource*) {
 }
 
 const json::RecordSpec& describe(const ProvidedInputs*) {
-  static const auto spec = json::record<ProvidedInputs>("ProvidedInputs", json::closed)
+  static const auto spec = json::record<ProvidedInputs>("Provided", json::closed)
                                .api_module(kAnalysisModule)
                                .field<&ProvidedInputs::inputs>("inputs")
                                .build();

@@ -48,12 +48,49 @@ void expect_content_refusals(const std::vector<Refusal>& cases) {
   }
 }
 
+// The same refusals from a JSON value and from buffered content, where a record is read in both modes.
+template <class T>
+void expect_value_and_content_refusals(const std::vector<Refusal>& cases) {
+  expect_refusals<T>(cases);
+  expect_content_refusals<T>(cases);
+}
+
 // Decodes `text` as T from a JSON value, failing the test when it does not decode.
 template <class T>
 T decode_case(const std::string& text) {
   auto decoded = core::json::decode_value<T>(parse_case(text));
   EXPECT_TRUE(decoded.has_value()) << text << ": " << decoded.error().message << " at " << decoded.error().path;
   return decoded.has_value() ? *decoded : T{};
+}
+
+// An accepted input and the text its decoded value is written as (record keys in declaration order).
+struct CanonicalText {
+  std::string input;  // JSON text
+  std::string text;
+};
+
+// Decodes each input as T from a JSON value, compares the written text with the canonical one, and checks
+// that the value written as a JSON object value reads back the same.
+template <class T>
+void expect_canonical_texts(const std::vector<CanonicalText>& cases) {
+  for (const CanonicalText& c : cases) {
+    SCOPED_TRACE(c.input);
+    const T decoded = decode_case<T>(c.input);
+    EXPECT_EQ(core::json::to_text(decoded), c.text);
+    auto again = core::json::decode_value<T>(core::json::to_value(decoded));
+    ASSERT_TRUE(again.has_value()) << again.error().message;
+    EXPECT_EQ(*again, decoded);
+  }
+}
+
+// Read from JSON text, `text` repeats the key `key`: the refusal names it (and then the position in the text).
+template <class T>
+void expect_duplicate_key_in_text(const std::string& text, const std::string& key) {
+  SCOPED_TRACE(text);
+  auto decoded = core::json::decode_text<T>(text);
+  ASSERT_FALSE(decoded.has_value());
+  const std::string named = "duplicate field `" + key + "`";
+  EXPECT_EQ(decoded.error().message.substr(0, named.size()), named) << decoded.error().message;
 }
 
 // The canonical arguments of `text` read as T, as compact text (keys in byte order); empty when refused.
