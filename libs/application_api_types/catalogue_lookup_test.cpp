@@ -37,13 +37,16 @@ TEST(CatalogueLookup, FirstLookupsFromManyThreads) {
 }
 
 TEST(CatalogueLookup, LaterDescriptorWinsARepeatedToolName) {
-  std::vector<OperationDescriptor> list(3);
-  list[0].id = "a.b";
-  list[0].tool_name = "a_b";
-  list[1].id = "a_b";
-  list[1].tool_name = "a_b";
-  list[2].id = "c";
-  list[2].tool_name = "c";
+  const auto named = [](std::string id, std::string tool_name) {
+    OperationDescriptor d;
+    d.id = std::move(id);
+    d.tool_name = std::move(tool_name);
+    return d;
+  };
+  std::vector<OperationDescriptor> list;
+  list.push_back(named("a.b", "a_b"));
+  list.push_back(named("a_b", "a_b"));
+  list.push_back(named("c", "c"));
   const ToolNameIndex index = index_by_tool_name(list);
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index.at("a_b").id, "a_b");
