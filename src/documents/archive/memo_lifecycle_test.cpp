@@ -1,7 +1,9 @@
 // One memo through the whole life the store gives it: edited, its earlier text kept as a previous version, moved to
-// the Trash, restored, its older copy purged, trashed again and purged for good. Every step checks the library
-// document, the Trash copy, the editor's drafts and the deletion intents.
+// the Trash, restored through the document import, its older copy purged, replaced by a copy imported from a file,
+// trashed again and purged for good. Every step checks the library document, the Trash copy, the editor's drafts
+// and the deletion intents.
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -15,12 +17,13 @@
 #include "documents/archive/trash.h"
 #include "documents/codec/verified_loading.h"
 #include "documents/editor_recovery/drafts.h"
+#include "documents/import/import.h"
+#include "documents/import/import_fixture.h"
 #include "documents/previous/previous_versions.h"
 #include "documents/store/deletion_intents.h"
 #include "documents/store/paths.h"
 #include "documents/store/pending.h"
 #include "documents/store/store.h"
-#include "documents/test_store.h"
 
 namespace quillet::documents {
 namespace {
@@ -28,6 +31,25 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLifecycleDraft = "00000000-0000-4000-8000-0000000000d1";
+
+// The metadata of memo m1 as the projection writes it, with `text` as its source text.
+nlohmann::json lifecycle_metadata(const std::string& text) {
+  return {{"memo",
+           {{"id", "m1"}, {"title", "Groceries"}, {"created_at", "2024-05-01T10:00:00Z"}, {"is_fast_record", 0},
+            {"source_text", text}, {"processed_text", ""}, {"last_text_layer", "source"}, {"source_type", "voice"},
+            {"is_pinned", 0}, {"custom_action_text", ""}, {"config_json", "{}"}, {"memo_completed_at", nullptr},
+            {"audio_duration_seconds", nullptr}, {"transcription_duration_ms", nullptr}, {"llm_duration_ms", nullptr},
+            {"last_edited_at", "2024-05-01T10:00:00Z"}, {"external_memo", nullptr},
+            {"voice_source_memo_id", nullptr}}},
+          {"selections", nlohmann::json::array()},
+          {"plans", nlohmann::json::array()},
+          {"tags", nlohmann::json::array()},
+          {"categories", nlohmann::json::array()},
+          {"files", nlohmann::json::array()},
+          {"links", nlohmann::json::array()},
+          {"selectionLinks", nlohmann::json::array()},
+          {"placement", {{"parent", "group_root"}, {"position", 0}}}};
+}
 
 class MemoLifecycle : public ::testing::Test {
  protected:
@@ -40,11 +62,7 @@ class MemoLifecycle : public ::testing::Test {
       note.kind = "note";
       note.id = "m1";
       note.body = *body_;
-      note.metadata = {{"memo", {{"title", "Groceries"}, {"source_text", *body_}, {"processed_text", ""}}},
-                       {"tags", nlohmann::json::array()},
-                       {"categories", nlohmann::json::array()},
-                       {"links", nlohmann::json::array()},
-                       {"selectionLinks", nlohmann::json::array()}};
+      note.metadata = lifecycle_metadata(*body_);
       return note;
     };
   }
@@ -59,7 +77,8 @@ class MemoLifecycle : public ::testing::Test {
       store_.exec("DELETE FROM memos WHERE id='m1'");
     }
     store_.exec("INSERT INTO document_dirty VALUES('note','m1') ON CONFLICT DO NOTHING");
-    auto published = publish_dirty_documents(store_.db(), {}, std::nullopt, services_);
+    auto published = store_.with(
+        [this](core::Connection& c) { return publish_dirty_documents(c, {}, std::nullopt, services_); });
     ASSERT_TRUE(published.has_value()) << published.error().full_text();
   }
 
@@ -92,23 +111,15 @@ class MemoLifecycle : public ::testing::Test {
   }
   std::string checksum_at(const std::string& path) { return load_document_file(root_ / path)->checksum; }
 
-  // The import a restore goes through, reduced to what this walk observes: the library file written, the Trash copy
-  // removed and the deletion intent withdrawn in one batch, and the memo's row back in the database.
-  core::Result<void> import_restored(const Document& document) {
-    PendingBatch batch = QUILLET_TRY(open_pending_batch(root_));
-    DeletionQueue queue = QUILLET_TRY(load_deletion_intents(root_));
-    withdraw_deletion_intent(queue, "notes/m1.md");
-    QUILLET_TRY(stage_file(batch, "library/notes/m1.md", QUILLET_TRY(encode_document(document, true))));
-    QUILLET_TRY(stage_file(batch, "trash/notes/m1.md", std::nullopt));
-    QUILLET_TRY(stage_deletion_queue(queue, batch));
-    QUILLET_TRY(commit_pending_batch(std::move(batch)));
-    body_ = document.body;
-    store_.exec("INSERT INTO memos (id, content, title, created_at) VALUES ('m1', '', 'Groceries', "
-                "'2024-05-01T10:00:00Z') ON CONFLICT DO NOTHING");
-    return {};
+  // A call on the fixture's database connection.
+  template <class F>
+  auto on_db(F&& fn) {
+    return store_.with(std::forward<F>(fn));
   }
+  // The memo's text as the database holds it, "<none>" without the memo.
+  std::string memo_text() { return store_.column("SELECT content FROM memos WHERE id='m1'"); }
 
-  test_support::TestStore store_;
+  test_support::ImportStore store_;
   const fs::path root_ = document_store_dir();
   PublicationServices services_;
   std::optional<std::string> body_;
@@ -120,7 +131,7 @@ TEST_F(MemoLifecycle, EditArchiveTrashRestoreAndPurge) {
   EXPECT_EQ(library_body(), "Milk\n");
   RecoveryWrite draft{kLifecycleDraft, "m1", "source", "doc:x", "Groceries", "Milk, eggs", std::nullopt,
                       std::nullopt};
-  auto retained = retain_recovery_draft(store_.db(), root_, draft);
+  auto retained = on_db([&](core::Connection& c) { return retain_recovery_draft(c, root_, draft); });
   ASSERT_TRUE(retained.has_value()) << retained.error().full_text();
   EXPECT_TRUE(trash_paths().empty());
   EXPECT_FALSE(intent().has_value());
@@ -130,7 +141,7 @@ TEST_F(MemoLifecycle, EditArchiveTrashRestoreAndPurge) {
   EXPECT_EQ(library_body(), "Milk\nEggs\n");
   EXPECT_EQ(previous_paths(), std::vector<std::string>{"recovery/notes/m1.md"});
   EXPECT_EQ(load_document_file(root_ / "recovery/notes/m1.md")->body, "Milk\n");
-  EXPECT_EQ(list_recovery_drafts(store_.db(), root_, "m1")->size(), 1u);
+  EXPECT_EQ(on_db([&](core::Connection& c) { return list_recovery_drafts(c, root_, "m1"); })->size(), 1u);
 
   // Deleted: to the Trash with a deletion intent; the draft stays with its memo's copies.
   publish_memo(std::nullopt);
@@ -141,28 +152,62 @@ TEST_F(MemoLifecycle, EditArchiveTrashRestoreAndPurge) {
   ASSERT_TRUE(intent().has_value());
   EXPECT_FALSE(intent()->purged.has_value());
 
-  // Restored: back in the library, out of the Trash, the intent withdrawn.
-  RestoreServices restore{[this](const Document& document) { return import_restored(document); },
+  // Restored through the import: back in the library and in the database, out of the Trash, the intent withdrawn.
+  RestoreServices restore{[this](const Document& document) -> core::Result<void> {
+                            QUILLET_TRY(import_restored_document(store_.database(), document));
+                            body_ = document.body;
+                            return {};
+                          },
                           []() -> core::Result<void> { return {}; }};
   auto restored = restore_trash_document(root_, "notes/m1.md", restore);
   ASSERT_TRUE(restored.has_value()) << restored.error().full_text();
   EXPECT_EQ(library_body(), "Milk\nEggs\n");
+  EXPECT_EQ(memo_text(), "Milk\nEggs\n");
   EXPECT_TRUE(trash_paths().empty());
   EXPECT_FALSE(intent().has_value());
-  EXPECT_EQ(list_recovery_drafts(store_.db(), root_, "m1")->size(), 1u);
+  EXPECT_EQ(on_db([&](core::Connection& c) { return list_recovery_drafts(c, root_, "m1"); })->size(), 1u);
 
   // The older copy of the live memo purged: only that file goes.
-  auto purged = purge_archived_items(store_.db(), root_, {{"recovery/notes/m1.md", checksum_at("recovery/notes/m1.md")}});
+  const std::string older = checksum_at("recovery/notes/m1.md");
+  auto purged = on_db([&](core::Connection& c) {
+    return purge_archived_items(c, root_, {{"recovery/notes/m1.md", older}});
+  });
   ASSERT_TRUE(purged.has_value()) << purged.error().full_text();
   EXPECT_FALSE(fs::exists(root_ / "recovery/notes/m1.md"));
   EXPECT_EQ(library_body(), "Milk\nEggs\n");
   EXPECT_TRUE(draft_exists());
   EXPECT_FALSE(intent().has_value());
 
+  // Imported over from a file: the file's copy becomes the live memo, the replaced one its previous version.
+  const fs::path outside = root_.parent_path() / "m1-from-backup.md";
+  {
+    auto copy = make_checksummed_document("note", "m1", lifecycle_metadata("Milk\nEggs\nBread\n"),
+                                          "Milk\nEggs\nBread\n");
+    ASSERT_TRUE(copy.has_value()) << copy.error().full_text();
+    std::ofstream(outside, std::ios::binary) << *encode_document(*copy, true);
+  }
+  auto from_file = load_document_file(outside);
+  ASSERT_TRUE(from_file.has_value()) << from_file.error().full_text();
+  const RoutingProducer no_routing = [](core::Connection&) -> core::Result<std::optional<RoutedWrites>> {
+    return RoutedWrites{};
+  };
+  auto imported = import_documents(store_.database(), {*from_file}, {{"notes/m1.md", checksum_at("library/notes/m1.md")}},
+                                   no_routing);
+  ASSERT_TRUE(imported.has_value()) << imported.error().full_text();
+  EXPECT_TRUE(*imported);
+  body_ = from_file->body;
+  EXPECT_EQ(library_body(), "Milk\nEggs\nBread\n");
+  EXPECT_EQ(memo_text(), "Milk\nEggs\nBread\n");
+  EXPECT_EQ(previous_paths(), std::vector<std::string>{"recovery/notes/m1.md"});
+  EXPECT_EQ(load_document_file(root_ / "recovery/notes/m1.md")->body, "Milk\nEggs\n");
+  EXPECT_TRUE(trash_paths().empty());
+  EXPECT_TRUE(draft_exists());
+  EXPECT_FALSE(intent().has_value());
+
   // Deleted again and purged for good: the Trash copy and the drafts go, the intent records the purge.
   publish_memo(std::nullopt);
   const std::string trashed = checksum_at("trash/notes/m1.md");
-  purged = purge_archived_items(store_.db(), root_, {{"trash/notes/m1.md", trashed}});
+  purged = on_db([&](core::Connection& c) { return purge_archived_items(c, root_, {{"trash/notes/m1.md", trashed}}); });
   ASSERT_TRUE(purged.has_value()) << purged.error().full_text();
   EXPECT_TRUE(trash_paths().empty());
   EXPECT_FALSE(library_body().has_value());
