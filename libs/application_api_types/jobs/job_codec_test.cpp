@@ -7,6 +7,7 @@
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/jobs/job_records.h"
 #include "application_api_types/jobs/job_submission.h"
+#include "application_api_types/reports/report_records.h"
 #include "application_api_types/request_context/captured_context.h"
 #include "core/json/codec_io.h"
 #include "core/text.h"
@@ -113,6 +114,36 @@ TEST(JobCodec, EnumerationNamesMatchExactly) {
   });
   test_support::expect_refusals<JobKind>({
       {R"("job")", "unknown variant `job`, expected `agent` or `analysis`", "."},
+  });
+}
+
+TEST(JobCodec, ReportTextNamesAndShapes) {
+  test_support::expect_names_round_trip<ReportContent>();
+  test_support::expect_refusals<ReportContent>({
+      {R"("Result")", "unknown variant `Result`, expected `result` or `error`", "."},
+      {R"({"result":null,"error":null})", "invalid value: map, expected map with a single key", "."},
+      {R"(1)", "invalid type: integer `1`, expected string or map", "."},
+  });
+  test_support::expect_refusals<ReportText>({
+      {R"(1)", "invalid type: integer `1`, expected struct ReportText", "."},
+      {R"([])", "invalid length 0, expected struct ReportText with 10 elements", "."},
+  });
+  test_support::expect_refusals<ReportTextRequest>({
+      {R"(1)", "invalid type: integer `1`, expected struct ReportTextRequest", "."},
+  });
+}
+
+TEST(JobCodec, JobSnapshotWritesEveryKey) {
+  const auto snapshot = decode_case<JobSnapshot>(core::concat({"{", kJobMembers, R"(,"other":1})"}));
+  EXPECT_EQ(json::write_compact(json::to_value(snapshot)),
+            R"({"cancellation_requested":false,"control_available":null,"created_at":"t","error":null,)"
+            R"("job_id":"j","kind":null,"memo_id":null,"phase":null,"pinned":null,"queue_position":null,)"
+            R"("report_available":true,"report_id":"rep","revision":"r","state":"running"})");
+  test_support::expect_refusals<JobSnapshot>({
+      {R"({"job_id":"j","revision":"r","report_id":"rep","state":"running","created_at":"t"})",
+       "missing field `cancellation_requested`", "."},
+      {core::concat({"{", kJobMembers, R"(,"queue_position":-1})"}), "invalid value: integer `-1`, expected usize",
+       "queue_position"},
   });
 }
 
