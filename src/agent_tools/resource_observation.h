@@ -10,49 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "application_api_types/preconditions/preconditions.h"
+
 namespace quillet::agent_tools {
 
-// What a resource is. The JSON names, in this order, are resource_kind_name's.
-enum class ResourceKind : std::uint8_t {
-  AssistantChat,
-  AssistantVoice,
-  Memo,
-  Folder,
-  SharedFolder,
-  SharedFolderMove,
-  Tag,
-  Category,
-  Selection,
-  CommentMessage,
-  Plan,
-  Link,
-  Report,
-  EditorSession,
-  Job,
-  QueueTask,
-  ModelSlot,
-  Capture,
-  Processing,
-  ProcessingInput,
-  ProcessingOutput,
-  Notification,
-  Attachment,
-  Upload,
-  TaskInput,
-  ListScope,
-  ViewScope,
-  Recovery,
-  Conflict,
-};
-inline constexpr std::size_t kResourceKindCount = 29;
-
-// "assistant_chat", "memo", "shared_folder_move", ...: the lower snake case name of `kind`.
-std::string_view resource_kind_name(ResourceKind kind);
+// What a resource is: the application API's resource kinds, written by their JSON names.
+using application_api_types::ResourceKind;
 
 // Which version of a resource a revision value is.
 enum class RevisionRole : std::uint8_t {

@@ -231,17 +231,13 @@ void observe_editing_conflict(ResourceObservations& list, const std::optional<Js
 }
 
 std::optional<ResourceKind> resource_kind_from_name(const Json& value) {
-  const Json* kind = member_at(value, "kind");
-  if (!kind || !kind->is_string()) return std::nullopt;
-  const auto& name = kind->get_ref<const std::string&>();
-  for (std::size_t k = 0; k < kResourceKindCount; ++k) {
-    const auto candidate = static_cast<ResourceKind>(k);
-    if (candidate == ResourceKind::SharedFolder || candidate == ResourceKind::SharedFolderMove ||
-        candidate == ResourceKind::EditorSession)
-      continue;
-    if (resource_kind_name(candidate) == name) return candidate;
-  }
-  return std::nullopt;
+  const Json* name = member_at(value, "kind");
+  if (!name || !name->is_string()) return std::nullopt;
+  auto kind = json::from_name<ResourceKind>(name->get_ref<const std::string&>());
+  if (!kind || *kind == ResourceKind::SharedFolder || *kind == ResourceKind::SharedFolderMove ||
+      *kind == ResourceKind::EditorSession)
+    return std::nullopt;
+  return *kind;
 }
 
 std::optional<std::string> link_endpoints_key(const Json& left, const Json& right) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/codec_io.h"
 #include "core/text.h"
 #include "documents/conflicts/editing_conflicts.h"
 
@@ -20,7 +21,7 @@ std::string summary(const ResourceObservation& o) {
   auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("-"); };
   std::string lifecycle = "-";
   if (o.lifecycle) lifecycle = *o.lifecycle == MemoLifecycle::Draft ? "draft" : "saved";
-  return core::concat({resource_kind_name(o.kind), " ", o.identity, " owner=", text(o.owner),
+  return core::concat({core::json::Codec<ResourceKind>::name(o.kind), " ", o.identity, " owner=", text(o.owner),
                        " rev=", text(o.revision(RevisionRole::Current)), " label=", text(o.label),
                        " life=", lifecycle});
 }
