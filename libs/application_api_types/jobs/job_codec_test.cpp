@@ -212,6 +212,9 @@ TEST(JobCodec, JobDetailRefusals) {
        "request_context"},
       {job_detail(R"("report_revision":7)"), "invalid type: integer `7`, expected a string", "report_revision"},
       {R"({"job_id":"j"})", "missing field `revision`", "."},
+      // The detail's own members are read before the snapshot's missing fields are reported.
+      {R"({"job_id":"j","task_input":[]})", "invalid length 0, expected struct JobInputSnapshot with 9 elements",
+       "task_input"},
       {R"([])", "invalid type: sequence, expected struct JobDetail", "."},
       {R"("j")", "invalid type: string \"j\", expected struct JobDetail", "."},
       {R"(null)", "invalid type: null, expected struct JobDetail", "."},
