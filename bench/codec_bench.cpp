@@ -1,7 +1,8 @@
 // The codec's decoding speed against two baselines measured in the same run: simdjson's on-demand API reading
 // the same records into the same structs by hand (the limit of what a JSON reader can do), and nlohmann
 // parsing the text into its value and copying the members out by hand. Two record sizes: a request of about
-// 400 bytes and a page of ten memo snapshots of about 5 KB. A list of 10,000 records measures throughput.
+// 400 bytes and a page of ten memo snapshots of about 5 KB. A list of 10,000 records measures throughput. The
+// application's mutation result, as writes return it, is also encoded, against nlohmann dumping the same value.
 //
 // The hand-written readers check what the codec checks where it costs them little (member types, unknown
 // members, missing required members), so the comparison is between a full decoder with exact errors and a
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_main.h"
+#include "codec_bench_mutation.h"
 #include "codec_bench_records.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -165,6 +167,31 @@ const std::string& large_text() {
   return text;
 }
 
+const std::string& mutation_text() {
+  static const std::string text = [] {
+    namespace api = quillet::application_api_types;
+    api::MutationResult r;
+    r.operation_id = "op-2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    r.status = "committed";
+    api::MutationMemo memo;
+    memo.memo_id = "2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    memo.revision = "doc:" + kDigest;
+    memo.title = "Weekly planning notes: \"Q3\" budget and hiring";
+    memo.source = "manual";
+    memo.lifecycle = api::Lifecycle::Saved;
+    memo.capabilities = {true, true, true, false};
+    r.memo = memo;
+    for (int k = 0; k < 4; ++k) {
+      const std::string id = "2f1c7a9e-4b3d-4c8e-9a61-10000000001" + std::to_string(k);
+      r.affected_ids.push_back(id);
+      r.resources.push_back({id, "doc:" + kDigest, k == 0 ? "memo" : "folder"});
+    }
+    r.warnings.push_back(api::DestinationMissingWarning{"folder-7d2e4b1a-9c3f-4e8d"});
+    return quillet::core::json::write_compact(quillet::core::json::to_value(r));
+  }();
+  return text;
+}
+
 }  // namespace bench_types
 
 namespace {
@@ -302,6 +329,32 @@ BENCHMARK(large_codec_value)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnl
 BENCHMARK(large_nlohmann)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 // ------------------------------------------------------------------------------------------------------------
+// A mutation result, as application writes return it: decoded from text (against simdjson reading the same bytes
+// by hand), and encoded to text (against nlohmann dumping the same value).
+
+void mutation_codec_text(benchmark::State& s) {
+  run_codec_text<quillet::application_api_types::MutationResult>(s, mutation_text());
+}
+void mutation_codec_encode(benchmark::State& state) {
+  using quillet::application_api_types::MutationResult;
+  const MutationResult record = *quillet::core::json::decode_text<MutationResult>(mutation_text());
+  for (auto _ : state) {
+    std::string text = quillet::core::json::to_text(record);
+    benchmark::DoNotOptimize(text);
+  }
+}
+void mutation_nlohmann_dump(benchmark::State& state) {
+  const Json value = Json::parse(mutation_text());
+  for (auto _ : state) {
+    std::string text = value.dump();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(mutation_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(mutation_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(mutation_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+
+// ------------------------------------------------------------------------------------------------------------
 // Throughput over a list of 10,000 records, against nlohmann's parse of the same text into its value.
 
 void nlohmann_parse(benchmark::State& state) {
@@ -353,6 +406,10 @@ const bool registered = [] {
   report_ratio("large record: codec from value / simdjson", median("large_codec_value"), median("large_simdjson"), 2.0);
   report_ratio("small record: codec from text / nlohmann", median("small_codec_text"), median("small_nlohmann"), 1.0);
   report_ratio("large record: codec from text / nlohmann", median("large_codec_text"), median("large_nlohmann"), 1.0);
+  report_ratio("mutation result: codec from text / simdjson", median("mutation_codec_text"),
+               median("mutation_simdjson"), 2.0);
+  report_ratio("mutation result: codec to text / nlohmann dump", median("mutation_codec_encode"),
+               median("mutation_nlohmann_dump"), 0.5);
   report_ratio("codec from text / nlohmann parse", "codec_from_text", "nlohmann_parse", 2.0);
   report_ratio("codec from value / nlohmann parse", "codec_from_value", "nlohmann_parse", 2.0);
   report_ratio("value parse / nlohmann parse", "value_parse", "nlohmann_parse", 2.0);

@@ -1,0 +1,173 @@
+// simdjson's on-demand API reading the benchmark's mutation result into the same record by hand: member types,
+// unknown members of the closed records and missing required members are checked, as the codec checks them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include "codec_bench_mutation.h"
+
+namespace bench_types {
+namespace {
+
+namespace api = quillet::application_api_types;
+using simdjson::ondemand::object;
+using simdjson::ondemand::value;
+
+bool read_string(value v, std::string& out) {
+  std::string_view s;
+  if (v.get_string().get(s)) return false;
+  out.assign(s);
+  return true;
+}
+
+bool read_strings(value v, std::vector<std::string>& out) {
+  simdjson::ondemand::array a;
+  if (v.get_array().get(a)) return false;
+  for (auto item : a) {
+    value e;
+    if (item.get(e) || !read_string(e, out.emplace_back())) return false;
+  }
+  return true;
+}
+
+bool read_capabilities(value v, api::ObjectCapabilities& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool* target = nullptr;
+    if (key == "can_edit") target = &out.can_edit, seen |= 1;
+    else if (key == "can_create_reminder") target = &out.can_create_reminder, seen |= 2;
+    else if (key == "can_create_agent_plan") target = &out.can_create_agent_plan, seen |= 4;
+    else if (key == "can_select_text_layer") target = &out.can_select_text_layer;
+    else return false;
+    if (fv.get_bool().get(*target)) return false;
+  }
+  return seen == 7;
+}
+
+bool read_memo(value v, api::MutationMemo& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
+    else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
+    else if (key == "title") ok = read_string(fv, out.title), seen |= 4;
+    else if (key == "source") ok = read_string(fv, out.source), seen |= 8;
+    else if (key == "lifecycle") {
+      std::string_view s;
+      ok = !fv.get_string().get(s) && (s == "draft" || s == "saved");
+      out.lifecycle = s == "draft" ? api::Lifecycle::Draft : api::Lifecycle::Saved;
+      seen |= 16;
+    } else if (key == "expires_at") {
+      bool is_null = false;
+      ok = !fv.is_null().get(is_null) && (is_null || read_string(fv, out.expires_at.emplace()));
+    } else if (key == "capabilities") ok = read_capabilities(fv, out.capabilities), seen |= 32;
+    if (!ok) return false;
+  }
+  return seen == 63;
+}
+
+bool read_warning(value v, api::MutationWarning& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  bool code = false;
+  bool folder = false;
+  auto& warning = out.emplace<api::DestinationMissingWarning>();
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    if (key == "code") {
+      std::string_view s;
+      if (fv.get_string().get(s) || s != "DESTINATION_MISSING") return false;
+      code = true;
+    } else if (key == "folder_id") {
+      if (!read_string(fv, warning.folder_id)) return false;
+      folder = true;
+    } else {
+      return false;
+    }
+  }
+  return code && folder;
+}
+
+bool read_resource(value v, api::ResourceVersion& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    std::string* target = nullptr;
+    if (key == "resource_id") target = &out.resource_id, seen |= 1;
+    else if (key == "revision") target = &out.revision, seen |= 2;
+    else if (key == "kind") target = &out.kind, seen |= 4;
+    else return false;
+    if (!read_string(fv, *target)) return false;
+  }
+  return seen == 7;
+}
+
+template <class T, class Read>
+bool read_list(value v, std::vector<T>& out, Read read) {
+  simdjson::ondemand::array a;
+  if (v.get_array().get(a)) return false;
+  for (auto item : a) {
+    value e;
+    if (item.get(e) || !read(e, out.emplace_back())) return false;
+  }
+  return true;
+}
+
+bool read_mutation(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
+                   api::MutationResult& out) {
+  simdjson::ondemand::document doc;
+  object o;
+  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "operation_id") ok = read_string(fv, out.operation_id), seen |= 1;
+    else if (key == "affected_ids") ok = read_strings(fv, out.affected_ids), seen |= 2;
+    else if (key == "status") ok = read_string(fv, out.status), seen |= 4;
+    else if (key == "memo") {
+      bool is_null = false;
+      ok = !fv.is_null().get(is_null) && (is_null || read_memo(fv, out.memo.emplace()));
+    } else if (key == "warnings") ok = read_list(fv, out.warnings, read_warning);
+    else if (key == "resources") ok = read_list(fv, out.resources, read_resource);
+    if (!ok) return false;
+  }
+  return seen == 7;
+}
+
+void mutation_simdjson(benchmark::State& state) {
+  simdjson::ondemand::parser parser;
+  const std::string& text = mutation_text();
+  const simdjson::padded_string padded(text);
+  for (auto _ : state) {
+    api::MutationResult out;
+    if (!read_mutation(parser, padded, out)) state.SkipWithError("simdjson read failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(mutation_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace bench_types
