@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/jobs/job_records.h"
 #include "application_api_types/queue/queue_records.h"
@@ -20,8 +21,10 @@ namespace {
 
 // The longest label, in characters, before the ellipsis.
 constexpr std::size_t kLabelChars = 96;
-// The longest status, revision or identity text an editor payload copies.
+// The longest status, revision, identity or resource id text a payload copies.
 constexpr std::size_t kPayloadTextBytes = 256;
+// How many variants with attachments a conflict payload lists.
+constexpr std::size_t kListedAttachmentVariants = 8;
 
 const Json* member_at(const Json& value, std::string_view key) {
   if (!value.is_object()) return nullptr;
@@ -178,6 +181,36 @@ void observe_view_scope(ResourceObservations& list, const Json& value) {
   if (list.size() == before) return;
   auto screen = json::decode_value<api::ViewScreen>(member_or_null(value, "screen"));
   if (screen) list.back().payload = Json{{"screen", json::to_value(*screen)}};
+}
+
+void observe_conflict(ResourceObservations& list, const Json& value) {
+  const std::size_t before = list.size();
+  observe_resource(list, ResourceKind::Conflict, value, "conflict_id", "revision", std::nullopt);
+  if (list.size() == before) return;
+  Json payload = Json::object();
+  if (auto source = json::decode_value<api::ConflictKind>(member_or_null(value, "source"))) {
+    payload["source"] = json::to_value(*source);
+  }
+  auto owner = json::decode_value<api::ConflictOwner>(member_or_null(value, "owner"));
+  if (owner && !owner->resource_id.empty() && owner->resource_id.size() <= kPayloadTextBytes) {
+    payload["owner"] = json::to_value(*owner);
+  }
+  if (auto variants = json::decode_value<std::vector<api::ConflictVariant>>(member_or_null(value, "variants"))) {
+    std::uint64_t with_attachments = 0;
+    Json listed = Json::array();
+    for (const api::ConflictVariant& variant : *variants) {
+      if (variant.attachment_count == 0) continue;
+      ++with_attachments;
+      const bool usable_id = !variant.variant_id.empty() && variant.variant_id.size() <= kPayloadTextBytes;
+      if (usable_id && listed.size() < kListedAttachmentVariants) {
+        listed.push_back({{"attachment_count", variant.attachment_count}, {"variant_id", variant.variant_id}});
+      }
+    }
+    payload["attachment_variant_count"] = with_attachments;
+    payload["omitted_attachment_variant_count"] = with_attachments - listed.size();
+    payload["variants_with_attachments"] = std::move(listed);
+  }
+  if (!payload.empty()) list.back().payload = std::move(payload);
 }
 
 void observe_job(ResourceObservations& list, const Json& value) {

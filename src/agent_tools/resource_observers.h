@@ -43,6 +43,9 @@ void observe_plan(ResourceObservations& list, const Json& value);
 void observe_selection(ResourceObservations& list, const Json& value);
 // A view scope, with {"screen": name} as its payload when `screen` is a known screen.
 void observe_view_scope(ResourceObservations& list, const Json& value);
+// A conflict, with its kind as `source`, its owner when the owner's resource id is 1 to 256 bytes, and, when
+// `variants` decodes, how many variants carry attachments and the first eight of them with a usable id.
+void observe_conflict(ResourceObservations& list, const Json& value);
 // A job, with its state, kind, availability flags and whether its result, task input and request context are
 // present (an object) or not (null).
 void observe_job(ResourceObservations& list, const Json& value);

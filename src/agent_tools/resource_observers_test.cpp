@@ -141,6 +141,62 @@ TEST(ResourceObservers, Payloads) {
   EXPECT_EQ(list[1].payload, parse(R"({"analysis_result_available":false})"));
 }
 
+// A conflict whose variants v0, v1, ... carry one attachment each; `empty_id` names a variant without an id.
+Json conflict_with_variants(int count, int empty_id = -1) {
+  Json value = {{"conflict_id", "c"}, {"revision", "r"}, {"variants", Json::array()}};
+  for (int k = 0; k < count; ++k) {
+    const std::string id = k == empty_id ? "" : "v" + std::to_string(k);
+    value["variants"].push_back({{"variant_id", id}, {"label", "L"}, {"attachment_count", 1}});
+  }
+  return value;
+}
+
+std::vector<std::string> listed_variant_ids(const Json& payload) {
+  std::vector<std::string> ids;
+  for (const Json& entry : payload.at("variants_with_attachments")) ids.push_back(entry.at("variant_id"));
+  return ids;
+}
+
+TEST(ResourceObservers, ConflictPayload) {
+  ResourceObservations list;
+  observe_conflict(list, conflict_with_variants(10));
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_TRUE(list[0].payload.has_value());
+  EXPECT_EQ(list[0].payload->at("attachment_variant_count"), 10);
+  EXPECT_EQ(list[0].payload->at("omitted_attachment_variant_count"), 2);
+  EXPECT_EQ(listed_variant_ids(*list[0].payload),
+            (std::vector<std::string>{"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
+  EXPECT_EQ(list[0].payload->at("variants_with_attachments").at(0),
+            parse(R"({"attachment_count":1,"variant_id":"v0"})"));
+
+  // A variant without a usable id is passed over: the ninth is listed in its place.
+  list.clear();
+  observe_conflict(list, conflict_with_variants(10, 3));
+  EXPECT_EQ(listed_variant_ids(*list[0].payload),
+            (std::vector<std::string>{"v0", "v1", "v2", "v4", "v5", "v6", "v7", "v8"}));
+  EXPECT_EQ(list[0].payload->at("omitted_attachment_variant_count"), 2);
+
+  // The owner is left out when its resource id is longer than 256 bytes; its kind is kept as `source`.
+  list.clear();
+  Json owned = conflict_with_variants(0);
+  owned["source"] = "changed_copies";
+  owned["owner"] = {{"kind", "memo"}, {"resource_id", std::string(300, 'm')}};
+  observe_conflict(list, owned);
+  EXPECT_EQ(list[0].payload, parse(R"({"source":"changed_copies","attachment_variant_count":0,)"
+                                   R"("omitted_attachment_variant_count":0,"variants_with_attachments":[]})"));
+  owned["owner"]["resource_id"] = "m1";
+  owned.erase("variants");
+  list.clear();
+  observe_conflict(list, owned);
+  EXPECT_EQ(list[0].payload, parse(R"({"source":"changed_copies","owner":{"kind":"memo","resource_id":"m1"}})"));
+
+  // Nothing that decodes: no payload.
+  list.clear();
+  observe_conflict(list, parse(R"({"conflict_id":"c","source":"Previous","variants":{}})"));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].payload, std::nullopt);
+}
+
 TEST(ResourceObservers, EditorSessionPayloadAndEditingConflict) {
   const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
   auto draft = [&](bool conflict, const Json& conflict_id) {
