@@ -1,13 +1,15 @@
-// simdjson's on-demand API reading the benchmark's mutation result into the same record by hand: member types,
+// simdjson's on-demand API reading the benchmark's application records into the same records by hand: member types,
 // unknown members of the closed records and missing required members are checked, as the codec checks them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include "codec_bench_mutation.h"
+#include "codec_bench_api.h"
 
 namespace bench_types {
 namespace {
@@ -132,6 +134,86 @@ bool read_list(value v, std::vector<T>& out, Read read) {
   return true;
 }
 
+bool read_optional_string(value v, std::optional<std::string>& out) {
+  bool is_null = false;
+  if (v.is_null().get(is_null)) return false;
+  if (is_null) {
+    out.reset();
+    return true;
+  }
+  return read_string(v, out.emplace());
+}
+
+bool read_placement(value v, api::SharedMemoPlacement& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
+    else if (key == "explicit_folder_ids") ok = read_strings(fv, out.explicit_folder_ids), seen |= 2;
+    else if (key == "effective_folder_ids") ok = read_strings(fv, out.effective_folder_ids), seen |= 4;
+    else if (key == "origin_id") ok = read_optional_string(fv, out.origin_id);
+    else return false;
+    if (!ok) return false;
+  }
+  return seen == 7;
+}
+
+bool read_snapshot(value v, api::MemoSnapshot& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
+    else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
+    else if (key == "title") ok = read_string(fv, out.title), seen |= 4;
+    else if (key == "source") ok = read_string(fv, out.source), seen |= 8;
+    else if (key == "lifecycle") {
+      std::string_view s;
+      ok = !fv.get_string().get(s) && (s == "draft" || s == "saved");
+      out.lifecycle = s == "draft" ? api::Lifecycle::Draft : api::Lifecycle::Saved;
+      seen |= 16;
+    } else if (key == "created_at") ok = read_string(fv, out.created_at), seen |= 32;
+    else if (key == "expires_at") ok = read_optional_string(fv, out.expires_at);
+    else if (key == "pinned") ok = !fv.get_bool().get(out.pinned), seen |= 64;
+    else if (key == "tag_ids") ok = read_strings(fv, out.tag_ids), seen |= 128;
+    else if (key == "category_ids") ok = read_strings(fv, out.category_ids), seen |= 256;
+    else if (key == "parent_folder_id") ok = read_optional_string(fv, out.parent_folder_id);
+    else if (key == "draft_destination_folder_id") ok = read_optional_string(fv, out.draft_destination_folder_id);
+    else if (key == "shared_folder_placement") ok = read_placement(fv, out.shared_folder_placement.emplace());
+    else if (key == "capabilities") ok = read_capabilities(fv, out.capabilities), seen |= 512;
+    else return false;  // the page's snapshots carry no document link
+    if (!ok) return false;
+  }
+  return seen == 1023;
+}
+
+bool read_memo_page(simdjson::ondemand::parser& parser, const simdjson::padded_string& text, api::MemoPage& out) {
+  simdjson::ondemand::document doc;
+  object o;
+  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "items") ok = read_list(fv, out.items, read_snapshot), seen |= 1;
+    else if (key == "next_cursor") ok = read_optional_string(fv, out.next_cursor), seen |= 2;
+    else return false;
+    if (!ok) return false;
+  }
+  return seen == 3;
+}
+
 bool read_mutation(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
                    api::MutationResult& out) {
   simdjson::ondemand::document doc;
@@ -168,6 +250,19 @@ void mutation_simdjson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(mutation_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+
+void memo_page_simdjson(benchmark::State& state) {
+  simdjson::ondemand::parser parser;
+  const std::string& text = memo_page_text();
+  const simdjson::padded_string padded(text);
+  for (auto _ : state) {
+    api::MemoPage out;
+    if (!read_memo_page(parser, padded, out)) state.SkipWithError("simdjson read failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(memo_page_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace bench_types
