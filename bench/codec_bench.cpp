@@ -222,6 +222,44 @@ const std::string& memo_page_text() {
   return text;
 }
 
+const std::string& conflict_text() {
+  static const std::string text = [] {
+    namespace api = quillet::application_api_types;
+    api::ConflictSnapshot c;
+    c.conflict_id = "sync:2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    c.revision = "conflict:" + kDigest;
+    c.source = api::ConflictSource::Sync;
+    c.kind = api::ConflictKind::ChangedCopies;
+    c.owner = {api::ConflictOwnerKind::Memo, "2f1c7a9e-4b3d-4c8e-9a61-100000000007"};
+    c.title = "Weekly planning notes: \"Q3\" budget and hiring";
+    c.local_available = true;
+    c.available_choices = {api::ConflictChoiceKind::Local, api::ConflictChoiceKind::Remote,
+                           api::ConflictChoiceKind::Both, api::ConflictChoiceKind::Merge};
+    for (int k = 0; k < 4; ++k) {
+      api::ConflictVariant v;
+      v.variant_id = "variant-" + std::to_string(k);
+      v.label = k == 0 ? "This device" : "Copy from device " + std::to_string(k);
+      v.source = k == 0 ? api::ConflictVariantSource::Local : api::ConflictVariantSource::Provider;
+      v.version = "doc:" + kDigest;
+      v.verified = true;
+      v.mergeable = k != 3;
+      v.body_bytes = static_cast<std::uint64_t>(4096 + k * 17);
+      v.body_digest = kDigest;
+      if (k % 2 == 0) {
+        v.metadata_bytes = 512;
+        v.metadata_digest = kDigest;
+      }
+      v.attachment_count = static_cast<std::uint64_t>(k);
+      c.variants.push_back(std::move(v));
+    }
+    c.base_variant_id = "variant-0";
+    c.automatic_merge_available = true;
+    c.related_deletions.push_back({"sync:folder-7d2e4b1a", {"sync:2f1c7a9e-1", "sync:2f1c7a9e-2"}});
+    return quillet::core::json::write_compact(quillet::core::json::to_value(c));
+  }();
+  return text;
+}
+
 }  // namespace bench_types
 
 namespace {
@@ -359,8 +397,9 @@ BENCHMARK(large_codec_value)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnl
 BENCHMARK(large_nlohmann)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 // ------------------------------------------------------------------------------------------------------------
-// A mutation result and a page of 100 memo snapshots, as operations return them: decoded from text (against simdjson reading the same bytes
-// by hand), and encoded to text (against nlohmann dumping the same value).
+// Records that operations return in bulk (a mutation result, a page of 100 memo snapshots, a conflict snapshot):
+// decoded from text, against simdjson reading the same bytes by hand, and encoded to text, against nlohmann
+// dumping the same value.
 
 template <class T>
 void run_codec_encode(benchmark::State& state, const std::string& text) {
@@ -387,12 +426,19 @@ void mutation_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, mutation
 void memo_page_codec_text(benchmark::State& s) { run_codec_text<MemoPage>(s, memo_page_text()); }
 void memo_page_codec_encode(benchmark::State& s) { run_codec_encode<MemoPage>(s, memo_page_text()); }
 void memo_page_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, memo_page_text()); }
+using quillet::application_api_types::ConflictSnapshot;
+void conflict_codec_text(benchmark::State& s) { run_codec_text<ConflictSnapshot>(s, conflict_text()); }
+void conflict_codec_encode(benchmark::State& s) { run_codec_encode<ConflictSnapshot>(s, conflict_text()); }
+void conflict_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, conflict_text()); }
 BENCHMARK(mutation_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 BENCHMARK(mutation_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 BENCHMARK(mutation_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 BENCHMARK(memo_page_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 BENCHMARK(memo_page_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 BENCHMARK(memo_page_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 // ------------------------------------------------------------------------------------------------------------
 // Throughput over a list of 10,000 records, against nlohmann's parse of the same text into its value.
@@ -454,6 +500,10 @@ const bool registered = [] {
                median("memo_page_simdjson"), 2.0);
   report_ratio("memo page of 100: codec to text / nlohmann dump", median("memo_page_codec_encode"),
                median("memo_page_nlohmann_dump"), 0.5);
+  report_ratio("conflict snapshot: codec from text / simdjson", median("conflict_codec_text"),
+               median("conflict_simdjson"), 2.0);
+  report_ratio("conflict snapshot: codec to text / nlohmann dump", median("conflict_codec_encode"),
+               median("conflict_nlohmann_dump"), 0.5);
   report_ratio("codec from text / nlohmann parse", "codec_from_text", "nlohmann_parse", 2.0);
   report_ratio("codec from value / nlohmann parse", "codec_from_value", "nlohmann_parse", 2.0);
   report_ratio("value parse / nlohmann parse", "value_parse", "nlohmann_parse", 2.0);

@@ -1,5 +1,7 @@
 // simdjson's on-demand API reading the benchmark's application records into the same records by hand: member types,
 // unknown members of the closed records and missing required members are checked, as the codec checks them.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -214,6 +216,129 @@ bool read_memo_page(simdjson::ondemand::parser& parser, const simdjson::padded_s
   return seen == 3;
 }
 
+// The position of `names`' entry equal to the string `v`, as the enumeration E.
+template <class E, std::size_t N>
+bool read_name(value v, const std::array<std::string_view, N>& names, E& out) {
+  std::string_view s;
+  if (v.get_string().get(s)) return false;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (names[k] == s) {
+      out = static_cast<E>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr std::array<std::string_view, 3> kConflictSources = {"previous", "sync", "editing"};
+constexpr std::array<std::string_view, 6> kConflictKinds = {"previous",       "changed_copies",  "missing_local",
+                                                            "missing_remote", "provider_copies", "invalid_copy"};
+constexpr std::array<std::string_view, 5> kOwnerKinds = {"memo", "folder", "tag", "category", "report"};
+constexpr std::array<std::string_view, 6> kChoiceKinds = {"local", "remote", "both", "later", "delete", "merge"};
+constexpr std::array<std::string_view, 6> kVariantSources = {"local", "previous", "provider", "base", "agent", "saved"};
+
+bool read_optional_u64(value v, std::optional<std::uint64_t>& out) {
+  bool is_null = false;
+  if (v.is_null().get(is_null)) return false;
+  if (is_null) {
+    out.reset();
+    return true;
+  }
+  return !v.get_uint64().get(out.emplace());
+}
+
+bool read_owner(value v, api::ConflictOwner& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "kind") ok = read_name(fv, kOwnerKinds, out.kind), seen |= 1;
+    else if (key == "resource_id") ok = read_string(fv, out.resource_id), seen |= 2;
+    else return false;
+    if (!ok) return false;
+  }
+  return seen == 3;
+}
+
+bool read_variant(value v, api::ConflictVariant& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "variant_id") ok = read_string(fv, out.variant_id), seen |= 1;
+    else if (key == "label") ok = read_string(fv, out.label), seen |= 2;
+    else if (key == "missing") ok = !fv.get_bool().get(out.missing);
+    else if (key == "source") ok = read_name(fv, kVariantSources, out.source);
+    else if (key == "version") ok = read_string(fv, out.version);
+    else if (key == "verified") ok = !fv.get_bool().get(out.verified);
+    else if (key == "truncated") ok = !fv.get_bool().get(out.truncated);
+    else if (key == "mergeable") ok = !fv.get_bool().get(out.mergeable);
+    else if (key == "body_bytes") ok = !fv.get_uint64().get(out.body_bytes);
+    else if (key == "body_digest") ok = read_string(fv, out.body_digest);
+    else if (key == "metadata_bytes") ok = read_optional_u64(fv, out.metadata_bytes);
+    else if (key == "metadata_digest") ok = read_optional_string(fv, out.metadata_digest);
+    else if (key == "attachment_count") ok = !fv.get_uint64().get(out.attachment_count);
+    if (!ok) return false;
+  }
+  return seen == 3;
+}
+
+bool read_deletion_group(value v, api::ConflictDeletionGroup& out) {
+  object o;
+  if (v.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "dependency_conflict_id") ok = read_string(fv, out.dependency_conflict_id), seen |= 1;
+    else if (key == "owner_conflict_ids") ok = read_strings(fv, out.owner_conflict_ids), seen |= 2;
+    else return false;
+    if (!ok) return false;
+  }
+  return seen == 3;
+}
+
+bool read_choice(value v, api::ConflictChoiceKind& out) { return read_name(v, kChoiceKinds, out); }
+
+bool read_conflict(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
+                   api::ConflictSnapshot& out) {
+  simdjson::ondemand::document doc;
+  object o;
+  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  unsigned seen = 0;
+  for (auto field : o) {
+    std::string_view key;
+    value fv;
+    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    bool ok = true;
+    if (key == "conflict_id") ok = read_string(fv, out.conflict_id), seen |= 1;
+    else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
+    else if (key == "variants") ok = read_list(fv, out.variants, read_variant), seen |= 4;
+    else if (key == "source") ok = read_name(fv, kConflictSources, out.source);
+    else if (key == "kind") ok = read_name(fv, kConflictKinds, out.kind);
+    else if (key == "owner") ok = read_owner(fv, out.owner);
+    else if (key == "title") ok = read_string(fv, out.title);
+    else if (key == "local_available") ok = !fv.get_bool().get(out.local_available);
+    else if (key == "available_choices") ok = read_list(fv, out.available_choices, read_choice);
+    else if (key == "base_variant_id") ok = read_optional_string(fv, out.base_variant_id);
+    else if (key == "automatic_merge_available") ok = !fv.get_bool().get(out.automatic_merge_available);
+    else if (key == "related_deletions") ok = read_list(fv, out.related_deletions, read_deletion_group);
+    else return false;
+    if (!ok) return false;
+  }
+  return seen == 7;
+}
+
 bool read_mutation(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
                    api::MutationResult& out) {
   simdjson::ondemand::document doc;
@@ -263,6 +388,19 @@ void memo_page_simdjson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(memo_page_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+
+void conflict_simdjson(benchmark::State& state) {
+  simdjson::ondemand::parser parser;
+  const std::string& text = conflict_text();
+  const simdjson::padded_string padded(text);
+  for (auto _ : state) {
+    api::ConflictSnapshot out;
+    if (!read_conflict(parser, padded, out)) state.SkipWithError("simdjson read failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(conflict_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace bench_types
