@@ -198,10 +198,9 @@ bool read_snapshot(value v, api::MemoSnapshot& out) {
   return seen == 1023;
 }
 
-bool read_memo_page(simdjson::ondemand::parser& parser, const simdjson::padded_string& text, api::MemoPage& out) {
-  simdjson::ondemand::document doc;
+bool read_memo_page(value v, api::MemoPage& out) {
   object o;
-  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
   for (auto field : o) {
     std::string_view key;
@@ -310,11 +309,9 @@ bool read_deletion_group(value v, api::ConflictDeletionGroup& out) {
 
 bool read_choice(value v, api::ConflictChoiceKind& out) { return read_name(v, kChoiceKinds, out); }
 
-bool read_conflict(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
-                   api::ConflictSnapshot& out) {
-  simdjson::ondemand::document doc;
+bool read_conflict(value v, api::ConflictSnapshot& out) {
   object o;
-  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
   for (auto field : o) {
     std::string_view key;
@@ -339,11 +336,9 @@ bool read_conflict(simdjson::ondemand::parser& parser, const simdjson::padded_st
   return seen == 7;
 }
 
-bool read_mutation(simdjson::ondemand::parser& parser, const simdjson::padded_string& text,
-                   api::MutationResult& out) {
-  simdjson::ondemand::document doc;
+bool read_mutation(value v, api::MutationResult& out) {
   object o;
-  if (parser.iterate(text).get(doc) || doc.get_object().get(o)) return false;
+  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
   for (auto field : o) {
     std::string_view key;
@@ -363,43 +358,28 @@ bool read_mutation(simdjson::ondemand::parser& parser, const simdjson::padded_st
   return seen == 7;
 }
 
-void mutation_simdjson(benchmark::State& state) {
+// Reads the whole of `text` as T with `read`, once per iteration.
+template <class T>
+void run_document(benchmark::State& state, const std::string& text, bool (*read)(value, T&)) {
   simdjson::ondemand::parser parser;
-  const std::string& text = mutation_text();
   const simdjson::padded_string padded(text);
   for (auto _ : state) {
-    api::MutationResult out;
-    if (!read_mutation(parser, padded, out)) state.SkipWithError("simdjson read failed");
+    T out;
+    simdjson::ondemand::document doc;
+    value v;
+    if (parser.iterate(padded).get(doc) || doc.get_value().get(v) || !read(v, out)) {
+      state.SkipWithError("simdjson read failed");
+    }
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void mutation_simdjson(benchmark::State& s) { run_document(s, mutation_text(), read_mutation); }
+void memo_page_simdjson(benchmark::State& s) { run_document(s, memo_page_text(), read_memo_page); }
+void conflict_simdjson(benchmark::State& s) { run_document(s, conflict_text(), read_conflict); }
 BENCHMARK(mutation_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
-
-void memo_page_simdjson(benchmark::State& state) {
-  simdjson::ondemand::parser parser;
-  const std::string& text = memo_page_text();
-  const simdjson::padded_string padded(text);
-  for (auto _ : state) {
-    api::MemoPage out;
-    if (!read_memo_page(parser, padded, out)) state.SkipWithError("simdjson read failed");
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
 BENCHMARK(memo_page_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
-
-void conflict_simdjson(benchmark::State& state) {
-  simdjson::ondemand::parser parser;
-  const std::string& text = conflict_text();
-  const simdjson::padded_string padded(text);
-  for (auto _ : state) {
-    api::ConflictSnapshot out;
-    if (!read_conflict(parser, padded, out)) state.SkipWithError("simdjson read failed");
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
 BENCHMARK(conflict_simdjson)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 }  // namespace
