@@ -37,33 +37,36 @@ bool read_strings(value v, std::vector<std::string>& out) {
   return true;
 }
 
-bool read_capabilities(value v, api::ObjectCapabilities& out) {
+// Walks the members of the object `v`, handing each key and value to `member`; false when `v` is no object or
+// `member` refuses one.
+template <class Member>
+bool read_members(value v, Member member) {
   object o;
   if (v.get_object().get(o)) return false;
-  unsigned seen = 0;
   for (auto field : o) {
     std::string_view key;
     value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+    if (field.unescaped_key().get(key) || field.value().get(fv) || !member(key, fv)) return false;
+  }
+  return true;
+}
+
+bool read_capabilities(value v, api::ObjectCapabilities& out) {
+  unsigned seen = 0;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool* target = nullptr;
     if (key == "can_edit") target = &out.can_edit, seen |= 1;
     else if (key == "can_create_reminder") target = &out.can_create_reminder, seen |= 2;
     else if (key == "can_create_agent_plan") target = &out.can_create_agent_plan, seen |= 4;
     else if (key == "can_select_text_layer") target = &out.can_select_text_layer;
     else return false;
-    if (fv.get_bool().get(*target)) return false;
-  }
-  return seen == 7;
+    return !fv.get_bool().get(*target);
+  }) && seen == 7;
 }
 
 bool read_memo(value v, api::MutationMemo& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
     else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
@@ -78,51 +81,36 @@ bool read_memo(value v, api::MutationMemo& out) {
       bool is_null = false;
       ok = !fv.is_null().get(is_null) && (is_null || read_string(fv, out.expires_at.emplace()));
     } else if (key == "capabilities") ok = read_capabilities(fv, out.capabilities), seen |= 32;
-    if (!ok) return false;
-  }
-  return seen == 63;
+    return ok;
+  }) && seen == 63;
 }
 
 bool read_warning(value v, api::MutationWarning& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   bool code = false;
   bool folder = false;
   auto& warning = out.emplace<api::DestinationMissingWarning>();
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     if (key == "code") {
       std::string_view s;
-      if (fv.get_string().get(s) || s != "DESTINATION_MISSING") return false;
-      code = true;
-    } else if (key == "folder_id") {
-      if (!read_string(fv, warning.folder_id)) return false;
-      folder = true;
-    } else {
-      return false;
+      code = !fv.get_string().get(s) && s == "DESTINATION_MISSING";
+      return code;
     }
-  }
-  return code && folder;
+    if (key == "folder_id") return folder = read_string(fv, warning.folder_id);
+    return false;
+  }) && code && folder;
 }
 
 bool read_resource(value v, api::ResourceVersion& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     std::string* target = nullptr;
     if (key == "resource_id") target = &out.resource_id, seen |= 1;
     else if (key == "revision") target = &out.revision, seen |= 2;
     else if (key == "kind") target = &out.kind, seen |= 4;
     else return false;
     if (!read_string(fv, *target)) return false;
-  }
-  return seen == 7;
+    return true;
+  }) && seen == 7;
 }
 
 template <class T, class Read>
@@ -147,32 +135,21 @@ bool read_optional_string(value v, std::optional<std::string>& out) {
 }
 
 bool read_placement(value v, api::SharedMemoPlacement& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
     else if (key == "explicit_folder_ids") ok = read_strings(fv, out.explicit_folder_ids), seen |= 2;
     else if (key == "effective_folder_ids") ok = read_strings(fv, out.effective_folder_ids), seen |= 4;
     else if (key == "origin_id") ok = read_optional_string(fv, out.origin_id);
     else return false;
-    if (!ok) return false;
-  }
-  return seen == 7;
+    return ok;
+  }) && seen == 7;
 }
 
 bool read_snapshot(value v, api::MemoSnapshot& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "memo_id") ok = read_string(fv, out.memo_id), seen |= 1;
     else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
@@ -193,26 +170,19 @@ bool read_snapshot(value v, api::MemoSnapshot& out) {
     else if (key == "shared_folder_placement") ok = read_placement(fv, out.shared_folder_placement.emplace());
     else if (key == "capabilities") ok = read_capabilities(fv, out.capabilities), seen |= 512;
     else return false;  // the page's snapshots carry no document link
-    if (!ok) return false;
-  }
-  return seen == 1023;
+    return ok;
+  }) && seen == 1023;
 }
 
 bool read_memo_page(value v, api::MemoPage& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "items") ok = read_list(fv, out.items, read_snapshot), seen |= 1;
     else if (key == "next_cursor") ok = read_optional_string(fv, out.next_cursor), seen |= 2;
     else return false;
-    if (!ok) return false;
-  }
-  return seen == 3;
+    return ok;
+  }) && seen == 3;
 }
 
 // The position of `names`' entry equal to the string `v`, as the enumeration E.
@@ -247,30 +217,19 @@ bool read_optional_u64(value v, std::optional<std::uint64_t>& out) {
 }
 
 bool read_owner(value v, api::ConflictOwner& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "kind") ok = read_name(fv, kOwnerKinds, out.kind), seen |= 1;
     else if (key == "resource_id") ok = read_string(fv, out.resource_id), seen |= 2;
     else return false;
-    if (!ok) return false;
-  }
-  return seen == 3;
+    return ok;
+  }) && seen == 3;
 }
 
 bool read_variant(value v, api::ConflictVariant& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "variant_id") ok = read_string(fv, out.variant_id), seen |= 1;
     else if (key == "label") ok = read_string(fv, out.label), seen |= 2;
@@ -285,38 +244,26 @@ bool read_variant(value v, api::ConflictVariant& out) {
     else if (key == "metadata_bytes") ok = read_optional_u64(fv, out.metadata_bytes);
     else if (key == "metadata_digest") ok = read_optional_string(fv, out.metadata_digest);
     else if (key == "attachment_count") ok = !fv.get_uint64().get(out.attachment_count);
-    if (!ok) return false;
-  }
-  return seen == 3;
+    return ok;
+  }) && seen == 3;
 }
 
 bool read_deletion_group(value v, api::ConflictDeletionGroup& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "dependency_conflict_id") ok = read_string(fv, out.dependency_conflict_id), seen |= 1;
     else if (key == "owner_conflict_ids") ok = read_strings(fv, out.owner_conflict_ids), seen |= 2;
     else return false;
-    if (!ok) return false;
-  }
-  return seen == 3;
+    return ok;
+  }) && seen == 3;
 }
 
 bool read_choice(value v, api::ConflictChoiceKind& out) { return read_name(v, kChoiceKinds, out); }
 
 bool read_conflict(value v, api::ConflictSnapshot& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "conflict_id") ok = read_string(fv, out.conflict_id), seen |= 1;
     else if (key == "revision") ok = read_string(fv, out.revision), seen |= 2;
@@ -331,19 +278,13 @@ bool read_conflict(value v, api::ConflictSnapshot& out) {
     else if (key == "automatic_merge_available") ok = !fv.get_bool().get(out.automatic_merge_available);
     else if (key == "related_deletions") ok = read_list(fv, out.related_deletions, read_deletion_group);
     else return false;
-    if (!ok) return false;
-  }
-  return seen == 7;
+    return ok;
+  }) && seen == 7;
 }
 
 bool read_mutation(value v, api::MutationResult& out) {
-  object o;
-  if (v.get_object().get(o)) return false;
   unsigned seen = 0;
-  for (auto field : o) {
-    std::string_view key;
-    value fv;
-    if (field.unescaped_key().get(key) || field.value().get(fv)) return false;
+  return read_members(v, [&](std::string_view key, value fv) {
     bool ok = true;
     if (key == "operation_id") ok = read_string(fv, out.operation_id), seen |= 1;
     else if (key == "affected_ids") ok = read_strings(fv, out.affected_ids), seen |= 2;
@@ -353,9 +294,8 @@ bool read_mutation(value v, api::MutationResult& out) {
       ok = !fv.is_null().get(is_null) && (is_null || read_memo(fv, out.memo.emplace()));
     } else if (key == "warnings") ok = read_list(fv, out.warnings, read_warning);
     else if (key == "resources") ok = read_list(fv, out.resources, read_resource);
-    if (!ok) return false;
-  }
-  return seen == 7;
+    return ok;
+  }) && seen == 7;
 }
 
 // Reads the whole of `text` as T with `read`, once per iteration.
