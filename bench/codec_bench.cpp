@@ -1,7 +1,9 @@
 // The codec's decoding speed against two baselines measured in the same run: simdjson's on-demand API reading
 // the same records into the same structs by hand (the limit of what a JSON reader can do), and nlohmann
 // parsing the text into its value and copying the members out by hand. Two record sizes: a request of about
-// 400 bytes and a page of ten memo snapshots of about 5 KB. A list of 10,000 records measures throughput.
+// 400 bytes and a page of ten memo snapshots of about 5 KB. A list of 10,000 records measures throughput. The
+// application's mutation result and a page of 100 memo snapshots are also encoded, against nlohmann dumping the
+// same value.
 //
 // The hand-written readers check what the codec checks where it costs them little (member types, unknown
 // members, missing required members), so the comparison is between a full decoder with exact errors and a
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_main.h"
+#include "codec_bench_api.h"
 #include "codec_bench_records.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -165,6 +168,98 @@ const std::string& large_text() {
   return text;
 }
 
+const std::string& mutation_text() {
+  static const std::string text = [] {
+    namespace api = quillet::application_api_types;
+    api::MutationResult r;
+    r.operation_id = "op-2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    r.status = "committed";
+    api::MutationMemo memo;
+    memo.memo_id = "2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    memo.revision = "doc:" + kDigest;
+    memo.title = "Weekly planning notes: \"Q3\" budget and hiring";
+    memo.source = "manual";
+    memo.lifecycle = api::Lifecycle::Saved;
+    memo.capabilities = {true, true, true, false};
+    r.memo = memo;
+    for (int k = 0; k < 4; ++k) {
+      const std::string id = "2f1c7a9e-4b3d-4c8e-9a61-10000000001" + std::to_string(k);
+      r.affected_ids.push_back(id);
+      r.resources.push_back({id, "doc:" + kDigest, k == 0 ? "memo" : "folder"});
+    }
+    r.warnings.push_back(api::DestinationMissingWarning{"folder-7d2e4b1a-9c3f-4e8d"});
+    return quillet::core::json::write_compact(quillet::core::json::to_value(r));
+  }();
+  return text;
+}
+
+const std::string& memo_page_text() {
+  static const std::string text = [] {
+    namespace api = quillet::application_api_types;
+    api::MemoPage page;
+    for (int k = 0; k < 100; ++k) {
+      api::MemoSnapshot m;
+      m.memo_id = "2f1c7a9e-4b3d-4c8e-9a61-" + std::to_string(100000000000 + k);
+      m.revision = "doc:" + kDigest;
+      m.title = "Weekly planning notes, item " + std::to_string(k) + ": \"Q3\" budget and hiring";
+      m.source = k % 2 == 0 ? "manual" : "recording";
+      m.lifecycle = k % 3 == 0 ? api::Lifecycle::Draft : api::Lifecycle::Saved;
+      m.created_at = "2026-12-17T11:43:28.125+00:00";
+      if (k % 3 == 0) m.expires_at = "2026-12-24T11:43:28.125+00:00";
+      m.pinned = k % 4 == 0;
+      m.tag_ids = {"work", "planning", "tag-" + std::to_string(k)};
+      m.category_ids = {"category-" + std::to_string(k % 3)};
+      if (k % 2 == 1) m.parent_folder_id = "folder-7d2e4b1a-9c3f-4e8d";
+      if (k % 5 == 0) {
+        m.shared_folder_placement = api::SharedMemoPlacement{m.memo_id, {"shared-1"}, {"shared-1"}, "local"};
+      }
+      m.capabilities = {true, k % 2 == 0, k % 2 == 0, k % 3 == 0};
+      page.items.push_back(std::move(m));
+    }
+    page.next_cursor = "eyJxdWVyeSI6IiIsInJldmlzaW9uIjoiIiwiYWZ0ZXIiOiIyZjFjN2E5ZSJ9";
+    return quillet::core::json::write_compact(quillet::core::json::to_value(page));
+  }();
+  return text;
+}
+
+const std::string& conflict_text() {
+  static const std::string text = [] {
+    namespace api = quillet::application_api_types;
+    api::ConflictSnapshot c;
+    c.conflict_id = "sync:2f1c7a9e-4b3d-4c8e-9a61-100000000007";
+    c.revision = "conflict:" + kDigest;
+    c.source = api::ConflictSource::Sync;
+    c.kind = api::ConflictKind::ChangedCopies;
+    c.owner = {api::ConflictOwnerKind::Memo, "2f1c7a9e-4b3d-4c8e-9a61-100000000007"};
+    c.title = "Weekly planning notes: \"Q3\" budget and hiring";
+    c.local_available = true;
+    c.available_choices = {api::ConflictChoiceKind::Local, api::ConflictChoiceKind::Remote,
+                           api::ConflictChoiceKind::Both, api::ConflictChoiceKind::Merge};
+    for (int k = 0; k < 4; ++k) {
+      api::ConflictVariant v;
+      v.variant_id = "variant-" + std::to_string(k);
+      v.label = k == 0 ? "This device" : "Copy from device " + std::to_string(k);
+      v.source = k == 0 ? api::ConflictVariantSource::Local : api::ConflictVariantSource::Provider;
+      v.version = "doc:" + kDigest;
+      v.verified = true;
+      v.mergeable = k != 3;
+      v.body_bytes = static_cast<std::uint64_t>(4096 + k * 17);
+      v.body_digest = kDigest;
+      if (k % 2 == 0) {
+        v.metadata_bytes = 512;
+        v.metadata_digest = kDigest;
+      }
+      v.attachment_count = static_cast<std::uint64_t>(k);
+      c.variants.push_back(std::move(v));
+    }
+    c.base_variant_id = "variant-0";
+    c.automatic_merge_available = true;
+    c.related_deletions.push_back({"sync:folder-7d2e4b1a", {"sync:2f1c7a9e-1", "sync:2f1c7a9e-2"}});
+    return quillet::core::json::write_compact(quillet::core::json::to_value(c));
+  }();
+  return text;
+}
+
 }  // namespace bench_types
 
 namespace {
@@ -302,6 +397,50 @@ BENCHMARK(large_codec_value)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnl
 BENCHMARK(large_nlohmann)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
 
 // ------------------------------------------------------------------------------------------------------------
+// Records that operations return in bulk (a mutation result, a page of 100 memo snapshots, a conflict snapshot):
+// decoded from text, against simdjson reading the same bytes by hand, and encoded to text, against nlohmann
+// dumping the same value.
+
+template <class T>
+void run_codec_encode(benchmark::State& state, const std::string& text) {
+  const T record = *quillet::core::json::decode_text<T>(text);
+  for (auto _ : state) {
+    std::string written = quillet::core::json::to_text(record);
+    benchmark::DoNotOptimize(written);
+  }
+}
+
+void run_nlohmann_dump(benchmark::State& state, const std::string& text) {
+  const Json value = Json::parse(text);
+  for (auto _ : state) {
+    std::string written = value.dump();
+    benchmark::DoNotOptimize(written);
+  }
+}
+
+using quillet::application_api_types::MemoPage;
+using quillet::application_api_types::MutationResult;
+void mutation_codec_text(benchmark::State& s) { run_codec_text<MutationResult>(s, mutation_text()); }
+void mutation_codec_encode(benchmark::State& s) { run_codec_encode<MutationResult>(s, mutation_text()); }
+void mutation_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, mutation_text()); }
+void memo_page_codec_text(benchmark::State& s) { run_codec_text<MemoPage>(s, memo_page_text()); }
+void memo_page_codec_encode(benchmark::State& s) { run_codec_encode<MemoPage>(s, memo_page_text()); }
+void memo_page_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, memo_page_text()); }
+using quillet::application_api_types::ConflictSnapshot;
+void conflict_codec_text(benchmark::State& s) { run_codec_text<ConflictSnapshot>(s, conflict_text()); }
+void conflict_codec_encode(benchmark::State& s) { run_codec_encode<ConflictSnapshot>(s, conflict_text()); }
+void conflict_nlohmann_dump(benchmark::State& s) { run_nlohmann_dump(s, conflict_text()); }
+BENCHMARK(mutation_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(mutation_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(mutation_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(memo_page_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(memo_page_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(memo_page_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_codec_text)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_codec_encode)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+BENCHMARK(conflict_nlohmann_dump)->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true);
+
+// ------------------------------------------------------------------------------------------------------------
 // Throughput over a list of 10,000 records, against nlohmann's parse of the same text into its value.
 
 void nlohmann_parse(benchmark::State& state) {
@@ -353,6 +492,18 @@ const bool registered = [] {
   report_ratio("large record: codec from value / simdjson", median("large_codec_value"), median("large_simdjson"), 2.0);
   report_ratio("small record: codec from text / nlohmann", median("small_codec_text"), median("small_nlohmann"), 1.0);
   report_ratio("large record: codec from text / nlohmann", median("large_codec_text"), median("large_nlohmann"), 1.0);
+  report_ratio("mutation result: codec from text / simdjson", median("mutation_codec_text"),
+               median("mutation_simdjson"), 2.0);
+  report_ratio("mutation result: codec to text / nlohmann dump", median("mutation_codec_encode"),
+               median("mutation_nlohmann_dump"), 0.5);
+  report_ratio("memo page of 100: codec from text / simdjson", median("memo_page_codec_text"),
+               median("memo_page_simdjson"), 2.0);
+  report_ratio("memo page of 100: codec to text / nlohmann dump", median("memo_page_codec_encode"),
+               median("memo_page_nlohmann_dump"), 0.5);
+  report_ratio("conflict snapshot: codec from text / simdjson", median("conflict_codec_text"),
+               median("conflict_simdjson"), 2.0);
+  report_ratio("conflict snapshot: codec to text / nlohmann dump", median("conflict_codec_encode"),
+               median("conflict_nlohmann_dump"), 0.5);
   report_ratio("codec from text / nlohmann parse", "codec_from_text", "nlohmann_parse", 2.0);
   report_ratio("codec from value / nlohmann parse", "codec_from_value", "nlohmann_parse", 2.0);
   report_ratio("value parse / nlohmann parse", "value_parse", "nlohmann_parse", 2.0);

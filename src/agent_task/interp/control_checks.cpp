@@ -11,15 +11,6 @@ namespace quillet::agent_task::interp {
 
 namespace api = application_api_types;
 
-std::string native_acknowledgement_identity(std::string_view operation, std::string_view operation_id) {
-  std::string text = "[";
-  core::json::append_escaped(text, operation);
-  text += ',';
-  core::json::append_escaped(text, operation_id);
-  text += ']';
-  return core::sha256_hex(text);
-}
-
 namespace {
 
 // The operation whose tool produced `value`, when a tool did and the catalogue knows it.

@@ -15,11 +15,12 @@
 
 #include "agent_task/task_records.h"
 #include "application_api_types/operation_descriptor.h"
+#include "application_api_types/operation_results/native_acknowledgement.h"
 
 namespace quillet::agent_task::interp {
 
-// SHA-256 (64 lower-case hexadecimal digits) of the compact JSON array of the two texts.
-std::string native_acknowledgement_identity(std::string_view operation, std::string_view operation_id);
+// The identity under which an acknowledgement of an operation is kept (application_api_types).
+using application_api_types::native_acknowledgement_identity;
 
 // Acknowledgement identity to the position of the acknowledgement; a greater position is later.
 using AcknowledgementIndex = std::map<std::string, std::uint32_t, std::less<>>;
