@@ -8,6 +8,7 @@
 #include "application_api_types/core_types/memo_snapshot.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -29,28 +30,25 @@ constexpr std::string_view kSnapshotArray =
     R"("m","r","t","manual","draft","c",null,true,["a"],[],null,null,null,[true,false,false])";
 
 std::string snapshot_with(std::string_view extra) {
-  std::string text = "{" + std::string(kSnapshotRequired);
-  if (!extra.empty()) text += "," + std::string(extra);
-  return text + "}";
+  return core::concat({"{", kSnapshotRequired, extra.empty() ? "" : ",", extra, "}"});
 }
 
 TEST(MemoSnapshotCodec, DecodedInputsWriteTheirCanonicalText) {
-  const std::string with_read =
-      std::string(kSnapshotWritten).insert(kSnapshotWritten.size() - 1,
-                                           R"(,"read_document":{"operation":"documents.read",)"
-                                           R"("tool_name":"documents_read","arguments":{"memo_id":"m",)"
-                                           R"("text_layer":"source"}})");
+  const std::string with_read = core::concat({kSnapshotWritten.substr(0, kSnapshotWritten.size() - 1),
+                                              R"(,"read_document":{"operation":"documents.read",)"
+                                              R"("tool_name":"documents_read","arguments":{"memo_id":"m",)"
+                                              R"("text_layer":"source"}}})"});
   test_support::expect_canonical_texts<MemoSnapshot>({
       {snapshot_with(""), std::string(kSnapshotWritten)},
       {snapshot_with(R"("shared_folder_placement":null,"read_document":null,"expires_at":null)"),
        std::string(kSnapshotWritten)},
       {snapshot_with(R"("lifecycle":{"draft":null})"), std::string(kSnapshotWritten)},
-      {"[" + std::string(kSnapshotArray) + "]", std::string(kSnapshotWritten)},
-      {"[" + std::string(kSnapshotArray) + ",null]", std::string(kSnapshotWritten)},
+      {core::concat({"[", kSnapshotArray, "]"}), std::string(kSnapshotWritten)},
+      {core::concat({"[", kSnapshotArray, ",null]"}), std::string(kSnapshotWritten)},
       {snapshot_with(R"("read_document":{"operation":"documents.read","tool_name":"documents_read",)"
                      R"("arguments":{"memo_id":"m"}})"),
        with_read},
-      {"[" + std::string(kSnapshotArray) + R"(,["documents.read","documents_read",["m"]]])", with_read},
+      {core::concat({"[", kSnapshotArray, R"(,["documents.read","documents_read",["m"]]])"}), with_read},
   });
 }
 
@@ -88,9 +86,10 @@ TEST(MemoSnapshotCodec, RefusedInputs) {
       {snapshot_with(R"("lifecycle":1)"), "invalid type: integer `1`, expected string or map", "lifecycle"},
       {snapshot_with(R"("capabilities":null)"), "invalid type: null, expected struct ObjectCapabilities",
        "capabilities"},
-      {R"([)" + std::string(kSnapshotArray).substr(0, std::string(kSnapshotArray).rfind(",[")) + "]",
+      {core::concat({"[", kSnapshotArray.substr(0, kSnapshotArray.rfind(",[")), "]"}),
        "invalid length 13, expected struct MemoSnapshot with 15 elements", "."},
-      {"[" + std::string(kSnapshotArray) + ",null,null]", "invalid length 16, expected fewer elements in array", "."},
+      {core::concat({"[", kSnapshotArray, ",null,null]"}), "invalid length 16, expected fewer elements in array",
+       "."},
       {"true", "invalid type: boolean `true`, expected struct MemoSnapshot", "."},
   });
   // The document read handlers read a snapshot back from JSON text, where a key may repeat.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
+#include "core/json/codec_io.h"
 #include "core/json/parse.h"
 #include "core/json/write.h"
 
