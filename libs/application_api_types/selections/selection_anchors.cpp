@@ -75,7 +75,7 @@ const json::RecordSpec& describe(const CommentMessage*) {
           .field<&CommentMessage::id>("id")
           .field<&CommentMessage::text>("text")
           .field<&CommentMessage::author>(
-              "author", json::omit_none,
+              "author", json::defaulted, json::omit_none,
               json::doc("Historical comments have no known author; do not invent AI attribution."))
           .build();
   return spec;
