@@ -1,8 +1,9 @@
-// The outcome that a web front end returns in a bridge acknowledgement: a JSON object with exactly one key,
-// "Ok" with the reply's payload or "Err" with the ApiError the front end reports. The waiting operation gets it
-// unchanged.
+// The acknowledgement with which a web front end answers a bridge request: the request answered, the view that
+// answers, and the outcome, a JSON object with exactly one key, "Ok" with the reply's payload or "Err" with the
+// ApiError the front end reports. The waiting operation gets the outcome unchanged.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -20,6 +21,26 @@ core::json::SingleKeySpec bridge_outcome(std::string_view name) {
   namespace json = core::json;
   return json::single_key<BridgeOutcome<Payload>>(
       name, {json::data_alternative<Payload>("Ok"), json::data_alternative<core::ApiError>("Err")});
+}
+
+template <class Payload>
+struct BridgeAcknowledgement {
+  std::string request_id;  // the `requestId` of the event answered
+  std::string view_id;     // the view that answers
+  BridgeOutcome<Payload> outcome;
+  bool operator==(const BridgeAcknowledgement&) const = default;
+};
+
+// The declaration of BridgeAcknowledgement<Payload>, named `name` in texts; its keys are camel case.
+template <class Payload>
+core::json::RecordSpec bridge_acknowledgement(std::string_view name) {
+  namespace json = core::json;
+  using A = BridgeAcknowledgement<Payload>;
+  return json::record<A>(name, json::closed)
+      .template field<&A::request_id>("requestId")
+      .template field<&A::view_id>("viewId")
+      .template field<&A::outcome>("outcome")
+      .build();
 }
 
 }  // namespace quillet::application_api_types

@@ -15,22 +15,12 @@ const json::SingleKeySpec& describe(const EditorReadOutcome*) {
 }
 
 const json::RecordSpec& describe(const EditorWriteAcknowledgement*) {
-  using A = EditorWriteAcknowledgement;
-  static const auto spec = json::record<A>("EditorWriteAcknowledgement", json::closed)
-                               .field<&A::request_id>("requestId")
-                               .field<&A::view_id>("viewId")
-                               .field<&A::outcome>("outcome")
-                               .build();
+  static const auto spec = bridge_acknowledgement<std::optional<EditorOperationResult>>("EditorWriteAcknowledgement");
   return spec;
 }
 
 const json::RecordSpec& describe(const EditorReadAcknowledgement*) {
-  using A = EditorReadAcknowledgement;
-  static const auto spec = json::record<A>("EditorReadAcknowledgement", json::closed)
-                               .field<&A::request_id>("requestId")
-                               .field<&A::view_id>("viewId")
-                               .field<&A::outcome>("outcome")
-                               .build();
+  static const auto spec = bridge_acknowledgement<std::vector<EditorDraftSnapshot>>("EditorReadAcknowledgement");
   return spec;
 }
 

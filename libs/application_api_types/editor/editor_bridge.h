@@ -22,20 +22,10 @@ const core::json::SingleKeySpec& describe(const EditorWriteOutcome*);
 using EditorReadOutcome = BridgeOutcome<std::vector<EditorDraftSnapshot>>;
 const core::json::SingleKeySpec& describe(const EditorReadOutcome*);
 
-struct EditorWriteAcknowledgement {
-  std::string request_id;
-  std::string view_id;
-  EditorWriteOutcome outcome;
-  bool operator==(const EditorWriteAcknowledgement&) const = default;
-};
+using EditorWriteAcknowledgement = BridgeAcknowledgement<std::optional<EditorOperationResult>>;
 const core::json::RecordSpec& describe(const EditorWriteAcknowledgement*);
 
-struct EditorReadAcknowledgement {
-  std::string request_id;
-  std::string view_id;
-  EditorReadOutcome outcome;
-  bool operator==(const EditorReadAcknowledgement&) const = default;
-};
+using EditorReadAcknowledgement = BridgeAcknowledgement<std::vector<EditorDraftSnapshot>>;
 const core::json::RecordSpec& describe(const EditorReadAcknowledgement*);
 
 enum class EditorScopeDeliveryStatus { Applied, EditorConflictPreserved };

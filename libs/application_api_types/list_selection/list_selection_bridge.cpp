@@ -60,12 +60,7 @@ const json::SingleKeySpec& describe(const ListSelectionBridgeOutcome*) {
 }
 
 const json::RecordSpec& describe(const ListSelectionBridgeAcknowledgement*) {
-  using A = ListSelectionBridgeAcknowledgement;
-  static const auto spec = json::record<A>("ListSelectionBridgeAcknowledgement", json::closed)
-                               .field<&A::request_id>("requestId")
-                               .field<&A::view_id>("viewId")
-                               .field<&A::outcome>("outcome")
-                               .build();
+  static const auto spec = bridge_acknowledgement<ListSelectionBridgeResult>("ListSelectionBridgeAcknowledgement");
   return spec;
 }
 

@@ -61,12 +61,7 @@ const core::json::TaggedSpec& describe(const ListSelectionBridgeResult*);
 using ListSelectionBridgeOutcome = BridgeOutcome<ListSelectionBridgeResult>;
 const core::json::SingleKeySpec& describe(const ListSelectionBridgeOutcome*);
 
-struct ListSelectionBridgeAcknowledgement {
-  std::string request_id;
-  std::string view_id;
-  ListSelectionBridgeOutcome outcome;
-  bool operator==(const ListSelectionBridgeAcknowledgement&) const = default;
-};
+using ListSelectionBridgeAcknowledgement = BridgeAcknowledgement<ListSelectionBridgeResult>;
 const core::json::RecordSpec& describe(const ListSelectionBridgeAcknowledgement*);
 
 }  // namespace quillet::application_api_types

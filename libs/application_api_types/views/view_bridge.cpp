@@ -72,12 +72,7 @@ const json::SingleKeySpec& describe(const ViewBridgeOutcome*) {
 }
 
 const json::RecordSpec& describe(const ViewBridgeAcknowledgement*) {
-  using A = ViewBridgeAcknowledgement;
-  static const auto spec = json::record<A>("ViewBridgeAcknowledgement", json::closed)
-                               .field<&A::request_id>("requestId")
-                               .field<&A::view_id>("viewId")
-                               .field<&A::outcome>("outcome")
-                               .build();
+  static const auto spec = bridge_acknowledgement<ViewBridgeResult>("ViewBridgeAcknowledgement");
   return spec;
 }
 

@@ -79,12 +79,7 @@ const core::json::TaggedSpec& describe(const ViewBridgeResult*);
 using ViewBridgeOutcome = BridgeOutcome<ViewBridgeResult>;
 const core::json::SingleKeySpec& describe(const ViewBridgeOutcome*);
 
-struct ViewBridgeAcknowledgement {
-  std::string request_id;
-  std::string view_id;
-  ViewBridgeOutcome outcome;
-  bool operator==(const ViewBridgeAcknowledgement&) const = default;
-};
+using ViewBridgeAcknowledgement = BridgeAcknowledgement<ViewBridgeResult>;
 const core::json::RecordSpec& describe(const ViewBridgeAcknowledgement*);
 
 }  // namespace quillet::application_api_types
