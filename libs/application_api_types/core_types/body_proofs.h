@@ -16,7 +16,7 @@ struct BodyCommitProof {
   TextLayer text_layer = TextLayer::Source;
   std::string revision;
   std::string content_digest;
-  core::json::Size byte_count;
+  std::uint64_t byte_count = 0;
   bool operator==(const BodyCommitProof&) const = default;
 };
 const core::json::RecordSpec& describe(const BodyCommitProof*);

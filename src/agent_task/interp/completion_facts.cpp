@@ -166,7 +166,7 @@ std::vector<CommittedBody> collect_committed_body_texts(std::span<const StepReco
         if (*name == "processed") expected_layer = api::TextLayer::Processed;
       }
     }
-    if (decoded->version != 1 || decoded->text_layer != expected_layer || decoded->byte_count.value != markdown_bytes)
+    if (decoded->version != 1 || decoded->text_layer != expected_layer || decoded->byte_count != markdown_bytes)
       continue;
     budget -= markdown_bytes;
     if (core::sha256_hex(*markdown) != decoded->content_digest) continue;

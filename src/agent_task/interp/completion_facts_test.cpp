@@ -363,7 +363,7 @@ TEST(CommittedBodies, LimitsOfCountTextAndRecords) {
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0].markdown_bytes, size);
     EXPECT_EQ(bodies[0].markdown.has_value(), size == 8192u);
-    EXPECT_EQ(bodies[0].proof.byte_count.value, size);
+    EXPECT_EQ(bodies[0].proof.byte_count, size);
   }
 
   BodyRun run;
