@@ -7,17 +7,18 @@
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/jobs/job_records.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
 
 // The members of a running job, without braces, so that a case can add members beside them.
-constexpr const char* kJobMembers =
+constexpr const char* kJobDetailMembers =
     R"("job_id":"j","revision":"jr","report_id":"p","state":"running","created_at":"t",)"
     R"("cancellation_requested":false,"report_available":true)";
 
 std::string job_detail_with(const std::string& more) {
-  return std::string("{") + kJobMembers + (more.empty() ? "" : ",") + more + "}";
+  return core::concat({"{", kJobDetailMembers, more.empty() ? "" : ",", more, "}"});
 }
 
 constexpr const char* kTaskInput =
