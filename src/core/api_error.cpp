@@ -77,10 +77,6 @@ const json::RecordSpec& describe(const ApiError*) {
   return spec;
 }
 
-bool ApiError::operator==(const ApiError& other) const {
-  return code == other.code && message == other.message && retryable == other.retryable && details == other.details;
-}
-
 ApiError ApiError::make(ErrorCode code, std::string message, bool retryable, nlohmann::json details) {
   return ApiError{code, std::move(message), retryable, std::move(details)};
 }

@@ -63,9 +63,6 @@ struct ApiError {
   static ApiError make(ErrorCode code, std::string message, bool retryable, nlohmann::json details = nullptr);
   // An error whose retryable flag is its code's default.
   static ApiError with_default_retry(ErrorCode code, std::string message);
-
-  // Member by member, the details as JSON values.
-  bool operator==(const ApiError& other) const;
 };
 
 const json::RecordSpec& describe(const ApiError*);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/core_types/refusal_table.h"
@@ -10,7 +11,6 @@ namespace quillet::application_api_types {
 namespace {
 
 namespace json = core::json;
-using test_support::expect_canonical_texts;
 using test_support::expect_refusals;
 using test_support::parse_case;
 
@@ -27,6 +27,19 @@ std::string resolved_with(const std::string& key, const std::string& value) {
   return result.dump();
 }
 
+// As test_support::expect_canonical_texts, comparing the value read back by its text: the error record the
+// result holds has no equality.
+void expect_resolve_result_texts(const std::vector<test_support::CanonicalText>& cases) {
+  for (const test_support::CanonicalText& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto decoded = test_support::decode_case<ConflictResolveResult>(c.input);
+    EXPECT_EQ(json::to_text(decoded), c.text);
+    auto again = json::decode_value<ConflictResolveResult>(json::to_value(decoded));
+    ASSERT_TRUE(again.has_value()) << again.error().message;
+    EXPECT_EQ(json::to_text(*again), c.text);
+  }
+}
+
 TEST(ConflictResolveResult, WritesNineKeysAndTheSavedBodiesOnlyWhenAny) {
   const std::string with_bodies =
       R"({"operation_id":"op","status":"partially_applied","resolved_conflict_ids":[],"deferred_conflict_ids":["k2"],)"
@@ -34,7 +47,7 @@ TEST(ConflictResolveResult, WritesNineKeysAndTheSavedBodiesOnlyWhenAny) {
       R"({"version":1,"text_layer":"source","revision":"r2","content_digest":"d","byte_count":3}}],)"
       R"("affected_ids":[],"provider_write_state":"pending","error":{"code":"REVISION_CONFLICT","message":"stale",)"
       R"("retryable":false,"details":null}})";
-  expect_canonical_texts<ConflictResolveResult>({
+  expect_resolve_result_texts({
       {kResolvedText, kResolvedText},
       {resolved_with("error", ""), kResolvedText},
       {resolved_with("saved_memo_bodies", "[]"), kResolvedText},

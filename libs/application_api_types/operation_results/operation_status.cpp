@@ -1,14 +1,19 @@
 #include "application_api_types/operation_results/operation_status.h"
 
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec_io.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
 
 namespace {
 
-template <class W>
+// Open unless told closed: a closed wrapper refuses a member that neither the result nor the wrapper names.
+template <class W, class Openness = json::Open>
 json::RecordSpec delivered_spec(std::string_view name, std::string_view module) {
-  return json::record<W>(name, json::open)
+  return json::record<W>(name, Openness{})
       .api_module(module)
       .template field<&W::result>("result", json::flatten)
       .template field<&W::editor_delivery>("editor_delivery")
@@ -27,11 +32,7 @@ json::RecordSpec delivered_file_spec(std::string_view name, std::string_view mod
 
 template <class W>
 json::RecordSpec delivered_exact_spec(std::string_view name, std::string_view module) {
-  return json::record<W>(name, json::closed)
-      .api_module(module)
-      .template field<&W::result>("result", json::flatten)
-      .template field<&W::editor_delivery>("editor_delivery")
-      .build();
+  return delivered_spec<W, json::Closed>(name, module);
 }
 
 }  // namespace
@@ -69,6 +70,10 @@ const json::RecordSpec& describe(const UploadOperationStatusResult*) {
                                .field<&U::original_request>("original_request", json::omit_none)
                                .build();
   return spec;
+}
+
+bool ConflictOperationStatusResult::operator==(const ConflictOperationStatusResult& other) const {
+  return editor_delivery == other.editor_delivery && json::to_value(result) == json::to_value(other.result);
 }
 
 const json::RecordSpec& describe(const DrawingOperationStatusResult*) {

@@ -61,7 +61,14 @@ struct DeliveredExactResult {
   bool operator==(const DeliveredExactResult&) const = default;
 };
 
-using ConflictOperationStatusResult = DeliveredExactResult<ConflictResolveResult>;
+// A conflict resolution's receipt; closed like DeliveredExactResult. The result holds an error record without an
+// equality of its own, so two receipts compare by what they write.
+struct ConflictOperationStatusResult {
+  ConflictResolveResult result;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  bool operator==(const ConflictOperationStatusResult& other) const;
+};
+
 using RecoveryDiscardOperationStatusResult = DeliveredExactResult<RecoveryDiscardResult>;
 using AssistantOperationStatusResult = DeliveredResult<AssistantMutationResult>;
 using AssistantVoiceOperationStatusResult = DeliveredResult<AssistantVoiceAcceptance>;
