@@ -21,7 +21,8 @@ const json::UnitEnumSpec& describe(const EditorDeliveryStatus*) {
   static const auto spec = json::unit_enum<EditorDeliveryStatus>(
                                "EditorDeliveryStatus", {"pending", "applied", "editor_conflict_preserved",
                                                         "no_open_editor", "unavailable", "unknown_after_restart"})
-                               .api_module("editor");
+                               .api_module("editor")
+                               .null_unit_value_only();
   return spec;
 }
 

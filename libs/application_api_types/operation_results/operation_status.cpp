@@ -1,14 +1,19 @@
 #include "application_api_types/operation_results/operation_status.h"
 
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec_io.h"
+
 namespace quillet::application_api_types {
 
 namespace json = core::json;
 
 namespace {
 
-template <class W>
+// Open unless told closed: a closed wrapper refuses a member that neither the result nor the wrapper names.
+template <class W, class Openness = json::Open>
 json::RecordSpec delivered_spec(std::string_view name, std::string_view module) {
-  return json::record<W>(name, json::open)
+  return json::record<W>(name, Openness{})
       .api_module(module)
       .template field<&W::result>("result", json::flatten)
       .template field<&W::editor_delivery>("editor_delivery")
@@ -25,6 +30,11 @@ json::RecordSpec delivered_file_spec(std::string_view name, std::string_view mod
       .build();
 }
 
+template <class W>
+json::RecordSpec delivered_exact_spec(std::string_view name, std::string_view module) {
+  return delivered_spec<W, json::Closed>(name, module);
+}
+
 }  // namespace
 
 #define QUILLET_DELIVERED_SPEC(Type, maker, module)   \
@@ -33,10 +43,11 @@ json::RecordSpec delivered_file_spec(std::string_view name, std::string_view mod
     return spec;                                      \
   }
 
+QUILLET_DELIVERED_SPEC(ConflictOperationStatusResult, delivered_exact_spec, "conflicts")
+QUILLET_DELIVERED_SPEC(RecoveryDiscardOperationStatusResult, delivered_exact_spec, "recovery")
 QUILLET_DELIVERED_SPEC(AssistantOperationStatusResult, delivered_spec, "assistant")
 QUILLET_DELIVERED_SPEC(AssistantVoiceOperationStatusResult, delivered_spec, "assistant")
 QUILLET_DELIVERED_SPEC(ImportOperationStatusResult, delivered_file_spec, "imports")
-QUILLET_DELIVERED_SPEC(DrawingOperationStatusResult, delivered_spec, "drawings")
 QUILLET_DELIVERED_SPEC(AnalysisOperationStatusResult, delivered_spec, "analysis")
 QUILLET_DELIVERED_SPEC(JobOperationStatusResult, delivered_spec, "jobs")
 QUILLET_DELIVERED_SPEC(QueueControlStatusResult, delivered_spec, "queue")
@@ -57,6 +68,32 @@ const json::RecordSpec& describe(const UploadOperationStatusResult*) {
                                .field<&U::upload>("upload", json::flatten)
                                .field<&U::editor_delivery>("editor_delivery")
                                .field<&U::original_request>("original_request", json::omit_none)
+                               .build();
+  return spec;
+}
+
+bool ConflictOperationStatusResult::operator==(const ConflictOperationStatusResult& other) const {
+  return editor_delivery == other.editor_delivery && json::to_value(result) == json::to_value(other.result);
+}
+
+const json::RecordSpec& describe(const DrawingOperationStatusResult*) {
+  using D = DrawingOperationStatusResult;
+  static const auto spec = json::record<D>("DrawingOperationStatusResult", json::open)
+                               .api_module("drawings")
+                               .field<&D::receipt>("receipt", json::flatten)
+                               .field<&D::editor_delivery>("editor_delivery")
+                               .field<&D::attachment>("attachment")
+                               .build();
+  return spec;
+}
+
+const json::RecordSpec& describe(const SharedFolderOperationStatus*) {
+  using S = SharedFolderOperationStatus;
+  static const auto spec = json::record<S>("SharedFolderOperationStatus", json::closed)
+                               .api_module("shared_folders")
+                               .field<&S::placement>("placement", json::flatten)
+                               .field<&S::current_effect>("current_effect")
+                               .field<&S::editor_delivery>("editor_delivery")
                                .build();
   return spec;
 }

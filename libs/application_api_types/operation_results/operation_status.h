@@ -12,18 +12,24 @@
 #include "application_api_types/assistant/assistant_chats.h"
 #include "application_api_types/assistant/assistant_voice.h"
 #include "application_api_types/capture/capture_contracts.h"
+#include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/core_types/write_results.h"
 #include "application_api_types/drawings/drawing_contracts.h"
 #include "application_api_types/editor/editor_contracts.h"
 #include "application_api_types/editor/editor_target.h"
 #include "application_api_types/imports/document_import.h"
 #include "application_api_types/jobs/job_submission.h"
+#include "application_api_types/list_selection/list_selection.h"
 #include "application_api_types/processing/processing_records.h"
 #include "application_api_types/queue/queue_records.h"
+#include "application_api_types/recovery/recovery.h"
 #include "application_api_types/reports/report_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/shared_folders/shared_folder_placement.h"
+#include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/uploads/retained_file_request.h"
 #include "application_api_types/uploads/upload_contracts.h"
+#include "application_api_types/views/state/view_operation_result.h"
 #include "core/json/codec.h"
 
 namespace quillet::application_api_types {
@@ -46,10 +52,27 @@ struct DeliveredFileResult {
   bool operator==(const DeliveredFileResult&) const = default;
 };
 
+// As DeliveredResult, but closed: a member that neither the result nor the wrapper names keeps the object from
+// being this record.
+template <class Result>
+struct DeliveredExactResult {
+  Result result;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  bool operator==(const DeliveredExactResult&) const = default;
+};
+
+// A conflict resolution's receipt; closed like DeliveredExactResult. The result holds an error record without an
+// equality of its own, so two receipts compare by what they write.
+struct ConflictOperationStatusResult {
+  ConflictResolveResult result;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  bool operator==(const ConflictOperationStatusResult& other) const;
+};
+
+using RecoveryDiscardOperationStatusResult = DeliveredExactResult<RecoveryDiscardResult>;
 using AssistantOperationStatusResult = DeliveredResult<AssistantMutationResult>;
 using AssistantVoiceOperationStatusResult = DeliveredResult<AssistantVoiceAcceptance>;
 using ImportOperationStatusResult = DeliveredFileResult<DocumentImportResult>;
-using DrawingOperationStatusResult = DeliveredResult<DrawingSaveResult>;
 using AnalysisOperationStatusResult = DeliveredResult<AnalysisCompletedResult>;
 using JobOperationStatusResult = DeliveredResult<JobSubmissionResult>;
 using QueueControlStatusResult = DeliveredResult<QueueControlResult>;
@@ -61,10 +84,11 @@ using ReportOperationStatusResult = DeliveredResult<ReportMutationResult>;
 // The receipt of a persisted memo, document or draft write.
 using OperationStatusResult = DeliveredFileResult<MutationResult>;
 
+const core::json::RecordSpec& describe(const ConflictOperationStatusResult*);
+const core::json::RecordSpec& describe(const RecoveryDiscardOperationStatusResult*);
 const core::json::RecordSpec& describe(const AssistantOperationStatusResult*);
 const core::json::RecordSpec& describe(const AssistantVoiceOperationStatusResult*);
 const core::json::RecordSpec& describe(const ImportOperationStatusResult*);
-const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
 const core::json::RecordSpec& describe(const AnalysisOperationStatusResult*);
 const core::json::RecordSpec& describe(const JobOperationStatusResult*);
 const core::json::RecordSpec& describe(const QueueControlStatusResult*);
@@ -85,13 +109,38 @@ struct UploadOperationStatusResult {
 };
 const core::json::RecordSpec& describe(const UploadOperationStatusResult*);
 
-// The members in the order a reader tries them.
+// A drawing save's receipt: the memo write with the saved drawing's attachment, and the delivery status. The
+// memo write's members sit at the top level as in the save's own answer; a member no part names is passed
+// over. Open.
+struct DrawingOperationStatusResult {
+  MutationResult receipt;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  AttachmentSnapshot attachment;
+  bool operator==(const DrawingOperationStatusResult&) const = default;
+};
+const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
+
+// The status of a shared-folder move or placement: the placement result, the move as it stands now (none when
+// no move is under way) and the delivery status. Closed.
+struct SharedFolderOperationStatus {
+  SharedFolderPlacementResult placement;
+  std::optional<SharedFolderMoveStatus> current_effect;
+  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
+  bool operator==(const SharedFolderOperationStatus&) const = default;
+};
+const core::json::RecordSpec& describe(const SharedFolderOperationStatus*);
+
+// The members in the order a reader tries them. An object that fits two members is read as the earlier one, so
+// the closed records come ahead of the open ones whose keys they include, and the catch-all memo write receipt
+// comes last among the delivered records.
 using OperationStatusResponse =
-    std::variant<AssistantOperationStatusResult, AssistantVoiceOperationStatusResult, ImportOperationStatusResult,
-                 UploadOperationStatusResult, DrawingOperationStatusResult, AnalysisOperationStatusResult,
-                 JobOperationStatusResult, QueueControlStatusResult, ModelResourceAcceptanceStatus,
-                 CaptureAcceptanceStatus, ProcessingAcceptanceStatus, ReportDeletionOperationStatusResult,
-                 ReportOperationStatusResult, OperationStatusResult, EditorOperationResult>;
+    std::variant<SharedFolderOperationStatus, AssistantOperationStatusResult, AssistantVoiceOperationStatusResult,
+                 ConflictOperationStatusResult, RecoveryDiscardOperationStatusResult, ImportOperationStatusResult,
+                 UploadOperationStatusResult, DrawingOperationStatusResult, ViewOperationResult,
+                 ListSelectionOperationResult, AnalysisOperationStatusResult, JobOperationStatusResult,
+                 QueueControlStatusResult, ModelResourceAcceptanceStatus, CaptureAcceptanceStatus,
+                 ProcessingAcceptanceStatus, ReportDeletionOperationStatusResult, ReportOperationStatusResult,
+                 OperationStatusResult, EditorOperationResult>;
 const core::json::UntaggedSpec& describe(const OperationStatusResponse*);
 
 }  // namespace quillet::application_api_types

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "application_api_types/catalogue.h"
 #include "application_api_types/operation_results/operation_status.h"
 #include "core/json/codec_io.h"
@@ -14,24 +17,32 @@ namespace json = core::json;
 TEST(OperationStatus, UnionSchemaListsTheMembersInOrder) {
   const json::Json schema = json::root_schema<OperationStatusResponse>();
   EXPECT_EQ(schema["title"], "OperationStatusResponse");
-  const char* members[] = {"AssistantOperationStatusResult", "AssistantVoiceOperationStatusResult",
-                           "ImportOperationStatusResult",    "UploadOperationStatusResult",
-                           "DrawingOperationStatusResult",   "AnalysisOperationStatusResult",
-                           "JobOperationStatusResult",       "QueueControlStatusResult",
-                           "ModelResourceAcceptanceStatus",  "CaptureAcceptanceStatus",
-                           "ProcessingAcceptanceStatus",     "ReportDeletionOperationStatusResult",
-                           "ReportOperationStatusResult",    "OperationStatusResult",
-                           "EditorOperationResult"};
+  const char* members[] = {"SharedFolderOperationStatus",         "AssistantOperationStatusResult",
+                           "AssistantVoiceOperationStatusResult", "ConflictOperationStatusResult",
+                           "RecoveryDiscardOperationStatusResult", "ImportOperationStatusResult",
+                           "UploadOperationStatusResult",         "DrawingOperationStatusResult",
+                           "ViewOperationResult",                 "ListSelectionOperationResult",
+                           "AnalysisOperationStatusResult",       "JobOperationStatusResult",
+                           "QueueControlStatusResult",            "ModelResourceAcceptanceStatus",
+                           "CaptureAcceptanceStatus",             "ProcessingAcceptanceStatus",
+                           "ReportDeletionOperationStatusResult", "ReportOperationStatusResult",
+                           "OperationStatusResult",               "EditorOperationResult"};
+  // The records that refuse keys they do not name, and those that read no delivery status.
+  const std::set<std::string> closed = {"SharedFolderOperationStatus", "ConflictOperationStatusResult",
+                                        "RecoveryDiscardOperationStatusResult", "ViewOperationResult",
+                                        "ListSelectionOperationResult", "EditorOperationResult"};
+  const std::set<std::string> undelivered = {"ViewOperationResult", "ListSelectionOperationResult",
+                                             "EditorOperationResult"};
   ASSERT_EQ(schema["anyOf"].size(), std::size(members));
   for (std::size_t k = 0; k < std::size(members); ++k) {
     SCOPED_TRACE(members[k]);
     EXPECT_EQ(schema["anyOf"][k], (json::Json{{"$ref", core::concat({"#/$defs/", members[k]})}}));
     const json::Json& member = schema["$defs"][members[k]];
-    if (k + 1 == std::size(members)) continue;
-    // Every wrapper requires its delivery status beside the flattened result and admits further members.
+    EXPECT_EQ(member.contains("additionalProperties"), closed.contains(members[k]));
+    if (undelivered.contains(members[k])) continue;
+    // Every wrapper requires its delivery status beside the flattened result.
     EXPECT_NE(std::find(member["required"].begin(), member["required"].end(), "editor_delivery"),
               member["required"].end());
-    EXPECT_FALSE(member.contains("additionalProperties"));
   }
   const json::Json& job = schema["$defs"]["JobOperationStatusResult"];
   EXPECT_EQ(job["required"], json::Json::array({"operation_id", "status", "job_id", "report_id", "editor_delivery"}));
