@@ -87,17 +87,6 @@ const json::RecordSpec& describe(const DrawingOperationStatusResult*) {
   return spec;
 }
 
-const json::RecordSpec& describe(const SharedFolderOperationStatus*) {
-  using S = SharedFolderOperationStatus;
-  static const auto spec = json::record<S>("SharedFolderOperationStatus", json::closed)
-                               .api_module("shared_folders")
-                               .field<&S::placement>("placement", json::flatten)
-                               .field<&S::current_effect>("current_effect")
-                               .field<&S::editor_delivery>("editor_delivery")
-                               .build();
-  return spec;
-}
-
 const json::UntaggedSpec& describe(const OperationStatusResponse*) {
   static const auto spec = json::untagged<OperationStatusResponse>("OperationStatusResponse").api_module("editor");
   return spec;

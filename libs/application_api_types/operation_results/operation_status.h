@@ -25,6 +25,7 @@
 #include "application_api_types/recovery/recovery.h"
 #include "application_api_types/reports/report_records.h"
 #include "application_api_types/resources/resource_operations.h"
+#include "application_api_types/shared_folders/shared_folder_operation_status.h"
 #include "application_api_types/shared_folders/shared_folder_placement.h"
 #include "application_api_types/shared_folders/shared_folder_snapshots.h"
 #include "application_api_types/uploads/retained_file_request.h"
@@ -119,16 +120,6 @@ struct DrawingOperationStatusResult {
   bool operator==(const DrawingOperationStatusResult&) const = default;
 };
 const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
-
-// The status of a shared-folder move or placement: the placement result, the move as it stands now (none when
-// no move is under way) and the delivery status. Closed.
-struct SharedFolderOperationStatus {
-  SharedFolderPlacementResult placement;
-  std::optional<SharedFolderMoveStatus> current_effect;
-  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
-  bool operator==(const SharedFolderOperationStatus&) const = default;
-};
-const core::json::RecordSpec& describe(const SharedFolderOperationStatus*);
 
 // The members in the order a reader tries them. An object that fits two members is read as the earlier one, so
 // the closed records come ahead of the open ones whose keys they include, and the catch-all memo write receipt
