@@ -72,6 +72,12 @@ TEST(ConflictDecisionCodec, RefusesChoicesAndRequests) {
   test_support::expect_refusals<std::vector<ConflictDecision>>({
       {"{}", "invalid type: map, expected a sequence", "."},
   });
+  // Read straight from text, a key given twice is refused, in the decision and inside a merge choice.
+  test_support::expect_duplicate_key_in_text<ConflictDecision>(
+      R"({"conflict_id":"c","conflict_id":"d","expected_revision":"r","choice":{"kind":"later"}})", "conflict_id");
+  test_support::expect_duplicate_key_in_text<ConflictDecision>(
+      decided_with_choice(R"({"kind":"merge","variant_id":"v","markdown":"a","markdown":"b","metadata_source":"local"})"),
+      "markdown");
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ TEST(NavigationTargetCodec, RefusesWithTheTargetsTexts) {
       {R"({"scope_id":"nav","expected_revision":"r1","target":{"kind":"close"}})", "missing field `idempotency_key`",
        "."},
   });
+  // Read straight from text, a second tag or a repeated body key is refused.
+  test_support::expect_duplicate_key_in_text<NavigationOpenRequest>(
+      open_request_with(R"({"kind":"back","kind":"close"})"), "kind");
+  test_support::expect_duplicate_key_in_text<NavigationOpenRequest>(
+      open_request_with(R"({"kind":"history","choice_id":"a","choice_id":"b"})"), "choice_id");
 }
 
 }  // namespace
