@@ -8,6 +8,7 @@
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/request_context/captured_context.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -18,8 +19,8 @@ constexpr const char* kSource =
     R"({"memo_id":"m","revision":"r","title":"T","text_layer":"processed","content_digest":"d","byte_count":4})";
 
 std::string completed_with(const std::string& more) {
-  return std::string(R"({"status":"completed","operation_id":"o","coverage":"c","sources":[)") + kSource + "]" +
-         (more.empty() ? "" : ",") + more + "}";
+  return core::concat({R"({"status":"completed","operation_id":"o","coverage":"c","sources":[)", kSource, "]",
+                       more.empty() ? "" : ",", more, "}"});
 }
 
 TEST(AnalysisCompletedResultCodec, AcceptedForms) {

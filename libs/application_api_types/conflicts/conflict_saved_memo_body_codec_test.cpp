@@ -6,6 +6,7 @@
 #include "application_api_types/conflicts/conflicts.h"
 #include "application_api_types/core_types/refusal_table.h"
 #include "core/json/codec_io.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -18,8 +19,8 @@ constexpr const char* kProofObject =
 TEST(ConflictSavedMemoBodyCodec, ObjectAndArrayFormsDecodeAlike) {
   const SavedBodies expected{ConflictSavedMemoBody{"m1", BodyCommitProof{1, TextLayer::Source, "r1", "d", 12}}};
   for (const std::string& input : {
-           std::string(R"([{"memo_id":"m1","body_commit_proof":)") + kProofObject + "}]",
-           std::string(R"([["m1",)") + kProofObject + "]]",
+           core::concat({R"([{"memo_id":"m1","body_commit_proof":)", kProofObject, "}]"}),
+           core::concat({R"([["m1",)", kProofObject, "]]"}),
            std::string(R"([["m1",[1,"source","r1","d",12]]])"),
            std::string(R"([{"memo_id":"m1","body_commit_proof":[1,"source","r1","d",12]}])"),
        }) {

@@ -6,6 +6,7 @@
 #include "application_api_types/list_selection/list_selection.h"
 #include "core/json/codec_io.h"
 #include "core/test_support/codec_check.h"
+#include "core/text.h"
 
 namespace quillet::application_api_types {
 namespace {
@@ -16,10 +17,10 @@ constexpr const char* kListSelectionScopeText =
 
 TEST(ListSelectionOperationResultCodec, ReadsEveryFormToOneRecord) {
   const std::string result_text =
-      std::string(R"({"operation_id":"op","status":"applied","scope":)") + kListSelectionScopeText + "}";
+      core::concat({R"({"operation_id":"op","status":"applied","scope":)", kListSelectionScopeText, "}"});
   test_support::expect_canonical_texts<ListSelectionOperationResult>({
       {result_text, result_text},
-      {std::string(R"({"scope":)") + kListSelectionScopeText + R"(,"status":{"applied":null},"operation_id":"op"})",
+      {core::concat({R"({"scope":)", kListSelectionScopeText, R"(,"status":{"applied":null},"operation_id":"op"})"}),
        result_text},
       {R"(["op","applied",["s","v","Inbox","r",3,2,1,4,0]])", result_text},
   });
