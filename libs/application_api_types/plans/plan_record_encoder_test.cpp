@@ -11,29 +11,43 @@ namespace json = core::json;
 
 // A plan as the plan operations write it: every key, absent values as null, keys in byte order.
 TEST(PlanRecordEncoder, WritesEveryKeyInByteOrder) {
-  PlanSnapshot reminder;
-  reminder.plan_id = "p1";
-  reminder.revision = "r1";
-  reminder.memo_id = "m1";
-  reminder.owner_revision = "mr";
-  reminder.target = MemoPlanTarget{};
-  reminder.time_semantics = "device_local_wall_time";
+  const PlanSnapshot reminder{.plan_id = "p1",
+                              .revision = "r1",
+                              .memo_id = "m1",
+                              .owner_revision = "mr",
+                              .kind = PlanKind::Reminder,
+                              .target = MemoPlanTarget{},
+                              .due_date = std::nullopt,
+                              .time_semantics = "device_local_wall_time",
+                              .alert_minutes = {},
+                              .recurrence = std::nullopt,
+                              .selection_text = std::nullopt,
+                              .selection_anchor_present = std::nullopt,
+                              .custom_action_text = "",
+                              .active = std::nullopt,
+                              .completion_count = 0};
   EXPECT_EQ(json::write_compact(json::to_value(reminder)),
             R"({"active":null,"alert_minutes":[],"completion_count":0,"custom_action_text":"","due_date":null,)"
             R"("kind":"reminder","memo_id":"m1","owner_revision":"mr","plan_id":"p1","recurrence":null,)"
             R"("revision":"r1","selection_anchor_present":null,"selection_text":null,)"
             R"("target":{"kind":"memo"},"time_semantics":"device_local_wall_time"})");
 
-  PlanSnapshot agent = reminder;
-  agent.kind = PlanKind::Agent;
-  agent.target = SelectionPlanTarget{"s1"};
-  agent.due_date = "2025-03-01T09:00:00";
-  agent.alert_minutes = {-5, 0, 30};
-  agent.recurrence = PlanRecurrence{RecurrenceKind::Custom, 2, RecurrenceUnit::Weeks, std::nullopt, std::nullopt};
-  agent.selection_text = "call Ann";
-  agent.selection_anchor_present = false;
-  agent.active = false;
-  agent.completion_count = 3;
+  const PlanSnapshot agent{
+      .plan_id = "p2",
+      .revision = "r2",
+      .memo_id = "m1",
+      .owner_revision = "mr",
+      .kind = PlanKind::Agent,
+      .target = SelectionPlanTarget{"s1"},
+      .due_date = "2025-03-01T09:00:00",
+      .time_semantics = "device_local_wall_time",
+      .alert_minutes = {-5, 0, 30},
+      .recurrence = PlanRecurrence{RecurrenceKind::Custom, 2, RecurrenceUnit::Weeks, std::nullopt, std::nullopt},
+      .selection_text = "call Ann",
+      .selection_anchor_present = false,
+      .custom_action_text = "",
+      .active = false,
+      .completion_count = 3};
   const json::Json written = json::to_value(agent);
   EXPECT_EQ(json::write_compact(written["target"]), R"({"kind":"selection","selection_id":"s1"})");
   EXPECT_EQ(json::write_compact(written["alert_minutes"]), "[-5,0,30]");
