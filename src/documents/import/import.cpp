@@ -81,10 +81,6 @@ core::Result<void> check_shared_attachments(const DocumentMap& documents) {
   return {};
 }
 
-void append_queued(DocumentWriteQueue queue, std::vector<DocumentFileChange>& writes) {
-  for (auto& [path, content] : queue) writes.push_back({std::move(path), std::move(content)});
-}
-
 // The rows of the incoming documents: routing, labels, notes, folders and links over the whole library, runs.
 core::Result<void> project_imported_documents(core::Connection& c, const std::vector<Document>& documents,
                                               const DocumentMap& library, const RoutingDelta& routing,
@@ -145,7 +141,7 @@ core::Result<void> retire_trash_copy(const Document& incoming, std::vector<Docum
   const Document trashed = QUILLET_TRY(load_document_file(file));
   DocumentWriteQueue queue;
   QUILLET_TRY(keep_previous_version(trashed, incoming, queue));
-  append_queued(std::move(queue), writes);
+  append_write_queue(std::move(queue), writes);
   writes.push_back({core::concat({"trash/", path}), std::nullopt});
   return {};
 }
@@ -193,7 +189,7 @@ core::Result<std::vector<std::string>> import_documents_into_database(db::AppDat
       DocumentWriteQueue queue;
       QUILLET_TRY(keep_previous_version(current->second, d, queue));
       replaced_version_kept = !queue.empty();
-      append_queued(std::move(queue), writes);
+      append_write_queue(std::move(queue), writes);
     }
     ids.push_back(d.id);
     QUILLET_TRY(verify_document_checksum(d));

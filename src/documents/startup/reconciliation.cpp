@@ -31,10 +31,6 @@ namespace {
 
 using nlohmann::json;
 
-void append_writes(const DocumentWriteQueue& writes, std::vector<DocumentFileChange>& batch) {
-  for (const auto& [path, content] : writes) batch.push_back({path, content});
-}
-
 constexpr std::string_view kDrawingSuffix = ".excalidraw";
 
 // Points the note's attachment entries at the current content of their files; whether an entry changed.
@@ -108,7 +104,7 @@ core::Result<void> reconcile_note_attachments(core::Connection& c, DocumentMap& 
     rebuilt.checksum = QUILLET_TRY(compute_document_checksum(rebuilt));
     DocumentWriteQueue writes;
     QUILLET_TRY(keep_previous_version(loaded, rebuilt, writes));
-    append_writes(writes, batch);
+    append_write_queue(std::move(writes), batch);
     QUILLET_TRY(verify_document_checksum(rebuilt));
     batch.push_back({core::concat({"library/", document_relative_path(rebuilt.kind, rebuilt.id)}),
                      QUILLET_TRY(encode_document(rebuilt, true))});

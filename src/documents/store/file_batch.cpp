@@ -12,6 +12,10 @@ core::Result<void> commit_document_file_changes(const std::filesystem::path& roo
   return commit_pending_batch(std::move(batch));
 }
 
+void append_write_queue(DocumentWriteQueue queue, std::vector<DocumentFileChange>& changes) {
+  for (auto& [path, content] : queue) changes.push_back({std::move(path), std::move(content)});
+}
+
 core::Result<void> stage_file_changes(PendingBatch& batch, const std::vector<DocumentFileChange>& changes) {
   for (const DocumentFileChange& change : changes) {
     QUILLET_TRY(stage_file(batch, change.path,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "documents/projection/change_tests.h"
 #include "documents/store/pending.h"
 #include "documents/store/store.h"
 
@@ -15,6 +16,9 @@ namespace quillet::documents {
 // before the ready list is written nothing of the store has changed. No changes: nothing is opened or written.
 core::Result<void> commit_document_file_changes(const std::filesystem::path& root,
                                                 const std::vector<DocumentFileChange>& changes);
+
+// Appends the queued writes (path, content) to `changes`, in queue order.
+void append_write_queue(DocumentWriteQueue queue, std::vector<DocumentFileChange>& changes);
 
 // Stages `changes` in the open `batch`, in order (a change without content removes its file). Fails with the
 // staging's error ("Unsafe document path" among them).
