@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "automation_access/request_context.h"
 #include "core/error.h"
 #include "core/json/codec.h"
 
@@ -31,14 +32,7 @@ const core::json::RecordSpec& describe(const Endpoint*);
 core::Result<std::string> serialize_automation_endpoint(const Endpoint& endpoint);
 
 // The published identity of this process.
-struct EndpointIdentity {
-  std::string data_dir;
-  std::string profile_id;
-  std::string instance_id;
-  std::uint32_t api_version = 0;
-
-  bool operator==(const EndpointIdentity&) const = default;
-};
+using automation_access::EndpointIdentity;
 
 // A path as UTF-8 text, each byte that does not start a well-formed sequence replaced by U+FFFD.
 std::string lossy_path_text(const std::filesystem::path& path);
