@@ -12,6 +12,7 @@ const json::RecordSpec& describe(const AppThemeRow*) {
                                .field<&T::mode>("mode", json::defaulted)
                                .field<&T::custom_hue>("customHue", json::defaulted)
                                .field<&T::custom_saturation>("customSaturation", json::defaulted)
+                               .whole_array_form()
                                .build();
   return spec;
 }

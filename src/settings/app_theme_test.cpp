@@ -54,6 +54,9 @@ TEST(AppThemeRow, Refusals) {
       {R"({"customHue":true})", "invalid type: boolean `true`, expected f64", "customHue"},
       {R"("dark")", "invalid type: string \"dark\", expected struct AppThemeRow", "."},
       {R"([1,2,"m",null,null,6])", "invalid length 6, expected fewer elements in array", "."},
+      // Every field is defaulted in the object form, yet the array form must give all five.
+      {R"([1,2,"m",null])", "invalid length 4, expected struct AppThemeRow with 5 elements", "."},
+      {R"([])", "invalid length 0, expected struct AppThemeRow with 5 elements", "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

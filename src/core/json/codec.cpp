@@ -226,7 +226,7 @@ bool decode_record_array(Decoder& d, const RecordSpec& spec, void* record, const
     bool has = false;
     if (!d.next_element(has)) return false;
     if (!has) {
-      if (f.presence == Presence::Defaulted) continue;
+      if (f.presence == Presence::Defaulted && !spec.whole_array_form) continue;
       return d.fail(fmt::format("invalid length {}, expected {}", k, shape.with_elements(n)));
     }
     d.push_index(k);
@@ -618,6 +618,7 @@ void start_record(RecordSpec& spec, std::string_view name, const char* type_name
 }
 
 void set_key_errors_at_record(RecordSpec& spec) { spec.key_errors_at_record = true; }
+void set_whole_array_form(RecordSpec& spec) { spec.whole_array_form = true; }
 
 void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member,
                std::initializer_list<FieldOption> options) {

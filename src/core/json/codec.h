@@ -550,6 +550,8 @@ struct RecordSpec : NamedSpec {
   bool closed = true;
   // Whether an unknown or repeated member is reported at the record that holds it instead of at its key.
   bool key_errors_at_record = false;
+  // Whether the array form must give every field, defaulted ones included.
+  bool whole_array_form = false;
   std::vector<FieldSpec> fields;
   bool has_flatten = false;
   // A default-constructed record, for defaults and for deciding whether a default is written out.
@@ -1007,6 +1009,7 @@ void start_record(RecordSpec& spec, std::string_view name, const char* type_name
 void add_field(RecordSpec& spec, std::string_view key, const MemberFacts& member,
                std::initializer_list<FieldOption> options);
 void set_key_errors_at_record(RecordSpec& spec);
+void set_whole_array_form(RecordSpec& spec);
 // Prepares the lookup of a finished record's fields and gives the spec away.
 RecordSpec finish_record(RecordSpec& spec);
 
@@ -1042,6 +1045,12 @@ class RecordBuilder : public NamedOptions<RecordBuilder<T>> {
   // key.
   RecordBuilder& unknown_keys_at_record() {
     detail::set_key_errors_at_record(spec_);
+    return *this;
+  }
+
+  // The array form must hold one element per field: a defaulted field may not be left off its end.
+  RecordBuilder& whole_array_form() {
+    detail::set_whole_array_form(spec_);
     return *this;
   }
 
