@@ -36,6 +36,7 @@ const json::KeyedSpec& describe(const AnalysisSources*) {
                                     json::when_key<DocumentSnapshot>("memo"),
                                     json::when_key<SemanticSearchPage>("ranked_match_count"),
                                     json::otherwise<MemoPage>(), json::when_key<ProvidedInputs>("inputs")})
+          .keys_tried_in_order({"inputs", "memo", "ranked_match_count"})
           .api_module(kAnalysisModule)
           .describe_as(
               "Whole read results are accepted so the interpreter can pass a resolved fetch variable.\n"

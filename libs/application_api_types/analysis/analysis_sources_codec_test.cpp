@@ -80,6 +80,9 @@ TEST(AnalysisSourcesCodec, TheChosenFormsErrorIsTheResult) {
        "`byte_count`, `complete`, `next_offset`, `offset`, `offset_encoding`, `state`",
        "."},
       {R"({"inputs":{},"extra":1})", "unknown field `extra`, expected `inputs`", "."},
+      // "inputs" is looked for before "memo" and "ranked_match_count", whatever the declaration order.
+      {R"({"memo":null,"inputs":{}})", "unknown field `memo`, expected `inputs`", "."},
+      {R"({"ranked_match_count":1,"inputs":{}})", "unknown field `ranked_match_count`, expected `inputs`", "."},
       {R"("m")", "invalid type: string \"m\", expected struct MemoPage", "."},
       {"7", "invalid type: integer `7`, expected struct MemoPage", "."},
       {R"([{"memo_id":"m","expected_revision":"r","text_layer":null}])", "invalid type: null, expected string or map",

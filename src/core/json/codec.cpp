@@ -996,10 +996,15 @@ bool decode_union(Decoder& d, const KeyedSpec& spec, const VariantOps& ops, void
   }
   std::size_t chosen = npos;
   for (std::size_t k = 0; k < spec.alternatives.size() && chosen == npos; ++k) {
-    const AlternativeSpec& alt = spec.alternatives[k];
-    if ((alt.when == KeyedWhen::Array && whole->is_array()) ||
-        (alt.when == KeyedWhen::Key && whole->is_object() && whole->contains(alt.key)))
-      chosen = k;
+    if (spec.alternatives[k].when == KeyedWhen::Array && whole->is_array()) chosen = k;
+  }
+  if (whole->is_object()) {
+    for (std::size_t k : spec.key_order) {
+      if (whole->contains(spec.alternatives[k].key)) {
+        chosen = k;
+        break;
+      }
+    }
   }
   for (std::size_t k = 0; k < spec.alternatives.size() && chosen == npos; ++k) {
     if (spec.alternatives[k].when == KeyedWhen::Otherwise) chosen = k;
@@ -1043,6 +1048,7 @@ const VariantOps& check_alternatives(const NamedSpec& spec, const std::vector<Al
 }
 
 }  // namespace
+
 
 const VariantOps& checked_ops(const TaggedSpec& spec, const VariantOps& ops) {
   return check_alternatives(spec, spec.alternatives, ops);
@@ -1163,6 +1169,9 @@ KeyedSpec make_keyed(std::string_view name, const char* type_name, std::initiali
   KeyedSpec spec;
   start_union(spec, name, type_name);
   spec.alternatives = alternatives;
+  for (std::size_t k = 0; k < spec.alternatives.size(); ++k) {
+    if (spec.alternatives[k].when == KeyedWhen::Key) spec.key_order.push_back(k);
+  }
   return spec;
 }
 
@@ -1185,6 +1194,22 @@ std::string upper_camel(std::string_view snake) {
 }
 
 }  // namespace detail
+
+KeyedSpec& KeyedSpec::keys_tried_in_order(std::initializer_list<std::string_view> keys) {
+  std::vector<std::size_t> order;
+  for (std::string_view key : keys) {
+    std::size_t found = npos;
+    for (std::size_t k = 0; k < alternatives.size(); ++k) {
+      if (alternatives[k].when == KeyedWhen::Key && alternatives[k].key == key) found = k;
+    }
+    if (found == npos || std::ranges::find(order, found) != order.end())
+      detail::bad_union(*this, fmt::format("the key \"{}\" names no alternative, or names one twice", key));
+    order.push_back(found);
+  }
+  if (order.size() != key_order.size()) detail::bad_union(*this, "the key order leaves an alternative out");
+  key_order = std::move(order);
+  return *this;
+}
 
 std::string api_identity(std::string_view module, std::string_view name) {
   if (module.empty()) return fmt::format("application_api_types::{}", name);

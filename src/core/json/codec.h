@@ -661,6 +661,12 @@ struct UntaggedSpec : NamedSpec, NamedOptions<UntaggedSpec> {
 struct KeyedSpec : NamedSpec, NamedOptions<KeyedSpec> {
   QUILLET_JSON_SPEC_MEMBERS(KeyedSpec);
   std::vector<AlternativeSpec> alternatives;
+  // The alternatives chosen by a key, in the order their keys are tried (declaration order unless given).
+  std::vector<std::size_t> key_order;
+
+  // Tries the keys in the order given, which must name every alternative chosen by a key exactly once: an
+  // object that holds several of them then picks the first listed, whatever the declaration order.
+  KeyedSpec& keys_tried_in_order(std::initializer_list<std::string_view> keys);
   NamedSpec& named_spec() { return *this; }
 };
 
