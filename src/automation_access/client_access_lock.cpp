@@ -83,6 +83,11 @@ std::size_t ClientAccessLock::waiting_writers() const {
   return waiting_writers_;
 }
 
+std::size_t ClientAccessLock::shares_held() const {
+  std::lock_guard guard(mutex_);
+  return shares_;
+}
+
 void ClientAccessLock::release_shared(std::thread::id owner) noexcept {
   std::lock_guard guard(mutex_);
   if (auto it = shares_by_thread_.find(owner); it != shares_by_thread_.end() && --it->second == 0) {

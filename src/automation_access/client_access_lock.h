@@ -76,9 +76,11 @@ class ClientAccessLock {
   // Waits until no share and no other writer holds the lock; writers are served in no particular order.
   ExclusiveHold lock_exclusive();
 
-  // How many threads wait for a share / for the exclusive hold now (for tests and diagnostics).
+  // How many threads wait for a share / for the exclusive hold now, and how many shares are held (for tests and
+  // diagnostics).
   std::size_t waiting_readers() const;
   std::size_t waiting_writers() const;
+  std::size_t shares_held() const;
 
  private:
   bool share_admissible(std::thread::id thread) const;
