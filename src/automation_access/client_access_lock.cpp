@@ -4,37 +4,6 @@
 
 namespace quillet::automation_access {
 
-ClientAccessLock::SharedHold::SharedHold(SharedHold&& other) noexcept
-    : lock_(std::exchange(other.lock_, nullptr)), owner_(other.owner_) {}
-
-ClientAccessLock::SharedHold& ClientAccessLock::SharedHold::operator=(SharedHold&& other) noexcept {
-  if (this != &other) {
-    release();
-    lock_ = std::exchange(other.lock_, nullptr);
-    owner_ = other.owner_;
-  }
-  return *this;
-}
-
-void ClientAccessLock::SharedHold::release() noexcept {
-  if (ClientAccessLock* lock = std::exchange(lock_, nullptr)) lock->release_shared(owner_);
-}
-
-ClientAccessLock::ExclusiveHold::ExclusiveHold(ExclusiveHold&& other) noexcept
-    : lock_(std::exchange(other.lock_, nullptr)) {}
-
-ClientAccessLock::ExclusiveHold& ClientAccessLock::ExclusiveHold::operator=(ExclusiveHold&& other) noexcept {
-  if (this != &other) {
-    release();
-    lock_ = std::exchange(other.lock_, nullptr);
-  }
-  return *this;
-}
-
-void ClientAccessLock::ExclusiveHold::release() noexcept {
-  if (ClientAccessLock* lock = std::exchange(lock_, nullptr)) lock->release_exclusive();
-}
-
 bool ClientAccessLock::share_admissible(std::thread::id thread) const {
   if (writer_active_) return false;
   return waiting_writers_ == 0 || shares_by_thread_.contains(thread);
@@ -70,7 +39,7 @@ ClientAccessLock::ExclusiveHold ClientAccessLock::lock_exclusive() {
   writers_cv_.wait(guard, [&] { return !writer_active_ && shares_ == 0; });
   --waiting_writers_;
   writer_active_ = true;
-  return ExclusiveHold(this);
+  return ExclusiveHold(this, std::this_thread::get_id());
 }
 
 std::size_t ClientAccessLock::waiting_readers() const {
@@ -88,20 +57,19 @@ std::size_t ClientAccessLock::shares_held() const {
   return shares_;
 }
 
-void ClientAccessLock::release_shared(std::thread::id owner) noexcept {
+void ClientAccessLock::release(bool exclusive, std::thread::id owner) noexcept {
   std::lock_guard guard(mutex_);
+  if (exclusive) {
+    writer_active_ = false;
+    // A waiting writer goes first; the readers wake too and wait again while one still waits.
+    if (waiting_writers_ > 0) writers_cv_.notify_one();
+    readers_cv_.notify_all();
+    return;
+  }
   if (auto it = shares_by_thread_.find(owner); it != shares_by_thread_.end() && --it->second == 0) {
     shares_by_thread_.erase(it);
   }
   if (--shares_ == 0) writers_cv_.notify_one();
-}
-
-void ClientAccessLock::release_exclusive() noexcept {
-  std::lock_guard guard(mutex_);
-  writer_active_ = false;
-  // A waiting writer goes first; the readers wake too and wait again while one still waits.
-  if (waiting_writers_ > 0) writers_cv_.notify_one();
-  readers_cv_.notify_all();
 }
 
 ClientAccessLock& client_access_lock() {

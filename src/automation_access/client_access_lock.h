@@ -19,51 +19,45 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace quillet::automation_access {
 
 class ClientAccessLock {
  public:
-  // A share of the lock, released when dropped or by release().
-  class SharedHold {
+  // A share of the lock (SharedHold) or the exclusive hold (ExclusiveHold), released when dropped or by
+  // release(); an empty hold (default, moved from, or refused by try_lock_shared) holds nothing.
+  template <bool Exclusive>
+  class Hold {
    public:
-    SharedHold() = default;
-    SharedHold(SharedHold&& other) noexcept;
-    SharedHold& operator=(SharedHold&& other) noexcept;
-    SharedHold(const SharedHold&) = delete;
-    SharedHold& operator=(const SharedHold&) = delete;
-    ~SharedHold() { release(); }
+    Hold() = default;
+    Hold(Hold&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)), owner_(other.owner_) {}
+    Hold& operator=(Hold&& other) noexcept {
+      if (this != &other) {
+        release();
+        lock_ = std::exchange(other.lock_, nullptr);
+        owner_ = other.owner_;
+      }
+      return *this;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { release(); }
 
     bool held() const noexcept { return lock_ != nullptr; }
-    void release() noexcept;
+    void release() noexcept {
+      if (ClientAccessLock* lock = std::exchange(lock_, nullptr)) lock->release(Exclusive, owner_);
+    }
 
    private:
     friend class ClientAccessLock;
-    SharedHold(ClientAccessLock* lock, std::thread::id owner) : lock_(lock), owner_(owner) {}
+    Hold(ClientAccessLock* lock, std::thread::id owner) : lock_(lock), owner_(owner) {}
 
     ClientAccessLock* lock_ = nullptr;
-    std::thread::id owner_;
+    std::thread::id owner_;  // the thread a share counts for
   };
-
-  // The exclusive hold, released when dropped or by release().
-  class ExclusiveHold {
-   public:
-    ExclusiveHold() = default;
-    ExclusiveHold(ExclusiveHold&& other) noexcept;
-    ExclusiveHold& operator=(ExclusiveHold&& other) noexcept;
-    ExclusiveHold(const ExclusiveHold&) = delete;
-    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
-    ~ExclusiveHold() { release(); }
-
-    bool held() const noexcept { return lock_ != nullptr; }
-    void release() noexcept;
-
-   private:
-    friend class ClientAccessLock;
-    explicit ExclusiveHold(ClientAccessLock* lock) : lock_(lock) {}
-
-    ClientAccessLock* lock_ = nullptr;
-  };
+  using SharedHold = Hold<false>;
+  using ExclusiveHold = Hold<true>;
 
   ClientAccessLock() = default;
   ClientAccessLock(const ClientAccessLock&) = delete;
@@ -85,8 +79,7 @@ class ClientAccessLock {
  private:
   bool share_admissible(std::thread::id thread) const;
   SharedHold admit_share(std::thread::id thread);
-  void release_shared(std::thread::id owner) noexcept;
-  void release_exclusive() noexcept;
+  void release(bool exclusive, std::thread::id owner) noexcept;
 
   mutable std::mutex mutex_;
   std::condition_variable readers_cv_;

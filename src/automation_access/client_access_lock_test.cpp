@@ -34,6 +34,16 @@ class HoldOrder {
   std::vector<std::string> order_;
 };
 
+// A thread that waits for the exclusive hold and notes "writer" once it has it; returns once the thread waits.
+std::thread start_waiting_writer(ClientAccessLock& lock, HoldOrder& order) {
+  std::thread writer([&] {
+    auto hold = lock.lock_exclusive();
+    order.note("writer");
+  });
+  wait_until([&] { return lock.waiting_writers() == 1; });
+  return writer;
+}
+
 TEST(ClientAccessLock, SharesDoNotWaitForEachOther) {
   ClientAccessLock lock;
   auto first = lock.lock_shared();
@@ -49,11 +59,7 @@ TEST(ClientAccessLock, AWaitingWriterGoesBeforeLaterReaders) {
   ClientAccessLock lock;
   HoldOrder order;
   auto first = lock.lock_shared();
-  std::thread writer([&] {
-    auto hold = lock.lock_exclusive();
-    order.note("writer");
-  });
-  wait_until([&] { return lock.waiting_writers() == 1; });
+  std::thread writer = start_waiting_writer(lock, order);
 
   // A new reader on another thread neither gets a share at once nor slips past the writer.
   std::thread refused([&] { EXPECT_FALSE(lock.try_lock_shared().held()); });
@@ -98,11 +104,7 @@ TEST(ClientAccessLock, ANestedShareIsGrantedWhileAWriterWaits) {
   ClientAccessLock lock;
   HoldOrder order;
   auto outer = lock.lock_shared();
-  std::thread writer([&] {
-    auto hold = lock.lock_exclusive();
-    order.note("writer");
-  });
-  wait_until([&] { return lock.waiting_writers() == 1; });
+  std::thread writer = start_waiting_writer(lock, order);
 
   auto tried = lock.try_lock_shared();
   EXPECT_TRUE(tried.held());
