@@ -20,8 +20,9 @@ namespace quillet::renderer_relay {
 // (the source bytes it covers).
 std::string markdown_node_json(std::string_view markdown);
 
-// The plain text of a Markdown text: its texts, code spans and code block lines, a line feed for each line break
-// and at the end of each block, markup dropped.
+// The plain text of a Markdown text: its texts (escapes and entities resolved), code spans and code block lines, a
+// line feed for each line break and at the end of each block; the markup of blocks, links, images, code and HTML
+// dropped. Emphasis markers stay in the text, as the scanner does not resolve emphasis.
 std::string markdown_plain_text(std::string_view markdown);
 
 // Makes the stand-in the listener of `relays`. `relays` must outlive its listener (keep it or replace it).
