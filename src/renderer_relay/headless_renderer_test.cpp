@@ -48,29 +48,17 @@ TEST(HeadlessRenderer, NodeTreeNestsElementsAndKeepsLeafSource) {
             R"("type":"doc"})");
 }
 
-struct CollectedResults {
-  std::mutex mutex;
-  std::vector<std::string> messages;
-  ResultChannel channel() {
-    return [this](std::string message) -> core::Result<void> {
-      std::lock_guard guard(mutex);
-      messages.push_back(std::move(message));
-      return {};
-    };
-  }
-};
-
 TEST(HeadlessRenderer, AnswersRendererRequestsThroughTheRelays) {
   RelayBench bench;
   attach_headless_renderer(bench.relays());
 
-  CollectedResults results;
+  test_support::ResultInbox results;
   ASSERT_EQ(bench.relays().start_markdown_parse(
                 {kMainWindow, R"({"requestId":"6f1c2a4e-8d3b-4c5a-9e7f-0a1b2c3d4e5f","markdown":"# T"})"},
                 results.channel()),
             "null");
   bench.relays().wait_for_markdown_tasks();
-  EXPECT_EQ(results.messages,
+  EXPECT_EQ(results.taken(),
             std::vector<std::string>{std::string(R"({"Ok":)") +
                                      core::json::to_text(markdown_node_json("# T")) + "}"});
 

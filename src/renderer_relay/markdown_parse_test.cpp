@@ -13,26 +13,9 @@ namespace {
 
 using test_support::HeardEvent;
 using test_support::RelayBench;
+using test_support::ResultInbox;
 
 constexpr std::string_view kParseId = "6f1c2a4e-8d3b-4c5a-9e7f-0a1b2c3d4e5f";
-
-// The main window's result channel: every message it receives.
-struct ResultInbox {
-  std::mutex mutex;
-  std::vector<std::string> messages;
-
-  ResultChannel channel() {
-    return [this](std::string message) -> core::Result<void> {
-      std::lock_guard guard(mutex);
-      messages.push_back(std::move(message));
-      return {};
-    };
-  }
-  std::vector<std::string> taken() {
-    std::lock_guard guard(mutex);
-    return messages;
-  }
-};
 
 std::string start_args(std::string_view id, std::string_view markdown) {
   return std::string(R"({"requestId":")") + std::string(id) + R"(","markdown":")" + std::string(markdown) + R"("})";

@@ -30,6 +30,26 @@ inline std::string refusal_of(const CommandAnswer& answer) {
   return answer ? "answered: " + *answer : answer.error();
 }
 
+// The main window's result channel of Markdown parses: every message it receives.
+class ResultInbox {
+ public:
+  ResultChannel channel() {
+    return [this](std::string message) -> core::Result<void> {
+      std::lock_guard guard(mutex_);
+      messages_.push_back(std::move(message));
+      return {};
+    };
+  }
+  std::vector<std::string> taken() const {
+    std::lock_guard guard(mutex_);
+    return messages_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
 class RelayBench {
  public:
   explicit RelayBench(RelayTiming timing = {std::chrono::milliseconds(5'000), std::chrono::milliseconds(1)}) {
