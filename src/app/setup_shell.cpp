@@ -15,6 +15,7 @@
 #include "automation_ipc/renderer_bridge.h"
 #include "core/log.h"
 #include "platform/shell.h"
+#include "renderer_relay/headless_renderer.h"
 #include "shared/notifications.h"
 #include "ui/notch_overlay.h"
 
@@ -98,6 +99,8 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   automation_ipc::set_renderer_bridge_handle(app.shared_from_this());
   automation_ipc::set_renderer_ready(false);
   QUILLET_TRY(app.build_window(renderer_window_options()));
+  // No web view runs in the headless shell: the built-in stand-in answers the renderer's requests.
+  renderer_relay::start_headless_renderer();
   return {};
 }
 

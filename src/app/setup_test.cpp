@@ -147,7 +147,8 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
             (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
   EXPECT_EQ(application_api::global_app_handle(), app);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
-  EXPECT_FALSE(automation_ipc::renderer_ready());
+  // The headless renderer stand-in answers for the renderer window and reports it ready.
+  EXPECT_TRUE(automation_ipc::renderer_ready());
   EXPECT_EQ(app->try_state<startup_recovery::StartupErrorState>(), nullptr);
   EXPECT_TRUE(application_api::document_store_ready());
   // The inbox reaches the memo model, the document store and the web views.
