@@ -18,7 +18,7 @@
 namespace quillet::application_api::reads {
 
 namespace api = application_api_types;
-namespace json = core::json;
+namespace codec = core::json;
 using core::ErrorCode;
 
 namespace {
@@ -31,8 +31,8 @@ struct DiscoveryCursor {
   std::uint64_t offset = 0;
 };
 
-const json::RecordSpec& describe(const DiscoveryCursor*) {
-  static const auto spec = json::record<DiscoveryCursor>("DiscoveryCursor", json::closed)
+const codec::RecordSpec& describe(const DiscoveryCursor*) {
+  static const auto spec = codec::record<DiscoveryCursor>("DiscoveryCursor", codec::closed)
                                .field<&DiscoveryCursor::version>("version")
                                .field<&DiscoveryCursor::catalogue>("catalogue")
                                .field<&DiscoveryCursor::filter>("filter")
@@ -41,24 +41,24 @@ const json::RecordSpec& describe(const DiscoveryCursor*) {
   return spec;
 }
 
-std::unexpected<core::Error> refuse(ErrorCode code, std::string message, nlohmann::json details = nullptr) {
+std::unexpected<core::Error> refuse_search(ErrorCode code, std::string message, nlohmann::json details = nullptr) {
   return std::unexpected(core::into_error(core::ApiError::make(code, std::move(message), false, std::move(details))));
 }
 
-std::unexpected<core::Error> invalid(std::string message) { return refuse(ErrorCode::InvalidArgument, std::move(message)); }
+std::unexpected<core::Error> invalid_search(std::string message) { return refuse_search(ErrorCode::InvalidArgument, std::move(message)); }
 
 // The cursor's offset, after the checks that need no ranking.
 core::Result<std::uint64_t> read_cursor(std::string_view text, std::string_view revision, std::string_view fingerprint) {
-  if (text.size() > kDiscoveryCursorLimit) return invalid("Invalid discovery cursor");
+  if (text.size() > kDiscoveryCursorLimit) return invalid_search("Invalid discovery cursor");
   auto bytes = core::base64url_decode(text);
-  if (!bytes) return invalid("Invalid discovery cursor");
-  auto cursor = json::decode_text<DiscoveryCursor>(*bytes);
-  if (!cursor) return invalid("Invalid discovery cursor");
+  if (!bytes) return invalid_search("Invalid discovery cursor");
+  auto cursor = codec::decode_text<DiscoveryCursor>(*bytes);
+  if (!cursor) return invalid_search("Invalid discovery cursor");
   if (cursor->version != kDiscoveryCursorVersion)
-    return invalid("Discovery cursor uses an earlier search order; restart the same query without cursor");
-  if (cursor->filter != fingerprint) return invalid("Discovery cursor belongs to another query or page size");
+    return invalid_search("Discovery cursor uses an earlier search order; restart the same query without cursor");
+  if (cursor->filter != fingerprint) return invalid_search("Discovery cursor belongs to another query or page size");
   if (cursor->catalogue != revision)
-    return refuse(ErrorCode::RevisionConflict, "The visible catalogue changed; restart discovery");
+    return refuse_search(ErrorCode::RevisionConflict, "The visible catalogue changed; restart discovery");
   return cursor->offset;
 }
 
@@ -78,11 +78,11 @@ api::ToolSummary summary_of(const api::OperationDescriptor& op, const std::set<s
 // Attaches the input contracts of the first items while the page stays within its two size bounds.
 void attach_contracts(api::ToolSearchPage& page, const std::vector<const api::OperationDescriptor*>& ranked_page,
                       std::size_t schema_limit) {
-  if (json::to_text(page).size() > kContractFreePageBytes) return;
+  if (codec::to_text(page).size() > kContractFreePageBytes) return;
   const std::size_t count = std::min(schema_limit, page.items.size());
   for (std::size_t i = 0; i < count; ++i) {
     page.items[i].input_schema = ranked_page[i]->input_schema.get();
-    if (json::to_text(page).size() > kContractPageBytes) {
+    if (codec::to_text(page).size() > kContractPageBytes) {
       page.items[i].input_schema.reset();
       return;
     }
@@ -123,7 +123,7 @@ std::string query_fingerprint(std::string_view normalized_query, const api::Tool
       kQueryFingerprintVersion,
       std::string(normalized_query),
       request.domain ? nlohmann::json(*request.domain) : nlohmann::json(nullptr),
-      request.effect ? json::to_value(*request.effect) : nlohmann::json(nullptr),
+      request.effect ? codec::to_value(*request.effect) : nlohmann::json(nullptr),
       request.limit.value,
       request.schema_limit.value,
       std::move(terms),
@@ -132,7 +132,7 @@ std::string query_fingerprint(std::string_view normalized_query, const api::Tool
 }
 
 std::string encode_discovery_cursor(std::string_view catalogue, std::string_view filter, std::uint64_t offset) {
-  return core::base64url_encode(json::to_text(DiscoveryCursor{
+  return core::base64url_encode(codec::to_text(DiscoveryCursor{
       .version = kDiscoveryCursorVersion, .catalogue = std::string(catalogue), .filter = std::string(filter),
       .offset = offset}));
 }
@@ -142,13 +142,13 @@ core::Result<api::ToolSearchPage> search_visible_catalogue(const VisibleCatalogu
                                                            std::span<const std::string> extra_terms,
                                                            std::size_t query_limit) {
   const std::span<const api::OperationDescriptor> visible = catalogue.operations;
-  if (request.limit.value < 1 || request.limit.value > 100) return invalid("limit must be between 1 and 100");
-  if (request.schema_limit.value > 3) return invalid("schema_limit must be between 0 and 3");
-  if (request.query.size() > query_limit) return invalid(fmt::format("query exceeds {} UTF-8 bytes", query_limit));
+  if (request.limit.value < 1 || request.limit.value > 100) return invalid_search("limit must be between 1 and 100");
+  if (request.schema_limit.value > 3) return invalid_search("schema_limit must be between 0 and 3");
+  if (request.query.size() > query_limit) return invalid_search(fmt::format("query exceeds {} UTF-8 bytes", query_limit));
   if (request.domain) {
     const std::vector<std::string> domains = visible_domains(visible);
     if (!std::binary_search(domains.begin(), domains.end(), *request.domain))
-      return refuse(ErrorCode::InvalidArgument,
+      return refuse_search(ErrorCode::InvalidArgument,
                     "Unknown visible capability domain; choose a listed domain or omit the filter",
                     nlohmann::json{{"argument_path", "domain"}, {"allowed_domains", domains}});
   }
@@ -175,7 +175,7 @@ core::Result<api::ToolSearchPage> search_visible_catalogue(const VisibleCatalogu
     if (a.first != b.first) return a.first > b.first;
     return a.second->id < b.second->id;
   });
-  if (offset > ranked.size()) return invalid("Discovery cursor is outside the result page");
+  if (offset > ranked.size()) return invalid_search("Discovery cursor is outside the result page");
 
   std::set<std::string_view> visible_ids;
   for (const api::OperationDescriptor& op : visible) visible_ids.insert(op.id);

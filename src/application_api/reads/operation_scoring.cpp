@@ -155,17 +155,20 @@ bool search_words_match(std::string_view query_word, std::string_view operation_
   return std::equal(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(prefix), o.begin());
 }
 
-bool namespace_covered_by(std::string_view operation_id, std::span<const std::string> words) {
-  const std::size_t dot = operation_id.rfind('.');
-  if (dot == std::string_view::npos || words.empty()) return false;
-  const std::vector<std::string> namespace_words = split_search_words(operation_id.substr(0, dot));
-  if (namespace_words.empty()) return false;
-  return std::all_of(namespace_words.begin(), namespace_words.end(), [&](const std::string& w) {
-    return std::any_of(words.begin(), words.end(), [&](const std::string& t) {
+bool words_covered_by(std::span<const std::string> wanted, std::span<const std::string> given) {
+  if (wanted.empty() || given.empty()) return false;
+  return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+    return std::any_of(given.begin(), given.end(), [&](const std::string& t) {
       if (w == t || w == core::concat({t, "s"})) return true;
       return w.ends_with("ies") && t == core::concat({std::string_view(w).substr(0, w.size() - 3), "y"});
     });
   });
+}
+
+bool namespace_covered_by(std::string_view operation_id, std::span<const std::string> words) {
+  const std::size_t dot = operation_id.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return words_covered_by(split_search_words(operation_id.substr(0, dot)), words);
 }
 
 SearchQuery prepare_search_query(std::string normalized, std::span<const api::OperationDescriptor> visible,

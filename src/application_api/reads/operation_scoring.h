@@ -29,6 +29,10 @@ std::string lowercase_text(std::string_view text);
 // the callers before they ask.
 bool search_words_match(std::string_view query_word, std::string_view operation_word);
 
+// Whether `wanted` has at least one word and each of them is given among `given`, directly, with a plural "s",
+// or as "y" for "ies" ("categories" is covered by "category").
+bool words_covered_by(std::span<const std::string> wanted, std::span<const std::string> given);
+
 // Whether every word of the operation id's namespace (its text before the last ".") is given among `words`,
 // directly, with a plural "s", or as "y" for "ies". An id without "." has an empty namespace, never covered.
 bool namespace_covered_by(std::string_view operation_id, std::span<const std::string> words);
