@@ -209,6 +209,16 @@ TEST_F(MemoQueryReads, CountsAndTheirRevisionFollowTheMatchingSet) {
   EXPECT_EQ(ok("memos.count", json::object())["query_revision"], revision);
 }
 
+TEST_F(MemoQueryReads, RoutedReadsWithoutAHandlerFailWithAPlainError) {
+  for (const char* operation : {"plans.list", "documents.read", "memo_options.get"}) {
+    SCOPED_TRACE(operation);
+    auto result = call(operation, json::object());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(core::find_api_error(result.error()), nullptr);
+    EXPECT_NE(result.error().message().find(operation), std::string::npos);
+  }
+}
+
 TEST_F(MemoQueryReads, MemoReadsKeepSavedMemosAndDraftsApart) {
   struct Case {
     std::string operation;
