@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/reads/read_dispatch.h"
+#include "application_api/reads/read_test_support.h"
 #include "core/api_error.h"
 #include "core/crypto.h"
 #include "documents/store/store_tables.h"
@@ -37,8 +38,7 @@ class MemoQueryReads : public memo_search::search_fixture::SearchDatabase {
   }
 
   core::Result<json> call(std::string_view operation, const json& arguments) {
-    automation_access::ApiRequestContext context;
-    context.client_id = "client-a";
+    const automation_access::ApiRequestContext context = test_support::client_context();
     return with_db([&](core::Connection& c) { return dispatch_read_operation(c, context, operation, arguments); });
   }
 
@@ -113,15 +113,12 @@ TEST_F(MemoQueryReads, RefusalsOfTheListAndCountOperations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = call(c.operation, c.arguments);
-    ASSERT_FALSE(result.has_value());
-    const core::ApiError* e = core::find_api_error(result.error());
-    ASSERT_NE(e, nullptr) << result.error().message();
-    EXPECT_EQ(e->code, c.code);
-    EXPECT_EQ(e->message, c.message);
-    EXPECT_FALSE(e->retryable);
+    const core::ApiError e = test_support::api_refusal(call(c.operation, c.arguments));
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_FALSE(e.retryable);
     if (c.message == schema) {
-      EXPECT_TRUE(e->details.contains("argument_path"));
+      EXPECT_TRUE(e.details.contains("argument_path"));
     }
   }
 }
@@ -162,6 +159,33 @@ TEST_F(MemoQueryReads, CursorsWalkTheWholeListWhateverThePageSize) {
   const json second = ok("memos.list", {{"limit", 2}, {"cursor", first["next_cursor"]}});
   EXPECT_EQ(page_ids(second), (std::vector<std::string>{"m-b", "m-old"}));
   EXPECT_TRUE(second["next_cursor"].is_null());
+}
+
+// The cursor binds the page to the digest of [operation, query as sent, the twelve filters in declaration order,
+// placement revision]; the text is URL-safe base64 without padding of {"filter","created_at","memo_id"}.
+TEST_F(MemoQueryReads, CursorTextAndFingerprintBytes) {
+  const std::string filters =
+      R"({"created_after":null,"created_before":null,"tag_ids":[],"include_untagged":false,"category_ids":[],)"
+      R"("parent_folder_id":null,"kind":null,"due_from_day":null,"due_through_day":null,"source":null,)"
+      R"("pinned":null,"shared_folder_scope":{"kind":"all"}})";
+  struct Case {
+    std::string operation;
+    json arguments;
+    std::string material;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"memos.list", {{"limit", 1}}, R"(["memos.list",null,)" + filters + ",null]"},
+           {"memos.search", {{"limit", 1}, {"query", " travel "}}, R"(["memos.search"," travel ",)" + filters + ",null]"},
+       }) {
+    SCOPED_TRACE(c.operation);
+    const json page = ok(c.operation, c.arguments);
+    const std::string cursor = page["next_cursor"];
+    EXPECT_EQ(cursor.find_first_of("=+/"), std::string::npos);
+    const std::string last = page["items"].back()["memo_id"];
+    const std::string created = page["items"].back()["created_at"];
+    EXPECT_EQ(*core::base64url_decode(cursor), R"({"filter":")" + core::sha256_hex(c.material) +
+                                                   R"(","created_at":")" + created + R"(","memo_id":")" + last + R"("})");
+  }
 }
 
 TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
@@ -240,11 +264,9 @@ TEST_F(MemoQueryReads, MemoReadsKeepSavedMemosAndDraftsApart) {
       EXPECT_EQ((*result)["memo_id"], c.memo_id);
       continue;
     }
-    ASSERT_FALSE(result.has_value());
-    const core::ApiError* e = core::find_api_error(result.error());
-    ASSERT_NE(e, nullptr) << result.error().message();
-    EXPECT_EQ(e->code, *c.code);
-    EXPECT_EQ(e->message, c.message);
+    const core::ApiError e = test_support::api_refusal(result);
+    EXPECT_EQ(e.code, *c.code);
+    EXPECT_EQ(e.message, c.message);
   }
   const json draft = ok("drafts.get", {{"memo_id", "draft-1"}});
   EXPECT_EQ(draft["lifecycle"], "draft");

@@ -9,6 +9,7 @@
 
 #include "application_api/reads/read_dispatch.h"
 #include "application_api/reads/read_services.h"
+#include "application_api/reads/read_test_support.h"
 #include "application_api_types/catalogue.h"
 #include "core/api_error.h"
 
@@ -19,29 +20,12 @@ namespace api = application_api_types;
 using nlohmann::json;
 using core::ErrorCode;
 
-automation_access::ApiRequestContext client_context(bool read_only = false) {
-  automation_access::ApiRequestContext context;
-  context.client_id = "client-a";
-  context.read_only = read_only;
-  return context;
-}
+using test_support::client_context;
 
 core::Result<json> read(std::string_view operation, const json& arguments, bool read_only = false) {
   return dispatch_read_operation(client_context(read_only), operation, arguments);
 }
 
-core::ApiError refusal_of(const core::Result<json>& result) {
-  if (result) {
-    ADD_FAILURE() << "expected a refusal, got " << result->dump().substr(0, 200);
-    return {};
-  }
-  const core::ApiError* e = core::find_api_error(result.error());
-  if (!e) {
-    ADD_FAILURE() << "not an ApiError: " << result.error().message();
-    return {};
-  }
-  return *e;
-}
 
 // The first `n` read operations of the catalogue.
 std::vector<std::string> read_ids(std::size_t n) {
@@ -90,7 +74,7 @@ TEST(ReadRouting, OperationIdsReachTheirRouteByExactNameOrPrefix) {
 }
 
 TEST(ReadRouting, UnknownNamesAreForbiddenWithTheirArgumentsUnread) {
-  const core::ApiError unknown = refusal_of(read("plans", json("not even arguments")));
+  const core::ApiError unknown = test_support::api_refusal(read("plans", json("not even arguments")));
   EXPECT_EQ(unknown.code, ErrorCode::Forbidden);
   EXPECT_EQ(unknown.message, "Unknown read operation");
   EXPECT_FALSE(unknown.retryable);
@@ -157,7 +141,7 @@ TEST(SchemaGet, SingleAndBatchRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const core::ApiError e = refusal_of(read("schema.get", c.arguments, c.read_only));
+    const core::ApiError e = test_support::api_refusal(read("schema.get", c.arguments, c.read_only));
     EXPECT_EQ(e.code, c.code);
     EXPECT_EQ(e.message, c.message);
     EXPECT_FALSE(e.retryable);
@@ -205,7 +189,7 @@ TEST(ToolsSearchArguments, NamesOfExistingOperationsGetNone) {
 
 TEST(AppIdentity, AnswersFromTheEndpointIdentityOnly) {
   automation_access::ApiRequestContext context = client_context();
-  const core::ApiError none = refusal_of(dispatch_read_operation(context, "app.identity", json::object()));
+  const core::ApiError none = test_support::api_refusal(dispatch_read_operation(context, "app.identity", json::object()));
   EXPECT_EQ(none.code, ErrorCode::CapabilityUnavailable);
   EXPECT_EQ(none.message, "Application identity requires an owning native runtime or authenticated IPC connection");
   EXPECT_TRUE(none.retryable);
@@ -219,7 +203,7 @@ TEST(AppIdentity, AnswersFromTheEndpointIdentityOnly) {
   }
   for (const json& arguments : {json{{"x", 1}}, json::array({1}), json("x")}) {
     SCOPED_TRACE(arguments.dump());
-    const core::ApiError e = refusal_of(dispatch_read_operation(context, "app.identity", arguments));
+    const core::ApiError e = test_support::api_refusal(dispatch_read_operation(context, "app.identity", arguments));
     EXPECT_EQ(e.message, "Arguments do not match the operation schema");
   }
 }
@@ -240,7 +224,7 @@ TEST(AppCapabilities, ReadOnlyClientsSeeReadsAndTheEditorFlagComesFromTheRegistr
   EXPECT_EQ((*read("app.capabilities", json::object()))["editor_connected"], true);
   install_read_services({});
 
-  EXPECT_EQ(refusal_of(read("app.capabilities", {{"x", 1}})).message, "Arguments do not match the operation schema");
+  EXPECT_EQ(test_support::api_refusal(read("app.capabilities", {{"x", 1}})).message, "Arguments do not match the operation schema");
 }
 
 class OperationReceipts : public ::testing::Test {
@@ -304,7 +288,7 @@ TEST_F(OperationReceipts, RefusalsOfBothReceiptReads) {
             ErrorCode::NotFound, "Operation receipt not found"},
        }) {
     SCOPED_TRACE(c.name);
-    const core::ApiError e = refusal_of(read(c.operation, c.arguments));
+    const core::ApiError e = test_support::api_refusal(read(c.operation, c.arguments));
     EXPECT_EQ(e.code, c.code);
     EXPECT_EQ(e.message, c.message);
     EXPECT_FALSE(e.retryable);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/reads/catalogue_search.h"
+#include "application_api/reads/read_test_support.h"
 #include "application_api_types/catalogue.h"
 #include "core/api_error.h"
 #include "core/crypto.h"
@@ -17,30 +18,8 @@ namespace {
 using nlohmann::json;
 using core::ErrorCode;
 
-automation_access::ApiRequestContext full_client() {
-  automation_access::ApiRequestContext context;
-  context.client_id = "client-a";
-  return context;
-}
-automation_access::ApiRequestContext read_only_client() {
-  automation_access::ApiRequestContext context;
-  context.client_id = "client-b";
-  context.read_only = true;
-  return context;
-}
-
-core::ApiError search_refusal(const core::Result<json>& result) {
-  if (result) {
-    ADD_FAILURE() << "expected a refusal, got " << result->dump();
-    return {};
-  }
-  const core::ApiError* e = core::find_api_error(result.error());
-  if (!e) {
-    ADD_FAILURE() << "not an ApiError: " << result.error().message();
-    return {};
-  }
-  return *e;
-}
+automation_access::ApiRequestContext full_client() { return test_support::client_context(false); }
+automation_access::ApiRequestContext read_only_client() { return test_support::client_context(true); }
 
 json search(json arguments, const automation_access::ApiRequestContext& client = full_client()) {
   auto result = handle_tools_search(client, "tools.search", std::move(arguments));
@@ -127,7 +106,7 @@ TEST(ToolSearchRefusals, EachRefusalComesWithItsCodeMessageAndDetails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const core::ApiError e = search_refusal(handle_tools_search(full_client(), c.operation, c.arguments));
+    const core::ApiError e = test_support::api_refusal(handle_tools_search(full_client(), c.operation, c.arguments));
     EXPECT_EQ(e.code, c.code);
     EXPECT_EQ(e.message, c.message);
     EXPECT_FALSE(e.retryable);
@@ -141,6 +120,19 @@ TEST(ToolSearchRefusals, EachRefusalComesWithItsCodeMessageAndDetails) {
       EXPECT_TRUE(e.details.is_null());
     }
   }
+}
+
+TEST(ToolSearchCursor, FingerprintAndCursorBytes) {
+  application_api_types::ToolSearchRequest request;
+  request.domain = "memos";
+  request.limit = 7;
+  EXPECT_EQ(query_fingerprint("memo list", request, {}),
+            core::sha256_hex(R"([25,"memo list","memos",null,7,3,[]])"));
+  request.effect = application_api_types::Effect::Write;
+  request.schema_limit = 0;
+  EXPECT_EQ(query_fingerprint("", request, {}), core::sha256_hex(R"([25,"","memos","write",7,0,[]])"));
+  EXPECT_EQ(*core::base64url_decode(encode_discovery_cursor("rev", "fp", 12)),
+            R"({"version":5,"catalogue":"rev","filter":"fp","offset":12})");
 }
 
 TEST(ToolSearchBounds, LimitsAtTheirBoundsAreAccepted) {
@@ -264,7 +256,7 @@ TEST(ToolSearchVisibility, ReadOnlyClientsSeeOnlyReadOperationsEverywhere) {
     if (std::find(read_ids.begin(), read_ids.end(), domain) != read_ids.end()) continue;
     SCOPED_TRACE(domain);
     const core::ApiError e =
-        search_refusal(handle_tools_search(read_only_client(), "tools.search", {{"domain", domain}}));
+        test_support::api_refusal(handle_tools_search(read_only_client(), "tools.search", {{"domain", domain}}));
     EXPECT_EQ(e.details["allowed_domains"], json(read_ids));
   }
 
