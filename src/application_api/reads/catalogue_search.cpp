@@ -96,6 +96,7 @@ VisibleCatalogue make_visible_catalogue(std::span<const api::OperationDescriptor
   for (const api::OperationDescriptor& op : catalogue)
     if (!read_only || op.effect == api::Effect::Read) visible.operations.push_back(op);
   visible.revision = catalogue_revision(visible.operations);
+  for (const api::OperationDescriptor& op : visible.operations) visible.words.push_back(operation_words(op));
   return visible;
 }
 
@@ -164,10 +165,11 @@ core::Result<api::ToolSearchPage> search_visible_catalogue(const VisibleCatalogu
 
   const SearchQuery query = prepare_search_query(std::move(normalized), visible, extra_terms);
   std::vector<std::pair<std::uint64_t, const api::OperationDescriptor*>> ranked;
-  for (const api::OperationDescriptor& op : visible) {
+  for (std::size_t i = 0; i < visible.size(); ++i) {
+    const api::OperationDescriptor& op = visible[i];
     if (request.domain && op.guidance.domain != *request.domain) continue;
     if (request.effect && op.effect != *request.effect) continue;
-    const std::uint64_t score = relevance_score(query, op);
+    const std::uint64_t score = relevance_score(query, op, catalogue.words[i]);
     if (score == 0 && !query.normalized.empty()) continue;
     ranked.emplace_back(score, &op);
   }

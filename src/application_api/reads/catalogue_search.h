@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application_api_types/discovery/tool_search.h"
+#include "application_api/reads/operation_scoring.h"
 #include "application_api_types/operation_descriptor.h"
 #include "core/error.h"
 
@@ -31,6 +32,7 @@ inline constexpr std::size_t kContractPageBytes = 32768;
 struct VisibleCatalogue {
   std::vector<application_api_types::OperationDescriptor> operations;
   std::string revision;
+  std::vector<OperationWords> words;  // of each operation, in the same order
 };
 
 // The operations of `catalogue` in its order (for a read-only client only those whose effect is read), with

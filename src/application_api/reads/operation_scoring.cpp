@@ -64,28 +64,6 @@ constexpr std::array<std::string_view, 13> kSharedPlacementWords = {
     "cloud", "shared", "облачная", "облачной", "облачную", "облачные", "облачных",
     "общая", "общей",  "общую",    "общие",    "общих",    "общим"};
 
-// The words of an operation the word weights compare with.
-struct OperationWords {
-  std::vector<std::string> name;
-  std::vector<std::string> terms;
-  std::vector<std::string> text;
-  std::string action;
-  std::vector<std::string> action_keywords;
-};
-
-OperationWords operation_words(const api::OperationDescriptor& op) {
-  OperationWords words;
-  words.name = split_search_words(core::concat({op.id, " ", op.tool_name}));
-  std::string terms;
-  for (const std::string& term : op.guidance.search_terms) terms = core::concat({terms, " ", term});
-  words.terms = split_search_words(terms);
-  words.text = split_search_words(core::concat({op.description, " ", op.guidance.use_when}));
-  words.action = lowercase_text(api::operation_verb(op.id));
-  for (std::string_view phrase : api::operation_intent_terms(op.id).verb_words)
-    for (std::string& w : split_search_words(phrase)) words.action_keywords.push_back(std::move(w));
-  return words;
-}
-
 std::uint64_t word_weight(std::string_view w, const OperationWords& words, bool gate_open) {
   std::uint64_t a = 0;
   if (contains(words.name, w))
@@ -109,6 +87,19 @@ std::uint64_t word_weight(std::string_view w, const OperationWords& words, bool 
 }
 
 }  // namespace
+
+OperationWords operation_words(const api::OperationDescriptor& op) {
+  OperationWords words;
+  words.name = split_search_words(core::concat({op.id, " ", op.tool_name}));
+  std::string terms;
+  for (const std::string& term : op.guidance.search_terms) terms = core::concat({terms, " ", term});
+  words.terms = split_search_words(terms);
+  words.text = split_search_words(core::concat({op.description, " ", op.guidance.use_when}));
+  words.action = lowercase_text(api::operation_verb(op.id));
+  for (std::string_view phrase : api::operation_intent_terms(op.id).verb_words)
+    for (std::string& w : split_search_words(phrase)) words.action_keywords.push_back(std::move(w));
+  return words;
+}
 
 std::string lowercase_text(std::string_view text) {
   std::string out;
@@ -145,11 +136,16 @@ std::vector<std::string> split_search_words(std::string_view text) {
 }
 
 bool search_words_match(std::string_view query_word, std::string_view operation_word) {
-  const std::vector<char32_t> q = code_points(query_word);
-  const std::vector<char32_t> o = code_points(operation_word);
-  if (q.size() < 4 || o.size() < 4) return false;
+  if (core::char_count(query_word) < 4 || core::char_count(operation_word) < 4) return false;
   if (is_english_plural_of(query_word, operation_word) || is_english_plural_of(operation_word, query_word))
     return true;
+  // Cyrillic letters take two bytes in UTF-8 and begin with 0xD0 to 0xD4.
+  const auto cyrillic_lead = [](std::string_view w) {
+    return static_cast<unsigned char>(w.front()) >= 0xD0 && static_cast<unsigned char>(w.front()) <= 0xD4;
+  };
+  if (!cyrillic_lead(query_word) || !cyrillic_lead(operation_word)) return false;
+  const std::vector<char32_t> q = code_points(query_word);
+  const std::vector<char32_t> o = code_points(operation_word);
   if (!is_cyrillic(q.front()) || !is_cyrillic(o.front())) return false;
   const std::size_t prefix = std::min<std::size_t>(5, std::min(q.size(), o.size()) - 1);
   return std::equal(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(prefix), o.begin());
@@ -213,6 +209,11 @@ SearchQuery prepare_search_query(std::string normalized, std::span<const api::Op
 }
 
 std::uint64_t relevance_score(const SearchQuery& query, const api::OperationDescriptor& op) {
+  return relevance_score(query, op, operation_words(op));
+}
+
+std::uint64_t relevance_score(const SearchQuery& query, const api::OperationDescriptor& op,
+                              const OperationWords& words) {
   if (query.normalized.empty()) return 0;
   std::uint64_t score = 0;
   const bool term_hit = std::any_of(query.tokens.begin(), query.tokens.end(), [&](const std::string& token) {
@@ -226,7 +227,6 @@ std::uint64_t relevance_score(const SearchQuery& query, const api::OperationDesc
   if (op.target == "shared_placements" && !exact_hit)
     gate_open = std::any_of(kSharedPlacementWords.begin(), kSharedPlacementWords.end(),
                             [&](std::string_view w) { return contains(query.words, w); });
-  const OperationWords words = operation_words(op);
   for (const std::string& w : query.words) score += word_weight(w, words, gate_open);
   return score;
 }

@@ -50,12 +50,24 @@ struct SearchQuery {
 SearchQuery prepare_search_query(std::string normalized, std::span<const application_api_types::OperationDescriptor> visible,
                                  std::span<const std::string> extra_terms);
 
+// The words of an operation that the word weights compare with; computed once per operation.
+struct OperationWords {
+  std::vector<std::string> name;             // of the id and the tool name
+  std::vector<std::string> terms;            // of the discovery search terms
+  std::vector<std::string> text;             // of the description and the use-when text
+  std::string action;                        // the operation's verb
+  std::vector<std::string> action_keywords;  // of the verb's synonym phrases
+};
+OperationWords operation_words(const application_api_types::OperationDescriptor& operation);
+
 // Weights of the score.
 inline constexpr std::uint64_t kExactNameWeight = 100000;
 inline constexpr std::uint64_t kNamespaceTermWeight = 10000;
 inline constexpr std::uint64_t kSearchTermWeight = 10;
 
-// The score of one operation; 0 when nothing of the query matches it.
+// The score of one operation; 0 when nothing of the query matches it. `words` must be operation_words(operation).
+std::uint64_t relevance_score(const SearchQuery& query, const application_api_types::OperationDescriptor& operation,
+                              const OperationWords& words);
 std::uint64_t relevance_score(const SearchQuery& query, const application_api_types::OperationDescriptor& operation);
 
 }  // namespace quillet::application_api::reads
