@@ -189,6 +189,7 @@ TEST_F(MemoQueryReads, CursorTextAndFingerprintBytes) {
 }
 
 TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
+  plan("plan-1", "m-b", "reminder", "2024-06-10T09:00:00");
   struct Case {
     std::string name;
     json arguments;
@@ -204,6 +205,12 @@ TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
       {"created window", {{"filters", {{"created_after", "2024-03-01T08:00:00Z"}, {"created_before", "2024-05-01T06:00:00Z"}}}},
        {"m-a", "m-b"}},
       {"root folder", {{"filters", {{"parent_folder_id", "group_root"}}}}, {"m-new", "m-a", "m-b", "m-old"}},
+      {"memos without plans", {{"filters", {{"kind", "memo"}}}}, {"m-new", "m-a", "m-old"}},
+      {"memos with a reminder", {{"filters", {{"kind", "reminder"}}}}, {"m-b"}},
+      {"due window holding the plan", {{"filters", {{"due_from_day", "2024-06-10"}, {"due_through_day", "2024-06-10"}}}},
+       {"m-b"}},
+      {"due window after the plan", {{"filters", {{"due_from_day", "2024-06-11"}, {"due_through_day", "2024-06-12"}}}},
+       {}},
       {"text query", {{"query", "  budg "}}, {"m-a", "m-old"}},
       {"blank text query", {{"query", "   "}}, {"m-new", "m-a", "m-b", "m-old"}},
       {"no match", {{"query", "nothingmatches"}}, {}},
@@ -214,6 +221,19 @@ TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
     EXPECT_EQ(page_ids(page), c.ids);
     EXPECT_TRUE(page["next_cursor"].is_null());
   }
+}
+
+// A memo whose creation time does not parse is listed after all others, but a cursor walk past the memos with
+// readable times never reaches it.
+TEST_F(MemoQueryReads, UnreadableCreationTimesComeLastAndFallOutOfCursorWalks) {
+  memo({.id = "m-garbled", .created_at = "yesterday", .content = "x", .title = "G"});
+  EXPECT_EQ(page_ids(ok("memos.list", json::object())),
+            (std::vector<std::string>{"m-new", "m-a", "m-b", "m-old", "m-garbled"}));
+  const json first = ok("memos.list", {{"limit", 4}});
+  EXPECT_FALSE(first["next_cursor"].is_null());
+  const json second = ok("memos.list", {{"limit", 4}, {"cursor", first["next_cursor"]}});
+  EXPECT_TRUE(second["items"].empty());
+  EXPECT_TRUE(second["next_cursor"].is_null());
 }
 
 TEST_F(MemoQueryReads, CountsAndTheirRevisionFollowTheMatchingSet) {
