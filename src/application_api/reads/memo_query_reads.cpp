@@ -13,6 +13,7 @@
 #include "core/sqlite.h"
 #include "core/text.h"
 #include "core/time.h"
+#include "documents/store/paths.h"
 #include "memo_search/memo_search.h"
 #include "memos/groups/group_tree_store.h"
 
@@ -155,24 +156,12 @@ std::string memo_query_fingerprint(std::string_view operation, const std::option
                                         ",", codec::to_text(filters), ",", text_or_null(placement), "]"}));
 }
 
-bool is_usable_memo_id(std::string_view id) {
-  if (id.empty() || id == "." || id == "..") return false;
-  for (std::size_t at = 0; at < id.size();) {
-    const auto decoded = core::decode_char(id, at);
-    if (!decoded) return false;
-    const char32_t ch = decoded->value;
-    if (ch == U'/' || ch == U'\\' || ch <= 0x1F || (ch >= 0x7F && ch <= 0x9F)) return false;
-    at += decoded->length;
-  }
-  return true;
-}
-
 core::Result<MemoPageCursor> read_page_cursor(std::string_view text, std::string_view fingerprint) {
   auto bytes = core::base64url_decode(text);
   if (!bytes) return invalid_query(kForeignCursor);
   auto cursor = codec::decode_text<MemoPageCursor>(*bytes);
   if (!cursor || cursor->filter != fingerprint || !core::parse_rfc3339(cursor->created_at) ||
-      !is_usable_memo_id(cursor->memo_id))
+      !documents::is_safe_document_id(cursor->memo_id))
     return invalid_query(kForeignCursor);
   return std::move(*cursor);
 }

@@ -63,13 +63,13 @@ class MemoQueryReads : public memo_search::search_fixture::SearchDatabase {
 
 TEST_F(MemoQueryReads, RefusalsOfTheListAndCountOperations) {
   const std::string list_cursor = ok("memos.list", {{"limit", 1}})["next_cursor"];
-  struct Case {
-    std::string name;
-    std::string operation;
-    json arguments;
-    ErrorCode code;
-    std::string message;
+  // The same cursor with one member changed.
+  auto altered_cursor = [&](const char* key, const char* value) {
+    json cursor = json::parse(*core::base64url_decode(list_cursor));
+    cursor[key] = value;
+    return core::base64url_encode(cursor.dump());
   };
+  using Case = test_support::RefusalCase;
   const std::string schema = "Arguments do not match the operation schema";
   const std::vector<Case> cases = {
       {"not an object", "memos.list", "x", ErrorCode::InvalidArgument, schema},
@@ -107,6 +107,11 @@ TEST_F(MemoQueryReads, RefusalsOfTheListAndCountOperations) {
        {{"limit", 1}, {"filters", {{"pinned", true}}}, {"cursor", list_cursor}}, ErrorCode::InvalidArgument,
        "Cursor does not belong to this query"},
       {"cursor that is no base64url", "memos.list", {{"cursor", "***"}}, ErrorCode::InvalidArgument,
+       "Cursor does not belong to this query"},
+      {"cursor naming a path as memo", "memos.list", {{"limit", 1}, {"cursor", altered_cursor("memo_id", "../m-a")}},
+       ErrorCode::InvalidArgument, "Cursor does not belong to this query"},
+      {"cursor with an unreadable time", "memos.list",
+       {{"limit", 1}, {"cursor", altered_cursor("created_at", "2024-05-01")}}, ErrorCode::InvalidArgument,
        "Cursor does not belong to this query"},
       {"cursor with padding", "memos.list", {{"limit", 1}, {"cursor", list_cursor + "="}}, ErrorCode::InvalidArgument,
        "Cursor does not belong to this query"},

@@ -1,6 +1,8 @@
 // Test support of the read handlers: request contexts and the ApiError of a refused call.
 #pragma once
 
+#include <string>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,15 @@ inline automation_access::ApiRequestContext client_context(bool read_only = fals
   context.read_only = read_only;
   return context;
 }
+
+// One row of a refusal table: a call and the ApiError code and message it must be refused with.
+struct RefusalCase {
+  std::string name;
+  std::string operation;
+  nlohmann::json arguments;
+  core::ErrorCode code;
+  std::string message;
+};
 
 // The ApiError a call was refused with; a test failure (and an empty error) when it succeeded or failed without one.
 inline core::ApiError api_refusal(const core::Result<nlohmann::json>& result) {

@@ -260,13 +260,7 @@ TEST_F(OperationReceipts, RefusalsOfBothReceiptReads) {
   });
   const std::string not_durable =
       "Receipt keys require a durable application operation; replay editor/view requests with their original scope";
-  struct Case {
-    std::string name;
-    std::string operation;
-    json arguments;
-    ErrorCode code;
-    std::string message;
-  };
+  using Case = test_support::RefusalCase;
   for (const Case& c : std::vector<Case>{
            {"63 hex digits", "operations.get", {{"operation_id", std::string(63, 'a')}}, ErrorCode::InvalidArgument,
             "Invalid operation ID"},
