@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "application_api/app_handle.h"
 #include "application_api/reads/read_dispatch.h"
 #include "application_api/reads/read_services.h"
 #include "application_api/reads/read_test_support.h"
 #include "application_api_types/catalogue.h"
 #include "core/api_error.h"
+#include "platform/shell_headless.h"
 
 namespace quillet::application_api::reads {
 namespace {
@@ -225,6 +227,17 @@ TEST(AppCapabilities, ReadOnlyClientsSeeReadsAndTheEditorFlagComesFromTheRegistr
   install_read_services({});
 
   EXPECT_EQ(test_support::api_refusal(read("app.capabilities", {{"x", 1}})).message, "Arguments do not match the operation schema");
+}
+
+TEST(AppCapabilities, TheRendererIsReadyWhenItsHiddenWindowExists) {
+  auto app = platform::HeadlessApp::create(platform::AppConfig{});
+  ASSERT_TRUE(app) << app.error().message();
+  set_global_app_handle(*app);
+  EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
+  ASSERT_TRUE((*app)->build_window(platform::WindowOptions{.label = "automation-renderer", .page = "r", .visible = false}));
+  EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], true);
+  set_global_app_handle(nullptr);
+  EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
 }
 
 class OperationReceipts : public ::testing::Test {
