@@ -52,10 +52,14 @@ core::Result<std::uint64_t> read_cursor(std::string_view text, std::string_view 
   if (text.size() > kDiscoveryCursorLimit) return invalid_search("Invalid discovery cursor");
   auto bytes = core::base64url_decode(text);
   if (!bytes) return invalid_search("Invalid discovery cursor");
-  auto cursor = codec::decode_text<DiscoveryCursor>(*bytes);
-  if (!cursor) return invalid_search("Invalid discovery cursor");
-  if (cursor->version != kDiscoveryCursorVersion)
+  // A cursor of another search order may hold other members; its version alone tells it apart.
+  const nlohmann::json object = nlohmann::json::parse(*bytes, nullptr, false);
+  const bool other_version = object.is_object() && object.contains("version") &&
+                             object["version"].is_number_unsigned() && object["version"] != kDiscoveryCursorVersion;
+  if (other_version)
     return invalid_search("Discovery cursor uses an earlier search order; restart the same query without cursor");
+  auto cursor = codec::decode_text<DiscoveryCursor>(*bytes);
+  if (!cursor || cursor->version != kDiscoveryCursorVersion) return invalid_search("Invalid discovery cursor");
   if (cursor->filter != fingerprint) return invalid_search("Discovery cursor belongs to another query or page size");
   if (cursor->catalogue != revision)
     return refuse_search(ErrorCode::RevisionConflict, "The visible catalogue changed; restart discovery");
