@@ -45,10 +45,13 @@ std::unexpected<core::Error> refuse_search(ErrorCode code, std::string message, 
   return std::unexpected(core::into_error(core::ApiError::make(code, std::move(message), false, std::move(details))));
 }
 
-std::unexpected<core::Error> invalid_search(std::string message) { return refuse_search(ErrorCode::InvalidArgument, std::move(message)); }
+std::unexpected<core::Error> invalid_search(std::string message) {
+  return refuse_search(ErrorCode::InvalidArgument, std::move(message));
+}
 
 // The cursor's offset, after the checks that need no ranking.
-core::Result<std::uint64_t> read_cursor(std::string_view text, std::string_view revision, std::string_view fingerprint) {
+core::Result<std::uint64_t> read_cursor(std::string_view text, std::string_view revision,
+                                        std::string_view fingerprint) {
   if (text.size() > kDiscoveryCursorLimit) return invalid_search("Invalid discovery cursor");
   auto bytes = core::base64url_decode(text);
   if (!bytes) return invalid_search("Invalid discovery cursor");
@@ -149,7 +152,8 @@ core::Result<api::ToolSearchPage> search_visible_catalogue(const VisibleCatalogu
   const std::span<const api::OperationDescriptor> visible = catalogue.operations;
   if (request.limit.value < 1 || request.limit.value > 100) return invalid_search("limit must be between 1 and 100");
   if (request.schema_limit.value > 3) return invalid_search("schema_limit must be between 0 and 3");
-  if (request.query.size() > query_limit) return invalid_search(fmt::format("query exceeds {} UTF-8 bytes", query_limit));
+  if (request.query.size() > query_limit)
+    return invalid_search(fmt::format("query exceeds {} UTF-8 bytes", query_limit));
   if (request.domain) {
     const std::vector<std::string> domains = visible_domains(visible);
     if (!std::binary_search(domains.begin(), domains.end(), *request.domain))

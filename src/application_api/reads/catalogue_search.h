@@ -52,7 +52,8 @@ std::string catalogue_revision(std::span<const application_api_types::OperationD
 
 // Lower-case hex SHA-256 of [25, normalised query, domain or null, effect or null, limit, schema_limit, extra
 // terms] as compact JSON.
-std::string query_fingerprint(std::string_view normalized_query, const application_api_types::ToolSearchRequest& request,
+std::string query_fingerprint(std::string_view normalized_query,
+                              const application_api_types::ToolSearchRequest& request,
                               std::span<const std::string> extra_terms);
 
 // The text of a cursor: unpadded base64url of {"version","catalogue","filter","offset"} as compact JSON.

@@ -71,7 +71,8 @@ core::Result<void> check_filter_texts(const api::MemoQueryFilters& f) {
     *out = *parsed;
   }
   if (after && before && !(*after < *before)) return invalid_query("Created time bounds are empty or reversed");
-  if (f.due_from_day.has_value() != f.due_through_day.has_value()) return invalid_query("Supply both due calendar bounds");
+  if (f.due_from_day.has_value() != f.due_through_day.has_value())
+    return invalid_query("Supply both due calendar bounds");
   if (f.due_from_day) {
     if (!is_canonical_day(*f.due_from_day) || !is_canonical_day(*f.due_through_day))
       return invalid_query("Due bounds require YYYY-MM-DD calendar days");
@@ -91,7 +92,8 @@ core::Result<std::vector<std::int64_t>> live_label_ids(core::Connection& c, std:
     const std::int64_t value = std::stoll(id);
     statement.reset();
     QUILLET_TRY(statement.bind(1, value));
-    if (QUILLET_TRY(statement.step()) != core::Step::row) return core::api_failure(ErrorCode::NotFound, "Live label not found");
+    if (QUILLET_TRY(statement.step()) != core::Step::row)
+      return core::api_failure(ErrorCode::NotFound, "Live label not found");
     out.push_back(value);
   }
   return out;
@@ -175,7 +177,8 @@ core::Result<T> decode_request(const nlohmann::json& arguments) {
 
 core::Result<nlohmann::json> count_memos(core::Connection& c, const nlohmann::json& arguments) {
   const api::MemoCountRequest request = QUILLET_TRY(decode_request<api::MemoCountRequest>(arguments));
-  const std::vector<documents::MemoRecord> matches = QUILLET_TRY(query_matching_memos(c, request.query, request.filters));
+  const std::vector<documents::MemoRecord> matches =
+      QUILLET_TRY(query_matching_memos(c, request.query, request.filters));
   const std::string material =
       core::concat({"[{\"filters\":", codec::to_text(request.filters), ",\"query\":", text_or_null(request.query),
                     "},", nlohmann::json(sorted_ids(matches)).dump(), "]"});

@@ -29,7 +29,8 @@ namespace quillet::application_api::reads {
 // bounds are reversed", NOT_FOUND "Live label not found" for a tag or category id without a row, NOT_FOUND "Live
 // folder not found; ..." for a parent folder without a row.
 core::Result<std::vector<documents::MemoRecord>> query_matching_memos(
-    core::Connection& c, const std::optional<std::string>& query, const application_api_types::MemoQueryFilters& filters);
+    core::Connection& c, const std::optional<std::string>& query,
+    const application_api_types::MemoQueryFilters& filters);
 
 // Runs "memos.list", "memos.search" or "memos.count" with the request's arguments. Arguments that do not read
 // fail with the standard argument error; a page limit outside 1..200 with "limit must be between 1 and 200"; a

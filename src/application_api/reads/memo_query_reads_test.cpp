@@ -180,7 +180,9 @@ TEST_F(MemoQueryReads, CursorTextAndFingerprintBytes) {
   };
   for (const Case& c : std::vector<Case>{
            {"memos.list", {{"limit", 1}}, R"(["memos.list",null,)" + filters + ",null]"},
-           {"memos.search", {{"limit", 1}, {"query", " travel "}}, R"(["memos.search"," travel ",)" + filters + ",null]"},
+           {"memos.search",
+            {{"limit", 1}, {"query", " travel "}},
+            R"(["memos.search"," travel ",)" + filters + ",null]"},
        }) {
     SCOPED_TRACE(c.operation);
     const json page = ok(c.operation, c.arguments);
@@ -188,8 +190,8 @@ TEST_F(MemoQueryReads, CursorTextAndFingerprintBytes) {
     EXPECT_EQ(cursor.find_first_of("=+/"), std::string::npos);
     const std::string last = page["items"].back()["memo_id"];
     const std::string created = page["items"].back()["created_at"];
-    EXPECT_EQ(*core::base64url_decode(cursor), R"({"filter":")" + core::sha256_hex(c.material) +
-                                                   R"(","created_at":")" + created + R"(","memo_id":")" + last + R"("})");
+    EXPECT_EQ(*core::base64url_decode(cursor), R"({"filter":")" + core::sha256_hex(c.material) + R"(","created_at":")" +
+                                                   created + R"(","memo_id":")" + last + R"("})");
   }
 }
 
@@ -207,12 +209,14 @@ TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
       {"pinned", {{"filters", {{"pinned", true}}}}, {"m-b"}},
       {"not pinned", {{"filters", {{"pinned", false}}}}, {"m-new", "m-a", "m-old"}},
       {"source manual", {{"filters", {{"source", "manual"}}}}, {"m-new", "m-a", "m-old"}},
-      {"created window", {{"filters", {{"created_after", "2024-03-01T08:00:00Z"}, {"created_before", "2024-05-01T06:00:00Z"}}}},
+      {"created window",
+       {{"filters", {{"created_after", "2024-03-01T08:00:00Z"}, {"created_before", "2024-05-01T06:00:00Z"}}}},
        {"m-a", "m-b"}},
       {"root folder", {{"filters", {{"parent_folder_id", "group_root"}}}}, {"m-new", "m-a", "m-b", "m-old"}},
       {"memos without plans", {{"filters", {{"kind", "memo"}}}}, {"m-new", "m-a", "m-old"}},
       {"memos with a reminder", {{"filters", {{"kind", "reminder"}}}}, {"m-b"}},
-      {"due window holding the plan", {{"filters", {{"due_from_day", "2024-06-10"}, {"due_through_day", "2024-06-10"}}}},
+      {"due window holding the plan",
+       {{"filters", {{"due_from_day", "2024-06-10"}, {"due_through_day", "2024-06-10"}}}},
        {"m-b"}},
       {"due window after the plan", {{"filters", {{"due_from_day", "2024-06-11"}, {"due_through_day", "2024-06-12"}}}},
        {}},

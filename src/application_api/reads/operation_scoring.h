@@ -47,7 +47,8 @@ struct SearchQuery {
 };
 
 // `normalized` must already be trimmed and lower-cased; `extra_terms` are ranked like query words.
-SearchQuery prepare_search_query(std::string normalized, std::span<const application_api_types::OperationDescriptor> visible,
+SearchQuery prepare_search_query(std::string normalized,
+                                 std::span<const application_api_types::OperationDescriptor> visible,
                                  std::span<const std::string> extra_terms);
 
 // The words of an operation that the word weights compare with; computed once per operation.

@@ -31,7 +31,8 @@ struct ReadServices {
   // True when at least one editor view is registered and every registered view has an attached editor session.
   std::function<bool()> editor_sessions_all_attached = {};
   // The receipt stored under a receipt id (64 lower-case hex digits), none when there is none, or the read error.
-  std::function<core::Result<std::optional<StoredOperationRecord>>(std::string_view receipt_id)> load_operation_record = {};
+  std::function<core::Result<std::optional<StoredOperationRecord>>(std::string_view receipt_id)>
+      load_operation_record = {};
   // "pending", "applied", "editor_conflict_preserved", "no_open_editor", "unavailable" or
   // "unknown_after_restart" for a receipt id.
   std::function<std::string(std::string_view receipt_id)> editor_delivery_state = {};

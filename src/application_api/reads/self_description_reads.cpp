@@ -35,7 +35,8 @@ constexpr std::string_view kRendererWindow = "automation-renderer";
 
 std::unexpected<core::Error> refuse_read(ErrorCode code, std::string message, json details = nullptr,
                                     bool retryable = false) {
-  return std::unexpected(core::into_error(core::ApiError::make(code, std::move(message), retryable, std::move(details))));
+  return std::unexpected(
+      core::into_error(core::ApiError::make(code, std::move(message), retryable, std::move(details))));
 }
 
 template <class T>

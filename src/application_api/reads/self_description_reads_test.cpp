@@ -116,11 +116,15 @@ TEST(SchemaGet, SingleAndBatchRefusals) {
         {"canonical_operation", "memos.list"},
         {"suggested_calls", {schema_get_call({"memos.list"})}}}},
       {"single id outside the catalogue", {{"operation", "memos.frobnicate"}}, false, ErrorCode::Forbidden,
-       "Operation is outside the client catalogue", {{"argument_path", "operation"}, {"suggested_calls", {outside_search}}}},
+       "Operation is outside the client catalogue",
+       {{"argument_path", "operation"}, {"suggested_calls", {outside_search}}}},
       {"write id for a read-only client", {{"operation", write.id}}, true, ErrorCode::Forbidden,
        "Operation is outside the client catalogue", nullptr},
       {"empty batch", {{"operations", json::array()}}, false, ErrorCode::InvalidArgument, batch_size,
-       {{"argument_path", "operations"}, {"max_operations", 16}, {"received_operations", 0}, {"distinct_operations", 0}}},
+       {{"argument_path", "operations"},
+        {"max_operations", 16},
+        {"received_operations", 0},
+        {"distinct_operations", 0}}},
       {"seventeen ids", {{"operations", seventeen}}, false, ErrorCode::InvalidArgument, batch_size,
        {{"received_operations", 17},
         {"distinct_operations", 17},
@@ -191,7 +195,8 @@ TEST(ToolsSearchArguments, NamesOfExistingOperationsGetNone) {
 
 TEST(AppIdentity, AnswersFromTheEndpointIdentityOnly) {
   automation_access::ApiRequestContext context = client_context();
-  const core::ApiError none = test_support::api_refusal(dispatch_read_operation(context, "app.identity", json::object()));
+  const core::ApiError none =
+      test_support::api_refusal(dispatch_read_operation(context, "app.identity", json::object()));
   EXPECT_EQ(none.code, ErrorCode::CapabilityUnavailable);
   EXPECT_EQ(none.message, "Application identity requires an owning native runtime or authenticated IPC connection");
   EXPECT_TRUE(none.retryable);
@@ -226,7 +231,8 @@ TEST(AppCapabilities, ReadOnlyClientsSeeReadsAndTheEditorFlagComesFromTheRegistr
   EXPECT_EQ((*read("app.capabilities", json::object()))["editor_connected"], true);
   install_read_services({});
 
-  EXPECT_EQ(test_support::api_refusal(read("app.capabilities", {{"x", 1}})).message, "Arguments do not match the operation schema");
+  EXPECT_EQ(test_support::api_refusal(read("app.capabilities", {{"x", 1}})).message,
+            "Arguments do not match the operation schema");
 }
 
 TEST(AppCapabilities, TheRendererIsReadyWhenItsHiddenWindowExists) {
@@ -234,7 +240,8 @@ TEST(AppCapabilities, TheRendererIsReadyWhenItsHiddenWindowExists) {
   ASSERT_TRUE(app) << app.error().message();
   set_global_app_handle(*app);
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
-  ASSERT_TRUE((*app)->build_window(platform::WindowOptions{.label = "automation-renderer", .page = "r", .visible = false}));
+  ASSERT_TRUE(
+      (*app)->build_window(platform::WindowOptions{.label = "automation-renderer", .page = "r", .visible = false}));
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], true);
   set_global_app_handle(nullptr);
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
@@ -287,7 +294,8 @@ TEST_F(OperationReceipts, RefusalsOfBothReceiptReads) {
             "Arguments do not match the operation schema"},
            {"view operation", "operations.find", {{"operation", view.id}, {"idempotency_key", "k"}},
             ErrorCode::InvalidArgument, not_durable},
-           {"operation the catalogue lacks", "operations.find", {{"operation", "memos.nothing"}, {"idempotency_key", "k"}},
+           {"operation the catalogue lacks", "operations.find",
+            {{"operation", "memos.nothing"}, {"idempotency_key", "k"}},
             ErrorCode::InvalidArgument, not_durable},
            {"empty key", "operations.find", {{"operation", durable.id}, {"idempotency_key", ""}},
             ErrorCode::InvalidArgument, "A nonempty idempotency key is required"},
