@@ -9,7 +9,7 @@
 
 #include "application_api/failure_conversion.h"
 #include "application_api/generic_read.h"
-#include "application_api/reads_stand_in.h"
+#include "application_api/reads/tool_search.h"
 
 namespace quillet::application_api {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/failure_conversion.h"
-#include "application_api/reads_stand_in.h"
+#include "application_api/reads/read_dispatch.h"
 #include "db/db.h"
 
 namespace quillet::application_api {

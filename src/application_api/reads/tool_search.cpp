@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/reads/catalogue_search.h"
-#include "application_api/reads/client_gate.h"
+#include "application_api/api_entry.h"
 #include "application_api_types/self_description.h"
 #include "core/api_args.h"
 #include "core/api_error.h"
@@ -23,7 +23,9 @@ std::unexpected<core::Error> refuse_arguments(core::ApiError error) {
 
 core::Result<nlohmann::json> handle_tools_search(const automation_access::ApiRequestContext& context,
                                                  std::string_view operation, nlohmann::json arguments) {
-  if (auto admitted = admit_read_client(context); !admitted) return std::unexpected(std::move(admitted).error());
+  // The hold is kept until the handler returns, so access cannot be switched off in the middle of a search.
+  auto hold = authorize_api_client(context.client_id);
+  if (!hold) return std::unexpected(std::move(hold).error());
   const VisibleCatalogue& visible = client_catalogue(context.read_only);
 
   if (operation == "tools.search") {

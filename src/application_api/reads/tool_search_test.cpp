@@ -11,6 +11,9 @@
 #include "application_api_types/catalogue.h"
 #include "core/api_error.h"
 #include "core/crypto.h"
+#include "core/text.h"
+#include "core/test_support/env_guard.h"
+#include "core/test_support/temp_dir.h"
 
 namespace quillet::application_api::reads {
 namespace {
@@ -18,8 +21,14 @@ namespace {
 using nlohmann::json;
 using core::ErrorCode;
 
-automation_access::ApiRequestContext full_client() { return test_support::client_context(false); }
-automation_access::ApiRequestContext read_only_client() { return test_support::client_context(true); }
+// Internal callers pass the client gate without an access file; the read-only right still narrows what they see.
+automation_access::ApiRequestContext searching_client(bool read_only) {
+  automation_access::ApiRequestContext context = test_support::client_context(read_only);
+  context.client_id = core::concat({"internal:", context.client_id});
+  return context;
+}
+automation_access::ApiRequestContext full_client() { return searching_client(false); }
+automation_access::ApiRequestContext read_only_client() { return searching_client(true); }
 
 json search(json arguments, const automation_access::ApiRequestContext& client = full_client()) {
   auto result = handle_tools_search(client, "tools.search", std::move(arguments));
@@ -31,6 +40,20 @@ json search(json arguments, const automation_access::ApiRequestContext& client =
 }
 
 std::string cursor_text(const json& object) { return core::base64url_encode(object.dump()); }
+
+TEST(ToolSearchRefusals, AnOutsideClientWithoutAGrantIsRefusedByTheGate) {
+  quillet::test_support::TempDir data("tool-search-gate");
+  quillet::test_support::EnvGuard env("QUILLET_DATA_DIR", data.path().string());
+  for (const char* operation : {"tools.search", "tools.domains"}) {
+    SCOPED_TRACE(operation);
+    auto result = handle_tools_search(test_support::client_context(false), operation, json::object());
+    ASSERT_FALSE(result.has_value());
+    const core::ApiError* error = core::find_api_error(result.error());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, ErrorCode::Forbidden);
+    EXPECT_EQ(error->message, "Client access is disabled or revoked");
+  }
+}
 
 TEST(ToolSearchRefusals, EachRefusalComesWithItsCodeMessageAndDetails) {
   const json first = search({{"query", "memo"}, {"limit", 1}});
