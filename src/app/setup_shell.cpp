@@ -11,7 +11,7 @@
 #include "app/page_load_log.h"
 #include "app/setup_stages.h"
 #include "app/tray.h"
-#include "application_api/app_handle.h"
+#include "view_bridge/app_handle.h"
 #include "automation_ipc/renderer_bridge.h"
 #include "core/log.h"
 #include "platform/shell.h"
@@ -89,7 +89,7 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   (void)ui::ensure_notch_overlay_window(app);
 
   // The process-wide application handle.
-  application_api::set_global_app_handle(app.shared_from_this());
+  view_bridge::set_global_app_handle(app.shared_from_this());
 
   // The automation socket and its endpoint file.
   QUILLET_TRY(publish_automation_endpoint(ctx.data_dir));

@@ -16,7 +16,7 @@
 #include "app/automation_endpoint.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
-#include "application_api/app_handle.h"
+#include "view_bridge/app_handle.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
 #include "automation_ipc/renderer_bridge.h"
@@ -145,7 +145,7 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   // The four launch threads run for the state, in the order they were started.
   EXPECT_EQ(state->launch_threads->thread_names(),
             (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
-  EXPECT_EQ(application_api::global_app_handle(), app);
+  EXPECT_EQ(view_bridge::global_app_handle(), app);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
   EXPECT_FALSE(automation_ipc::renderer_ready());
   EXPECT_EQ(app->try_state<startup_recovery::StartupErrorState>(), nullptr);
