@@ -16,7 +16,6 @@
 #include "app/automation_endpoint.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
-#include "view_bridge/app_handle.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
 #include "automation_ipc/renderer_bridge.h"
@@ -31,6 +30,8 @@
 #include "platform/shell_headless.h"
 #include "startup_recovery/recovery_start.h"
 #include "state/app_state.h"
+#include "view_bridge/app_handle.h"
+#include "view_bridge/view_registry.h"
 
 namespace quillet::app {
 namespace {
@@ -146,6 +147,11 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   EXPECT_EQ(state->launch_threads->thread_names(),
             (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
   EXPECT_EQ(view_bridge::global_app_handle(), app);
+  // The headless front end answers as the main window's view, and reports itself again after a page load.
+  const auto main_view = view_bridge::attached_view_id("main");
+  ASSERT_TRUE(main_view.has_value());
+  ASSERT_TRUE(app->load_page("main"));
+  EXPECT_EQ(view_bridge::attached_view_id("main"), main_view);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
   EXPECT_FALSE(automation_ipc::renderer_ready());
   EXPECT_EQ(app->try_state<startup_recovery::StartupErrorState>(), nullptr);

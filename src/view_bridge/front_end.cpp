@@ -18,9 +18,10 @@ struct FrontEnds {
   std::vector<std::shared_ptr<InProcessFrontEnd>> attached;
 };
 
+// Never destroyed, so that an attachment released during the process's exit still finds it.
 FrontEnds& in_process_front_ends() {
-  static FrontEnds front_ends;
-  return front_ends;
+  static auto* front_ends = new FrontEnds;
+  return *front_ends;
 }
 
 }  // namespace

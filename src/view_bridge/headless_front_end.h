@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "application_api_types/views/view_summary.h"
 #include "core/error.h"
 #include "view_bridge/front_end.h"
 
@@ -22,9 +25,14 @@ class HeadlessFrontEnd final : public InProcessFrontEnd {
   const std::string& view_id() const { return view_id_; }
   const std::string& scope_id() const { return scope_id_; }
 
+  // The one scope the main view reports: the application screen, revision "1".
+  application_api_types::ViewSummary summary() const;
+
   void on_request_event(std::string_view name, std::string_view payload_json) override;
 
  private:
+  nlohmann::json view_answer(std::string_view payload_json) const;
+
   const std::string view_id_;
   const std::string scope_id_;
 };
@@ -32,5 +40,9 @@ class HeadlessFrontEnd final : public InProcessFrontEnd {
 // Attaches a fresh stand-in to the main window ("main"): binds a new view id there, reports its scope and lets
 // it receive the request events until the process ends. Fails only when no random id can be made.
 core::Result<std::shared_ptr<HeadlessFrontEnd>> attach_headless_front_end();
+
+// The main window finished loading a page: the attached stand-in reports itself there again, as a web view's
+// front end does once its page runs. Nothing happens when no stand-in is attached.
+void announce_headless_front_end();
 
 }  // namespace quillet::view_bridge
