@@ -181,6 +181,10 @@ class Window {
 
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_visible() const = 0;
+
+  // Makes the window's background see-through and clips its content to corners rounded with `corner_radius`
+  // points. Main thread only. Applying it again changes nothing visible.
+  virtual Result<void> set_rounded_transparent_style(double corner_radius) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -60,6 +60,7 @@ class HeadlessApp final : public App {
     bool minimized = false;
     bool focused = false;
     int page_loads = 0;  // loads delivered with load_page()
+    std::optional<double> rounded_corner_radius{};  // set by the rounded transparent style
   };
 
   struct TrayRecord {
@@ -146,10 +147,10 @@ class HeadlessApp final : public App {
     TrayRecord record;
   };
 
-  enum class WindowRequest { Show, Unminimize, SetFocus, Minimize, Hide, Close };
+  enum class WindowRequest { Show, Unminimize, SetFocus, Minimize, Hide, Close, RoundedStyle };
 
-  // Carries out `request` on the window `serial`; fails when it is closed.
-  Result<void> window_request(std::uint64_t serial, WindowRequest request);
+  // Carries out `request` on the window `serial`; fails when it is closed. `corner_radius` goes with RoundedStyle.
+  Result<void> window_request(std::uint64_t serial, WindowRequest request, double corner_radius = 0);
   Result<bool> window_flag(std::uint64_t serial, bool WindowRecord::*flag) const;
   Result<void> window_request_by_label(std::string_view label, WindowRequest request);
   WindowEntry* open_window_locked(std::string_view label);
