@@ -8,8 +8,8 @@ namespace quillet::view_bridge {
 
 // Visits the per-view tables in a fixed order, each under its own lock and never two locks at once: pending
 // selection round trips fail; its list scopes and list receipts go; its pending list-selection requests fail
-// and go; its view scopes go; its pending view requests fail and go; pending editor reads fail. Matching is by exact view id.
-// Never fails; a view id no table knows changes nothing. Called by the registry's writers after their change.
+// and go; its view scopes go; its pending view requests fail and go; pending editor reads fail. Matching is by exact
+// view id. Never fails; a view id no table knows changes nothing. Called by the registry's writers after their change.
 void detach_automation_view(std::string_view view_id);
 
 }  // namespace quillet::view_bridge

@@ -1,6 +1,7 @@
 #include "view_bridge/detach.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,9 +22,9 @@ TEST_F(DetachPassTest, RemovesOnlyTheDetachedViewsScopes) {
   bind("main", "v1");
   bind("second", "v2");
   for (const auto& [label, view, n] : {std::tuple{"main", "v1", "1"}, std::tuple{"second", "v2", "2"}}) {
-    automation_view_scopes(label, view,
-                           {{std::string("00000000-0000-4000-8000-00000000000") + n, view, "l", "r",
-                             types::ViewScreen::Memos}});
+    automation_view_scopes(
+        label, view,
+        {{std::string("00000000-0000-4000-8000-00000000000") + n, view, "l", "r", types::ViewScreen::Memos}});
     automation_list_scopes(label, view,
                            {{std::string("00000000-0000-4000-8000-00000000010") + n, view, "l", "r", 1, 1, 0, 1, 0}});
   }

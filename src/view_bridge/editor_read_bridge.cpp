@@ -60,8 +60,8 @@ bool repeats_a_scope(const std::vector<types::EditorDraftSnapshot>& snapshots) {
 }  // namespace
 
 core::Result<std::vector<types::EditorDraftSnapshot>> capture_editor_snapshots(const types::EditorReadRequest& request,
-                                                                              bool selection_only, bool full_capture,
-                                                                              Clock::duration timeout) {
+                                                                               bool selection_only, bool full_capture,
+                                                                               Clock::duration timeout) {
   auto app = global_app_handle();
   if (!app) return capture_unavailable("Editor capture is unavailable");
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -118,8 +118,8 @@ core::ApiError no_matching_editor_error(const types::EditorReadRequest& request,
     if (summary.screen == types::ViewScreen::Navigation) scopes.push_back(core::json::to_value(summary));
   }
   nlohmann::json details = {
-      {"repair_operations", {"views.list", "views.get", "navigation.open",
-                             selection_only ? "editor.get_selection" : "editor.get_draft"}},
+      {"repair_operations",
+       {"views.list", "views.get", "navigation.open", selection_only ? "editor.get_selection" : "editor.get_draft"}},
       {"repair_guidance",
        "Repeating the editor read cannot open an editor. Choose a current navigation scope below (or discover one "
        "with views.list), refresh it with views.get, then use navigation.open with its scope_id and revision to "
@@ -139,8 +139,7 @@ core::Result<std::optional<documents::MemoRecord>> read_memo_document_guarded(st
 
 void fail_editor_reads_of_view(std::string_view view_id) {
   pending_editor_reads().fail_view(
-      view_id,
-      core::ApiError::make(ErrorCode::DraftSessionExpired, "Editor view detached during capture", false),
+      view_id, core::ApiError::make(ErrorCode::DraftSessionExpired, "Editor view detached during capture", false),
       /*remove_entry=*/false);
 }
 

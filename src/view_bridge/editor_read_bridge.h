@@ -38,8 +38,7 @@ core::Result<void> automation_editor_read_response(std::string_view calling_labe
 // The failure when no view reported a matching editor: DRAFT_SESSION_EXPIRED when the request named an editor
 // session, else NOT_FOUND; details with the repair operations, guidance, the current navigation scopes and
 // the requested memo id.
-core::ApiError no_matching_editor_error(const application_api_types::EditorReadRequest& request,
-                                        bool selection_only);
+core::ApiError no_matching_editor_error(const application_api_types::EditorReadRequest& request, bool selection_only);
 
 // The stored memo with its revision, read through the storage gate (store ready, database open, pending
 // commit replayed, after-write hook run); none when no memo has the id.

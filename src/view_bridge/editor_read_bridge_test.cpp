@@ -182,10 +182,9 @@ TEST_F(EditorReadBridgeTest, RefusesBeforeAskingWhenNothingCanAnswer) {
       {"no handle", false,
        core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable, "Editor capture is unavailable", true)},
       {"no window connected", true,
-       core::ApiError::make(
-           core::ErrorCode::DraftCapabilityUnavailable,
-           "The application view did not finish connecting before the request deadline", true,
-           {{"completion", "not_started"}, {"phase", "waiting"}, {"reason", "renderer_connecting"}})},
+       core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable,
+                            "The application view did not finish connecting before the request deadline", true,
+                            {{"completion", "not_started"}, {"phase", "waiting"}, {"reason", "renderer_connecting"}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +233,7 @@ TEST_F(EditorReadBridgeTest, AnswerChecks) {
     };
     refuse("main", "v2", {{"Ok", nlohmann::json::array()}});  // another window's view
     refuse("main", "v1", {{"Ok", {snapshot_json("a", "memo-modal"), snapshot_json("b", "memo-modal")}}});
-    refuse("main", "v1", {{"Ok", "text"}});                   // malformed outcome
+    refuse("main", "v1", {{"Ok", "text"}});  // malformed outcome
     refuse("main", "v1", {{"Ok", {snapshot_json("a", "memo-modal")}}});
     refuse("main", "v1", {{"Ok", {snapshot_json("late", "record-detail")}}});  // a second answer: dropped
     refuse("second", "v2", {{"Ok", nlohmann::json::array()}});

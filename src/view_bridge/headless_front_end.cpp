@@ -12,8 +12,8 @@
 #include "core/json/parse.h"
 #include "view_bridge/editor_read_bridge.h"
 #include "view_bridge/selection_producer.h"
-#include "view_bridge/view_requests.h"
 #include "view_bridge/view_registry.h"
+#include "view_bridge/view_requests.h"
 #include "view_bridge/view_scopes.h"
 
 namespace quillet::view_bridge {

@@ -215,8 +215,8 @@ core::Result<std::vector<types::ListSelectionRow>> resolve_list_rows_on(
   return resolved;
 }
 
-core::Result<std::vector<types::ListSelectionRow>> resolve_list_rows(const std::vector<types::ListSelectionRawRow>& rows,
-                                                                     const NotificationReader& read_notification) {
+core::Result<std::vector<types::ListSelectionRow>> resolve_list_rows(
+    const std::vector<types::ListSelectionRawRow>& rows, const NotificationReader& read_notification) {
   return db::with_storage([&](core::Connection& c) { return resolve_list_rows_on(c, rows, read_notification); });
 }
 

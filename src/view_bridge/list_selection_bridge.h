@@ -34,8 +34,8 @@ std::vector<application_api_types::ListSelectionScope> list_live_list_scopes();
 // One page of list_selection.scopes: at most `limit` (default 200, 1..200, else INVALID_ARGUMENT "Invalid list
 // scope page size") live scopes after `cursor` (a UUID, else INVALID_ARGUMENT "Invalid list scope cursor",
 // compared as given), and at most 256 KiB of their compact JSON unless the first alone exceeds it.
-core::Result<application_api_types::ListSelectionScopesPage> list_scopes_page(
-    const std::optional<std::uint64_t>& limit, const std::optional<std::string>& cursor);
+core::Result<application_api_types::ListSelectionScopesPage> list_scopes_page(const std::optional<std::uint64_t>& limit,
+                                                                              const std::optional<std::string>& cursor);
 
 // The page scope answers the requested scope (else VALIDATION_FAILED "Invalid list view response") at the
 // expected revision when one is given (else REVISION_CONFLICT "The list changed during observation; reread

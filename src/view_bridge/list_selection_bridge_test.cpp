@@ -94,7 +94,8 @@ TEST_F(ListSelectionTest, ScopePageRefusalsAndStaleScopes) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->items.empty());
   EXPECT_EQ(page->next_cursor, std::nullopt);
-  EXPECT_EQ(core::json::to_value(*page), (nlohmann::json{{"items", nlohmann::json::array()}, {"next_cursor", nullptr}}));
+  EXPECT_EQ(core::json::to_value(*page),
+            (nlohmann::json{{"items", nlohmann::json::array()}, {"next_cursor", nullptr}}));
 }
 
 TEST(ListReplyChecks, RowsPages) {
@@ -121,7 +122,9 @@ TEST(ListReplyChecks, RowsPages) {
       {"first page with more", reply(4, 4), {id, std::nullopt, 0, 4, false}, std::nullopt},
       {"last page", reply(4, std::nullopt), {id, std::nullopt, 6, std::nullopt, false}, std::nullopt},
       {"empty page at the end", reply(0, std::nullopt), {id, std::nullopt, 10, std::nullopt, false}, std::nullopt},
-      {"selected rows count against the selected total", reply(2, std::nullopt), {id, "r1", 0, std::nullopt, true},
+      {"selected rows count against the selected total",
+       reply(2, std::nullopt),
+       {id, "r1", 0, std::nullopt, true},
        std::nullopt},
       {"next offset at the end", reply(4, 10), {id, std::nullopt, 6, std::nullopt, false}, invalid},
       {"no next offset before the end", reply(4, std::nullopt), {id, std::nullopt, 0, std::nullopt, false}, invalid},
@@ -131,10 +134,14 @@ TEST(ListReplyChecks, RowsPages) {
       {"more rows than the limit", reply(4, 4), {id, std::nullopt, 0, 3, false}, invalid},
       {"past the total", reply(4, std::nullopt), {id, std::nullopt, 8, std::nullopt, false}, invalid},
       {"offset overflow", reply(1, std::nullopt), {id, std::nullopt, UINT64_MAX, std::nullopt, false}, invalid},
-      {"unselected row in a selected page", reply(2, std::nullopt, false), {id, std::nullopt, 0, std::nullopt, true},
+      {"unselected row in a selected page",
+       reply(2, std::nullopt, false),
+       {id, std::nullopt, 0, std::nullopt, true},
        invalid},
       {"another scope", reply(4, 4, true, "r1", list_scope_id(2)), {id, std::nullopt, 0, 4, false}, invalid},
-      {"changed revision", reply(4, 4, true, "r2"), {id, "r1", 0, 4, false},
+      {"changed revision",
+       reply(4, 4, true, "r2"),
+       {id, "r1", 0, 4, false},
        core::ApiError::make(core::ErrorCode::RevisionConflict, "The list changed during observation; reread it",
                             false)},
       {"a choices page", types::ListSelectionChoicesReply{}, {id, std::nullopt, 0, 4, false}, invalid},
@@ -210,9 +217,9 @@ TEST_F(ListSelectionTest, UpdateReceipts) {
 
 TEST_F(ListSelectionTest, RequestsToTheOwningView) {
   automation_list_scopes("main", "v1", {list_scope(1)});
-  const auto unavailable = core::ApiError::make(
-      core::ErrorCode::CapabilityUnavailable, "The list view is unavailable; reopen or wait for the application view",
-      true);
+  const auto unavailable =
+      core::ApiError::make(core::ErrorCode::CapabilityUnavailable,
+                           "The list view is unavailable; reopen or wait for the application view", true);
   types::ListSelectionRawPage page;
   page.scope = list_scope(1);
   const nlohmann::json get_page = {{"Ok", {{"kind", "get"}, {"page", core::json::to_value(page)}}}};
@@ -224,7 +231,9 @@ TEST_F(ListSelectionTest, RequestsToTheOwningView) {
   };
   const std::vector<Case> cases = {
       {"answered", list_scope_id(1),
-       [&](const RequestEvent& e) { ASSERT_TRUE(automation_list_selection_response("main", ack_for(e, "v1", get_page))); },
+       [&](const RequestEvent& e) {
+         ASSERT_TRUE(automation_list_selection_response("main", ack_for(e, "v1", get_page)));
+       },
        std::nullopt},
       {"not a uuid", "list-1", nullptr,
        core::ApiError::make(core::ErrorCode::InvalidArgument, "Invalid list scope identity", false)},
@@ -232,11 +241,13 @@ TEST_F(ListSelectionTest, RequestsToTheOwningView) {
        core::ApiError::make(core::ErrorCode::NotFound, "The list scope is closed or reloaded", false)},
       {"silent view", list_scope_id(1), [](const RequestEvent&) {}, unavailable},
       {"another view's answer is dropped", list_scope_id(1),
-       [&](const RequestEvent& e) { ASSERT_TRUE(automation_list_selection_response("main", ack_for(e, "v2", get_page))); },
+       [&](const RequestEvent& e) {
+         ASSERT_TRUE(automation_list_selection_response("main", ack_for(e, "v2", get_page)));
+       },
        unavailable},
       // A heartbeat with a new view fails the pending request at once.
-      {"view replaced while waiting", list_scope_id(1), [](const RequestEvent&) { report_view_heartbeat("main", "v3"); },
-       unavailable},
+      {"view replaced while waiting", list_scope_id(1),
+       [](const RequestEvent&) { report_view_heartbeat("main", "v3"); }, unavailable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +271,8 @@ TEST(ListRowResolution, RowsCarryLiveRevisions) {
   documents::test_support::TestStore store;
   store.memo({.id = "m1", .content = "one"});
   store.memo({.id = "m2", .content = "two"});
-  const NotificationReader notifications = [](core::Connection&, std::string_view id) -> core::Result<LiveNotification> {
+  const NotificationReader notifications = [](core::Connection&,
+                                              std::string_view id) -> core::Result<LiveNotification> {
     if (id == "n1") return LiveNotification{"m1", "nrev:1"};
     if (id == "n2") return LiveNotification{"m2", "nrev:2"};
     return core::fail("Notification not found");
@@ -272,9 +284,11 @@ TEST(ListRowResolution, RowsCarryLiveRevisions) {
   };
   const std::vector<Case> cases = {
       {"two rows", {{"r1", "m1", true, "origin", std::nullopt}, {"r2", "m2", false, std::nullopt, "n2"}}, std::nullopt},
-      {"a deleted memo fails the page", {{"r1", "m1", true, std::nullopt, std::nullopt}, {"r3", "gone", false, std::nullopt, std::nullopt}},
+      {"a deleted memo fails the page",
+       {{"r1", "m1", true, std::nullopt, std::nullopt}, {"r3", "gone", false, std::nullopt, std::nullopt}},
        "Stored memo not found"},
-      {"a notification of another memo", {{"r1", "m1", true, std::nullopt, "n2"}},
+      {"a notification of another memo",
+       {{"r1", "m1", true, std::nullopt, "n2"}},
        "ValidationFailed: Invalid list view response"},
       {"a missing notification", {{"r1", "m1", true, std::nullopt, "n9"}}, "Notification not found"},
   };

@@ -28,7 +28,8 @@ types::EditorMutationTarget selection_target() {
 nlohmann::json capture_json(std::string view, std::string session = "sess", std::string draft = "draft:7",
                             std::string base = "doc:3") {
   return {{"origin",
-           {{"view_id", std::move(view)}, {"editor_session_id", std::move(session)},
+           {{"view_id", std::move(view)},
+            {"editor_session_id", std::move(session)},
             {"expected_draft_revision", std::move(draft)}}},
           {"base_revision", std::move(base)},
           {"before_markdown", "before"},
@@ -71,35 +72,64 @@ TEST_F(SelectionProducerTest, RoundTripOutcomes) {
     std::optional<std::string> captured_view;  // the capture's view when one is expected
     std::optional<core::ApiError> error;
   };
-  const auto ambiguous = core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable,
-                                              "Selection editor identity is ambiguous", true);
+  const auto ambiguous =
+      core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable, "Selection editor identity is ambiguous", true);
   const auto unknown = core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable,
                                             "Selection editor response is unknown; recover the original request", true);
   const auto mismatch = core::ApiError::make(core::ErrorCode::RevisionConflict,
                                              "Selection capture does not match its originating editor", false);
   const std::vector<Case> cases = {
-      {"capture then none", begin_action(), {{"main", "v1", {{"Ok", capture_json("v1")}}}, {"second", "v2", none}}, "v1",
+      {"capture then none",
+       begin_action(),
+       {{"main", "v1", {{"Ok", capture_json("v1")}}}, {"second", "v2", none}},
+       "v1",
        std::nullopt},
-      {"none then capture", begin_action(), {{"second", "v2", none}, {"main", "v1", {{"Ok", capture_json("v1")}}}}, "v1",
+      {"none then capture",
+       begin_action(),
+       {{"second", "v2", none}, {"main", "v1", {{"Ok", capture_json("v1")}}}},
+       "v1",
        std::nullopt},
-      {"nobody holds it", SelectionRelease{}, {{"main", "v1", none}, {"second", "v2", none}}, std::nullopt,
+      {"nobody holds it",
+       SelectionRelease{},
+       {{"main", "v1", none}, {"second", "v2", none}},
+       std::nullopt,
        std::nullopt},
-      {"two captures", begin_action(),
-       {{"main", "v1", {{"Ok", capture_json("v1")}}}, {"second", "v2", {{"Ok", capture_json("v2")}}}}, std::nullopt,
+      {"two captures",
+       begin_action(),
+       {{"main", "v1", {{"Ok", capture_json("v1")}}}, {"second", "v2", {{"Ok", capture_json("v2")}}}},
+       std::nullopt,
        ambiguous},
-      {"error ends it at once", begin_action(), {{"main", "v1", {{"Err", core::json::to_value(editor_error)}}}},
-       std::nullopt, editor_error},
+      {"error ends it at once",
+       begin_action(),
+       {{"main", "v1", {{"Err", core::json::to_value(editor_error)}}}},
+       std::nullopt,
+       editor_error},
       {"one view silent", begin_action(), {{"main", "v1", none}}, std::nullopt, unknown},
-      {"capture of another session", begin_action(), {{"main", "v1", {{"Ok", capture_json("v1", "other")}}}},
-       std::nullopt, mismatch},
-      {"capture naming another view", begin_action(), {{"main", "v1", {{"Ok", capture_json("v2")}}}}, std::nullopt,
+      {"capture of another session",
+       begin_action(),
+       {{"main", "v1", {{"Ok", capture_json("v1", "other")}}}},
+       std::nullopt,
        mismatch},
-      {"begin capture of another draft", begin_action(),
-       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:8")}}}}, std::nullopt, mismatch},
-      {"prepare accepts another draft", SelectionPrepare{"new", "op-1"},
-       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:8")}}}, {"second", "v2", none}}, "v1", std::nullopt},
-      {"revision without its prefix", SelectionPrepare{"new", "op-1"},
-       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:7", "3")}}}}, std::nullopt, mismatch},
+      {"capture naming another view",
+       begin_action(),
+       {{"main", "v1", {{"Ok", capture_json("v2")}}}},
+       std::nullopt,
+       mismatch},
+      {"begin capture of another draft",
+       begin_action(),
+       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:8")}}}},
+       std::nullopt,
+       mismatch},
+      {"prepare accepts another draft",
+       SelectionPrepare{"new", "op-1"},
+       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:8")}}}, {"second", "v2", none}},
+       "v1",
+       std::nullopt},
+      {"revision without its prefix",
+       SelectionPrepare{"new", "op-1"},
+       {{"main", "v1", {{"Ok", capture_json("v1", "sess", "draft:7", "3")}}}},
+       std::nullopt,
+       mismatch},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +166,8 @@ TEST_F(SelectionProducerTest, ThePayloadNamesTheSelectionTargetAndAction) {
                 "\",\"selectionId\":\"sel-1\",\"target\":{\"memo_id\":\"memo-1\",\"text_layer\":\"source\","
                 "\"editor_session_id\":\"sess\",\"expected_draft_revision\":\"draft:7\",\"expected_revision\":"
                 "\"doc:3\"},\"action\":{\"kind\":\"finish\",\"operation_id\":\"op-1\",\"result\":null},"
-                "\"expiresAt\":" + payload.at("expiresAt").dump() + "}");
+                "\"expiresAt\":" +
+                payload.at("expiresAt").dump() + "}");
 }
 
 TEST_F(SelectionProducerTest, AnswersFromTheWrongWindowAndDetachment) {
@@ -161,9 +192,8 @@ TEST_F(SelectionProducerTest, NoHandleSendsNothing) {
   set_global_app_handle(nullptr);
   auto result = request_selection_producer("sel-1", selection_target(), SelectionRelease{});
   ASSERT_FALSE(result);
-  EXPECT_EQ(*core::find_api_error(result.error()),
-            core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable, "The editor runtime is unavailable",
-                                 true));
+  EXPECT_EQ(*core::find_api_error(result.error()), core::ApiError::make(core::ErrorCode::DraftCapabilityUnavailable,
+                                                                        "The editor runtime is unavailable", true));
   EXPECT_TRUE(front_end_->events().empty());
 }
 
@@ -191,11 +221,14 @@ TEST(SelectionCaptureRecords, OutcomeDecoding) {
       {R"({"Ok":null,"Err":null})", std::nullopt},
       {R"({"Fine":null})", std::nullopt},
       {R"({"Ok":{"origin":{"view_id":"v","editor_session_id":"s","expected_draft_revision":"d"},)"
-       R"("base_revision":"b","text":"t"})", std::nullopt},
+       R"("base_revision":"b","text":"t"})",
+       std::nullopt},
       {R"({"Ok":{"origin":{"view_id":"v","editor_session_id":"s","expected_draft_revision":"d"},)"
-       R"("base_revision":"b","before_markdown":"m","text":"t","extra":1})", std::nullopt},
+       R"("base_revision":"b","before_markdown":"m","text":"t","extra":1})",
+       std::nullopt},
       {R"({"Ok":{"origin":{"view_id":"v","editor_session_id":"s","expected_draft_revision":"d"},)"
-       R"("base_revision":5,"before_markdown":"m","text":"t"})", std::nullopt},
+       R"("base_revision":5,"before_markdown":"m","text":"t"})",
+       std::nullopt},
       {R"({"Ok":[["v","s","d"],"b","m","t"]})", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -34,10 +34,8 @@ const json::RecordSpec& describe(const SelectionBegin*) {
 
 const json::RecordSpec& describe(const SelectionPrepare*) {
   using T = SelectionPrepare;
-  static const auto spec = json::record<T>("Prepare", json::closed)
-                               .field<&T::text>("text")
-                               .field<&T::operation_id>("operation_id")
-                               .build();
+  static const auto spec =
+      json::record<T>("Prepare", json::closed).field<&T::text>("text").field<&T::operation_id>("operation_id").build();
   return spec;
 }
 

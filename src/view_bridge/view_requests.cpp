@@ -36,7 +36,9 @@ core::ApiError view_unavailable() {
                               "The view is unavailable; reopen or wait for the application view", true);
 }
 
-std::unexpected<core::Error> fail_with(core::ApiError error) { return std::unexpected(core::into_error(std::move(error))); }
+std::unexpected<core::Error> fail_with(core::ApiError error) {
+  return std::unexpected(core::into_error(std::move(error)));
+}
 
 std::string view_request_payload(const std::string& request_id, std::string_view view_id, std::string_view scope_id,
                                  std::string_view action_json) {
@@ -88,15 +90,15 @@ core::Result<types::FiltersViewState> publish_filters_on(core::Connection& c,
   std::vector<std::string> tag_ids = QUILLET_TRY(portable_label_ids(c, "tag", filters.tag_ids));
   std::vector<std::string> category_ids = QUILLET_TRY(portable_label_ids(c, "category", filters.category_ids));
   return types::FiltersViewState{.shared_folder_scope = filters.shared_folder_scope,
-                                      .screen = filters.screen,
-                                      .search = filters.search,
-                                      .tag_ids = std::move(tag_ids),
-                                      .category_ids = std::move(category_ids),
-                                      .date_filter = filters.date_filter,
-                                      .period = filters.period,
-                                      .completion = filters.completion,
-                                      .sort = filters.sort,
-                                      .schedule_kind = filters.schedule_kind};
+                                 .screen = filters.screen,
+                                 .search = filters.search,
+                                 .tag_ids = std::move(tag_ids),
+                                 .category_ids = std::move(category_ids),
+                                 .date_filter = filters.date_filter,
+                                 .period = filters.period,
+                                 .completion = filters.completion,
+                                 .sort = filters.sort,
+                                 .schedule_kind = filters.schedule_kind};
 }
 
 namespace {
@@ -234,10 +236,9 @@ core::Result<types::ViewSnapshot> publish_view_snapshot(types::FrontEndViewSnaps
   }
   types::ViewSnapshot published{.scope = std::move(snapshot.scope), .state = {}};
   if (auto* filters = std::get_if<types::FiltersViewStateOf<std::int64_t>>(&snapshot.state)) {
-    published.state = QUILLET_TRY(
-        db::with_storage([&](core::Connection& c) -> core::Result<types::ViewState> {
-          return types::ViewState{QUILLET_TRY(publish_filters_on(c, *filters))};
-        }));
+    published.state = QUILLET_TRY(db::with_storage([&](core::Connection& c) -> core::Result<types::ViewState> {
+      return types::ViewState{QUILLET_TRY(publish_filters_on(c, *filters))};
+    }));
     return published;
   }
   std::visit(

@@ -29,7 +29,9 @@ types::ViewSummary summary_of(std::string scope, std::string view, types::ViewSc
 nlohmann::json get_reply(const types::ViewSummary& scope) {
   return {{"Ok",
            {{"kind", "get"},
-            {"view", {{"scope", core::json::to_value(scope)}, {"state", {{"kind", "application"}, {"activity_section", nullptr}}}}}}}};
+            {"view",
+             {{"scope", core::json::to_value(scope)},
+              {"state", {{"kind", "application"}, {"activity_section", nullptr}}}}}}}};
 }
 
 const core::ApiError* error_of(const core::Error& error) { return core::find_api_error(error); }
@@ -44,8 +46,8 @@ class ViewRequestTest : public test_support::FrontEndTest {
 };
 
 TEST_F(ViewRequestTest, SendingAndAnswering) {
-  const auto unavailable = core::ApiError::make(core::ErrorCode::CapabilityUnavailable,
-                                                "The view is unavailable; reopen or wait for the application view", true);
+  const auto unavailable = core::ApiError::make(
+      core::ErrorCode::CapabilityUnavailable, "The view is unavailable; reopen or wait for the application view", true);
   const auto refused = core::ApiError::make(core::ErrorCode::Busy, "busy", true);
   struct Case {
     const char* name;
@@ -56,7 +58,8 @@ TEST_F(ViewRequestTest, SendingAndAnswering) {
   const std::vector<Case> cases = {
       {"answered", kScopeA,
        [](const RequestEvent& e) {
-         ASSERT_TRUE(automation_view_response("main", ack_for(e, "v1", get_reply(summary_of(kScopeA, "v1", types::ViewScreen::Application)))));
+         ASSERT_TRUE(automation_view_response(
+             "main", ack_for(e, "v1", get_reply(summary_of(kScopeA, "v1", types::ViewScreen::Application)))));
        },
        std::nullopt},
       {"not a uuid", "scope-a", nullptr,
@@ -69,7 +72,8 @@ TEST_F(ViewRequestTest, SendingAndAnswering) {
        refused},
       {"answer of another window is dropped", kScopeA,
        [](const RequestEvent& e) {
-         ASSERT_TRUE(automation_view_response("second", ack_for(e, "v1", get_reply(summary_of(kScopeA, "v1", types::ViewScreen::Application)))));
+         ASSERT_TRUE(automation_view_response(
+             "second", ack_for(e, "v1", get_reply(summary_of(kScopeA, "v1", types::ViewScreen::Application)))));
        },
        unavailable},
       {"silent view", kScopeA, [](const RequestEvent&) {}, unavailable},
@@ -105,11 +109,10 @@ TEST_F(ViewRequestTest, ThePayloadAddressesTheOwningView) {
   ASSERT_EQ(emitted.size(), 1u);
   EXPECT_EQ(emitted[0].name, "automation-view");
   const nlohmann::json payload = front_end_->events().at(0).payload;
-  EXPECT_EQ(emitted[0].payload, "{\"requestId\":" + payload.at("requestId").dump() +
-                                    ",\"viewId\":\"v1\",\"scopeId\":\"" + kScopeA +
-                                    "\",\"action\":{\"kind\":\"get\",\"request\":{\"scope_id\":\"" + kScopeA +
-                                    "\",\"expected_revision\":\"r9\"}},\"expiresAt\":" +
-                                    payload.at("expiresAt").dump() + "}");
+  EXPECT_EQ(emitted[0].payload,
+            "{\"requestId\":" + payload.at("requestId").dump() + ",\"viewId\":\"v1\",\"scopeId\":\"" + kScopeA +
+                "\",\"action\":{\"kind\":\"get\",\"request\":{\"scope_id\":\"" + kScopeA +
+                "\",\"expected_revision\":\"r9\"}},\"expiresAt\":" + payload.at("expiresAt").dump() + "}");
 }
 
 TEST(ViewsPaging, PageSizeAndRange) {
@@ -119,8 +122,11 @@ TEST(ViewsPaging, PageSizeAndRange) {
     std::optional<std::size_t> size;  // none: refused
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, 200}, {1, std::nullopt, 1},      {200, std::nullopt, 200},
-      {0, std::nullopt, std::nullopt},   {201, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, 200},
+      {1, std::nullopt, 1},
+      {200, std::nullopt, 200},
+      {0, std::nullopt, std::nullopt},
+      {201, std::nullopt, std::nullopt},
       {std::nullopt, "urn:uuid:00000000-0000-4000-8000-00000000000A", 200},
       {std::nullopt, "not-a-uuid", std::nullopt},
   };
@@ -143,9 +149,8 @@ TEST(ViewsPaging, PageSizeAndRange) {
 TEST(ViewsPaging, ListedViewsAfterTheCursor) {
   using S = types::ViewScreen;
   const std::vector<types::ViewSummary> summaries = {
-      summary_of("1", "app", S::Application), summary_of("2", "other", S::Document),
-      summary_of("3", "app", S::History),     summary_of("4", "other", S::Memos),
-      summary_of("5", "app", S::Navigation),
+      summary_of("1", "app", S::Application), summary_of("2", "other", S::Document), summary_of("3", "app", S::History),
+      summary_of("4", "other", S::Memos),     summary_of("5", "app", S::Navigation),
   };
   struct Case {
     const char* name;
@@ -171,7 +176,8 @@ TEST(ViewsPaging, ListedViewsAfterTheCursor) {
     EXPECT_EQ(scopes, c.scopes);
     EXPECT_EQ(page.next_cursor, c.next);
   }
-  EXPECT_EQ(views_page_json(types::ViewsPage{}), (nlohmann::json{{"items", nlohmann::json::array()}, {"next_cursor", nullptr}}));
+  EXPECT_EQ(views_page_json(types::ViewsPage{}),
+            (nlohmann::json{{"items", nlohmann::json::array()}, {"next_cursor", nullptr}}));
 }
 
 TEST(ViewReplyChecks, ScopeAndRevision) {
