@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/shell_headless.h"
-#include "view_bridge/app_handle.h"
 #include "view_bridge/editor_read_bridge.h"
 #include "view_bridge/selection_producer.h"
+#include "view_bridge/test_support/scripted_front_end.h"
 #include "view_bridge/view_requests.h"
 #include "view_bridge/view_scopes.h"
 
@@ -15,30 +14,24 @@ namespace {
 
 namespace types = application_api_types;
 
-class HeadlessFrontEndTest : public ::testing::Test {
+// The scripted front end of the fixture only records here; the stand-in answers.
+class HeadlessFrontEndTest : public test_support::FrontEndTest {
  protected:
   void SetUp() override {
-    auto created = platform::HeadlessApp::create(platform::AppConfig{});
-    ASSERT_TRUE(created);
-    app_ = *created;
-    set_global_app_handle(app_);
+    FrontEndTest::SetUp();
+    labels_.push_back(std::string(kMainWindowLabel));
     auto attached = attach_headless_front_end();
     ASSERT_TRUE(attached) << attached.error().full_text();
-    front_end_ = *attached;
-  }
-  void TearDown() override {
-    handle_window_destroyed(kMainWindowLabel);
-    set_global_app_handle(nullptr);
+    stand_in_ = *attached;
   }
 
-  std::shared_ptr<platform::HeadlessApp> app_;
-  std::shared_ptr<HeadlessFrontEnd> front_end_;
+  std::shared_ptr<HeadlessFrontEnd> stand_in_;
 };
 
 // Each request is answered at once, so no call waits for its deadline.
 TEST_F(HeadlessFrontEndTest, AnswersAsTheMainViewWithoutAnEditor) {
-  EXPECT_EQ(attached_view_id(kMainWindowLabel), front_end_->view_id());
-  EXPECT_EQ(list_view_summaries(), std::vector<types::ViewSummary>{front_end_->summary()});
+  EXPECT_EQ(attached_view_id(kMainWindowLabel), stand_in_->view_id());
+  EXPECT_EQ(list_view_summaries(), std::vector<types::ViewSummary>{stand_in_->summary()});
 
   types::EditorReadRequest read;
   read.memo_id = "memo-1";
@@ -53,14 +46,14 @@ TEST_F(HeadlessFrontEndTest, AnswersAsTheMainViewWithoutAnEditor) {
   ASSERT_TRUE(capture) << capture.error().full_text();
   EXPECT_FALSE(capture->has_value());
 
-  auto reply = send_view_request(front_end_->scope_id(), view_get_action(front_end_->scope_id(), "1"));
+  auto reply = send_view_request(stand_in_->scope_id(), view_get_action(stand_in_->scope_id(), "1"));
   ASSERT_TRUE(reply) << reply.error().full_text();
   auto* get = std::get_if<types::ViewGetReply>(&*reply);
   ASSERT_NE(get, nullptr);
-  EXPECT_EQ(get->view.scope, front_end_->summary());
-  EXPECT_EQ(eligible_application_view_ids({front_end_->summary()}), ViewIdSet{front_end_->view_id()});
+  EXPECT_EQ(get->view.scope, stand_in_->summary());
+  EXPECT_EQ(eligible_application_view_ids({stand_in_->summary()}), ViewIdSet{stand_in_->view_id()});
 
-  auto update = send_view_request(front_end_->scope_id(), R"({"kind":"lookup"})");
+  auto update = send_view_request(stand_in_->scope_id(), R"({"kind":"lookup"})");
   ASSERT_FALSE(update);
   EXPECT_EQ(core::find_api_error(update.error())->code, core::ErrorCode::CapabilityUnavailable);
 }

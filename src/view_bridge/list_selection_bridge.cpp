@@ -15,6 +15,7 @@
 #include "view_bridge/app_handle.h"
 #include "view_bridge/front_end.h"
 #include "view_bridge/pending_table.h"
+#include "view_bridge/view_round_trip.h"
 
 namespace quillet::view_bridge {
 
@@ -104,6 +105,15 @@ std::string list_request_payload(const std::string& request_id, std::string_view
   w.raw(request_json);
   w.end_object();
   return w.take();
+}
+
+// The view of the registered list scope `scope_id`; NOT_FOUND "The list scope is closed or reloaded" when none.
+core::Result<std::string> list_scope_view_id(std::string_view scope_id) {
+  ListScopeRegistry& registry = list_scope_registry();
+  std::lock_guard guard(registry.mutex);
+  auto it = registry.scopes.find(scope_id);
+  if (it == registry.scopes.end()) return core::api_failure(ErrorCode::NotFound, "The list scope is closed or reloaded");
+  return it->second.scope.view_id;
 }
 
 }  // namespace
@@ -222,16 +232,7 @@ core::Result<std::vector<types::ListSelectionRow>> resolve_list_rows(
 
 core::Result<void> reserve_list_receipt(std::string_view scope_id, std::string_view receipt_key,
                                         std::string_view request_digest) {
-  std::string view_id;
-  {
-    ListScopeRegistry& registry = list_scope_registry();
-    std::lock_guard guard(registry.mutex);
-    auto it = registry.scopes.find(scope_id);
-    if (it == registry.scopes.end()) {
-      return core::api_failure(ErrorCode::NotFound, "The list scope is closed or reloaded");
-    }
-    view_id = it->second.scope.view_id;
-  }
+  std::string view_id = QUILLET_TRY(list_scope_view_id(scope_id));
   ListReceipts& receipts = list_selection_receipts();
   std::lock_guard guard(receipts.mutex);
   auto it = receipts.by_key.find(receipt_key);
@@ -251,44 +252,15 @@ core::Result<types::ListSelectionBridgeResult> send_list_selection_request(std::
   if (!core::Uuid::parse_lenient(scope_id)) {
     return core::api_failure(ErrorCode::InvalidArgument, "Invalid list scope identity");
   }
-  std::string view_id;
-  {
-    ListScopeRegistry& registry = list_scope_registry();
-    std::lock_guard guard(registry.mutex);
-    auto it = registry.scopes.find(scope_id);
-    if (it == registry.scopes.end()) {
-      return core::api_failure(ErrorCode::NotFound, "The list scope is closed or reloaded");
-    }
-    view_id = it->second.scope.view_id;
-  }
-  ConnectedWindows owners;
-  for (const auto& [label, bound] : attached_view_bindings()) {
-    if (bound == view_id) owners.emplace(label, *bound);
-  }
-  auto app = global_app_handle();
-  if (owners.empty() || !app) return list_failure(list_view_unavailable());
-  auto request_id = new_request_id();
-  if (!request_id) return list_failure(list_view_unavailable());
-
-  auto registration = pending_list_selections().insert(*request_id, std::move(owners));
-  std::string payload = list_request_payload(*request_id, view_id, scope_id, request_json);
-  if (!emit_request_event(*app, "automation-list-selection", payload)) return list_failure(list_view_unavailable());
-  auto outcome = registration.receive_until(Clock::now() + timeout);
-  if (!outcome) return list_failure(list_view_unavailable());
-  if (auto* error = std::get_if<core::ApiError>(&*outcome)) return list_failure(std::move(*error));
-  return std::get<types::ListSelectionBridgeResult>(std::move(*outcome));
+  const std::string view_id = QUILLET_TRY(list_scope_view_id(scope_id));
+  return ask_owning_view<types::ListSelectionBridgeResult>(
+      pending_list_selections(), view_id, "automation-list-selection",
+      [&](const std::string& request_id) { return list_request_payload(request_id, view_id, scope_id, request_json); },
+      list_view_unavailable(), timeout);
 }
 
 core::Result<void> automation_list_selection_response(std::string_view calling_label, const nlohmann::json& ack) {
-  auto decoded = core::json::decode_value<types::ListSelectionBridgeAcknowledgement>(ack);
-  if (!decoded) return core::fail(decoded.error().message);
-  auto delivered = pending_list_selections().deliver(
-      decoded->request_id, calling_label, decoded->view_id,
-      [&](const ListSelectionTable::Entry&) -> core::Result<types::ListSelectionBridgeOutcome> {
-        return decoded->outcome;
-      });
-  if (!delivered) return std::unexpected(std::move(delivered).error());
-  return {};
+  return answer_owning_view_request<types::ListSelectionBridgeResult>(pending_list_selections(), calling_label, ack);
 }
 
 void remove_list_scopes_of_view(std::string_view view_id) {

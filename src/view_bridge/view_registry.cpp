@@ -82,6 +82,14 @@ ViewBindings attached_view_bindings() {
   return registry.bindings;
 }
 
+ConnectedWindows windows_of_view(std::string_view view_id) {
+  ConnectedWindows windows;
+  for (auto& [label, bound] : attached_view_bindings()) {
+    if (bound == view_id) windows.emplace(label, std::move(*bound));
+  }
+  return windows;
+}
+
 core::Result<ConnectedWindows> wait_for_connected_windows(core::ErrorCode code, Clock::time_point deadline) {
   AttachedViews& registry = attached_views();
   std::unique_lock lock(registry.mutex);

@@ -48,6 +48,8 @@ ViewIdSet collect_attached_views();
 std::optional<std::string> attached_view_id(std::string_view label);
 // A copy of the whole map.
 ViewBindings attached_view_bindings();
+// The windows bound to the view `view_id` now.
+ConnectedWindows windows_of_view(std::string_view view_id);
 
 // Waits until every web view has connected and returns their view ids. When `deadline` passes first: the
 // ApiError with `code`, retryable, "The application view did not finish connecting before the request

@@ -15,6 +15,7 @@
 #include "view_bridge/app_handle.h"
 #include "view_bridge/front_end.h"
 #include "view_bridge/pending_table.h"
+#include "view_bridge/view_round_trip.h"
 #include "view_bridge/view_scopes.h"
 
 namespace quillet::view_bridge {
@@ -147,35 +148,17 @@ core::Result<types::ViewBridgeResult> send_view_request(std::string_view scope_i
     return core::api_failure(ErrorCode::InvalidArgument, "Invalid view scope identity");
   }
   auto scope = find_view_scope(scope_id);
-  if (!scope) return fail_with(view_scope_closed_error());
-  ConnectedWindows owners;
-  for (const auto& [label, view_id] : attached_view_bindings()) {
-    if (view_id == scope->view_id) owners.emplace(label, *view_id);
-  }
-  if (owners.empty()) return fail_with(view_scope_closed_error());
-  auto app = global_app_handle();
-  if (!app) return fail_with(view_unavailable());
-
-  auto request_id = new_request_id();
-  if (!request_id) return fail_with(view_unavailable());
-  auto registration = pending_view_requests().insert(*request_id, std::move(owners));
-  std::string payload = view_request_payload(*request_id, scope->view_id, scope_id, action_json);
-  if (!emit_request_event(*app, "automation-view", payload)) return fail_with(view_unavailable());
-
-  auto outcome = registration.receive_until(Clock::now() + timeout);
-  if (!outcome) return fail_with(view_unavailable());
-  if (auto* error = std::get_if<core::ApiError>(&*outcome)) return fail_with(std::move(*error));
-  return std::get<types::ViewBridgeResult>(std::move(*outcome));
+  if (!scope || windows_of_view(scope->view_id).empty()) return fail_with(view_scope_closed_error());
+  return ask_owning_view<types::ViewBridgeResult>(
+      pending_view_requests(), scope->view_id, "automation-view",
+      [&](const std::string& request_id) {
+        return view_request_payload(request_id, scope->view_id, scope_id, action_json);
+      },
+      view_unavailable(), timeout);
 }
 
 core::Result<void> automation_view_response(std::string_view calling_label, const nlohmann::json& ack) {
-  auto decoded = core::json::decode_value<types::ViewBridgeAcknowledgement>(ack);
-  if (!decoded) return core::fail(decoded.error().message);
-  auto delivered = pending_view_requests().deliver(
-      decoded->request_id, calling_label, decoded->view_id,
-      [&](const ViewRequestTable::Entry&) -> core::Result<types::ViewBridgeOutcome> { return decoded->outcome; });
-  if (!delivered) return std::unexpected(std::move(delivered).error());
-  return {};
+  return answer_owning_view_request<types::ViewBridgeResult>(pending_view_requests(), calling_label, ack);
 }
 
 void fail_view_requests_of_view(std::string_view view_id) {
