@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -104,7 +105,9 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   // The process-wide application handle.
   view_bridge::set_global_app_handle(app.shared_from_this());
 
-  // No web view runs here: the built-in front end answers as the main window's view.
+  // A destroyed window releases the view it held. No web view runs here: the built-in front end answers as the
+  // main window's view.
+  app.on_window_destroyed([](platform::App&, std::string_view label) { view_bridge::handle_window_destroyed(label); });
   QUILLET_TRY(view_bridge::attach_headless_front_end());
 
   // The automation socket and its endpoint file.

@@ -171,6 +171,10 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   struct stat st{};
   ASSERT_EQ(::stat(endpoint_file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Destroying the main window releases its view.
+  ASSERT_TRUE(app->close_window("main"));
+  EXPECT_EQ(view_bridge::attached_view_id("main"), std::nullopt);
 }
 
 TEST_F(Setup, InvalidAttachmentGenerationOpensTheRecoveryWindow) {

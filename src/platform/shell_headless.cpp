@@ -298,7 +298,15 @@ Result<void> HeadlessApp::hide_window(std::string_view label) {
 }
 
 Result<void> HeadlessApp::close_window(std::string_view label) {
-  return window_request_by_label(label, WindowRequest::Close);
+  QUILLET_TRY(window_request_by_label(label, WindowRequest::Close));
+  std::vector<WindowDestroyedListener> listeners;
+  {
+    std::lock_guard guard(mutex_);
+    listeners = window_destroyed_listeners_;
+  }
+  const std::string closed(label);  // the caller's text may be the window's own record
+  for (const auto& listener : listeners) listener(*this, closed);
+  return {};
 }
 
 Result<void> HeadlessApp::load_page(std::string_view label) {
@@ -366,6 +374,11 @@ Result<void> HeadlessApp::set_menu(Menu menu) {
 void HeadlessApp::on_menu_event(MenuListener listener) {
   std::lock_guard guard(mutex_);
   menu_listeners_.push_back(std::move(listener));
+}
+
+void HeadlessApp::on_window_destroyed(WindowDestroyedListener listener) {
+  std::lock_guard guard(mutex_);
+  window_destroyed_listeners_.push_back(std::move(listener));
 }
 
 HeadlessApp::TrayEntry* HeadlessApp::tray_locked(std::string_view id) {
