@@ -1,5 +1,6 @@
 #include "view_bridge/editor_read_bridge.h"
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,21 @@ TEST_F(EditorReadBridgeTest, AViewThatGoesAwayFailsTheRead) {
   EXPECT_EQ(api_error_of(snapshots.error()),
             core::ApiError::make(core::ErrorCode::DraftSessionExpired, "Editor view detached during capture", false));
   EXPECT_FALSE(editor_read_pending(request_id));
+}
+
+TEST_F(EditorReadBridgeTest, AnAnswerFromAnotherThreadWakesTheRead) {
+  bind("main", "v1");
+  std::promise<RequestEvent> sent;
+  front_end_->set_script([&](const RequestEvent& event) { sent.set_value(event); });
+  auto read = std::async(std::launch::async, [] {
+    return capture_editor_snapshots(read_request(), false, false, std::chrono::hours(1));
+  });
+  const RequestEvent event = sent.get_future().get();
+  const nlohmann::json outcome = {{"Ok", {snapshot_json("s", "memo-modal")}}};
+  ASSERT_TRUE(automation_editor_read_response("main", ack_for(event, "v1", outcome)));
+  auto snapshots = read.get();
+  ASSERT_TRUE(snapshots) << snapshots.error().full_text();
+  EXPECT_EQ(snapshots->at(0).scope, types::EditorScope::MemoModal);
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ core::Result<std::string> list_scope_view_id(std::string_view scope_id) {
   ListScopeRegistry& registry = list_scope_registry();
   std::lock_guard guard(registry.mutex);
   auto it = registry.scopes.find(scope_id);
-  if (it == registry.scopes.end()) return core::api_failure(ErrorCode::NotFound, "The list scope is closed or reloaded");
+  if (it == registry.scopes.end()) {
+    return core::api_failure(ErrorCode::NotFound, "The list scope is closed or reloaded");
+  }
   return it->second.scope.view_id;
 }
 
