@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -11,18 +12,31 @@
 #include "app/page_load_log.h"
 #include "app/setup_stages.h"
 #include "app/tray.h"
-#include "application_api/app_handle.h"
 #include "automation_ipc/renderer_bridge.h"
 #include "core/log.h"
 #include "platform/shell.h"
 #include "renderer_relay/headless_renderer.h"
 #include "shared/notifications.h"
 #include "ui/notch_overlay.h"
+#include "view_bridge/app_handle.h"
+#include "view_bridge/headless_front_end.h"
+#include "view_bridge/view_registry.h"
 
 namespace quillet::app::setup_detail {
 
 namespace {
 
+
+// A page load of the main window releases the view it held; once loaded, the headless front end reports itself
+// there again.
+void track_main_webview_page_load(platform::Window& webview, const platform::PageLoad& load) {
+  if (load.phase == platform::PageLoadPhase::Started) {
+    view_bridge::handle_page_load_started(webview.label());
+  } else {
+    view_bridge::announce_headless_front_end();
+  }
+  log_main_webview_page_load(webview, load);
+}
 
 platform::WindowOptions main_window_options() {
   return platform::WindowOptions{
@@ -32,7 +46,7 @@ platform::WindowOptions main_window_options() {
       .inner_size = platform::LogicalSize{908, 688},
       .min_inner_size = platform::LogicalSize{320, 400},
       .traffic_light_position = platform::LogicalPosition{16.5, 20.5},
-      .on_page_load = log_main_webview_page_load,
+      .on_page_load = track_main_webview_page_load,
   };
 }
 
@@ -90,7 +104,12 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   (void)ui::ensure_notch_overlay_window(app);
 
   // The process-wide application handle.
-  application_api::set_global_app_handle(app.shared_from_this());
+  view_bridge::set_global_app_handle(app.shared_from_this());
+
+  // A destroyed window releases the view it held. No web view runs here: the built-in front end answers as the
+  // main window's view.
+  app.on_window_destroyed([](platform::App&, std::string_view label) { view_bridge::handle_window_destroyed(label); });
+  QUILLET_TRY(view_bridge::attach_headless_front_end());
 
   // The automation socket and its endpoint file.
   QUILLET_TRY(publish_automation_endpoint(ctx.data_dir));

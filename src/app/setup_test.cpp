@@ -16,7 +16,6 @@
 #include "app/automation_endpoint.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
-#include "application_api/app_handle.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
 #include "automation_ipc/renderer_bridge.h"
@@ -31,6 +30,8 @@
 #include "platform/shell_headless.h"
 #include "startup_recovery/recovery_start.h"
 #include "state/app_state.h"
+#include "view_bridge/app_handle.h"
+#include "view_bridge/view_registry.h"
 
 namespace quillet::app {
 namespace {
@@ -145,7 +146,12 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   // The four launch threads run for the state, in the order they were started.
   EXPECT_EQ(state->launch_threads->thread_names(),
             (std::vector<std::string>{"slot-reaper", "queue-pump", "embedding-warmup", "llm-idle-prefix"}));
-  EXPECT_EQ(application_api::global_app_handle(), app);
+  EXPECT_EQ(view_bridge::global_app_handle(), app);
+  // The headless front end answers as the main window's view, and reports itself again after a page load.
+  const auto main_view = view_bridge::attached_view_id("main");
+  ASSERT_TRUE(main_view.has_value());
+  ASSERT_TRUE(app->load_page("main"));
+  EXPECT_EQ(view_bridge::attached_view_id("main"), main_view);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
   // The headless renderer stand-in answers for the renderer window and reports it ready.
   EXPECT_TRUE(automation_ipc::renderer_ready());
@@ -166,6 +172,10 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   struct stat st{};
   ASSERT_EQ(::stat(endpoint_file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Destroying the main window releases its view.
+  ASSERT_TRUE(app->close_window("main"));
+  EXPECT_EQ(view_bridge::attached_view_id("main"), std::nullopt);
 }
 
 TEST_F(Setup, InvalidAttachmentGenerationOpensTheRecoveryWindow) {

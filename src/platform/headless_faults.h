@@ -30,6 +30,7 @@ enum class HeadlessOp {
   NotificationSetApplication,
   NotificationSetClickHandler,
   NotificationPost,
+  WindowRoundedStyle,  // target: the window's label
 };
 
 // A thread-safe table of injected failures. A failure stays until it is cleared.

@@ -139,6 +139,9 @@ class Window;
 // Called on the main thread when a page load of the window's web view starts and again when it has finished.
 using PageLoadHandler = std::function<void(Window& window, const PageLoad& load)>;
 
+// Called on the main thread after a window has been destroyed, with its label.
+using WindowDestroyedListener = std::function<void(App& app, std::string_view label)>;
+
 // What to build a window with. An option left empty takes the shell's default, which is the ordinary decorated,
 // resizable, visible window that takes the focus when it opens.
 struct WindowOptions {
@@ -181,6 +184,10 @@ class Window {
 
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_visible() const = 0;
+
+  // Makes the window's background see-through and clips its content to corners rounded with `corner_radius`
+  // points. Main thread only. Applying it again changes nothing visible.
+  virtual Result<void> set_rounded_transparent_style(double corner_radius) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -395,6 +402,10 @@ class App : public std::enable_shared_from_this<App> {
   virtual Result<void> set_menu(Menu menu) = 0;
   // Adds an application-wide menu listener; listeners are called in the order they were added.
   virtual void on_menu_event(MenuListener listener) = 0;
+
+  // Adds a listener called on the main thread, with the window's label, each time a window has been destroyed;
+  // listeners are called in the order they were added.
+  virtual void on_window_destroyed(WindowDestroyedListener listener) = 0;
 
   virtual Result<std::shared_ptr<Tray>> build_tray(TrayOptions options) = 0;
   // The tray icon with `id`, or null.

@@ -21,12 +21,15 @@ class HeadlessApp::HeadlessWindow final : public Window {
   Result<void> set_focus() override { return request(WindowRequest::SetFocus); }
   Result<bool> is_minimized() const override { return flag(&WindowRecord::minimized); }
   Result<bool> is_visible() const override { return flag(&WindowRecord::visible); }
+  Result<void> set_rounded_transparent_style(double corner_radius) override {
+    return request(WindowRequest::RoundedStyle, corner_radius);
+  }
 
  private:
-  Result<void> request(WindowRequest request) {
+  Result<void> request(WindowRequest request, double corner_radius = 0) {
     auto app = app_.lock();
     if (!app) return core::fail("The application has ended");
-    return app->window_request(serial_, request);
+    return app->window_request(serial_, request, corner_radius);
   }
   Result<bool> flag(bool WindowRecord::*flag) const {
     auto app = app_.lock();
@@ -207,7 +210,7 @@ std::shared_ptr<Window> HeadlessApp::get_window(std::string_view label) {
   return entry != nullptr ? entry->handle : nullptr;
 }
 
-Result<void> HeadlessApp::window_request(std::uint64_t serial, WindowRequest request) {
+Result<void> HeadlessApp::window_request(std::uint64_t serial, WindowRequest request, double corner_radius) {
   std::string label;
   {
     std::lock_guard guard(mutex_);
@@ -224,6 +227,9 @@ Result<void> HeadlessApp::window_request(std::uint64_t serial, WindowRequest req
       break;
     case WindowRequest::SetFocus:
       QUILLET_TRY(faults_->check(HeadlessOp::WindowSetFocus, label));
+      break;
+    case WindowRequest::RoundedStyle:
+      QUILLET_TRY(faults_->check(HeadlessOp::WindowRoundedStyle, label));
       break;
     default:
       break;
@@ -254,6 +260,9 @@ Result<void> HeadlessApp::window_request(std::uint64_t serial, WindowRequest req
     case WindowRequest::Close:
       record.open = false;
       record.focused = false;
+      break;
+    case WindowRequest::RoundedStyle:
+      record.rounded_corner_radius = corner_radius;
       break;
   }
   return {};
@@ -289,7 +298,15 @@ Result<void> HeadlessApp::hide_window(std::string_view label) {
 }
 
 Result<void> HeadlessApp::close_window(std::string_view label) {
-  return window_request_by_label(label, WindowRequest::Close);
+  QUILLET_TRY(window_request_by_label(label, WindowRequest::Close));
+  std::vector<WindowDestroyedListener> listeners;
+  {
+    std::lock_guard guard(mutex_);
+    listeners = window_destroyed_listeners_;
+  }
+  const std::string closed(label);  // the caller's text may be the window's own record
+  for (const auto& listener : listeners) listener(*this, closed);
+  return {};
 }
 
 Result<void> HeadlessApp::load_page(std::string_view label) {
@@ -357,6 +374,11 @@ Result<void> HeadlessApp::set_menu(Menu menu) {
 void HeadlessApp::on_menu_event(MenuListener listener) {
   std::lock_guard guard(mutex_);
   menu_listeners_.push_back(std::move(listener));
+}
+
+void HeadlessApp::on_window_destroyed(WindowDestroyedListener listener) {
+  std::lock_guard guard(mutex_);
+  window_destroyed_listeners_.push_back(std::move(listener));
 }
 
 HeadlessApp::TrayEntry* HeadlessApp::tray_locked(std::string_view id) {

@@ -44,6 +44,7 @@ class HeadlessApp final : public App {
                                                   std::optional<std::string> accelerator) override;
   Result<void> set_menu(Menu menu) override;
   void on_menu_event(MenuListener listener) override;
+  void on_window_destroyed(WindowDestroyedListener listener) override;
   Result<std::shared_ptr<Tray>> build_tray(TrayOptions options) override;
   std::shared_ptr<Tray> tray_by_id(std::string_view id) override;
   Result<std::optional<Monitor>> primary_monitor() override;
@@ -60,6 +61,7 @@ class HeadlessApp final : public App {
     bool minimized = false;
     bool focused = false;
     int page_loads = 0;  // loads delivered with load_page()
+    std::optional<double> rounded_corner_radius{};  // set by the rounded transparent style
   };
 
   struct TrayRecord {
@@ -115,6 +117,7 @@ class HeadlessApp final : public App {
   // focused.
   Result<void> minimize_window(std::string_view label);
   Result<void> hide_window(std::string_view label);
+  // Closing destroys the window: the window-destroyed listeners run once it is closed.
   Result<void> close_window(std::string_view label);
 
   // The primary monitor that primary_monitor() reports; none at first.
@@ -146,10 +149,10 @@ class HeadlessApp final : public App {
     TrayRecord record;
   };
 
-  enum class WindowRequest { Show, Unminimize, SetFocus, Minimize, Hide, Close };
+  enum class WindowRequest { Show, Unminimize, SetFocus, Minimize, Hide, Close, RoundedStyle };
 
-  // Carries out `request` on the window `serial`; fails when it is closed.
-  Result<void> window_request(std::uint64_t serial, WindowRequest request);
+  // Carries out `request` on the window `serial`; fails when it is closed. `corner_radius` goes with RoundedStyle.
+  Result<void> window_request(std::uint64_t serial, WindowRequest request, double corner_radius = 0);
   Result<bool> window_flag(std::uint64_t serial, bool WindowRecord::*flag) const;
   Result<void> window_request_by_label(std::string_view label, WindowRequest request);
   WindowEntry* open_window_locked(std::string_view label);
@@ -170,6 +173,7 @@ class HeadlessApp final : public App {
   std::vector<WindowEntry> windows_;  // every window built, closed ones included, in order
   std::optional<Menu> app_menu_;
   std::vector<MenuListener> menu_listeners_;
+  std::vector<WindowDestroyedListener> window_destroyed_listeners_;
   std::vector<TrayEntry> trays_;
   std::optional<Monitor> primary_monitor_;
   std::optional<ActivationPolicy> activation_policy_;

@@ -202,6 +202,18 @@ TEST_F(HeadlessShell, WindowLabelsAreUniqueAmongOpenWindows) {
   EXPECT_NE(*reopened, *first);
 }
 
+TEST_F(HeadlessShell, ClosingAWindowTellsTheDestroyedListeners) {
+  std::vector<std::string> destroyed;
+  app->on_window_destroyed([&](App&, std::string_view label) { destroyed.emplace_back(label); });
+  app->on_window_destroyed([&](App&, std::string_view label) { destroyed.push_back("2:" + std::string(label)); });
+  ASSERT_TRUE(app->build_window(WindowOptions{.label = "main", .page = "index.html"}));
+  ASSERT_TRUE(app->build_window(WindowOptions{.label = "other", .page = "index.html"}));
+  ASSERT_TRUE(app->hide_window("other"));  // hiding destroys nothing
+  ASSERT_TRUE(app->close_window("other"));
+  EXPECT_FALSE(app->close_window("other"));  // a closed window is not destroyed twice
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"other", "2:other"}));
+}
+
 TEST_F(HeadlessShell, ShowUnminimizeAndFocusBringAWindowForward) {
   ASSERT_TRUE(app->build_window(WindowOptions{.label = "main", .page = "index.html"}));
   ASSERT_TRUE(app->build_window(WindowOptions{

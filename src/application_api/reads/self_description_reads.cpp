@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application_api/app_handle.h"
+#include "view_bridge/app_handle.h"
 #include "application_api/reads/operation_scoring.h"
 #include "application_api/reads/read_services.h"
 #include "application_api_types/capabilities.h"
@@ -233,7 +233,7 @@ core::Result<json> read_app_capabilities(const automation_access::ApiRequestCont
   if (auto empty = decode_read_request<api::Empty>(arguments); !empty) return std::unexpected(std::move(empty).error());
   api::RuntimeAvailability runtime;
   runtime.editor_connected = read_services().editor_sessions_all_attached();
-  const std::shared_ptr<platform::App> app = global_app_handle();
+  const std::shared_ptr<platform::App> app = view_bridge::global_app_handle();
   runtime.document_renderer_ready = app && app->get_window(kRendererWindow) != nullptr;
   return core::json::to_value(api::capabilities_answer(api::operation_catalogue(), context.read_only, runtime));
 }

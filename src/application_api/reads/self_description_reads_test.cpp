@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "application_api/app_handle.h"
+#include "view_bridge/app_handle.h"
 #include "application_api/reads/read_dispatch.h"
 #include "application_api/reads/read_services.h"
 #include "application_api/reads/read_test_support.h"
@@ -238,12 +238,12 @@ TEST(AppCapabilities, ReadOnlyClientsSeeReadsAndTheEditorFlagComesFromTheRegistr
 TEST(AppCapabilities, TheRendererIsReadyWhenItsHiddenWindowExists) {
   auto app = platform::HeadlessApp::create(platform::AppConfig{});
   ASSERT_TRUE(app) << app.error().message();
-  set_global_app_handle(*app);
+  view_bridge::set_global_app_handle(*app);
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
   ASSERT_TRUE(
       (*app)->build_window(platform::WindowOptions{.label = "automation-renderer", .page = "r", .visible = false}));
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], true);
-  set_global_app_handle(nullptr);
+  view_bridge::set_global_app_handle(nullptr);
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
 }
 
