@@ -162,8 +162,7 @@ core::Result<MemoPageCursor> read_page_cursor(std::string_view text, std::string
   auto bytes = core::base64url_decode(text);
   if (!bytes) return invalid_query(kForeignCursor);
   auto cursor = codec::decode_text<MemoPageCursor>(*bytes);
-  if (!cursor || cursor->filter != fingerprint || !core::parse_rfc3339(cursor->created_at) ||
-      !documents::is_safe_document_id(cursor->memo_id))
+  if (!cursor || cursor->filter != fingerprint || !documents::is_safe_document_id(cursor->memo_id))
     return invalid_query(kForeignCursor);
   return std::move(*cursor);
 }
@@ -195,11 +194,17 @@ core::Result<nlohmann::json> list_memos(core::Connection& c, std::string_view op
       memo_query_fingerprint(operation, request.query, request.filters, placement_revision(request.filters, matches));
   if (request.cursor) {
     const MemoPageCursor cursor = QUILLET_TRY(read_page_cursor(*request.cursor, fingerprint));
-    const core::UtcInstant position = *core::parse_rfc3339(cursor.created_at);
+    // Memos whose creation time does not parse come after all others, by id. A cursor that ended on a readable
+    // time keeps all of them for later pages; a cursor that ended among them (its own time unreadable) goes on
+    // by id, so a walk lists every matching memo once.
+    const auto parsed_position = core::parse_rfc3339(cursor.created_at);
+    const std::optional<core::UtcInstant> position =
+        parsed_position ? std::optional<core::UtcInstant>(*parsed_position) : std::nullopt;
     std::erase_if(matches, [&](const documents::MemoRecord& r) {
       const auto created = created_instant(r);
-      if (!created) return true;
-      return !(*created < position || (*created == position && r.memo.id > cursor.memo_id));
+      if (!position) return created.has_value() || r.memo.id <= cursor.memo_id;
+      if (!created) return false;
+      return !(*created < *position || (*created == *position && r.memo.id > cursor.memo_id));
     });
   }
   const memos::GroupMap groups = QUILLET_TRY(memos::load_memo_groups(c));

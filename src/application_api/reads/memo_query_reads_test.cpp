@@ -110,9 +110,6 @@ TEST_F(MemoQueryReads, RefusalsOfTheListAndCountOperations) {
        "Cursor does not belong to this query"},
       {"cursor naming a path as memo", "memos.list", {{"limit", 1}, {"cursor", altered_cursor("memo_id", "../m-a")}},
        ErrorCode::InvalidArgument, "Cursor does not belong to this query"},
-      {"cursor with an unreadable time", "memos.list",
-       {{"limit", 1}, {"cursor", altered_cursor("created_at", "2024-05-01")}}, ErrorCode::InvalidArgument,
-       "Cursor does not belong to this query"},
       {"cursor with padding", "memos.list", {{"limit", 1}, {"cursor", list_cursor + "="}}, ErrorCode::InvalidArgument,
        "Cursor does not belong to this query"},
   };
@@ -232,17 +229,24 @@ TEST_F(MemoQueryReads, FiltersAndTextQueriesNarrowTheList) {
   }
 }
 
-// A memo whose creation time does not parse is listed after all others, but a cursor walk past the memos with
-// readable times never reaches it.
-TEST_F(MemoQueryReads, UnreadableCreationTimesComeLastAndFallOutOfCursorWalks) {
+// Memos whose creation time does not parse are listed after all others, by id, and a cursor walk reaches each
+// of them once, also when a page ends among them.
+TEST_F(MemoQueryReads, UnreadableCreationTimesComeLastAndStayInCursorWalks) {
   memo({.id = "m-garbled", .created_at = "yesterday", .content = "x", .title = "G"});
-  EXPECT_EQ(page_ids(ok("memos.list", json::object())),
-            (std::vector<std::string>{"m-new", "m-a", "m-b", "m-old", "m-garbled"}));
-  const json first = ok("memos.list", {{"limit", 4}});
-  EXPECT_FALSE(first["next_cursor"].is_null());
-  const json second = ok("memos.list", {{"limit", 4}, {"cursor", first["next_cursor"]}});
-  EXPECT_TRUE(second["items"].empty());
-  EXPECT_TRUE(second["next_cursor"].is_null());
+  memo({.id = "m-garbled2", .created_at = "", .content = "y", .title = "H"});
+  const std::vector<std::string> all = {"m-new", "m-a", "m-b", "m-old", "m-garbled", "m-garbled2"};
+  EXPECT_EQ(page_ids(ok("memos.list", json::object())), all);
+  for (int limit : {1, 2, 4, 5}) {
+    SCOPED_TRACE(limit);
+    std::vector<std::string> walked;
+    json page = ok("memos.list", {{"limit", limit}});
+    for (int pages = 0; pages < 10; ++pages) {
+      for (const std::string& id : page_ids(page)) walked.push_back(id);
+      if (page["next_cursor"].is_null()) break;
+      page = ok("memos.list", {{"limit", limit}, {"cursor", page["next_cursor"]}});
+    }
+    EXPECT_EQ(walked, all);
+  }
 }
 
 TEST_F(MemoQueryReads, CountsAndTheirRevisionFollowTheMatchingSet) {
