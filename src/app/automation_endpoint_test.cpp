@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app_testing/test_folder.h"
+#include "automation_client/client.h"
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -130,6 +131,41 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   EXPECT_EQ(refused.error().message(), "Invalid stale socket");
   EXPECT_TRUE(fs::is_directory(runtime / "api.sock"));
   EXPECT_FALSE(fs::exists(folder.data() / "automation-endpoint.json"));
+}
+
+// The published socket answers clients; while the application API is not joined to the server, every credential
+// is refused as when nobody is paired, after the version and instance checks.
+TEST(AutomationEndpointPublication, ThePublishedSocketAnswersClients) {
+  app_testing::TestFolder folder("endpoint-serves");
+  fs::create_directories(folder.data());
+  auto published = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  ASSERT_TRUE(published.has_value()) << published.error().full_text();
+  auto endpoint = automation_client::read_connection_file<automation_client::Endpoint>(
+      folder.data() / "automation-endpoint.json");
+  ASSERT_TRUE(endpoint.has_value()) << endpoint.error().full_text();
+  const automation_client::Credential credential{"client", "token"};
+  struct Case {
+    const char* name;
+    std::string instance_id;
+    core::ErrorCode code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"current instance", endpoint->instance_id, core::ErrorCode::Forbidden, "Client access is disabled or revoked"},
+      {"earlier instance", "0d5b9a3e-0000-4000-8000-000000000000", core::ErrorCode::CapabilityUnavailable,
+       "Runtime instance or API version changed; reconnect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    automation_client::Endpoint target = *endpoint;
+    target.instance_id = c.instance_id;
+    auto result = automation_client::call_operation(target, credential, "memos.list", nlohmann::json::object());
+    ASSERT_FALSE(result.has_value());
+    const core::ApiError* error = core::find_api_error(result.error());
+    ASSERT_NE(error, nullptr) << result.error().full_text();
+    EXPECT_EQ(error->code, c.code);
+    EXPECT_EQ(error->message, c.message);
+  }
 }
 
 }  // namespace
