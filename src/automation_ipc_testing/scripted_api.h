@@ -13,6 +13,8 @@
 #include "automation_access/request_context.h"
 #include "automation_client/protocol.h"
 #include "automation_ipc/connection.h"
+#include "core/api_error.h"
+#include "core/error.h"
 
 namespace quillet::automation_ipc::test_support {
 
