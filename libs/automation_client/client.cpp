@@ -64,12 +64,10 @@ core::Result<Json> outcome_of(Reply reply) {
 }  // namespace
 
 core::Result<core::UniqueFd> connect_automation_socket(const fs::path& address) {
-  sockaddr_un socket_address{};
   const std::string& name = address.native();
-  if (name.empty() || name.size() >= sizeof(socket_address.sun_path) || name.find('\0') != std::string::npos) {
-    return core::fail(io_error(IoErrorKind::InvalidInput, "Invalid Darwin Unix socket path"));
-  }
+  QUILLET_TRY(check_socket_path(name));
   QUILLET_TRY(check_socket_file(address));
+  sockaddr_un socket_address{};
   socket_address.sun_family = AF_UNIX;
   std::memcpy(socket_address.sun_path, name.data(), name.size());
   core::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

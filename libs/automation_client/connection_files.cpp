@@ -50,6 +50,9 @@ namespace {
 
 constexpr std::string_view kUnavailable = "Endpoint or credential file is unavailable";
 
+// The folder of a connection file: its parent, or the current folder for a bare name.
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
 // The bytes of a private connection file, checked on its open descriptor.
 core::Result<std::string> read_private_connection_bytes(const fs::path& path) {
   core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -106,13 +109,11 @@ core::Result<fs::path> credential_file_path(const fs::path& path, std::string_vi
   if (!is_valid_client_id(client_id)) {
     return core::api_failure(ErrorCode::InvalidArgument, "Invalid local connection identity");
   }
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  return dir / kClientsDirName / core::concat({client_id, ".json"});
+  return folder_of(path) / kClientsDirName / core::concat({client_id, ".json"});
 }
 
 core::Result<fs::path> load_automation_connection(const fs::path& endpoint_path) {
-  const fs::path dir = endpoint_path.has_parent_path() ? endpoint_path.parent_path() : fs::path(".");
-  auto connection = read_connection_file<LocalConnection>(dir / kConnectionFileName);
+  auto connection = read_connection_file<LocalConnection>(folder_of(endpoint_path) / kConnectionFileName);
   if (!connection) {
     const core::ApiError* error = core::find_api_error(connection.error());
     if (error != nullptr && error->code == ErrorCode::AppNotRunning) {
@@ -124,11 +125,16 @@ core::Result<fs::path> load_automation_connection(const fs::path& endpoint_path)
   return credential_file_path(endpoint_path, connection->client_id);
 }
 
-core::Result<core::UniqueFd> bind_unix_listener(std::string_view path) {
-  sockaddr_un address{};
-  if (path.empty() || path.find('\0') != std::string_view::npos || path.size() >= sizeof(address.sun_path)) {
+core::Result<void> check_socket_path(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos || path.size() >= sizeof(sockaddr_un::sun_path)) {
     return core::fail(io_error(IoErrorKind::InvalidInput, "Invalid Darwin Unix socket path"));
   }
+  return {};
+}
+
+core::Result<core::UniqueFd> bind_unix_listener(std::string_view path) {
+  QUILLET_TRY(check_socket_path(path));
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.data(), path.size());
   core::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

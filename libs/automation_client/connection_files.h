@@ -84,8 +84,12 @@ core::Result<std::filesystem::path> credential_file_path(const std::filesystem::
 // credential_file_path's.
 core::Result<std::filesystem::path> load_automation_connection(const std::filesystem::path& endpoint_path);
 
-// A listening Unix stream socket bound at `path` (close-on-exec, backlog 128). An empty path, one holding a zero
-// byte, or one longer than the 107 bytes a socket address holds: invalid input "Invalid Darwin Unix socket path".
+// The rule of socket paths: 1 to 107 bytes (what a socket address holds with its terminating zero), no zero
+// byte; otherwise invalid input "Invalid Darwin Unix socket path".
+core::Result<void> check_socket_path(std::string_view path);
+
+// A listening Unix stream socket bound at `path` (close-on-exec, backlog 128); the path follows
+// check_socket_path.
 core::Result<core::UniqueFd> bind_unix_listener(std::string_view path);
 
 // Re-opens a file the program wrote privately: read-only, non-blocking, no link at the final name; invalid data
