@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "automation_client/connection_files.h"
 #include "automation_ipc/socket_server.h"
 #include "core/crypto.h"
 #include "core/files.h"
@@ -54,7 +55,23 @@ core::Result<void> remove_stale_socket(const fs::path& socket_path, uid_t euid) 
 
 }  // namespace
 
-core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& folder) {
+automation_ipc::ApiFunctions refusing_api_functions() {
+  return automation_ipc::ApiFunctions{
+      .check_credential = [](const automation_client::Credential&) -> core::Result<automation_access::ApiRequestContext> {
+        return core::api_failure(core::ErrorCode::Forbidden, "Client access is disabled or revoked");
+      },
+      .admit_operation = [](bool, std::string_view) -> core::Result<void> {
+        return core::api_failure(core::ErrorCode::Forbidden, "Operation is outside the public catalogue");
+      },
+      .call_operation = [](const automation_access::ApiRequestContext&, std::string_view,
+                           nlohmann::json) -> core::Result<nlohmann::json> {
+        return core::api_failure(core::ErrorCode::Forbidden, "Operation is outside the public catalogue");
+      },
+  };
+}
+
+core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& folder,
+                                                            automation_ipc::ApiFunctions functions) {
   const uid_t euid = ::geteuid();
   std::error_code ec;
   const fs::path data_dir = fs::canonical(folder, ec);
@@ -74,7 +91,7 @@ core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& fold
 
   const fs::path socket_path = runtime_dir / "api.sock";
   QUILLET_TRY(remove_stale_socket(socket_path, euid));
-  core::UniqueFd listener = QUILLET_TRY(automation_ipc::bind_automation_socket(socket_path));
+  core::UniqueFd listener = QUILLET_TRY(automation_client::bind_unix_listener(socket_path.native()));
   const int flags = ::fcntl(listener.get(), F_GETFL);
   if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) return core::fail(core::Error::os(errno));
   if (::chmod(socket_path.c_str(), 0600) != 0) return core::fail(core::Error::os(errno));
@@ -87,10 +104,16 @@ core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& fold
       .address = automation_ipc::lossy_path_text(socket_path),
   };
   const std::string bytes = QUILLET_TRY(automation_ipc::serialize_automation_endpoint(endpoint));
-  QUILLET_TRY(core::write_private_file(data_dir / automation_ipc::kEndpointFileName, bytes));
+  QUILLET_TRY(core::write_private_file(folder / automation_ipc::kEndpointFileName, bytes));
   automation_ipc::record_automation_endpoint_identity(data_dir_text, endpoint);
 
-  QUILLET_TRY(automation_ipc::start_automation_server(std::move(listener), euid, endpoint.instance_id, profile_id,
+  automation_ipc::ConnectionSettings settings{
+      .instance_id = endpoint.instance_id,
+      .profile_id = profile_id,
+      .data_dir = data_dir_text,
+  };
+  QUILLET_TRY(automation_ipc::start_automation_server(std::move(listener), euid, std::move(settings),
+                                                      std::move(functions),
                                                       std::make_shared<automation_ipc::ConnectionPermits>(16)));
   return PublishedEndpoint{std::move(endpoint), data_dir, runtime_dir};
 }

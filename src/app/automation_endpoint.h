@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "automation_ipc/connection.h"
 #include "automation_ipc/endpoint.h"
 #include "core/error.h"
 
@@ -30,13 +31,20 @@ struct PublishedEndpoint {
   std::filesystem::path runtime_dir;
 };
 
+// The functions the automation server is started with while the application API is not joined to it: every
+// credential is refused with FORBIDDEN "Client access is disabled or revoked" (as when nobody is paired), every
+// operation with FORBIDDEN "Operation is outside the public catalogue", and the entry is never reached.
+automation_ipc::ApiFunctions refusing_api_functions();
+
 // In order: canonicalises the data directory `data_dir` and computes the profile id; creates the runtime directory with
 // mode 0700 when missing (an existing one stays as it is); requires it to be a real directory of the effective
 // user without any group or other permission ("Runtime directory is not private"); removes a stale "api.sock"
 // only when it is a socket of the effective user ("Invalid stale socket" for anything else); binds and listens
-// on "api.sock" (non-blocking, mode 0600); writes the endpoint record with a new instance id (owner-only,
-// replacing the previous file); records the published identity; starts the automation server. Any failure is
-// returned, with the listener closed.
-core::Result<PublishedEndpoint> publish_automation_endpoint(const std::filesystem::path& data_dir);
+// on "api.sock" (non-blocking, mode 0600); writes the endpoint record with a new instance id to
+// "automation-endpoint.json" in `data_dir` as given (owner-only, replacing the previous file); records the
+// published identity; starts the automation server with `functions`. Any failure is returned, with the listener
+// closed.
+core::Result<PublishedEndpoint> publish_automation_endpoint(const std::filesystem::path& data_dir,
+                                                            automation_ipc::ApiFunctions functions);
 
 }  // namespace quillet::app

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app_testing/test_folder.h"
+#include "automation_client/client.h"
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
@@ -64,7 +65,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   app_testing::TestFolder folder("endpoint");
   fs::create_directories(folder.data());
 
-  auto first = publish_automation_endpoint(folder.data());
+  auto first = publish_automation_endpoint(folder.data(), refusing_api_functions());
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
   const std::string profile = core::sha256_hex(folder.data().string());
   EXPECT_EQ(first->data_dir, folder.data());
@@ -83,7 +84,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   EXPECT_EQ(identity->instance_id, first->endpoint.instance_id);
 
   // The next start replaces the stale socket of the same user and rewrites the file.
-  auto second = publish_automation_endpoint(folder.data());
+  auto second = publish_automation_endpoint(folder.data(), refusing_api_functions());
   ASSERT_TRUE(second.has_value()) << second.error().full_text();
   EXPECT_NE(second->endpoint.instance_id, first->endpoint.instance_id);
   EXPECT_EQ(second->endpoint.profile_id, first->endpoint.profile_id);
@@ -100,7 +101,7 @@ TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictM
   app_testing::TestFolder folder("endpoint-mask");
   fs::create_directories(folder.data());
   const mode_t previous = ::umask(0277);
-  auto published = publish_automation_endpoint(folder.data());
+  auto published = publish_automation_endpoint(folder.data(), refusing_api_functions());
   ::umask(previous);
   ASSERT_TRUE(published.has_value()) << published.error().full_text();
   EXPECT_EQ(mode_of(published->runtime_dir), 0700u | S_IFDIR);
@@ -117,7 +118,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   fs::create_directories(folder.root() / "elsewhere");
   ::chmod((folder.root() / "elsewhere").c_str(), 0700);
   fs::create_directory_symlink(folder.root() / "elsewhere", runtime);
-  auto refused = publish_automation_endpoint(folder.data());
+  auto refused = publish_automation_endpoint(folder.data(), refusing_api_functions());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Runtime directory is not private");
   fs::remove(runtime);
@@ -125,11 +126,46 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   // A directory in the path's place is not a stale socket.
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
   fs::create_directory(runtime / "api.sock");
-  refused = publish_automation_endpoint(folder.data());
+  refused = publish_automation_endpoint(folder.data(), refusing_api_functions());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Invalid stale socket");
   EXPECT_TRUE(fs::is_directory(runtime / "api.sock"));
   EXPECT_FALSE(fs::exists(folder.data() / "automation-endpoint.json"));
+}
+
+// The published socket answers clients; while the application API is not joined to the server, every credential
+// is refused as when nobody is paired, after the version and instance checks.
+TEST(AutomationEndpointPublication, ThePublishedSocketAnswersClients) {
+  app_testing::TestFolder folder("endpoint-serves");
+  fs::create_directories(folder.data());
+  auto published = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  ASSERT_TRUE(published.has_value()) << published.error().full_text();
+  auto endpoint = automation_client::read_connection_file<automation_client::Endpoint>(
+      folder.data() / "automation-endpoint.json");
+  ASSERT_TRUE(endpoint.has_value()) << endpoint.error().full_text();
+  const automation_client::Credential credential{"client", "token"};
+  struct Case {
+    const char* name;
+    std::string instance_id;
+    core::ErrorCode code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"current instance", endpoint->instance_id, core::ErrorCode::Forbidden, "Client access is disabled or revoked"},
+      {"earlier instance", "0d5b9a3e-0000-4000-8000-000000000000", core::ErrorCode::CapabilityUnavailable,
+       "Runtime instance or API version changed; reconnect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    automation_client::Endpoint target = *endpoint;
+    target.instance_id = c.instance_id;
+    auto result = automation_client::call_operation(target, credential, "memos.list", nlohmann::json::object());
+    ASSERT_FALSE(result.has_value());
+    const core::ApiError* error = core::find_api_error(result.error());
+    ASSERT_NE(error, nullptr) << result.error().full_text();
+    EXPECT_EQ(error->code, c.code);
+    EXPECT_EQ(error->message, c.message);
+  }
 }
 
 }  // namespace

@@ -21,16 +21,6 @@ std::optional<EndpointIdentity> g_identity;
 
 }  // namespace
 
-const json::RecordSpec& describe(const Endpoint*) {
-  static const auto spec = json::record<Endpoint>("Endpoint", json::closed)
-                               .field<&Endpoint::api_version>("api_version")
-                               .field<&Endpoint::instance_id>("instance_id")
-                               .field<&Endpoint::profile_id>("profile_id")
-                               .field<&Endpoint::address>("address")
-                               .build();
-  return spec;
-}
-
 core::Result<std::string> serialize_automation_endpoint(const Endpoint& endpoint) { return json::to_text(endpoint); }
 
 std::string lossy_path_text(const std::filesystem::path& path) { return core::utf8_lossy(path.native()); }

@@ -9,23 +9,16 @@
 #include <string>
 
 #include "automation_access/request_context.h"
+#include "automation_client/connection_files.h"
 #include "core/error.h"
-#include "core/json/codec.h"
 
 namespace quillet::automation_ipc {
 
-inline constexpr std::uint32_t kAutomationApiVersion = 2;
+inline constexpr std::uint32_t kAutomationApiVersion = automation_client::kApiVersion;
 inline constexpr const char* kEndpointFileName = "automation-endpoint.json";
 
-struct Endpoint {
-  std::uint32_t api_version = 0;
-  std::string instance_id;
-  std::string profile_id;
-  std::string address;  // the listener's socket path
-
-  bool operator==(const Endpoint&) const = default;
-};
-const core::json::RecordSpec& describe(const Endpoint*);
+// The published record; its file format is the client library's.
+using automation_client::Endpoint;
 
 // The file's bytes: one compact JSON object (no white space, no trailing line feed) with the keys api_version,
 // instance_id, profile_id and address in this order.

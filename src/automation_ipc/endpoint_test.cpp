@@ -1,6 +1,7 @@
 #include "automation_ipc/endpoint.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,41 @@ TEST(AutomationEndpoint, IdentityIsTheLastRecordedWhileTheDataDirectoryStaysTheS
 
   env.set("QUILLET_DATA_DIR", (root / "b").string());
   EXPECT_FALSE(current_automation_endpoint_identity().has_value());
+}
+
+// The data directory in use is compared with the recorded one after both are canonical: another way to the same
+// folder keeps the identity, a removed folder loses it, and a new folder at the same path has it again.
+TEST(AutomationEndpoint, IdentityFollowsTheCanonicalDataDirectory) {
+  const quillet::test_support::TempDir temp("endpoint-canonical");
+  const fs::path data = temp.path() / "data";
+  fs::create_directories(data);
+  fs::create_directory_symlink(data, temp.path() / "link");
+  quillet::test_support::EnvGuard env("QUILLET_DATA_DIR", data.string());
+  record_automation_endpoint_identity(fs::canonical(data).string(), Endpoint{2, "run", "p", "/s"});
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    fs::path data_dir;
+    bool identity;
+  };
+  const Case cases[] = {
+      {"the recorded folder", [] {}, data, true},
+      {"through a link", [] {}, temp.path() / "link", true},
+      {"through dot-dot", [] {}, temp.path() / "link" / ".." / "data", true},
+      {"removed", [&] { fs::remove(data); }, data, false},
+      {"another folder at the same path", [&] { fs::create_directory(data); }, data, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    env.set("QUILLET_DATA_DIR", c.data_dir.string());
+    auto identity = current_automation_endpoint_identity();
+    ASSERT_EQ(identity.has_value(), c.identity);
+    if (identity) {
+      EXPECT_EQ(identity->instance_id, "run");
+    }
+  }
 }
 
 }  // namespace

@@ -1,33 +1,34 @@
-// The automation socket: a Unix-domain stream listener in the private runtime directory, and the server loop
-// that serves outside agents on it.
+// The automation socket's server loop: accepts the connections of outside agents on the listening socket,
+// admits only peers of the listener's own effective user, and serves each admitted connection
+// (handle_ipc_connection) on a connection thread while holding one of the listener's permits.
 //
-// The server accepts each connection and closes it at once: it reads no request, checks no client credentials
-// and transfers nothing.
+// The loop runs on its own detached thread ("automation-server") for the life of the process; the connection
+// threads ("automation-conn") are kept for reuse, at most one per permit. Accepted sockets are non-blocking and
+// close-on-exec from the accept on. Interrupted and aborted accepts are retried at once; a shortage of
+// descriptors or memory is logged once as a warning and retried after a short pause, so that a moment at the
+// descriptor limit does not end the service. Only a failure that cannot pass (the listening socket is broken)
+// ends the loop, with one error in the log.
 #pragma once
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <memory>
 #include <semaphore>
-#include <string>
 
+#include "automation_ipc/connection.h"
 #include "core/error.h"
 #include "core/files.h"
 
 namespace quillet::automation_ipc {
 
-// Creates a close-on-exec Unix-domain stream socket, binds it to `path` and listens with a backlog of 128.
-// A path longer than a socket address holds fails with "Socket path is too long: {}". Linux has no socket
-// option against SIGPIPE, so every write on an accepted connection uses MSG_NOSIGNAL.
-core::Result<core::UniqueFd> bind_automation_socket(const std::filesystem::path& path);
-
 // Connections served at once.
 using ConnectionPermits = std::counting_semaphore<16>;
 
-// Starts the server loop on its own detached thread ("automation-server") for the life of the process, on the
-// non-blocking `listener`. Fails only when the thread cannot be started (the listener is then closed).
-core::Result<void> start_automation_server(core::UniqueFd listener, uid_t effective_uid, std::string instance_id,
-                                           std::string profile_id, std::shared_ptr<ConnectionPermits> permits);
+// Starts the server loop on `listener` (a listening Unix stream socket). When every permit is taken, the loop
+// holds the connection it admitted last until one is given back and accepts nothing else meanwhile, so that
+// later clients wait in the socket's backlog. Fails only when the thread cannot be started (the listener is then
+// closed).
+core::Result<void> start_automation_server(core::UniqueFd listener, uid_t effective_uid, ConnectionSettings settings,
+                                           ApiFunctions functions, std::shared_ptr<ConnectionPermits> permits);
 
 }  // namespace quillet::automation_ipc
