@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "application_api/api_entry.h"
+#include "automation_access/access_grants.h"
 #include "automation_client/connection_files.h"
 #include "automation_ipc/socket_server.h"
 #include "core/crypto.h"
@@ -55,18 +57,14 @@ core::Result<void> remove_stale_socket(const fs::path& socket_path, uid_t euid) 
 
 }  // namespace
 
-automation_ipc::ApiFunctions refusing_api_functions() {
+automation_ipc::ApiFunctions application_api_functions() {
   return automation_ipc::ApiFunctions{
-      .check_credential = [](const automation_client::Credential&) -> core::Result<automation_access::ApiRequestContext> {
-        return core::api_failure(core::ErrorCode::Forbidden, "Client access is disabled or revoked");
+      .check_credential = &automation_access::authorize_ipc_client,
+      .admit_operation = [](bool read_only, std::string_view operation) -> core::Result<void> {
+        QUILLET_TRY(application_api::find_catalogue_operation(read_only, operation));
+        return {};
       },
-      .admit_operation = [](bool, std::string_view) -> core::Result<void> {
-        return core::api_failure(core::ErrorCode::Forbidden, "Operation is outside the public catalogue");
-      },
-      .call_operation = [](const automation_access::ApiRequestContext&, std::string_view,
-                           nlohmann::json) -> core::Result<nlohmann::json> {
-        return core::api_failure(core::ErrorCode::Forbidden, "Operation is outside the public catalogue");
-      },
+      .call_operation = &application_api::call_api_operation,
   };
 }
 

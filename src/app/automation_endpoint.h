@@ -31,10 +31,9 @@ struct PublishedEndpoint {
   std::filesystem::path runtime_dir;
 };
 
-// The functions the automation server is started with while the application API is not joined to it: every
-// credential is refused with FORBIDDEN "Client access is disabled or revoked" (as when nobody is paired), every
-// operation with FORBIDDEN "Operation is outside the public catalogue", and the entry is never reached.
-automation_ipc::ApiFunctions refusing_api_functions();
+// The application API as the automation server calls it: the credential check against the access grants, the
+// catalogue admission of the caller's read-only right, and the API entry.
+automation_ipc::ApiFunctions application_api_functions();
 
 // In order: canonicalises the data directory `data_dir` and computes the profile id; creates the runtime directory with
 // mode 0700 when missing (an existing one stays as it is); requires it to be a real directory of the effective

@@ -65,7 +65,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   app_testing::TestFolder folder("endpoint");
   fs::create_directories(folder.data());
 
-  auto first = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  auto first = publish_automation_endpoint(folder.data(), application_api_functions());
   ASSERT_TRUE(first.has_value()) << first.error().full_text();
   const std::string profile = core::sha256_hex(folder.data().string());
   EXPECT_EQ(first->data_dir, folder.data());
@@ -84,7 +84,7 @@ TEST(AutomationEndpointPublication, PrivateSocketAndEndpointFileWithANewInstance
   EXPECT_EQ(identity->instance_id, first->endpoint.instance_id);
 
   // The next start replaces the stale socket of the same user and rewrites the file.
-  auto second = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  auto second = publish_automation_endpoint(folder.data(), application_api_functions());
   ASSERT_TRUE(second.has_value()) << second.error().full_text();
   EXPECT_NE(second->endpoint.instance_id, first->endpoint.instance_id);
   EXPECT_EQ(second->endpoint.profile_id, first->endpoint.profile_id);
@@ -101,7 +101,7 @@ TEST(AutomationEndpointPublication, RuntimeFolderIsPrivateAndUsableUnderAStrictM
   app_testing::TestFolder folder("endpoint-mask");
   fs::create_directories(folder.data());
   const mode_t previous = ::umask(0277);
-  auto published = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  auto published = publish_automation_endpoint(folder.data(), application_api_functions());
   ::umask(previous);
   ASSERT_TRUE(published.has_value()) << published.error().full_text();
   EXPECT_EQ(mode_of(published->runtime_dir), 0700u | S_IFDIR);
@@ -118,7 +118,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   fs::create_directories(folder.root() / "elsewhere");
   ::chmod((folder.root() / "elsewhere").c_str(), 0700);
   fs::create_directory_symlink(folder.root() / "elsewhere", runtime);
-  auto refused = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  auto refused = publish_automation_endpoint(folder.data(), application_api_functions());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Runtime directory is not private");
   fs::remove(runtime);
@@ -126,7 +126,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
   // A directory in the path's place is not a stale socket.
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
   fs::create_directory(runtime / "api.sock");
-  refused = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  refused = publish_automation_endpoint(folder.data(), application_api_functions());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "Invalid stale socket");
   EXPECT_TRUE(fs::is_directory(runtime / "api.sock"));
@@ -138,7 +138,7 @@ TEST(AutomationEndpointPublication, ForeignThingsInTheRuntimeDirectoryAreRefused
 TEST(AutomationEndpointPublication, ThePublishedSocketAnswersClients) {
   app_testing::TestFolder folder("endpoint-serves");
   fs::create_directories(folder.data());
-  auto published = publish_automation_endpoint(folder.data(), refusing_api_functions());
+  auto published = publish_automation_endpoint(folder.data(), application_api_functions());
   ASSERT_TRUE(published.has_value()) << published.error().full_text();
   auto endpoint = automation_client::read_connection_file<automation_client::Endpoint>(
       folder.data() / "automation-endpoint.json");

@@ -112,7 +112,7 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   QUILLET_TRY(view_bridge::attach_headless_front_end());
 
   // The automation socket and its endpoint file.
-  QUILLET_TRY(publish_automation_endpoint(ctx.data_dir, refusing_api_functions()));
+  QUILLET_TRY(publish_automation_endpoint(ctx.data_dir, application_api_functions()));
 
   // The renderer bridge and its hidden window.
   automation_ipc::set_renderer_bridge_handle(app.shared_from_this());

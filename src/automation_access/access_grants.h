@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "automation_access/request_context.h"
+#include "automation_client/protocol.h"
 #include "core/error.h"
 #include "core/json/codec.h"
 
@@ -44,11 +45,8 @@ struct Grants {
 };
 const core::json::RecordSpec& describe(const Grants*);
 
-// What a client presents with each request: its id and its token.
-struct Credential {
-  std::string client_id;
-  std::string token;
-};
+// A credential as a client presents it with a request: its client id and token.
+using automation_client::Credential;
 
 // core::app_data_dir() joined with kAccessFileName.
 std::filesystem::path access_grants_path();

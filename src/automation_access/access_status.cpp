@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation_access/access_grants.h"
-#include "automation_access/connection_files.h"
+#include "automation_client/connection_files.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -28,7 +28,7 @@ core::Result<std::string> shown_path(const fs::path& path) {
 
 // The client's credential file when a regular file lies there (a link is not followed); none otherwise.
 std::optional<fs::path> existing_credential_file(const fs::path& endpoint, std::string_view client_id) {
-  auto path = credential_file_path(endpoint, client_id);
+  auto path = automation_client::credential_file_path(endpoint, client_id);
   if (!path) return std::nullopt;
   auto regular = core::is_regular_file_at(*path, false);
   if (!regular || !*regular) return std::nullopt;
@@ -38,13 +38,13 @@ std::optional<fs::path> existing_credential_file(const fs::path& endpoint, std::
 // The MCP start entry, when the default connection's credential file exists and belongs to a paired client.
 core::Result<Json> mcp_config(const fs::path& endpoint, const Grants& grants,
                               const std::optional<fs::path>& executable) {
-  auto default_path = default_connection_credential_path(endpoint);
+  auto default_path = automation_client::load_automation_connection(endpoint);
   if (!default_path) return Json(nullptr);
   auto regular = core::is_regular_file_at(*default_path, true);
   if (!regular || !*regular) return Json(nullptr);
   bool paired = false;
   for (const Grant& grant : grants.clients) {
-    auto path = credential_file_path(endpoint, grant.client_id);
+    auto path = automation_client::credential_file_path(endpoint, grant.client_id);
     if (path && *path == *default_path) {
       paired = true;
       break;

@@ -13,7 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "automation_access/access_grants.h"
-#include "automation_access/connection_files.h"
+#include "automation_client/connection_files.h"
+#include "core/api_error.h"
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 
@@ -47,7 +48,7 @@ class AccessStatusFolder {
     write_file(credential(client_id), R"({"client_id":")" + client_id + R"(","token":"t"})");
   }
   void connect_default(const std::string& client_id) const {
-    write_file(data_.path() / kConnectionFileName, R"({"client_id":")" + client_id + R"("})");
+    write_file(data_.path() / automation_client::kConnectionFileName, R"({"client_id":")" + client_id + R"("})");
   }
   const fs::path& dir() const { return data_.path(); }
 
@@ -100,14 +101,14 @@ TEST(AutomationAccessStatus, AssemblesTheStatusFromTheFiles) {
       {"default connection file readable by others",
        [](AccessStatusFolder& f) {
          f.pair(kClient, false);
-         write_file(f.dir() / kConnectionFileName, R"({"client_id":")" + kClient + R"("})",
+         write_file(f.dir() / automation_client::kConnectionFileName, R"({"client_id":")" + kClient + R"("})",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
        },
        kExecutable, false, {true}},
       {"default connection with a key too many",
        [](AccessStatusFolder& f) {
          f.pair(kClient, false);
-         write_file(f.dir() / kConnectionFileName, R"({"client_id":")" + kClient + R"(","x":1})");
+         write_file(f.dir() / automation_client::kConnectionFileName, R"({"client_id":")" + kClient + R"(","x":1})");
        },
        kExecutable, false, {true}},
       {"default credential file missing",
@@ -207,13 +208,13 @@ TEST(ConnectionFiles, CredentialFilePathFollowsTheClientIdRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.client_id);
-    auto path = credential_file_path(c.path, c.client_id);
+    auto path = automation_client::credential_file_path(c.path, c.client_id);
     if (c.expected) {
       ASSERT_TRUE(path.has_value());
       EXPECT_EQ(*path, *c.expected);
     } else {
       ASSERT_FALSE(path.has_value());
-      EXPECT_EQ(path.error().message(), "Invalid local connection identity");
+      EXPECT_EQ(core::find_api_error(path.error())->message, "Invalid local connection identity");
     }
   }
 }
@@ -239,11 +240,11 @@ TEST(ConnectionFiles, TheDefaultConnectionFileIsReadStrictly) {
     test_support::TempDir dir("connection-file");
     const fs::path endpoint = dir / "automation-endpoint.json";
     if (c.content) {
-      const fs::path target = c.link ? dir / "real.json" : dir / kConnectionFileName;
+      const fs::path target = c.link ? dir / "real.json" : dir / automation_client::kConnectionFileName;
       write_file(target, *c.content);
-      if (c.link) fs::create_symlink(target, dir / kConnectionFileName);
+      if (c.link) fs::create_symlink(target, dir / automation_client::kConnectionFileName);
     }
-    auto path = default_connection_credential_path(endpoint);
+    auto path = automation_client::load_automation_connection(endpoint);
     if (c.client) {
       ASSERT_TRUE(path.has_value()) << path.error().full_text();
       EXPECT_EQ(*path, dir / "automation-clients" / (*c.client + ".json"));
@@ -255,16 +256,16 @@ TEST(ConnectionFiles, TheDefaultConnectionFileIsReadStrictly) {
 
 TEST(ConnectionFiles, APipeInPlaceOfTheConnectionFileDoesNotHang) {
   test_support::TempDir dir("connection-fifo");
-  ASSERT_EQ(::mkfifo((dir / kConnectionFileName).c_str(), 0600), 0);
-  EXPECT_FALSE(default_connection_credential_path(dir / "automation-endpoint.json").has_value());
+  ASSERT_EQ(::mkfifo((dir / automation_client::kConnectionFileName).c_str(), 0600), 0);
+  EXPECT_FALSE(automation_client::load_automation_connection(dir / "automation-endpoint.json").has_value());
 }
 
 TEST(ConnectionFiles, TheConnectionFileHasASizeBound) {
   test_support::TempDir dir("connection-size");
-  write_file(dir / kConnectionFileName, R"({"client_id":"c1"})" + std::string(1024 * 1024, ' '));
-  auto path = default_connection_credential_path(dir / "automation-endpoint.json");
+  write_file(dir / automation_client::kConnectionFileName, R"({"client_id":"c1"})" + std::string(1024 * 1024, ' '));
+  auto path = automation_client::load_automation_connection(dir / "automation-endpoint.json");
   ASSERT_FALSE(path.has_value());
-  EXPECT_EQ(path.error().message(), "Connection file exceeds limit");
+  EXPECT_EQ(core::find_api_error(path.error())->message, "Invalid private connection file");
 }
 
 }  // namespace
