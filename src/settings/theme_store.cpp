@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec_io.h"
+#include "core/json/members.h"
 #include "core/sqlite.h"
+#include "core/text.h"
 #include "db/db.h"
-#include "panel_notifications/command_support.h"
 
 namespace quillet::settings {
 
@@ -59,6 +60,18 @@ core::Result<void> write_default_theme(core::Connection& c, const char* sql) {
   return {};
 }
 
+// The argument `theme` of save_app_theme_cmd, or the command layer's refusal of the arguments.
+std::expected<AppThemeRow, std::string> read_theme_argument(const nlohmann::json& args) {
+  constexpr std::string_view kRefusal = "invalid args `theme` for command `save_app_theme_cmd`: ";
+  const nlohmann::json* theme = core::json::find_member(args, "theme");
+  if (theme == nullptr) {
+    return std::unexpected(core::concat({kRefusal, "command save_app_theme_cmd missing required key theme"}));
+  }
+  auto decoded = core::json::decode_value<AppThemeRow>(*theme);
+  if (!decoded) return std::unexpected(core::concat({kRefusal, decoded.error().message}));
+  return std::move(*decoded);
+}
+
 bool is_unset_theme(const AppThemeRow& theme) {
   return theme.hue == 0.0 && theme.saturation == 0.0 && theme.mode.empty() && !theme.custom_hue &&
          !theme.custom_saturation;
@@ -95,7 +108,7 @@ CommandAnswer load_app_theme_cmd(db::AppDatabase& database) {
 CommandAnswer load_app_theme_cmd() { return load_app_theme_cmd(db::app_database()); }
 
 CommandAnswer save_app_theme_cmd(db::AppDatabase& database, const nlohmann::json& args) {
-  auto theme = panel_notifications::read_command_arg<AppThemeRow>(args, "save_app_theme_cmd", "theme");
+  auto theme = read_theme_argument(args);
   if (!theme) return std::unexpected(std::move(theme).error());
   auto stored = database.with_storage([&theme](core::Connection& c) { return store_app_theme(c, *theme); });
   if (!stored) return std::unexpected(stored.error().message());

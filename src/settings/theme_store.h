@@ -7,10 +7,12 @@
 // own message, without its causes. Nothing is logged.
 #pragma once
 
+#include <expected>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
-#include "panel_notifications/command_answer.h"
 #include "settings/app_theme.h"
 
 namespace quillet::core {
@@ -22,7 +24,8 @@ class AppDatabase;
 
 namespace quillet::settings {
 
-using panel_notifications::CommandAnswer;
+// A command's answer: the compact JSON text of its result, or the error text that rejects the call.
+using CommandAnswer = std::expected<std::string, std::string>;
 
 // The stored theme, putting the default theme (hue 230, saturation 0.6, mode "dark", no custom values) in place
 // where needed: with no row, or a row whose values are not numbers, text and numbers or NULL, the default row is
