@@ -13,6 +13,7 @@
 #include "application_api/dispatcher.h"
 #include "automation_access/access_grants.h"
 #include "automation_access/client_access_lock.h"
+#include "automation_ipc/endpoint.h"
 #include "core/api_error.h"
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
@@ -315,13 +316,33 @@ TEST_F(ReplyExportsTest, InstalledAsTheDispatchersHandlerOfTheThreeOperations) {
   application_api::set_api_handler(application_api::ApiRoute::AssistantExports, before);
 }
 
-TEST(InternalInvocationContext, NamesTheRepliesClient) {
-  const ApiRequestContext context = internal_invocation_context("r-7");
-  EXPECT_EQ(context.client_id, "internal:r-7");
-  EXPECT_TRUE(automation_access::is_internal_client_id(context.client_id));
-  EXPECT_FALSE(context.read_only);
-  EXPECT_TRUE(context.automation_caller);
-  EXPECT_FALSE(context.caller_reference.has_value());
+TEST(InternalInvocationContext, NamesTheRepliesClientWithTheRecordedEndpoint) {
+  quillet::test_support::TempDir data{"assistant-reply-client"};
+  quillet::test_support::EnvGuard env{"QUILLET_DATA_DIR", data.path().string()};
+  const automation_ipc::Endpoint endpoint{automation_ipc::kAutomationApiVersion, "instance-1", "profile-1", "/s"};
+  const automation_access::EndpointIdentity identity{
+      automation_ipc::lossy_path_text(fs::canonical(data.path())), "profile-1", "instance-1",
+      automation_ipc::kAutomationApiVersion};
+  struct Case {
+    const char* name;
+    std::string recorded_for;  // the data folder the identity was recorded for
+    std::optional<automation_access::EndpointIdentity> expected;
+  };
+  const std::vector<Case> cases = {
+      {"recorded for this data folder", identity.data_dir, identity},
+      {"recorded for another data folder", "/elsewhere", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    automation_ipc::record_automation_endpoint_identity(c.recorded_for, endpoint);
+    const ApiRequestContext context = internal_invocation_context("r-7");
+    EXPECT_EQ(context.client_id, "internal:r-7");
+    EXPECT_TRUE(automation_access::is_internal_client_id(context.client_id));
+    EXPECT_EQ(context.endpoint_identity, c.expected);
+    EXPECT_FALSE(context.read_only);
+    EXPECT_TRUE(context.automation_caller);
+    EXPECT_FALSE(context.caller_reference.has_value());
+  }
 }
 
 }  // namespace
