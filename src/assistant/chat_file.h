@@ -3,8 +3,8 @@
 // A chat lies in `assistant/chats/<chat id>.json` below the document store's folder (documents::
 // document_store_dir()); the chat id is a UUID in canonical form (36 characters, lower-case, hyphenated 8-4-4-4-12)
 // and equals the id inside the file. The file holds one compact JSON object `Chat` {id, title, created_at,
-// updated_at, turns}, each turn {id, text, created_at, report_id, job_id}, all five members of each required,
-// strings but `turns`.
+// updated_at, turns}, each turn {id, text, created_at, report_id, job_id}; every member is required, and every
+// member but `turns` is a string.
 //
 // Some failures carry an ApiError (core::find_api_error), the others are plain messages:
 //   "Invalid assistant path"                plain
