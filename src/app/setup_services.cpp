@@ -16,6 +16,7 @@
 #include "app/launch_threads.h"
 #include "app/log_target.h"
 #include "app/setup_stages.h"
+#include "assistant/reply_exports.h"
 #include "application_api/document_commit.h"
 #include "core/log.h"
 #include "core/sqlite.h"
@@ -241,6 +242,9 @@ core::Result<std::shared_ptr<state::AppState>> run_services_stage(SetupContext& 
   // Notifications.
   connect_notifications(ctx.app);
   connect_inbox(ctx.app);
+
+  // The application operations served by the assistant's modules.
+  assistant::install_assistant_exports_handler();
 
   // Change hooks and the queue workers' application context.
   install_change_hooks(ctx.app, state->agent_runs.get());

@@ -16,6 +16,7 @@
 #include "app/automation_endpoint.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
+#include "application_api/dispatcher.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
 #include "automation_ipc/renderer_bridge.h"
@@ -162,6 +163,11 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   EXPECT_TRUE(inbox.delete_memo_with_attachments && inbox.plan_recurrence_dates && inbox.note_document_checksum &&
               inbox.publish_documents && inbox.document_store_root && inbox.mark_document_commit_pending &&
               inbox.cleanup_device_commits && inbox.emit_event);
+  // The assistant serves its reply exports in the API dispatcher.
+  const application_api::ApiHandler reply_exports =
+      application_api::set_api_handler(application_api::ApiRoute::AssistantExports, {});
+  EXPECT_TRUE(reply_exports);
+  application_api::set_api_handler(application_api::ApiRoute::AssistantExports, reply_exports);
 
   // The endpoint file names the socket in the private runtime directory.
   auto text = core::read_regular_file(endpoint_file());
