@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "core/thread.h"
 
 namespace quillet::core {
