@@ -2,6 +2,7 @@
 // every reader and writer.
 #include <gtest/gtest.h>
 
+#include "application_api/operation_receipts.h"
 #include "application_api/processing/pipeline_status.h"
 #include "application_api/recovery/retained_drafts.h"
 #include "core/test_support/codec_check.h"
@@ -13,6 +14,8 @@ TEST(DeclaredTypes, RoundTripWithEveryMemberDescribed) {
   quillet::test_support::expect_round_trip(Cursor{});
   quillet::test_support::expect_names_round_trip<PipelineApplication>();
   quillet::test_support::expect_names_round_trip<PipelineCompletionStatus>();
+  quillet::test_support::expect_round_trip(
+      ReceiptRecord{Receipt{"c", "d", nlohmann::json::array({1, "x"})}, std::nullopt, "n", Evidence{true, {"a"}, {"b"}}});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -52,6 +55,21 @@ TEST(Paths, DefaultFollowsXdgThenHome) {
   EXPECT_EQ(data_folder().user_subdir("cache/agent_run_logs")->string(), "/over/cache/agent_run_logs");
   EXPECT_EQ(data_folder().default_dir, std::filesystem::path("/home/a/.local/share/quillet"));
   EXPECT_EQ(data_folder().home, std::filesystem::path("/home/a"));
+}
+
+TEST(Paths, AnEmptyHomeIsLookedUpInTheAccountDatabase) {
+  Env env;
+  env.set("QUILLET_DATA_DIR", std::nullopt);
+  env.set("XDG_DATA_HOME", std::nullopt);
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::filesystem::path account_home = account->pw_dir;
+  for (const std::optional<std::string>& home : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    SCOPED_TRACE(home ? "empty" : "unset");
+    env.set("HOME", home);
+    EXPECT_EQ(data_folder().home, account_home);
+    EXPECT_EQ(app_data_dir(), account_home / ".local/share/quillet");
+  }
 }
 
 TEST(Paths, WithoutOverrideOrDefaultOnlyTheDataDirectoryFallsBack) {

@@ -366,4 +366,9 @@ std::optional<ExitStatus> ChildProcess::exit_status() const {
   return state_->status;
 }
 
+void stop_helper_process(ChildProcess& helper) noexcept {
+  if (!helper.exit_status()) (void)helper.write_stdin("EXIT\n");
+  helper.kill_and_reap();
+}
+
 }  // namespace quillet::core

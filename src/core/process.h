@@ -125,4 +125,11 @@ class ChildProcess {
   std::unique_ptr<State> state_;
 };
 
+// Stops a helper child that speaks the line protocol of the program's helpers: writes the line "EXIT" to its
+// standard input when that is still open (a failed write, to a helper that has already gone, is ignored and never
+// raises a signal), then kills and reaps it at once with kill_and_reap, without waiting for the helper to act on
+// the line. Afterwards the exit status is recorded (killed, or a normal exit if the helper ended on "EXIT" first).
+// Stopping a helper that was already reaped sends nothing and waits for nothing; stopping twice is harmless.
+void stop_helper_process(ChildProcess& helper) noexcept;
+
 }  // namespace quillet::core

@@ -136,6 +136,41 @@ TEST(ChildProcess, KillAndReapLeavesAReapedChildAlone) {
   EXPECT_EQ(child.exit_status(), (ExitStatus{7, 0}));
 }
 
+TEST(HelperStop, StopsAndReapsWhateverTheHelperDoesWithItsInput) {
+  struct Row {
+    const char* name;
+    const char* script;
+    bool close_stdin_first;
+    std::vector<ExitStatus> allowed;  // how the helper may have ended
+  };
+  const ExitStatus killed{-1, SIGKILL};
+  const std::vector<Row> rows = {
+      // Ends on "EXIT" unless the kill comes first.
+      {"reads the exit line", "echo ready; while read l; do [ \"$l\" = EXIT ] && exit 0; done; exit 3", false,
+       {killed, ExitStatus{0, 0}}},
+      // Writing the line to a pipe nobody reads fails quietly: no signal ends this test program.
+      {"closed its input", "exec 0<&-; echo ready; exec sleep 100", false, {killed}},
+      // The owner closed the input: no line is written, the kill and the wait still follow.
+      {"input closed by the owner", "echo ready; read l; exec sleep 100", true, {killed}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChildOptions options = shell(row.script);
+    options.stdin_mode = Stdio::pipe;
+    ChildProcess helper = start(options);
+    ASSERT_EQ(helper.read_stdout_line().value(), std::optional<std::string>("ready"));
+    if (row.close_stdin_first) helper.close_stdin();
+    stop_helper_process(helper);
+    EXPECT_FALSE(is_unreaped_child(helper.pid()));
+    ASSERT_TRUE(helper.exit_status().has_value());
+    EXPECT_THAT(row.allowed, ::testing::Contains(*helper.exit_status()));
+    // A second stop changes nothing.
+    const ExitStatus first = *helper.exit_status();
+    stop_helper_process(helper);
+    EXPECT_EQ(helper.exit_status(), first);
+  }
+}
+
 TEST(ChildProcess, KillHandleKillsOnlyTheUnreapedChild) {
   ChildOptions options;
   options.argv = {"/bin/sleep", "30"};

@@ -111,7 +111,7 @@ OperationTrace::OperationTrace(OperationTrace&& other) noexcept
       registered_(std::exchange(other.registered_, false)) {}
 
 OperationTrace::~OperationTrace() {
-  if (store_ != nullptr && registered_) store_->deregister(id_);
+  if (store_ != nullptr && registered_) store_->end_active_work(id_);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -190,7 +190,7 @@ void DiagnosticsStore::record_runtime_diagnostic(Json value) {
   push_bounded(recent_, std::move(value), kMaxRecentOperations);
 }
 
-void DiagnosticsStore::deregister(std::uint64_t id) noexcept {
+void DiagnosticsStore::end_active_work(std::uint64_t id) noexcept {
   std::lock_guard guard(active_mutex_);
   active_.erase(id);
 }

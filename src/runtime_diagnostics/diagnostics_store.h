@@ -156,6 +156,9 @@ class DiagnosticsStore {
   void record_runtime_diagnostic(Json value);
   // The registered operations in the order they began, each as registered plus "elapsedMs" up to now.
   std::vector<Json> snapshot_active_operations() const;
+  // Removes the active operation `id` (OperationTrace::id) from the registry under its lock; an id that is not
+  // registered changes nothing. A trace does it itself when it finishes or is dropped.
+  void end_active_work(std::uint64_t id) noexcept;
 
   // Records a failure of a sync run: redacted (no sync folder), appended with occurrences 1, or counted into the
   // last entry when that one holds the same redacted message. A message that contains "Sync stopped" is not
@@ -174,7 +177,6 @@ class DiagnosticsStore {
 
  private:
   friend class OperationTrace;
-  void deregister(std::uint64_t id) noexcept;
   void record_memory_sample(const ModelMemorySample& sample);
 
   struct ActiveOperation {

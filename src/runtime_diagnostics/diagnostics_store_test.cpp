@@ -304,6 +304,23 @@ TEST(OperationTraces, ATraceDroppedUnfinishedOnlyLeavesTheRegistry) {
   EXPECT_TRUE(store.recent_operations().empty());
 }
 
+TEST(OperationTraces, EndingUnknownOrEndedWorkChangesNothing) {
+  DiagnosticsStore store;
+  OperationTrace first = store.begin_operation_trace({{"kind", "llm"}, {"n", 1}});
+  OperationTrace second = store.begin_operation_trace({{"kind", "llm"}, {"n", 2}});
+  store.end_active_work(second.id() + 100);
+  EXPECT_EQ(store.snapshot_active_operations().size(), 2u);
+  store.end_active_work(first.id());
+  store.end_active_work(first.id());
+  const std::vector<Json> active = store.snapshot_active_operations();
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_EQ(active[0]["n"], 2);
+  // The trace whose work was ended early finishes normally and frees nothing more.
+  store.finish_operation_trace(std::move(first), std::nullopt);
+  EXPECT_EQ(store.snapshot_active_operations().size(), 1u);
+  EXPECT_EQ(store.recent_operations().size(), 1u);
+}
+
 TEST(OperationTraces, At32RunningTheNextIsNotRegisteredButStillRecorded) {
   DiagnosticsStore store;
   std::vector<OperationTrace> running;

@@ -1,7 +1,10 @@
 #include "slots/pool.h"
 
+#include <future>
+#include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,34 @@ TEST_F(SlotPoolTest, BusySlotsAreNeverRetired) {
   EXPECT_FALSE(claimed->release_claim("another-session"));
   EXPECT_TRUE(claimed->release_claim("rec-1"));
   EXPECT_EQ(retire_llm_slots(pool, 0s, false), 1u);
+}
+
+TEST_F(SlotPoolTest, OnlyAReleasedClaimChangesTheSlot) {
+  auto slot = pool.add_asr_slot();
+  slot->set_claim("rec-1");
+  const std::uint64_t claimed = slot->revision();
+  // A waiter for a change of the slot wakes for the one release that ends a claim.
+  auto woken = std::async(std::launch::async, [&] { return slot->wait_for_revision_after(claimed); });
+  struct Step {
+    const char* name;
+    const char* session;
+    bool released;
+    std::optional<std::string> claim_after;
+    std::uint64_t revision_after;
+  };
+  const std::vector<Step> steps = {
+      {"another session's release", "rec-2", false, "rec-1", claimed},
+      {"a release that differs in case", "REC-1", false, "rec-1", claimed},
+      {"the session's release", "rec-1", true, std::nullopt, claimed + 1},
+      {"the same release again", "rec-1", false, std::nullopt, claimed + 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(slot->release_claim(step.session), step.released);
+    EXPECT_EQ(slot->claim_session(), step.claim_after);
+    EXPECT_EQ(slot->revision(), step.revision_after);
+  }
+  EXPECT_EQ(woken.get(), claimed + 1);
 }
 
 TEST_F(SlotPoolTest, BusyQuestionsPerClass) {

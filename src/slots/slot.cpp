@@ -80,6 +80,7 @@ bool ModelSlot::release_claim(std::string_view session_id) {
   std::lock_guard guard(mutex_);
   if (!claim_session_ || *claim_session_ != session_id) return false;
   claim_session_.reset();
+  bump_revision();
   return true;
 }
 

@@ -80,7 +80,8 @@ class ModelSlot {
   // The session that claims the slot, and the holder that keeps it (for example a live transcription).
   std::optional<std::string> claim_session() const;
   void set_claim(std::string session_id);
-  // Ends the claim of `session_id`; a claim of another session stays. True when a claim ended.
+  // Ends the claim of `session_id` (compared byte for byte); a claim of another session stays. True when a claim
+  // ended: only then is the revision raised and every waiter for a change of the slot woken.
   bool release_claim(std::string_view session_id);
   std::optional<std::string> holder() const;
   void set_holder(std::optional<std::string> holder);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "application_api_types/core_types/refusal_table.h"
 #include "application_api_types/uploads/retained_file_request.h"
@@ -67,6 +68,44 @@ TEST(RetainedFileRequest, RefusesAnyOtherOperationOrKey) {
       {R"({"note":1,"operation":"uploads.commit",)" + arguments + "}",
        R"(invalid value: string "note", expected "operation" or "arguments")", "."},
   });
+}
+
+// Read straight from text, as a receipt file holds it: either key order, and every key at most once.
+TEST(RetainedFileRequest, ReadFromTextInEitherOrderWithEachKeyOnce) {
+  struct Row {
+    std::string text;
+    const char* error;  // empty: reads as the commit request
+  };
+  const std::string arguments = R"("arguments":)" + kCommitArguments;
+  const std::vector<Row> rows = {
+      {kCommitText, ""},
+      {"{" + arguments + R"(,"operation":"uploads.commit"})", ""},
+      {R"({"operation":{"uploads.commit":null},)" + arguments + "}", ""},
+      {R"(["uploads.commit",)" + kCommitArguments + "]", ""},
+      {R"({"operation":"uploads.commit",)" + arguments + R"(,"retry":1})",
+       R"(invalid value: string "retry", expected "operation" or "arguments" at line 1 column 185)"},
+      {R"({"operation":"uploads.commit","operation":"uploads.commit",)" + arguments + "}",
+       "duplicate field `operation` at line 1 column 42"},
+      {"{" + arguments + "," + arguments + R"(,"operation":"uploads.commit"})",
+       "duplicate field `arguments` at line 1 column 160"},
+      {R"({"operation":"uploads.commit",)" + arguments + R"(,"operation":"uploads.commit"})",
+       "duplicate field `operation` at line 1 column 189"},
+      // Arguments held before the name are read only once the name is known.
+      {R"({"arguments":{"upload_id":1},"operation":"uploads.write"})",
+       "unknown variant `uploads.write`, expected one of `documents.import`, `uploads.begin`, `uploads.commit` at line "
+       "1 column 56"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto decoded = json::decode_text<RetainedFileRequest>(row.text);
+    if (*row.error == '\0') {
+      ASSERT_TRUE(decoded.has_value()) << decoded.error().message;
+      EXPECT_EQ(*decoded, read_request(kCommitText));
+    } else {
+      ASSERT_FALSE(decoded.has_value());
+      EXPECT_EQ(decoded.error().message, row.error);
+    }
+  }
 }
 
 }  // namespace

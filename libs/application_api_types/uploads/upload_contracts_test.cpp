@@ -85,6 +85,30 @@ TEST(UploadRequests, ReadWriteCancelAndCommit) {
       });
 }
 
+TEST(UploadRequests, FieldsDecodeByTheirOwnTypes) {
+  expect_normaliser_cases(
+      &normalise_request<UploadBeginRequest>,
+      {
+          // Both payloads decode; refusing the pair is the operation's task.
+          {R"({"name":"a","mime_type":"m","idempotency_key":"k","text":"t","data_base64":"dA=="})",
+           R"({"byte_count":0,"data_base64":"dA==","idempotency_key":"k","mime_type":"m","name":"a","sha256":"",
+               "text":"t"})"},
+          {R"({"name":"a","mime_type":"m","idempotency_key":"k","byte_count":null})", nullptr,
+           "invalid type: null, expected u64", "byte_count"},
+          {R"({"idempotency_key":"k"})", nullptr, "missing field `name`"},
+      });
+  expect_normaliser_cases(
+      &normalise_request<UploadCommitRequest>,
+      {
+          {R"({"upload_id":"u","expected_revision":3,"owner":["m","mr"],"idempotency_key":"k"})", nullptr,
+           "invalid type: integer `3`, expected a string", "expected_revision"},
+          {R"({"upload_id":"u","expected_revision":"r","owner":["m","mr"],"idempotency_key":"k",)"
+           R"("append_to":"Processed"})",
+           nullptr, "unknown variant `Processed`, expected `source` or `processed`", "append_to"},
+          {R"({"idempotency_key":"k"})", nullptr, "missing field `upload_id`"},
+      });
+}
+
 TEST(UploadOperations, DescriptorsAndSchemas) {
   const std::vector<OperationDescriptor> ops = build_upload_operations();
   test_support::expect_descriptor_cases(
