@@ -2,7 +2,8 @@
 // attached editor session, the stored receipts of earlier mutating calls, the delivery state of the editor write
 // a receipt started, and the current status of a Shared-folder move. Each is one function in a process-wide
 // set that the application installs at start-up and tests replace; a function left empty answers as an
-// application with no editor view, no stored receipt, no tracked delivery and no move would.
+// application with no editor view, no tracked delivery and no move would, and receipts are read from their files
+// in the document store.
 //
 // Threading: install_read_services and read_services may be called from any thread; read_services hands out a
 // copy, so a call never sees the set change under it.

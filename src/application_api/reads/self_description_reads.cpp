@@ -1,5 +1,7 @@
 #include "application_api/reads/self_description_reads.h"
 
+#include "application_api/operation_receipts.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -196,12 +198,6 @@ core::Result<json> receipt_response(const automation_access::ApiRequestContext& 
 }
 
 }  // namespace
-
-std::string operation_identity_digest(std::string_view client_id, std::string_view operation,
-                                      std::string_view idempotency_key) {
-  return core::sha256_hex(
-      json::array({std::string(client_id), std::string(operation), std::string(idempotency_key)}).dump());
-}
 
 std::optional<json> tools_search_arguments_for(const VisibleCatalogue& visible, std::string_view name) {
   if (name.size() > kDiscoveryQueryLimit) return std::nullopt;

@@ -37,9 +37,4 @@ core::Result<nlohmann::json> find_operation_receipt(const automation_access::Api
 // visible domain is named by the words.
 std::optional<nlohmann::json> tools_search_arguments_for(const VisibleCatalogue& visible, std::string_view name);
 
-// The receipt id of a client's operation and idempotency key: SHA-256 hex of the compact JSON array of the three
-// texts.
-std::string operation_identity_digest(std::string_view client_id, std::string_view operation,
-                                      std::string_view idempotency_key);
-
 }  // namespace quillet::application_api::reads

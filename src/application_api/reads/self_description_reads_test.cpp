@@ -1,5 +1,7 @@
 #include "application_api/reads/self_description_reads.h"
 
+#include "application_api/operation_receipts.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -247,7 +249,7 @@ TEST(AppCapabilities, TheRendererIsReadyWhenItsHiddenWindowExists) {
   EXPECT_EQ((*read("app.capabilities", json::object()))["document_renderer_ready"], false);
 }
 
-class OperationReceipts : public ::testing::Test {
+class OperationReceiptReads : public ::testing::Test {
  protected:
   void SetUp() override {
     ReadServices services;
@@ -268,7 +270,7 @@ class OperationReceipts : public ::testing::Test {
   std::vector<std::string> requested_;
 };
 
-TEST_F(OperationReceipts, RefusalsOfBothReceiptReads) {
+TEST_F(OperationReceiptReads, RefusalsOfBothReceiptReads) {
   const std::string other = std::string(64, 'b');
   records_[other] = {.client_id = "client-b", .result = json::object(), .original_request = std::nullopt};
   const api::OperationDescriptor& view = first_operation(
@@ -310,7 +312,7 @@ TEST_F(OperationReceipts, RefusalsOfBothReceiptReads) {
   }
 }
 
-TEST_F(OperationReceipts, ResponsesCarryTheReceiptIdDeliveryAndMoveStatus) {
+TEST_F(OperationReceiptReads, ResponsesCarryTheReceiptIdDeliveryAndMoveStatus) {
   const api::OperationDescriptor& durable = first_operation([](const api::OperationDescriptor& op) {
     return op.requires_idempotency && op.result_kind != api::ResultKind::ViewOperation &&
            op.result_kind != api::ResultKind::EditorOperation &&
