@@ -1,0 +1,122 @@
+#include "application_api/pipeline/change_events.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "application_api/app_handle.h"
+#include "core/json/write.h"
+#include "platform/shell.h"
+#include "shared/events.h"
+
+namespace quillet::application_api {
+
+namespace {
+
+using nlohmann::json;
+
+const json* result_member(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const std::string* result_string(const json& object, std::string_view key) {
+  const json* value = result_member(object, key);
+  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// The string elements of the array member `key`, in order; empty when it is no array.
+std::vector<std::string> result_strings(const json& object, std::string_view key) {
+  std::vector<std::string> strings;
+  const json* listed = result_member(object, key);
+  if (listed == nullptr || !listed->is_array()) return strings;
+  for (const json& element : *listed) {
+    if (element.is_string()) strings.push_back(element.get<std::string>());
+  }
+  return strings;
+}
+
+void write_strings(core::json::TextWriter& writer, const auto& strings) {
+  writer.begin_array();
+  for (const std::string& text : strings) writer.string(text);
+  writer.end_array();
+}
+
+}  // namespace
+
+void emit_change_event(std::string_view name) {
+  if (auto app = global_app_handle()) (void)shared::emit_event_to_webviews(*app, name);
+}
+
+void emit_memo_files_changed(const nlohmann::json& result) {
+  const json* memo = result_member(result, "memo");
+  const std::string* memo_id = memo != nullptr ? result_string(*memo, "memo_id") : nullptr;
+  if (memo_id == nullptr) return;
+  if (auto app = global_app_handle()) {
+    (void)shared::emit_event_to_webviews(*app, "memo-files-changed", json{{"memoId", *memo_id}});
+  }
+}
+
+std::optional<std::string> documents_changed_payload(const nlohmann::json& result) {
+  const std::string* operation_id = result_string(result, "operation_id");
+  if (operation_id == nullptr) return std::nullopt;
+
+  std::vector<std::string> resolved;
+  for (std::string& id : result_strings(result, "resolved_conflict_ids")) {
+    if (id.starts_with("editing:")) resolved.push_back(std::move(id));
+  }
+  bool labels_changed = false;
+  std::vector<std::string> deleted_list = result_strings(result, "deleted_memo_ids");
+  std::set<std::string> deleted(deleted_list.begin(), deleted_list.end());
+  if (const json* resources = result_member(result, "resources"); resources != nullptr && resources->is_array()) {
+    for (const json& resource : *resources) {
+      const std::string* kind = result_string(resource, "kind");
+      if (kind == nullptr) continue;
+      if (*kind == "category" || *kind == "tag") labels_changed = true;
+      const std::string* revision = result_string(resource, "revision");
+      const std::string* resource_id = result_string(resource, "resource_id");
+      if (*kind == "memo" && revision != nullptr && *revision == "deleted" && resource_id != nullptr) {
+        deleted.insert(*resource_id);
+      }
+    }
+  }
+
+  core::json::TextWriter writer;
+  writer.begin_object();
+  writer.key("resolvedEditingConflicts");
+  write_strings(writer, resolved);
+  writer.key("labelsChanged");
+  writer.boolean(labels_changed);
+  writer.key("deletedMemoIds");
+  write_strings(writer, deleted);
+  writer.key("operationId");
+  writer.string(*operation_id);
+  writer.key("affectedIds");
+  write_strings(writer, result_strings(result, "affected_ids"));
+  if (const json* memo = result_member(result, "memo")) {
+    const std::string* memo_id = result_string(*memo, "memo_id");
+    const std::string* revision = result_string(*memo, "revision");
+    if (memo_id != nullptr && revision != nullptr) {
+      writer.key("memo");
+      writer.begin_object();
+      writer.key("memoId");
+      writer.string(*memo_id);
+      writer.key("revision");
+      writer.string(*revision);
+      writer.end_object();
+    }
+  }
+  writer.end_object();
+  return writer.take();
+}
+
+void emit_documents_changed(const nlohmann::json& result) {
+  auto app = global_app_handle();
+  if (!app) return;
+  if (auto payload = documents_changed_payload(result)) (void)app->emit("automation-documents-changed", *payload);
+}
+
+}  // namespace quillet::application_api
