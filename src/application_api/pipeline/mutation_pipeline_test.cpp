@@ -11,6 +11,7 @@
 
 #include "application_api/pipeline/mutation_services.h"
 #include "application_api/pipeline/stand_ins.h"
+#include "application_api_types/catalogue.h"
 #include "application_api_types/operation_descriptor.h"
 #include "core/api_error.h"
 #include "core/text.h"
@@ -47,6 +48,15 @@ std::expected<json, ApiError> normalise_for_test(const json& request) {
   json normalised = request;
   if (normalised.is_object()) normalised["normalised"] = true;
   return normalised;
+}
+
+// A descriptor whose normaliser returns the arguments unchanged, for the records that refuse unknown members.
+OperationDescriptor unchanged_descriptor(std::string_view id) {
+  OperationDescriptor descriptor;
+  descriptor.id = std::string(id);
+  descriptor.effect = application_api_types::Effect::Write;
+  descriptor.normalise = [](const json& request) -> std::expected<json, ApiError> { return request; };
+  return descriptor;
 }
 
 ApiRequestContext context_of(std::string client_id) {
@@ -363,8 +373,7 @@ TEST(MutationPipelineSteps, TheFileRequestsAreDecodedFirstAndRetainedForTheExecu
     SCOPED_TRACE(c.name);
     RecordingServices fake;
     MutationServices s = fake.services();
-    OperationDescriptor descriptor = write_descriptor(c.operation);
-    descriptor.normalise = [](const json& request) -> std::expected<json, ApiError> { return request; };
+    OperationDescriptor descriptor = unchanged_descriptor(c.operation);
     auto outcome = run_mutating_operation(s, context_of("client-a"), c.operation, c.arguments,
                                           descriptor);
     if (c.refused) {
@@ -465,8 +474,7 @@ TEST(MutationPipelineEditorChecks, EachOperationAsksTheEditorsAboutTheMemosItTou
     fake.folder_impact = folder_impact_of(c.folder_policy);
     fake.memo_impact = memo_impact;
     MutationServices s = fake.services();
-    OperationDescriptor descriptor = write_descriptor(c.operation);
-    descriptor.normalise = [](const json& request) -> std::expected<json, ApiError> { return request; };
+    OperationDescriptor descriptor = unchanged_descriptor(c.operation);
     auto outcome = run_mutating_operation(s, context_of("client-a"), c.operation, c.arguments,
                                           descriptor);
     ASSERT_TRUE(outcome) << outcome.error().message();
@@ -486,6 +494,78 @@ TEST(MutationPipelineEditorChecks, OneDirtyEditorRefusesTheCallBeforeAnythingIsP
                                                   {"related_memos", {{{"memo_id", "memo-2"}}, {{"memo_id", "memo-3"}}}}});
   EXPECT_EQ(error_of(outcome), kDirty);
   EXPECT_EQ(fake.calls, (Calls{"gate", "receipt", "gate released", "admission ids", "editor memo-1", "editor memo-2"}));
+}
+
+TEST(MutationPipelineSteps, ADeletionRequestThatDoesNotDecodeEndsTheCallBeforeItsImpact) {
+  RecordingServices fake;
+  MutationServices s = fake.services();
+  auto outcome = run_mutating_operation(s, context_of("client-a"), "folders.delete",
+                                        json{{"folder_id", "folder-1"},
+                                             {"expected_revision", "r"},
+                                             {"expected_impact_revision", "i"},
+                                             {"policy", "Delete_all"},
+                                             {"idempotency_key", "k"}},
+                                        unchanged_descriptor("folders.delete"));
+  EXPECT_EQ(error_of(outcome).code, ErrorCode::InvalidArgument);
+  EXPECT_EQ(error_of(outcome).message, "Arguments do not match the operation schema");
+  EXPECT_EQ(error_of(outcome).details.value("argument_path", ""), "policy");
+  EXPECT_EQ(fake.calls, (Calls{"gate", "receipt", "gate released", "admission ids"}));
+}
+
+// The catalogue's own descriptors give the checked arguments in their canonical form, which the pipeline decodes
+// again.
+TEST(MutationPipelineSteps, TheCatalogueFormOfTheFileAndDeletionRequestsDecodes) {
+  const json owner = {{"memo_id", "memo-o"}, {"expected_revision", "r2"}};
+  struct Case {
+    const char* operation;
+    json arguments;
+    std::optional<std::size_t> retained;
+    Calls editor_checks;
+  };
+  const std::vector<Case> cases = {
+      {"uploads.begin", json{{"name", "a.txt"}, {"mime_type", "text/plain"}, {"idempotency_key", "k"}}, 1, {}},
+      {"uploads.begin",
+       json{{"name", "a.txt"}, {"mime_type", "text/plain"}, {"text", "whole"}, {"idempotency_key", "k"}},
+       std::nullopt,
+       {}},
+      {"uploads.commit",
+       json{{"upload_id", "u"}, {"expected_revision", "r1"}, {"owner", owner}, {"idempotency_key", "k"}},
+       2,
+       {"editor memo-o", "editor memo-o"}},
+      {"documents.import", json{{"sources", json::array()}, {"idempotency_key", "k"}}, 0, {}},
+      {"folders.delete",
+       json{{"folder_id", "folder-1"},
+            {"expected_revision", "r"},
+            {"expected_impact_revision", "i"},
+            {"policy", "delete_all"},
+            {"idempotency_key", "k"}},
+       std::nullopt,
+       {"editor memo-x", "editor memo-w"}},
+      {"memos.delete_many",
+       json{{"sources", json::array()}, {"expected_impact_revision", "i"}, {"idempotency_key", "k"}},
+       std::nullopt,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const OperationDescriptor* descriptor = application_api_types::search_operation_table(c.operation);
+    ASSERT_NE(descriptor, nullptr);
+    RecordingServices fake;
+    fake.folder_impact = folder_impact_of(FolderDeletePolicy::DeleteAll);
+    MutationServices s = fake.services();
+    auto outcome = run_mutating_operation(s, context_of("client-a"), c.operation, c.arguments, *descriptor);
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    ASSERT_TRUE(fake.executed);
+    ASSERT_EQ(fake.executed->retained_file_request.has_value(), c.retained.has_value());
+    if (c.retained) {
+      EXPECT_EQ(fake.executed->retained_file_request->index(), *c.retained);
+    }
+    Calls editor_checks;
+    for (const std::string& call : fake.calls) {
+      if (call.starts_with("editor ")) editor_checks.push_back(call);
+    }
+    EXPECT_EQ(editor_checks, c.editor_checks);
+  }
 }
 
 TEST(MutationPipelineSteps, AFailingStepEndsTheCallAndNothingAfterItRuns) {
@@ -533,8 +613,7 @@ TEST(MutationPipelineSteps, AFailingStepEndsTheCallAndNothingAfterItRuns) {
     fake.admission_candidates = std::set<std::string>{"memo-a"};
     if (std::string_view(c.failing) != "revisions") fake.admission_candidates.reset();
     MutationServices s = fake.services();
-    OperationDescriptor descriptor = write_descriptor(c.operation);
-    descriptor.normalise = [](const json& request) -> std::expected<json, ApiError> { return request; };
+    OperationDescriptor descriptor = unchanged_descriptor(c.operation);
     auto outcome = run_mutating_operation(s, context_of("client-a"), c.operation, c.arguments,
                                           descriptor);
     EXPECT_EQ(error_of(outcome), c.error);
@@ -649,8 +728,7 @@ TEST(MutationPipelineNotifications, EachOperationAnnouncesItsChangesInTheFixedOr
     fake.result = c.result;
     fake.chat_owners = c.owners;
     MutationServices s = fake.services();
-    OperationDescriptor descriptor = write_descriptor(c.operation);
-    descriptor.normalise = [](const json& request) -> std::expected<json, ApiError> { return request; };
+    OperationDescriptor descriptor = unchanged_descriptor(c.operation);
     // The deletion requests decode; their impacts name no memo.
     json arguments = {{"idempotency_key", "k"}};
     if (std::string_view(c.operation) == "memos.delete_many") {
