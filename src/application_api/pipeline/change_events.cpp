@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/app_handle.h"
+#include "core/json/members.h"
 #include "core/json/write.h"
 #include "platform/shell.h"
 #include "shared/events.h"
@@ -17,27 +18,8 @@ namespace {
 
 using nlohmann::json;
 
-const json* result_member(const json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-const std::string* result_string(const json& object, std::string_view key) {
-  const json* value = result_member(object, key);
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-}
-
-// The string elements of the array member `key`, in order; empty when it is no array.
-std::vector<std::string> result_strings(const json& object, std::string_view key) {
-  std::vector<std::string> strings;
-  const json* listed = result_member(object, key);
-  if (listed == nullptr || !listed->is_array()) return strings;
-  for (const json& element : *listed) {
-    if (element.is_string()) strings.push_back(element.get<std::string>());
-  }
-  return strings;
-}
+using core::json::find_member;
+using core::json::find_string_member;
 
 void write_strings(core::json::TextWriter& writer, const auto& strings) {
   writer.begin_array();
@@ -47,13 +29,23 @@ void write_strings(core::json::TextWriter& writer, const auto& strings) {
 
 }  // namespace
 
+std::vector<std::string> result_strings(const nlohmann::json& result, std::string_view key) {
+  std::vector<std::string> strings;
+  const json* listed = find_member(result, key);
+  if (listed == nullptr || !listed->is_array()) return strings;
+  for (const json& element : *listed) {
+    if (element.is_string()) strings.push_back(element.get<std::string>());
+  }
+  return strings;
+}
+
 void emit_change_event(std::string_view name) {
   if (auto app = global_app_handle()) (void)shared::emit_event_to_webviews(*app, name);
 }
 
 void emit_memo_files_changed(const nlohmann::json& result) {
-  const json* memo = result_member(result, "memo");
-  const std::string* memo_id = memo != nullptr ? result_string(*memo, "memo_id") : nullptr;
+  const json* memo = find_member(result, "memo");
+  const std::string* memo_id = memo != nullptr ? find_string_member(*memo, "memo_id") : nullptr;
   if (memo_id == nullptr) return;
   if (auto app = global_app_handle()) {
     (void)shared::emit_event_to_webviews(*app, "memo-files-changed", json{{"memoId", *memo_id}});
@@ -61,7 +53,7 @@ void emit_memo_files_changed(const nlohmann::json& result) {
 }
 
 std::optional<std::string> documents_changed_payload(const nlohmann::json& result) {
-  const std::string* operation_id = result_string(result, "operation_id");
+  const std::string* operation_id = find_string_member(result, "operation_id");
   if (operation_id == nullptr) return std::nullopt;
 
   std::vector<std::string> resolved;
@@ -71,13 +63,13 @@ std::optional<std::string> documents_changed_payload(const nlohmann::json& resul
   bool labels_changed = false;
   std::vector<std::string> deleted_list = result_strings(result, "deleted_memo_ids");
   std::set<std::string> deleted(deleted_list.begin(), deleted_list.end());
-  if (const json* resources = result_member(result, "resources"); resources != nullptr && resources->is_array()) {
+  if (const json* resources = find_member(result, "resources"); resources != nullptr && resources->is_array()) {
     for (const json& resource : *resources) {
-      const std::string* kind = result_string(resource, "kind");
+      const std::string* kind = find_string_member(resource, "kind");
       if (kind == nullptr) continue;
       if (*kind == "category" || *kind == "tag") labels_changed = true;
-      const std::string* revision = result_string(resource, "revision");
-      const std::string* resource_id = result_string(resource, "resource_id");
+      const std::string* revision = find_string_member(resource, "revision");
+      const std::string* resource_id = find_string_member(resource, "resource_id");
       if (*kind == "memo" && revision != nullptr && *revision == "deleted" && resource_id != nullptr) {
         deleted.insert(*resource_id);
       }
@@ -96,9 +88,9 @@ std::optional<std::string> documents_changed_payload(const nlohmann::json& resul
   writer.string(*operation_id);
   writer.key("affectedIds");
   write_strings(writer, result_strings(result, "affected_ids"));
-  if (const json* memo = result_member(result, "memo")) {
-    const std::string* memo_id = result_string(*memo, "memo_id");
-    const std::string* revision = result_string(*memo, "revision");
+  if (const json* memo = find_member(result, "memo")) {
+    const std::string* memo_id = find_string_member(*memo, "memo_id");
+    const std::string* revision = find_string_member(*memo, "revision");
     if (memo_id != nullptr && revision != nullptr) {
       writer.key("memo");
       writer.begin_object();

@@ -5,10 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace quillet::application_api {
+
+// The string elements of the array member `key` of a result, in order; empty when it is absent or no array.
+std::vector<std::string> result_strings(const nlohmann::json& result, std::string_view key);
 
 // An event with a null payload.
 void emit_change_event(std::string_view name);

@@ -146,31 +146,30 @@ TEST(DefaultMutationServices, ServicesThatNoModuleProvidesFailPlainly) {
   EXPECT_EQ(services.collect_renderer_confirmations(context, "memos.update", arguments, "identity").error(), generic);
 }
 
-TEST(DefaultMutationServices, AnInternalCallerGetsTheGenericFailureWhileServicesAreMissing) {
+TEST(DefaultMutationServices, ACallEndsAtTheGateOrAtTheFirstMissingService) {
   application_api_types::OperationDescriptor descriptor;
   descriptor.id = "labels.create";
   descriptor.effect = application_api_types::Effect::Write;
   descriptor.normalise = [](const json& request) -> std::expected<json, core::ApiError> { return request; };
-  auto outcome = run_mutating_operation(caller_context("internal:test"), "labels.create",
-                                        json{{"idempotency_key", "k"}}, descriptor);
-  ASSERT_FALSE(outcome);
-  const core::ApiError* error = core::find_api_error(outcome.error());
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(*error,
-            core::ApiError::make(core::ErrorCode::IoError, "The application could not complete this operation", false));
-}
-
-TEST(DefaultMutationServices, AnExternalClientWithoutAGrantIsRefusedByTheGate) {
-  application_api_types::OperationDescriptor descriptor;
-  descriptor.id = "labels.create";
-  descriptor.effect = application_api_types::Effect::Write;
-  descriptor.normalise = [](const json& request) -> std::expected<json, core::ApiError> { return request; };
-  auto outcome = run_mutating_operation(caller_context("client-a"), "labels.create",
-                                        json{{"idempotency_key", "k"}}, descriptor);
-  ASSERT_FALSE(outcome);
-  const core::ApiError* error = core::find_api_error(outcome.error());
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->code, core::ErrorCode::Forbidden);
+  struct Case {
+    const char* client_id;
+    core::ErrorCode code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"client-a", core::ErrorCode::Forbidden, "Client access is disabled or revoked"},
+      {"internal:test", core::ErrorCode::IoError, "The application could not complete this operation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client_id);
+    auto outcome =
+        run_mutating_operation(caller_context(c.client_id), "labels.create", json{{"idempotency_key", "k"}}, descriptor);
+    ASSERT_FALSE(outcome);
+    const core::ApiError* error = core::find_api_error(outcome.error());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, c.code);
+    EXPECT_EQ(error->message, c.message);
+  }
 }
 
 }  // namespace

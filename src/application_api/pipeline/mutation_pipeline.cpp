@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "application_api/arguments.h"
+#include "application_api/pipeline/change_events.h"
 #include "application_api/pipeline/mutation_services.h"
 #include "application_api/pipeline/stand_ins.h"
 #include "application_api_types/input_checks.h"
 #include "application_api_types/operation_descriptor.h"
+#include "core/json/members.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -29,6 +31,8 @@ using application_api_types::RetainedFileRequest;
 using application_api_types::UploadBeginRequest;
 using application_api_types::UploadCommitRequest;
 using automation_access::ApiRequestContext;
+using core::json::find_member;
+using core::json::find_string_member;
 using nlohmann::json;
 
 template <class T>
@@ -41,19 +45,6 @@ bool is_one_of(std::string_view operation, std::initializer_list<std::string_vie
     if (operation == id) return true;
   }
   return false;
-}
-
-// The member `key` of `object`; null when `object` is no object or lacks it.
-const json* member_of(const json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-// The member `key` of `object` when it is a string; null otherwise.
-const std::string* string_member(const json& object, std::string_view key) {
-  const json* value = member_of(object, key);
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
 template <class T>
@@ -86,13 +77,13 @@ ApiResult<std::optional<RetainedFileRequest>> decode_retained_file_request(std::
 }
 
 // Asks the editors about every memo the call touches, in the fixed order: the derived admission set (ascending),
-// the upload owner, the top-level memo (except for the operations that only change how the memo is shown), the
-// owner and related memos, the link ends, and the memos a deletion would delete. Returns the admission map when
-// the derived admission applied.
+// the upload owner, the top-level memo (not for memos.set_pinned, recovery.discard and drafts.select_text_layer),
+// the owner and related memos, the link ends, and the memos a deletion would delete. Returns the admission map
+// when the derived admission applied.
 ApiResult<std::optional<AdmissionMap>> admit_editors(const MutationServices& services, std::string_view operation,
                                                      const json& checked) {
   auto check_member = [&](const json& object, std::string_view key) -> ApiOutcome {
-    if (const std::string* memo_id = string_member(object, key)) return services.check_editor_state(*memo_id);
+    if (const std::string* memo_id = find_string_member(object, key)) return services.check_editor_state(*memo_id);
     return {};
   };
 
@@ -122,10 +113,10 @@ ApiResult<std::optional<AdmissionMap>> admit_editors(const MutationServices& ser
     if (auto top = check_member(checked, "memo_id"); !top) return std::unexpected(std::move(top).error());
   }
 
-  if (const json* owner = member_of(checked, "owner")) {
+  if (const json* owner = find_member(checked, "owner")) {
     if (auto owned = check_member(*owner, "memo_id"); !owned) return std::unexpected(std::move(owned).error());
   }
-  if (const json* related = member_of(checked, "related_memos"); related != nullptr && related->is_array()) {
+  if (const json* related = find_member(checked, "related_memos"); related != nullptr && related->is_array()) {
     for (const json& element : *related) {
       if (auto memo = check_member(element, "memo_id"); !memo) return std::unexpected(std::move(memo).error());
     }
@@ -133,9 +124,9 @@ ApiResult<std::optional<AdmissionMap>> admit_editors(const MutationServices& ser
 
   std::vector<const json*> link_ends;
   if (operation == "links.create" || operation == "links.create_fragments") {
-    link_ends = {member_of(checked, "source"), member_of(checked, "target")};
+    link_ends = {find_member(checked, "source"), find_member(checked, "target")};
   } else if (operation == "selections.create_action") {
-    link_ends = {member_of(checked, "link_to")};
+    link_ends = {find_member(checked, "link_to")};
   }
   for (const json* end : link_ends) {
     if (end == nullptr) continue;
@@ -175,28 +166,17 @@ void log_reclamation_failure(const core::Result<void>& outcome, std::string_view
   }
 }
 
-// The string elements of the result's `references` array; empty when there is none.
-std::vector<std::string> removed_references(const json& result) {
-  std::vector<std::string> references;
-  const json* listed = member_of(result, "references");
-  if (listed == nullptr || !listed->is_array()) return references;
-  for (const json& element : *listed) {
-    if (element.is_string()) references.push_back(element.get<std::string>());
-  }
-  return references;
-}
-
 // Tells the program and the web views what the mutation changed, in the fixed order. Nothing here fails the call.
 void announce_mutation(const MutationServices& services, std::string_view operation,
                        const std::vector<std::string>& internal_owners, const json& result) {
-  if (const json* resources = member_of(result, "resources"); resources != nullptr && resources->is_array()) {
+  if (const json* resources = find_member(result, "resources"); resources != nullptr && resources->is_array()) {
     const bool plans_rescheduled = operation == "plans.update" || operation == "memos.update";
     for (const json& resource : *resources) {
-      const std::string* kind = string_member(resource, "kind");
+      const std::string* kind = find_string_member(resource, "kind");
       if (kind == nullptr || *kind != "plan") continue;
-      const std::string* revision = string_member(resource, "revision");
+      const std::string* revision = find_string_member(resource, "revision");
       if (!plans_rescheduled && (revision == nullptr || *revision != "deleted")) continue;
-      if (const std::string* plan_id = string_member(resource, "resource_id")) {
+      if (const std::string* plan_id = find_string_member(resource, "resource_id")) {
         services.forget_plan_due_alerts(*plan_id);
       }
     }
@@ -214,10 +194,10 @@ void announce_mutation(const MutationServices& services, std::string_view operat
     log_reclamation_failure(services.reclaim_drawing_aliases(),
                             "Unused drawing aliases will be reclaimed on the next save");
   } else if (operation == "attachments.remove_many") {
-    log_reclamation_failure(services.reclaim_attachment_aliases(removed_references(result)),
+    log_reclamation_failure(services.reclaim_attachment_aliases(result_strings(result, "references")),
                             "Attachment alias reclamation deferred after committed removal");
   } else if (operation == "attachments.remove") {
-    if (const std::string* reference = string_member(result, "reference")) {
+    if (const std::string* reference = find_string_member(result, "reference")) {
       log_reclamation_failure(services.reclaim_attachment_aliases({*reference}),
                               "Attachment alias reclamation deferred after committed removal");
     }
@@ -230,8 +210,8 @@ void announce_mutation(const MutationServices& services, std::string_view operat
                             "notifications.mark_read"})) {
     services.emit_agent_reports_changed();
   }
-  if (const json* memo = member_of(result, "memo")) {
-    if (const std::string* memo_id = string_member(*memo, "memo_id")) services.reindex_memo(*memo_id);
+  if (const json* memo = find_member(result, "memo")) {
+    if (const std::string* memo_id = find_string_member(*memo, "memo_id")) services.reindex_memo(*memo_id);
   }
   services.emit_documents_changed(result);
 }
@@ -245,7 +225,7 @@ ApiResult<json> run_pipeline(const MutationServices& services, const ApiRequestC
   auto checked_arguments = application_api_types::check_required_input_fields(descriptor, std::move(arguments));
   if (!checked_arguments) return std::unexpected(std::move(checked_arguments).error());
   const json checked = std::move(*checked_arguments);
-  const std::string* key_member = string_member(checked, "idempotency_key");
+  const std::string* key_member = find_string_member(checked, "idempotency_key");
   auto key = application_api_types::require_idempotency_key(key_member != nullptr ? *key_member : std::string());
   if (!key) return std::unexpected(std::move(key).error());
   auto checked_digest = arguments_digest(checked);
@@ -271,7 +251,7 @@ ApiResult<json> run_pipeline(const MutationServices& services, const ApiRequestC
 
   std::vector<std::string> internal_owners;
   if (operation == "assistant.delete") {
-    const std::string* chat_id = string_member(checked, "chat_id");
+    const std::string* chat_id = find_string_member(checked, "chat_id");
     auto owners = with_api_error(services.handle_assistant_delete(chat_id != nullptr ? *chat_id : std::string()));
     if (!owners) return std::unexpected(std::move(owners).error());
     internal_owners = std::move(*owners);

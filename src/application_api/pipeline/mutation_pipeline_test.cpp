@@ -224,6 +224,15 @@ struct RecordingServices {
                                   std::move(arguments), write_descriptor(operation));
   }
 
+  // The editor checks, in order.
+  Calls editor_checks() const {
+    Calls checks;
+    for (const std::string& call : calls) {
+      if (call.starts_with("editor ")) checks.push_back(call);
+    }
+    return checks;
+  }
+
   // The calls between the execution and the release of the gate: the notifications.
   Calls notifications() const {
     auto begin = std::find(calls.begin(), calls.end(), "execute");
@@ -478,11 +487,7 @@ TEST(MutationPipelineEditorChecks, EachOperationAsksTheEditorsAboutTheMemosItTou
     auto outcome = run_mutating_operation(s, context_of("client-a"), c.operation, c.arguments,
                                           descriptor);
     ASSERT_TRUE(outcome) << outcome.error().message();
-    Calls editor_checks;
-    for (const std::string& call : fake.calls) {
-      if (call.starts_with("editor ")) editor_checks.push_back(call);
-    }
-    EXPECT_EQ(editor_checks, c.editor_checks);
+    EXPECT_EQ(fake.editor_checks(), c.editor_checks);
   }
 }
 
@@ -560,11 +565,7 @@ TEST(MutationPipelineSteps, TheCatalogueFormOfTheFileAndDeletionRequestsDecodes)
     if (c.retained) {
       EXPECT_EQ(fake.executed->retained_file_request->index(), *c.retained);
     }
-    Calls editor_checks;
-    for (const std::string& call : fake.calls) {
-      if (call.starts_with("editor ")) editor_checks.push_back(call);
-    }
-    EXPECT_EQ(editor_checks, c.editor_checks);
+    EXPECT_EQ(fake.editor_checks(), c.editor_checks);
   }
 }
 
