@@ -661,7 +661,6 @@ TEST(MutationPipelineNotifications, EachOperationAnnouncesItsChangesInTheFixedOr
                                  {{"kind", "memo"}, {"resource_id", "memo-1"}, {"revision", "deleted"}},
                                  {{"kind", "plan"}, {"resource_id", 3}, {"revision", "deleted"}}}}};
   const json with_memo = {{"operation_id", "op"}, {"memo", {{"memo_id", "memo-1"}}}};
-  const Calls common_end = {"panel-notifications-changed", "automation-documents-changed"};
   struct Case {
     const char* operation;
     json result;
