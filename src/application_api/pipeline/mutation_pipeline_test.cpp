@@ -294,6 +294,71 @@ TEST(MutationPipelineSteps, ARepeatedCallReturnsTheStoredOutcomeAndRunsNothingEl
   EXPECT_EQ(fake.accepted_digests[0], (std::vector<std::string>{*arguments_digest(checked), *arguments_digest(arguments)}));
 }
 
+// Operation records kept in memory as the storage layer keeps them: the execution stores the outcome with its
+// client and arguments digest under the identity, and the record check answers by the rules of the record.
+struct InMemoryOperationRecords {
+  struct Record {
+    std::string client_id;
+    std::string digest;
+    json result;
+  };
+  std::map<std::string, Record> records;
+  int executions = 0;
+
+  void install(MutationServices& s) {
+    s.check_receipt = [this](std::string_view identity, const ApiRequestContext& context,
+                             const std::vector<std::string>& accepted) -> core::Result<std::optional<json>> {
+      auto it = records.find(std::string(identity));
+      if (it == records.end()) return std::optional<json>();
+      if (it->second.client_id != context.client_id) {
+        return core::api_failure(ErrorCode::Forbidden, "Receipt belongs to another client");
+      }
+      if (std::find(accepted.begin(), accepted.end(), it->second.digest) == accepted.end()) {
+        return core::api_failure(ErrorCode::IdempotencyConflict, "This key was already used with different arguments");
+      }
+      return std::optional<json>(it->second.result);
+    };
+    s.run_admitted_mutation = [this](const AdmittedMutation& m) -> core::Result<json> {
+      ++executions;
+      json result = {{"operation_id", std::string(m.operation_identity)}, {"execution", executions}};
+      records[std::string(m.operation_identity)] =
+          Record{m.context.client_id, std::string(m.arguments_digest), result};
+      return result;
+    };
+  }
+};
+
+TEST(MutationPipelineSteps, TheStoredRecordAnswersRepeatsAndRefusesOtherArgumentsUnderTheSameKey) {
+  RecordingServices fake;
+  InMemoryOperationRecords records;
+  MutationServices s = fake.services();
+  records.install(s);
+  const OperationDescriptor descriptor = write_descriptor("memos.update");
+  auto call = [&](std::string client_id, json arguments) {
+    return run_mutating_operation(s, context_of(std::move(client_id)), "memos.update", std::move(arguments),
+                                  descriptor);
+  };
+  const json arguments = {{"idempotency_key", "key-1"}, {"memo_id", "memo-b"}, {"title", "First"}};
+
+  auto first = call("client-a", arguments);
+  ASSERT_TRUE(first) << first.error().message();
+  fake.calls.clear();
+  auto repeated = call("client-a", arguments);
+  ASSERT_TRUE(repeated) << repeated.error().message();
+  EXPECT_EQ(*repeated, *first);
+  EXPECT_EQ(fake.calls, (Calls{"gate", "gate released"}));  // the in-memory record check records no call
+
+  json other = arguments;
+  other["title"] = "Second";
+  EXPECT_EQ(error_of(call("client-a", other)),
+            ApiError::make(ErrorCode::IdempotencyConflict, "This key was already used with different arguments", false));
+
+  auto other_client = call("client-b", arguments);
+  ASSERT_TRUE(other_client) << other_client.error().message();
+  EXPECT_NE(*other_client, *first);
+  EXPECT_EQ(records.executions, 2);
+}
+
 TEST(MutationPipelineSteps, ARecordOfAnotherClientOrWithOtherArgumentsRefusesTheCall) {
   const std::vector<ApiError> refusals = {
       ApiError::make(ErrorCode::Forbidden, "Receipt belongs to another client", false),
