@@ -9,6 +9,7 @@
 
 #include "application_api/failure_conversion.h"
 #include "application_api/generic_read.h"
+#include "application_api/pipeline/mutation_pipeline.h"
 #include "application_api/reads/tool_search.h"
 
 namespace quillet::application_api {
@@ -121,6 +122,10 @@ struct HandlerSlots {
   HandlerSlots() {
     handlers[static_cast<std::size_t>(ApiRoute::ToolsSearch)] = reads::handle_tools_search;
     handlers[static_cast<std::size_t>(ApiRoute::GenericRead)] = generic_read_operation;
+    mutation = [](const ApiRequestContext& context, std::string_view operation, nlohmann::json arguments,
+                  const OperationDescriptor& descriptor) {
+      return run_mutating_operation(context, operation, std::move(arguments), descriptor);
+    };
   }
 };
 
