@@ -55,7 +55,8 @@ core::Result<types::ViewSummary> choose_eligible_view(const std::optional<std::s
 }
 
 core::Result<void> check_view_still_eligible(const types::ViewSummary& chosen, Clock::duration timeout) {
-  auto reply = QUILLET_TRY(send_view_request(chosen.scope_id, view_get_action(chosen.scope_id, chosen.revision), timeout));
+  auto reply =
+      QUILLET_TRY(send_view_request(chosen.scope_id, view_get_action(chosen.scope_id, chosen.revision), timeout));
   const auto* get = std::get_if<types::ViewGetReply>(&reply);
   if (get == nullptr || get->view.scope.view_id != chosen.view_id ||
       !std::holds_alternative<types::ApplicationViewState>(get->view.state)) {

@@ -84,7 +84,8 @@ core::Result<types::ViewBridgeResult> ask_chosen_view(const types::ViewSummary& 
 // --- screen.read_document ---
 
 core::Result<void> check_screen_document_request(const types::ScreenDocumentRequest& request) {
-  const bool length_in_range = !request.length || (request.length->value >= 1 && *request.length <= kMaxVisiblePageBytes);
+  const bool length_in_range =
+      !request.length || (request.length->value >= 1 && request.length->value <= kMaxVisiblePageBytes);
   const bool versioned = request.length.has_value() || request.offset.value > 0;
   const bool observed = request.document_scope_id.has_value() && request.expected_revision.has_value();
   if (!absent_or_uuid(request.view_id) || !absent_or_uuid(request.document_scope_id) || !length_in_range ||
@@ -240,7 +241,10 @@ core::Result<json> handle_app_context(const automation_access::ApiRequestContext
   auto chosen = view_bridge::choose_eligible_view(request->view_id);
   if (!chosen) {
     const core::ApiError* error = core::find_api_error(chosen.error());
-    if (error != nullptr && error->code == ErrorCode::NotFound) return core::json::to_value(types::AppContextSnapshot{});
+    // No application view at all is an answer here: nothing is shown that could be described.
+    if (error != nullptr && error->code == ErrorCode::NotFound) {
+      return core::json::to_value(types::AppContextSnapshot{});
+    }
     return std::unexpected(std::move(chosen).error());
   }
   auto answer =

@@ -398,7 +398,8 @@ TEST_F(ScreenGateTest, TheGateIsPassedBeforeTheChoiceAndAgainAfterTheRoundTrip) 
       {"screen.read_document",
        [](const auto& context, json arguments) { return handle_screen_read_document(context, std::move(arguments)); },
        document_answer(page_of("a", 0, 1, std::nullopt))},
-      {"app.context", [](const auto& context, json arguments) { return handle_app_context(context, std::move(arguments)); },
+      {"app.context",
+       [](const auto& context, json arguments) { return handle_app_context(context, std::move(arguments)); },
        context_answer([] {
          types::AppContextSnapshot snapshot;
          snapshot.state = types::AppContextState::NoDocument;
@@ -548,7 +549,7 @@ TEST_F(ScreenReadsTest, ContextAnswerChecks) {
        context_answer(context_of(visible_document(kDocScope, std::nullopt))), std::nullopt},
       {"a memo without groups: storage untouched", json::object(),
        context_answer(context_of(visible_document(kDocScope, "memo-1"))), std::nullopt},
-      {"groups on a memo while storage is closed", {{"metadata_groups", {"labels"}}},
+      {"groups on a memo that storage cannot give", {{"metadata_groups", {"labels"}}},
        context_answer(context_of(visible_document(kDocScope, "memo-1"))), test_support::generic_failure()},
   };
   for (const auto& c : cases) {
