@@ -291,6 +291,13 @@ TEST_F(ScreenReadsTest, ContinuationNamesTheObservedDocument) {
                   {"offset", 262144}, {"length", 1000}}));
 }
 
+// A document answer whose page has `value` under `key`: it does not decode, so the request waits out its deadline.
+json malformed_page_answer(const char* key, const char* value) {
+  json page = core::json::to_value(page_of("a", 0, 1, std::nullopt));
+  page[key] = value;
+  return {{"Ok", {{"kind", "document"}, {"document", std::move(page)}}}};
+}
+
 // Failures of the view choice, the probes and the round trip, shared by both operations where they agree.
 TEST_F(ScreenReadsTest, ViewChoiceProbeAndRoundTripFailures) {
   const core::ApiError refused = core::ApiError::make(ErrorCode::Busy, "busy", true);
@@ -315,21 +322,9 @@ TEST_F(ScreenReadsTest, ViewChoiceProbeAndRoundTripFailures) {
        core::ApiError::make(ErrorCode::ValidationFailed, "Invalid visible document response", false),
        {"get", "read_document", "get"}},
       {"no answer", {}, std::nullopt, view_bridge::view_unavailable_error(), {"get", "read_document"}},
-      {"malformed answer (a text layer of another case)", {},
-       json{{"Ok", {{"kind", "document"},
-                    {"document", [&] {
-                       json page = core::json::to_value(page_of("a", 0, 1, std::nullopt));
-                       page["text_layer"] = "Processed";
-                       return page;
-                     }()}}}},
+      {"malformed answer (a text layer of another case)", {}, malformed_page_answer("text_layer", "Processed"),
        view_bridge::view_unavailable_error(), {"get", "read_document"}},
-      {"malformed answer (dirty as text)", {},
-       json{{"Ok", {{"kind", "document"},
-                    {"document", [&] {
-                       json page = core::json::to_value(page_of("a", 0, 1, std::nullopt));
-                       page["dirty"] = "false";
-                       return page;
-                     }()}}}},
+      {"malformed answer (dirty as text)", {}, malformed_page_answer("dirty", "false"),
        view_bridge::view_unavailable_error(), {"get", "read_document"}},
   };
   for (const auto& c : cases) {
