@@ -12,7 +12,7 @@
 #include "app/page_load_log.h"
 #include "app/setup_stages.h"
 #include "app/tray.h"
-#include "application_api/screen/screen_reads.h"
+#include "application_api/screen/screen_registration.h"
 #include "automation_ipc/renderer_bridge.h"
 #include "core/log.h"
 #include "platform/shell.h"

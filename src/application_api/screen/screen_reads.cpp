@@ -1,4 +1,5 @@
 #include "application_api/screen/screen_reads.h"
+#include "application_api/screen/screen_registration.h"
 
 #include <algorithm>
 #include <limits>

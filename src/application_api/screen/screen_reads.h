@@ -91,7 +91,4 @@ core::Result<nlohmann::json> handle_app_context(const automation_access::ApiRequ
                                                 nlohmann::json arguments,
                                                 view_bridge::Clock::duration timeout = view_bridge::kFrontEndDeadline);
 
-// Installs both handlers in the dispatcher's app.context and screen.read_document slots.
-void register_screen_handlers();
-
 }  // namespace quillet::application_api::screen
