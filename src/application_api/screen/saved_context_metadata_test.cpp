@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "application_api/screen/screen_reads.h"
+#include "core/text.h"
 #include "documents/store/store_tables.h"
 #include "memo_search/search_test_fixture.h"
 
@@ -27,7 +28,7 @@ class SavedContextMetadata : public memo_search::search_fixture::SearchDatabase 
 
 TEST_F(SavedContextMetadata, TitlesAreCutAtACharacterBoundaryWithin512Bytes) {
   // "€" is three bytes: placed at bytes 511 to 513 (counted from 1), the cut moves back to byte 510.
-  const std::string euro_across_the_limit = std::string(510, 'a') + "\xE2\x82\xAC" + "tail";
+  const std::string euro_across_the_limit = core::concat({std::string(510, 'a'), "\xE2\x82\xAC", "tail"});
   struct Case {
     const char* name;
     std::string title;
@@ -40,13 +41,13 @@ TEST_F(SavedContextMetadata, TitlesAreCutAtACharacterBoundaryWithin512Bytes) {
       {"exactly 512 bytes", std::string(512, 'x'), std::string(512, 'x'), false},
       {"600 ASCII bytes", std::string(600, 'x'), std::string(512, 'x'), true},
       {"character across the limit", euro_across_the_limit, std::string(510, 'a'), true},
-      {"character ending on the limit", std::string(509, 'a') + "\xE2\x82\xAC" + "z",
-       std::string(509, 'a') + "\xE2\x82\xAC", true},
+      {"character ending on the limit", core::concat({std::string(509, 'a'), "\xE2\x82\xAC", "z"}),
+       core::concat({std::string(509, 'a'), "\xE2\x82\xAC"}), true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    const std::string id = "memo-" + std::to_string(i);
+    const std::string id = core::concat({"memo-", std::to_string(i)});
     memo({.id = id, .content = "body", .title = c.title});
     auto metadata = read(id, {Group::Labels});
     ASSERT_TRUE(metadata) << metadata.error().full_text();
