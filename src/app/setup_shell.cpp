@@ -12,6 +12,7 @@
 #include "app/page_load_log.h"
 #include "app/setup_stages.h"
 #include "app/tray.h"
+#include "application_api/screen/screen_registration.h"
 #include "automation_ipc/renderer_bridge.h"
 #include "core/log.h"
 #include "platform/shell.h"
@@ -110,6 +111,8 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   // main window's view.
   app.on_window_destroyed([](platform::App&, std::string_view label) { view_bridge::handle_window_destroyed(label); });
   QUILLET_TRY(view_bridge::attach_headless_front_end());
+  // The operations that ask the front end what a window shows.
+  application_api::screen::register_screen_handlers();
 
   // The automation socket and its endpoint file.
   QUILLET_TRY(publish_automation_endpoint(ctx.data_dir, application_api_functions()));

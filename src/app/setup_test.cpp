@@ -16,6 +16,7 @@
 #include "app/automation_endpoint.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
+#include "application_api/api_entry.h"
 #include "application_api/dispatcher.h"
 #include "application_api/document_commit.h"
 #include "automation_ipc/endpoint.h"
@@ -153,6 +154,17 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   ASSERT_TRUE(main_view.has_value());
   ASSERT_TRUE(app->load_page("main"));
   EXPECT_EQ(view_bridge::attached_view_id("main"), main_view);
+  // The screen operations reach it: the application screen shows no document.
+  automation_access::ApiRequestContext native_ui;
+  native_ui.client_id = "internal:native-ui";
+  auto context = application_api::call_api_operation(native_ui, "app.context", nlohmann::json::object());
+  ASSERT_TRUE(context.has_value()) << context.error().full_text();
+  EXPECT_EQ((*context)["state"], "no_document");
+  EXPECT_EQ((*context)["scope"]["view_id"], *main_view);
+  auto document = application_api::call_api_operation(native_ui, "screen.read_document", nlohmann::json::object());
+  ASSERT_FALSE(document.has_value());
+  ASSERT_NE(core::find_api_error(document.error()), nullptr);
+  EXPECT_EQ(core::find_api_error(document.error())->code, core::ErrorCode::CapabilityUnavailable);
   EXPECT_EQ(automation_ipc::renderer_bridge_handle(), app);
   // The headless renderer stand-in answers for the renderer window and reports it ready.
   EXPECT_TRUE(automation_ipc::renderer_ready());

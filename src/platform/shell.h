@@ -184,6 +184,8 @@ class Window {
 
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_visible() const = 0;
+  // Whether the window has the keyboard focus.
+  virtual Result<bool> is_focused() const = 0;
 
   // Makes the window's background see-through and clips its content to corners rounded with `corner_radius`
   // points. Main thread only. Applying it again changes nothing visible.

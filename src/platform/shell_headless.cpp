@@ -21,6 +21,7 @@ class HeadlessApp::HeadlessWindow final : public Window {
   Result<void> set_focus() override { return request(WindowRequest::SetFocus); }
   Result<bool> is_minimized() const override { return flag(&WindowRecord::minimized); }
   Result<bool> is_visible() const override { return flag(&WindowRecord::visible); }
+  Result<bool> is_focused() const override { return flag(&WindowRecord::focused); }
   Result<void> set_rounded_transparent_style(double corner_radius) override {
     return request(WindowRequest::RoundedStyle, corner_radius);
   }

@@ -235,8 +235,10 @@ TEST_F(HeadlessShell, ShowUnminimizeAndFocusBringAWindowForward) {
   ASSERT_TRUE(main->unminimize());
   EXPECT_EQ(main->is_minimized().value_or(true), false);
   EXPECT_EQ(app->focused_window(), std::nullopt);
+  EXPECT_EQ(main->is_focused().value_or(true), false);
   ASSERT_TRUE(main->set_focus());
   EXPECT_EQ(app->focused_window(), "main");
+  EXPECT_EQ(main->is_focused().value_or(false), true);
 
   // The focus moves; only one window holds it.
   ASSERT_TRUE(app->get_window("automation-renderer")->set_focus());

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "application_api_types/app_context/app_context.h"
 #include "application_api_types/views/view_summary.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
@@ -33,23 +34,28 @@ std::optional<nlohmann::json> acknowledgement(std::string_view payload_json, con
 
 }  // namespace
 
-// A get of the main view's scope answers its summary with an application state without a section; every other
-// view action is refused, since no view here can carry it out.
+// A get of the main view's scope answers its summary with an application state without a section, and a
+// context read answers that the application screen shows no document; every other view action is refused, since
+// no view here can carry it out (a visible document read among them: no document is shown).
 nlohmann::json HeadlessFrontEnd::view_answer(std::string_view payload_json) const {
   auto payload = core::json::parse(payload_json).value_or(nullptr);
   const nlohmann::json* action = payload.is_object() && payload.contains("action") ? &payload["action"] : nullptr;
+  const bool own_scope = payload.is_object() && payload.value("scopeId", "") == scope_id_;
+  const std::string kind = action != nullptr && action->is_object() ? action->value("kind", "") : "";
   nlohmann::json outcome;
-  if (action != nullptr && action->is_object() && action->value("kind", "") == "get" &&
-      payload.value("scopeId", "") == scope_id_) {
+  if (own_scope && kind == "get") {
     outcome = {{"Ok",
                 {{"kind", "get"},
                  {"view",
                   {{"scope", core::json::to_value(summary())},
                    {"state", {{"kind", "application"}, {"activity_section", nullptr}}}}}}}};
+  } else if (own_scope && kind == "read_context") {
+    application_api_types::AppContextSnapshot context;
+    context.state = application_api_types::AppContextState::NoDocument;
+    context.scope = summary();
+    outcome = {{"Ok", {{"kind", "context"}, {"context", core::json::to_value(context)}}}};
   } else {
-    outcome = {{"Err", core::json::to_value(core::ApiError::make(
-                           core::ErrorCode::CapabilityUnavailable,
-                           "The view is unavailable; reopen or wait for the application view", true))}};
+    outcome = {{"Err", core::json::to_value(view_unavailable_error())}};
   }
   return {{"requestId", payload.is_object() ? payload.value("requestId", "") : ""},
           {"viewId", view_id_},

@@ -1,8 +1,9 @@
 // The front end of a machine without a desktop. No web view runs there, so this stand-in attaches as the main
 // window's view and answers the bridge requests through the same records a web view sends: questions only a
 // person's editor could answer come back as from an empty, clean editor with no selection (no editor snapshot,
-// no capture), and the main view reports one application-screen scope. Without it every request that waits
-// for the front end would wait out its deadline.
+// no capture), and the main view reports one application-screen scope that shows no document (a context read
+// says so; a visible document read is refused). Without it every request that waits for the front end would
+// wait out its deadline.
 #pragma once
 
 #include <memory>

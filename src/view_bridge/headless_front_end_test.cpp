@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "view_bridge/application_view.h"
 #include "view_bridge/editor_read_bridge.h"
 #include "view_bridge/selection_producer.h"
 #include "view_bridge/test_support/scripted_front_end.h"
@@ -56,6 +57,32 @@ TEST_F(HeadlessFrontEndTest, AnswersAsTheMainViewWithoutAnEditor) {
   auto update = send_view_request(stand_in_->scope_id(), R"({"kind":"lookup"})");
   ASSERT_FALSE(update);
   EXPECT_EQ(core::find_api_error(update.error())->code, core::ErrorCode::CapabilityUnavailable);
+}
+
+
+// The main view is an application screen that shows no document: a context read says so, a visible document
+// read is refused, and the view stays the eligible one.
+TEST_F(HeadlessFrontEndTest, ShowsAnApplicationScreenWithoutADocument) {
+  auto chosen = choose_eligible_view(std::nullopt);
+  ASSERT_TRUE(chosen) << chosen.error().full_text();
+  EXPECT_EQ(*chosen, stand_in_->summary());
+  EXPECT_TRUE(check_view_still_eligible(*chosen));
+
+  const std::string scope = stand_in_->scope_id();
+  auto context = send_view_request(
+      scope, R"({"kind":"read_context","request":{"scope_id":")" + scope + R"(","expected_revision":"1"},)"
+                 R"("document_scope_id":null})");
+  ASSERT_TRUE(context) << context.error().full_text();
+  auto* reply = std::get_if<types::ContextReply>(&*context);
+  ASSERT_NE(reply, nullptr);
+  types::AppContextSnapshot expected;
+  expected.state = types::AppContextState::NoDocument;
+  expected.scope = stand_in_->summary();
+  EXPECT_EQ(reply->context, expected);
+
+  auto document = send_view_request(scope, R"({"kind":"read_document"})");
+  ASSERT_FALSE(document);
+  EXPECT_EQ(*core::find_api_error(document.error()), view_unavailable_error());
 }
 
 }  // namespace

@@ -32,11 +32,6 @@ ViewRequestTable& pending_view_requests() {
   return table;
 }
 
-core::ApiError view_unavailable() {
-  return core::ApiError::make(ErrorCode::CapabilityUnavailable,
-                              "The view is unavailable; reopen or wait for the application view", true);
-}
-
 std::unexpected<core::Error> fail_with(core::ApiError error) {
   return std::unexpected(core::into_error(std::move(error)));
 }
@@ -113,6 +108,11 @@ core::Result<void> confirm_live_memo(std::string_view memo_id) {
 
 }  // namespace
 
+core::ApiError view_unavailable_error() {
+  return core::ApiError::make(ErrorCode::CapabilityUnavailable,
+                              "The view is unavailable; reopen or wait for the application view", true);
+}
+
 core::ApiError invalid_native_view_response() {
   return core::ApiError::make(ErrorCode::ValidationFailed, "Invalid native view response", false);
 }
@@ -154,7 +154,7 @@ core::Result<types::ViewBridgeResult> send_view_request(std::string_view scope_i
       [&](const std::string& request_id) {
         return view_request_payload(request_id, scope->view_id, scope_id, action_json);
       },
-      view_unavailable(), timeout);
+      view_unavailable_error(), timeout);
 }
 
 core::Result<void> automation_view_response(std::string_view calling_label, const nlohmann::json& ack) {
@@ -162,7 +162,7 @@ core::Result<void> automation_view_response(std::string_view calling_label, cons
 }
 
 void fail_view_requests_of_view(std::string_view view_id) {
-  pending_view_requests().fail_view(view_id, view_unavailable(), /*remove_entry=*/true);
+  pending_view_requests().fail_view(view_id, view_unavailable_error(), /*remove_entry=*/true);
 }
 
 bool view_request_pending(std::string_view request_id) { return pending_view_requests().contains(request_id); }

@@ -19,6 +19,8 @@
 
 namespace quillet::view_bridge {
 
+// CAPABILITY_UNAVAILABLE, retryable, "The view is unavailable; reopen or wait for the application view".
+core::ApiError view_unavailable_error();
 // VALIDATION_FAILED "Invalid native view response": a reply that does not fit its request.
 core::ApiError invalid_native_view_response();
 // NOT_FOUND "The view scope is closed or reloaded", details {"repair_operations": ["views.list"]}.
