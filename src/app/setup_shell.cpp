@@ -22,6 +22,7 @@
 #include "view_bridge/app_handle.h"
 #include "view_bridge/headless_front_end.h"
 #include "view_bridge/view_registry.h"
+#include "view_bridge/window_style.h"
 
 namespace quillet::app::setup_detail {
 
@@ -101,8 +102,8 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   // The reminder thread.
   start_reminder_thread(app.shared_from_this());
 
-  // The recording overlay, hidden.
-  (void)ui::ensure_notch_overlay_window(app);
+  // The recording overlay, hidden, drawn by the front end on a see-through background with rounded corners.
+  if (auto overlay = ui::ensure_notch_overlay_window(app)) view_bridge::apply_rounded_window_style(app, *overlay);
 
   // The process-wide application handle.
   view_bridge::set_global_app_handle(app.shared_from_this());

@@ -118,6 +118,9 @@ TEST_F(Setup, FullStartOnTheHeadlessShell) {
   EXPECT_EQ(main->options.page, "index.html");
   EXPECT_EQ(main->options.title, "Velmora");
   EXPECT_EQ(main->options.inner_size, (platform::LogicalSize{908, 688}));
+  const auto overlay = app->window_record("notch-overlay");
+  ASSERT_TRUE(overlay.has_value());
+  EXPECT_EQ(overlay->rounded_corner_radius, 16.0);
   EXPECT_EQ(main->options.min_inner_size, (platform::LogicalSize{320, 400}));
   EXPECT_EQ(main->options.traffic_light_position, (platform::LogicalPosition{16.5, 20.5}));
   EXPECT_TRUE(static_cast<bool>(main->options.on_page_load));
