@@ -51,10 +51,6 @@ std::string log_command_error(const core::Error& error) {
   return text;
 }
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-  return core::concat({"invalid args `", key, "` for command `", command, "`: ", reason});
-}
-
 bool is_safe_path_segment(std::string_view text) {
   if (text.empty() || text == "." || text == "..") return false;
   for (std::size_t pos = 0; pos < text.size();) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_args.h"
 #include "core/error.h"
 #include "core/json/codec_io.h"
 #include "core/text.h"
@@ -37,33 +38,7 @@ CommandAnswer answer_blocking(std::function<core::Result<std::string>()> body, b
 // Logs an ERROR event saying that a command failed and returns the error's text with its causes.
 std::string log_command_error(const core::Error& error);
 
-// The refusal of a command's arguments: "invalid args `<key>` for command `<command>`: <reason>".
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
-
-template <class T>
-inline constexpr bool is_optional_arg = false;
-template <class T>
-inline constexpr bool is_optional_arg<std::optional<T>> = true;
-
-// Reads the member `key` of the call's arguments as T; an optional T may be missing. A missing required member is
-// refused with the reason "command <command> missing required key <key>"; a value that does not decode with the
-// decoder's message.
-template <class T>
-std::expected<T, std::string> read_command_arg(const nlohmann::json& args, std::string_view command,
-                                               std::string_view key) {
-  const nlohmann::json* value = nullptr;
-  if (args.is_object()) {
-    if (auto it = args.find(std::string(key)); it != args.end()) value = &*it;
-  }
-  if (value == nullptr) {
-    if constexpr (is_optional_arg<T>) return T();
-    return std::unexpected(
-        invalid_args(key, command, core::concat({"command ", command, " missing required key ", key})));
-  }
-  auto decoded = core::json::decode_value<T>(*value);
-  if (!decoded) return std::unexpected(invalid_args(key, command, decoded.error().message));
-  return std::move(*decoded);
-}
+using core::read_command_arg;
 
 // False for an empty text, ".", "..", and a text holding a character below U+0020, "/", "\" or one from U+007F to
 // U+009F.

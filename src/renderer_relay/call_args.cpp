@@ -1,5 +1,6 @@
 #include "renderer_relay/call_args.h"
 
+#include "core/command_args.h"
 #include "core/text.h"
 
 namespace quillet::renderer_relay {
@@ -72,12 +73,11 @@ std::string argument_refusal(std::string_view command, const json::DecodeError& 
   if (path == "." && error.message.starts_with(kMissing)) {
     std::string_view rest = std::string_view(error.message).substr(kMissing.size());
     const std::string_view key = rest.substr(0, rest.find('`'));
-    return core::concat({"invalid args `", key, "` for command `", command, "`: command ", command,
-                         " missing required key ", key});
+    return core::missing_command_arg(key, command);
   }
   std::string_view key = path;
   if (path != ".") key = path.substr(0, path.find_first_of(".["));
-  return core::concat({"invalid args `", key, "` for command `", command, "`: ", error.message});
+  return core::invalid_command_args(key, command, error.message);
 }
 
 }  // namespace quillet::renderer_relay

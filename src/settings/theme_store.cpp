@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_args.h"
 #include "core/json/codec_io.h"
 #include "core/json/members.h"
 #include "core/sqlite.h"
@@ -62,14 +63,7 @@ core::Result<void> write_default_theme(core::Connection& c, const char* sql) {
 
 // The argument `theme` of save_app_theme_cmd, or the command layer's refusal of the arguments.
 std::expected<AppThemeRow, std::string> read_theme_argument(const nlohmann::json& args) {
-  constexpr std::string_view kRefusal = "invalid args `theme` for command `save_app_theme_cmd`: ";
-  const nlohmann::json* theme = core::json::find_member(args, "theme");
-  if (theme == nullptr) {
-    return std::unexpected(core::concat({kRefusal, "command save_app_theme_cmd missing required key theme"}));
-  }
-  auto decoded = core::json::decode_value<AppThemeRow>(*theme);
-  if (!decoded) return std::unexpected(core::concat({kRefusal, decoded.error().message}));
-  return std::move(*decoded);
+  return core::read_command_arg<AppThemeRow>(args, "save_app_theme_cmd", "theme");
 }
 
 bool is_unset_theme(const AppThemeRow& theme) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_args.h"
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The member `key` of the call's arguments as T.
-template <class T>
-std::expected<T, std::string> command_arg(const nlohmann::json& args, std::string_view command, std::string_view key) {
-  auto refuse = [&](std::string_view reason) {
-    return std::unexpected(core::concat({"invalid args `", key, "` for command `", command, "`: ", reason}));
-  };
-  const auto found = args.is_object() ? args.find(std::string(key)) : args.end();
-  if (!args.is_object() || found == args.end())
-    return refuse(core::concat({"command ", command, " missing required key ", key}));
-  auto decoded = core::json::decode_value<T>(*found);
-  if (!decoded) return refuse(decoded.error().message);
-  return std::move(*decoded);
-}
 
 template <class T>
 ArchiveAnswer answer(core::Result<T> result) {
@@ -85,13 +73,13 @@ ArchiveAnswer list_document_recovery_command(db::AppDatabase& database) {
 }
 
 ArchiveAnswer restore_document_command(const nlohmann::json& args, const RestoreServices& services) {
-  const auto path = command_arg<std::string>(args, "restore_document", "path");
+  const auto path = core::read_command_arg<std::string>(args, "restore_document", "path");
   if (!path) return std::unexpected(path.error());
   return answer_null(restore_trash_document(store_root(), *path, services));
 }
 
 ArchiveAnswer purge_archived_documents_command(db::AppDatabase& database, const nlohmann::json& args) {
-  const auto items = command_arg<std::vector<PurgeItem>>(args, "purge_archived_documents", "items");
+  const auto items = core::read_command_arg<std::vector<PurgeItem>>(args, "purge_archived_documents", "items");
   if (!items) return std::unexpected(items.error());
   if (items->empty()) return std::string("null");
   return answer_null(database.with_storage(
@@ -99,13 +87,13 @@ ArchiveAnswer purge_archived_documents_command(db::AppDatabase& database, const 
 }
 
 ArchiveAnswer get_archived_document_command(const nlohmann::json& args) {
-  const auto path = command_arg<std::string>(args, "get_archived_document", "path");
+  const auto path = core::read_command_arg<std::string>(args, "get_archived_document", "path");
   if (!path) return std::unexpected(path.error());
   return answer(read_archived_document(store_root(), *path));
 }
 
 ArchiveAnswer read_document_asset_command(const nlohmann::json& args) {
-  const auto name = command_arg<std::string>(args, "read_document_asset", "name");
+  const auto name = core::read_command_arg<std::string>(args, "read_document_asset", "name");
   if (!name) return std::unexpected(name.error());
   return answer(read_asset_payload(*name));
 }
@@ -115,7 +103,7 @@ ArchiveAnswer open_document_folder_command(const FileManagerLauncher& launch) {
 }
 
 ArchiveAnswer get_recovery_comparison_command(db::AppDatabase& database, const nlohmann::json& args) {
-  const auto path = command_arg<std::string>(args, "get_recovery_comparison", "path");
+  const auto path = core::read_command_arg<std::string>(args, "get_recovery_comparison", "path");
   if (!path) return std::unexpected(path.error());
   const fs::path root = store_root();
   struct Read {
@@ -154,7 +142,7 @@ ArchiveAnswer get_recovery_comparison_command(db::AppDatabase& database, const n
 
 ArchiveAnswer get_editing_comparison_command(db::AppDatabase& database, const nlohmann::json& args,
                                              const ConflictLoader& load_conflict) {
-  const auto conflict_id = command_arg<std::string>(args, "get_editing_comparison", "conflictId");
+  const auto conflict_id = core::read_command_arg<std::string>(args, "get_editing_comparison", "conflictId");
   if (!conflict_id) return std::unexpected(conflict_id.error());
   auto settled = database.with_storage([](core::Connection&) -> core::Result<void> { return {}; });
   if (!settled) return std::unexpected(settled.error().message());
@@ -179,7 +167,7 @@ ArchiveAnswer get_editing_comparison_command(db::AppDatabase& database, const nl
 
 ArchiveAnswer retain_editor_recovery_command(db::AppDatabase& database, const nlohmann::json& args,
                                              const std::function<void()>& editing_conflicts_changed) {
-  const auto input = command_arg<RecoveryWrite>(args, "retain_editor_recovery", "input");
+  const auto input = core::read_command_arg<RecoveryWrite>(args, "retain_editor_recovery", "input");
   if (!input) return std::unexpected(input.error());
   auto summary = database.with_storage(
       [&](core::Connection& c) { return retain_recovery_draft(c, store_root(), *input); });
@@ -188,9 +176,9 @@ ArchiveAnswer retain_editor_recovery_command(db::AppDatabase& database, const nl
 }
 
 ArchiveAnswer read_editor_recovery_command(db::AppDatabase& database, const nlohmann::json& args) {
-  const auto memo_id = command_arg<std::string>(args, "read_editor_recovery", "memoId");
+  const auto memo_id = core::read_command_arg<std::string>(args, "read_editor_recovery", "memoId");
   if (!memo_id) return std::unexpected(memo_id.error());
-  const auto recovery_id = command_arg<std::string>(args, "read_editor_recovery", "recoveryId");
+  const auto recovery_id = core::read_command_arg<std::string>(args, "read_editor_recovery", "recoveryId");
   if (!recovery_id) return std::unexpected(recovery_id.error());
   return answer(database.with_storage([&](core::Connection& c) -> core::Result<RecoveryDraft> {
     if (!QUILLET_TRY(load_memo_by_id(c, *memo_id))) return core::fail(live_recovery_owner_missing());
@@ -199,7 +187,7 @@ ArchiveAnswer read_editor_recovery_command(db::AppDatabase& database, const nloh
 }
 
 ArchiveAnswer list_editor_recovery_command(db::AppDatabase& database, const nlohmann::json& args) {
-  const auto memo_id = command_arg<std::string>(args, "list_editor_recovery", "memoId");
+  const auto memo_id = core::read_command_arg<std::string>(args, "list_editor_recovery", "memoId");
   if (!memo_id) return std::unexpected(memo_id.error());
   return answer(database.with_storage(
       [&](core::Connection& c) { return list_recovery_drafts(c, store_root(), *memo_id); }));
@@ -220,7 +208,7 @@ ArchiveAnswer discard_editor_recovery_command(const nlohmann::json& args, const 
   std::string values[3];
   const char* keys[3] = {"memoId", "recoveryId", "revision"};
   for (int i = 0; i < 3; ++i) {
-    auto value = command_arg<std::string>(args, "discard_editor_recovery", keys[i]);
+    auto value = core::read_command_arg<std::string>(args, "discard_editor_recovery", keys[i]);
     if (!value) return std::unexpected(value.error());
     values[i] = std::move(*value);
   }
