@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "application_api/api_entry.h"
 #include "application_api/conflicts/local_conflicts.h"
+#include "automation_access/request_context.h"
+#include "automation_ipc/endpoint.h"
 #include "db/db.h"
 #include "documents/archive/commands.h"
 #include "documents/archive/restore.h"
@@ -40,6 +43,18 @@ documents::ConflictLoader local_conflict_loader(db::AppDatabase& database) {
 
 void emit_editing_conflicts_changed() { panel_notifications::emit_event("editing-conflicts-changed"); }
 
+// Discards an editing-recovery draft through the application operation "recovery.discard", as the native user
+// interface.
+ArchiveAnswer discard_editor_recovery(db::AppDatabase&, const nlohmann::json& args) {
+  return documents::discard_editor_recovery_command(
+      args, [](std::string_view operation, std::string_view client_id, const nlohmann::json& arguments) {
+        automation_access::ApiRequestContext context;
+        context.client_id = std::string(client_id);
+        context.endpoint_identity = automation_ipc::current_automation_endpoint_identity();
+        return application_api::call_api_operation(context, operation, arguments);
+      });
+}
+
 // Restores a Trash entry through the document import, then tells the front end what changed since before it.
 ArchiveAnswer restore_document(db::AppDatabase& database, const nlohmann::json& args) {
   const auto before = sync::load_document_checksums(database);
@@ -60,7 +75,7 @@ ArchiveAnswer restore_document(db::AppDatabase& database, const nlohmann::json& 
   return documents::restore_document_command(args, services);
 }
 
-constexpr std::array<ArchiveCommand, 12> kArchiveCommands = {{
+constexpr std::array<ArchiveCommand, 13> kArchiveCommands = {{
     {"list_document_trash", [](db::AppDatabase&, const nlohmann::json&) {
        return documents::list_document_trash_command();
      }},
@@ -95,6 +110,7 @@ constexpr std::array<ArchiveCommand, 12> kArchiveCommands = {{
     {"list_editor_recovery", [](db::AppDatabase& database, const nlohmann::json& args) {
        return documents::list_editor_recovery_command(database, args);
      }},
+    {"discard_editor_recovery", &discard_editor_recovery},
 }};
 
 const ArchiveCommand* find_archive_command(std::string_view name) {

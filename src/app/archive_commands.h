@@ -25,8 +25,8 @@ namespace quillet::app {
 // The answer of the archive command `name` with the call's arguments `args`, run on `database`; none when `name`
 // is no archive command. The commands: list_document_trash, restore_document, list_document_recovery,
 // purge_archived_documents, get_archived_document, read_document_asset, open_document_folder,
-// get_recovery_comparison, get_editing_comparison, retain_editor_recovery, read_editor_recovery and
-// list_editor_recovery.
+// get_recovery_comparison, get_editing_comparison, retain_editor_recovery, read_editor_recovery,
+// list_editor_recovery and discard_editor_recovery (the operation "recovery.discard" as the native user interface).
 std::optional<panel_notifications::CommandAnswer> answer_archive_command(db::AppDatabase& database,
                                                                          std::string_view name,
                                                                          const nlohmann::json& args);

@@ -106,6 +106,18 @@ TEST_F(ArchiveCommandEntries, ArgumentsAreCheckedAndOtherNamesAreNotAnswered) {
   EXPECT_FALSE(answer_archive_command(database, "list_document_trash ", json::object()).has_value());
 }
 
+// The discard runs the application operation as the native user interface. The storage execution of writes is
+// not in this program yet, so the pipeline answers its generic failure; what matters here is that the command
+// reaches the operation, after its own argument checks.
+TEST_F(ArchiveCommandEntries, ADiscardCallsTheRecoveryDiscardOperation) {
+  EXPECT_EQ(answer("discard_editor_recovery", json{{"memoId", "m1"}, {"recoveryId", kRecoveryId}}).error(),
+            "invalid args `revision` for command `discard_editor_recovery`: command discard_editor_recovery "
+            "missing required key revision");
+  EXPECT_EQ(answer("discard_editor_recovery", json{{"memoId", "m1"}, {"recoveryId", kRecoveryId}, {"revision", "r"}})
+                .error(),
+            "IoError: The application could not complete this operation");
+}
+
 TEST_F(ArchiveCommandEntries, ARestoreImportsTheTrashCopyAndTellsWhatChanged) {
   // The store's tables, as the store's start creates them.
   ASSERT_TRUE(database.with_connection([](core::Connection& c) { return documents::create_document_store_tables(c); })
