@@ -246,6 +246,8 @@ TEST(AutomationProgram, AnOutsideClientCallsTheRunningProgramOverItsSocket) {
   const json full_capabilities = value_of(call(full, "app.capabilities", json::object()));
   const json reader_capabilities = value_of(call(reader, "app.capabilities", json::object()));
   EXPECT_EQ(full_capabilities.value("api_version", 0), 2);
+  // The built-in front end is attached as the main window's view before the socket opens.
+  EXPECT_EQ(full_capabilities.value("editor_connected", false), true);
   ASSERT_TRUE(reader_capabilities.contains("operations"));
   EXPECT_LT(reader_capabilities["operations"].size(), full_capabilities["operations"].size());
   for (const json& operation : reader_capabilities["operations"]) EXPECT_EQ(operation["effect"], "read") << operation;

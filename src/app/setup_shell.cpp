@@ -111,7 +111,8 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   app.on_window_destroyed([](platform::App&, std::string_view label) { view_bridge::handle_window_destroyed(label); });
   QUILLET_TRY(view_bridge::attach_headless_front_end());
 
-  // The automation socket and its endpoint file.
+  // The automation socket and its endpoint file, with what the storage reads ask of the running program.
+  application_api::reads::install_read_services(application_read_services());
   QUILLET_TRY(publish_automation_endpoint(ctx.data_dir, application_api_functions()));
 
   // The renderer bridge and its hidden window.
