@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_testing/test_folder.h"
+#include "application_api/reads/read_test_support.h"
 #include "automation_access/access_grants.h"
 #include "automation_client/client.h"
 #include "automation_client/connection_files.h"
@@ -40,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace client = automation_client;
 using namespace std::chrono_literals;
+using application_api::reads::test_support::api_refusal;
 using core::ErrorCode;
 using nlohmann::json;
 
@@ -56,11 +58,7 @@ std::string new_uuid() { return core::Uuid::new_v4().value().to_string(); }
 core::ChildOptions program_with_full_log() {
   core::ChildOptions options;
   options.argv.push_back(QUILLET_PROGRAM_PATH);
-  for (const char* name : {"QUILLET_DATA_DIR", "HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLET_MODELS_DIR",
-                           "ORT_DYLIB_PATH"}) {
-    const char* value = ::getenv(name);
-    options.env.emplace_back(name, value != nullptr ? value : "");
-  }
+  options.env = app_testing::test_folder_environment();
   options.env.emplace_back("RUST_LOG", "quillet=trace,info");
   options.env.emplace_back("NO_COLOR", "1");
   options.stdin_mode = core::Stdio::pipe;
@@ -142,20 +140,6 @@ std::optional<client::Endpoint> current_endpoint(const fs::path& data, std::stri
   if (!endpoint || endpoint->instance_id == stale_instance) return std::nullopt;
   if (!client::connect_automation_socket(endpoint->address)) return std::nullopt;
   return *endpoint;
-}
-
-// The ApiError a call was refused with; a test failure (and an empty error) when it succeeded or failed without one.
-core::ApiError refusal_of(const core::Result<json>& result) {
-  if (result) {
-    ADD_FAILURE() << "expected a refusal, got " << result->dump().substr(0, 300);
-    return {};
-  }
-  const core::ApiError* e = core::find_api_error(result.error());
-  if (!e) {
-    ADD_FAILURE() << "not an ApiError: " << result.error().full_text();
-    return {};
-  }
-  return *e;
 }
 
 json value_of(const core::Result<json>& result) {
@@ -290,7 +274,7 @@ TEST(AutomationProgram, AnOutsideClientCallsTheRunningProgramOverItsSocket) {
     SCOPED_TRACE(r.name);
     client::Endpoint at = endpoint;
     at.instance_id = r.instance_id;
-    const core::ApiError e = refusal_of(client::call_operation(at, r.who, r.operation, json::object(), kPatientCall));
+    const core::ApiError e = api_refusal(client::call_operation(at, r.who, r.operation, json::object(), kPatientCall));
     EXPECT_EQ(e.code, r.code);
     EXPECT_EQ(e.message, r.message);
   }
@@ -300,7 +284,7 @@ TEST(AutomationProgram, AnOutsideClientCallsTheRunningProgramOverItsSocket) {
   const std::string body_marker = "streamed-body-" + new_uuid();
   std::string long_name = body_marker;
   long_name.resize(client::kMaxPacketBytes + 1, 'x');
-  const core::ApiError outside = refusal_of(call(reader, "schema.get", {{"operation", long_name}}));
+  const core::ApiError outside = api_refusal(call(reader, "schema.get", {{"operation", long_name}}));
   EXPECT_EQ(outside.code, ErrorCode::Forbidden);
   EXPECT_EQ(outside.message, "Operation is outside the client catalogue");
   // Bytes that do not match their announced digest end the connection without a reply, and the program goes on.
@@ -327,7 +311,7 @@ TEST(AutomationProgram, AnOutsideClientCallsTheRunningProgramOverItsSocket) {
   for (const Revocation& r : revocations) {
     SCOPED_TRACE(r.name);
     ASSERT_TRUE(automation_access::save_access_grants(r.grants));
-    const core::ApiError e = refusal_of(call(r.refused, "memos.count", json::object()));
+    const core::ApiError e = api_refusal(call(r.refused, "memos.count", json::object()));
     EXPECT_EQ(e.code, ErrorCode::Forbidden);
     EXPECT_EQ(e.message, forbidden_client);
     if (!r.served.client_id.empty()) {
