@@ -230,7 +230,7 @@ const std::string& conflict_text() {
     c.revision = "conflict:" + kDigest;
     c.source = api::ConflictSource::Sync;
     c.kind = api::ConflictKind::ChangedCopies;
-    c.owner = {api::ConflictOwnerKind::Memo, "2f1c7a9e-4b3d-4c8e-9a61-100000000007"};
+    c.owner = {api::ConflictDocumentKind::Memo, "2f1c7a9e-4b3d-4c8e-9a61-100000000007"};
     c.title = "Weekly planning notes: \"Q3\" budget and hiring";
     c.local_available = true;
     c.available_choices = {api::ConflictChoiceKind::Local, api::ConflictChoiceKind::Remote,

@@ -206,14 +206,14 @@ constexpr std::array<std::string_view, 5> kOwnerKinds = {"memo", "folder", "tag"
 constexpr std::array<std::string_view, 6> kChoiceKinds = {"local", "remote", "both", "later", "delete", "merge"};
 constexpr std::array<std::string_view, 6> kVariantSources = {"local", "previous", "provider", "base", "agent", "saved"};
 
-bool read_optional_u64(value v, std::optional<std::uint64_t>& out) {
+bool read_optional_size(value v, std::optional<quillet::core::json::Size>& out) {
   bool is_null = false;
   if (v.is_null().get(is_null)) return false;
   if (is_null) {
     out.reset();
     return true;
   }
-  return !v.get_uint64().get(out.emplace());
+  return !v.get_uint64().get(out.emplace().value);
 }
 
 bool read_owner(value v, api::ConflictOwner& out) {
@@ -239,11 +239,11 @@ bool read_variant(value v, api::ConflictVariant& out) {
     else if (key == "verified") ok = !fv.get_bool().get(out.verified);
     else if (key == "truncated") ok = !fv.get_bool().get(out.truncated);
     else if (key == "mergeable") ok = !fv.get_bool().get(out.mergeable);
-    else if (key == "body_bytes") ok = !fv.get_uint64().get(out.body_bytes);
+    else if (key == "body_bytes") ok = !fv.get_uint64().get(out.body_bytes.value);
     else if (key == "body_digest") ok = read_string(fv, out.body_digest);
-    else if (key == "metadata_bytes") ok = read_optional_u64(fv, out.metadata_bytes);
+    else if (key == "metadata_bytes") ok = read_optional_size(fv, out.metadata_bytes);
     else if (key == "metadata_digest") ok = read_optional_string(fv, out.metadata_digest);
-    else if (key == "attachment_count") ok = !fv.get_uint64().get(out.attachment_count);
+    else if (key == "attachment_count") ok = !fv.get_uint64().get(out.attachment_count.value);
     return ok;
   }) && seen == 3;
 }

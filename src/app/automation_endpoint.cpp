@@ -18,6 +18,7 @@
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/uuid.h"
+#include "view_bridge/view_registry.h"
 
 namespace quillet::app {
 
@@ -66,6 +67,11 @@ automation_ipc::ApiFunctions application_api_functions() {
       },
       .call_operation = &application_api::call_api_operation,
   };
+}
+
+application_api::reads::ReadServices application_read_services() {
+  return {.editor_sessions_all_attached =
+              [] { return view_bridge::all_views_connected(view_bridge::attached_view_bindings()); }};
 }
 
 core::Result<PublishedEndpoint> publish_automation_endpoint(const fs::path& folder,

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "application_api/reads/read_services.h"
 #include "automation_ipc/connection.h"
 #include "automation_ipc/endpoint.h"
 #include "core/error.h"
@@ -34,6 +35,11 @@ struct PublishedEndpoint {
 // The application API as the automation server calls it: the credential check against the access grants, the
 // catalogue admission of the caller's read-only right, and the API entry.
 automation_ipc::ApiFunctions application_api_functions();
+
+// What the storage reads ask of the running program: whether every web view has an attached editor (at least one
+// window registered in the attached-view registry, and each with a view). Receipts, editor delivery states and
+// Shared-folder moves keep their defaults (read_services.h).
+application_api::reads::ReadServices application_read_services();
 
 // In order: canonicalises the data directory `data_dir` and computes the profile id; creates the runtime directory with
 // mode 0700 when missing (an existing one stays as it is); requires it to be a real directory of the effective

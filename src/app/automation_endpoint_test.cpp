@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "core/crypto.h"
 #include "core/files.h"
 #include "core/json/codec_io.h"
+#include "view_bridge/view_registry.h"
 
 namespace quillet::app {
 namespace {
@@ -165,6 +169,37 @@ TEST(AutomationEndpointPublication, ThePublishedSocketAnswersClients) {
     ASSERT_NE(error, nullptr) << result.error().full_text();
     EXPECT_EQ(error->code, c.code);
     EXPECT_EQ(error->message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace quillet::app
+
+namespace quillet::app {
+namespace {
+
+// The editor flag of the storage reads follows the attached-view registry: at least one window, each with a view.
+TEST(ApplicationReadServices, EditorsAreAttachedWhenEveryRegisteredWindowHasAView) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> heartbeats;  // label, view id
+    std::vector<std::string> loading;                              // windows loading a page
+    bool attached;
+  };
+  const Case cases[] = {
+      {"no window", {}, {}, false},
+      {"the main window with its view", {{"main", "view-1"}}, {}, true},
+      {"two windows with views", {{"main", "view-1"}, {"panel", "view-2"}}, {}, true},
+      {"the main window loading its page", {}, {"main"}, false},
+      {"one of two windows loading", {{"main", "view-1"}, {"panel", "view-2"}}, {"panel"}, false},
+  };
+  const application_api::reads::ReadServices services = application_read_services();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [label, view] : c.heartbeats) view_bridge::report_view_heartbeat(label, view);
+    for (const std::string& label : c.loading) view_bridge::handle_page_load_started(label);
+    EXPECT_EQ(services.editor_sessions_all_attached(), c.attached);
+    for (const auto& binding : view_bridge::attached_view_bindings()) view_bridge::handle_window_destroyed(binding.first);
   }
 }
 

@@ -139,11 +139,7 @@ core::ChildOptions program(std::vector<std::string> args = {}) {
   core::ChildOptions options;
   options.argv.push_back(QUILLET_PROGRAM_PATH);
   for (auto& arg : args) options.argv.push_back(std::move(arg));
-  for (const char* name : {"QUILLET_DATA_DIR", "HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLET_MODELS_DIR",
-                           "ORT_DYLIB_PATH"}) {
-    const char* value = ::getenv(name);
-    options.env.emplace_back(name, value != nullptr ? value : "");
-  }
+  options.env = app_testing::test_folder_environment();
   options.env.emplace_back("RUST_LOG", "quillet=info,warn");
   options.env.emplace_back("NO_COLOR", "1");
   options.stdin_mode = core::Stdio::pipe;

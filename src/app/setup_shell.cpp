@@ -115,7 +115,8 @@ core::Result<void> run_shell_stage(SetupContext& ctx) {
   // The operations that ask the front end what a window shows.
   application_api::screen::register_screen_handlers();
 
-  // The automation socket and its endpoint file.
+  // The automation socket and its endpoint file, with what the storage reads ask of the running program.
+  application_api::reads::install_read_services(application_read_services());
   QUILLET_TRY(publish_automation_endpoint(ctx.data_dir, application_api_functions()));
 
   // The renderer bridge and its hidden window.

@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
@@ -38,5 +41,17 @@ class TestFolder {
   quillet::test_support::TempDir dir_;
   quillet::test_support::EnvGuard env_;
 };
+
+// The variables a TestFolder sets, with their values in this process's environment now (empty when unset), for a
+// child program started on the test folder.
+inline std::vector<std::pair<std::string, std::string>> test_folder_environment() {
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (const char* name : {"QUILLET_DATA_DIR", "HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "QUILLET_MODELS_DIR",
+                           "ORT_DYLIB_PATH"}) {
+    const char* value = ::getenv(name);
+    variables.emplace_back(name, value != nullptr ? value : "");
+  }
+  return variables;
+}
 
 }  // namespace quillet::app_testing
