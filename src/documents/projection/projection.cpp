@@ -263,7 +263,9 @@ core::Result<std::optional<Document>> project_run(core::Connection& db, std::str
 
 core::Result<std::vector<json>> sqlite_query_json_rows(core::Connection& db, std::string_view sql,
                                                        const std::vector<SqlValue>& parameters) {
-  core::Statement st = QUILLET_TRY(db.prepare(sql));
+  // Projection and memo loading run the same few queries for every document: the connection keeps them compiled.
+  core::CachedStatement cached = QUILLET_TRY(db.prepare_cached(sql));
+  core::Statement& st = *cached;
   const int columns = st.column_count();
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(columns));
