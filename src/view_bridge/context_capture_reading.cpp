@@ -61,7 +61,8 @@ bool page_answers_request(const types::ContextCapturePage& page, const ContextPa
 }
 
 core::Result<std::string> read_captured_text(const ContextPageFetch& fetch, std::string_view capture_id,
-                                             types::RequestContextPart part, const types::CapturedTextSummary& summary) {
+                                             types::RequestContextPart part,
+                                             const types::CapturedTextSummary& summary) {
   std::string text;
   ContextPageRequest request{std::string(capture_id), part, 0, kContextPageLength};
   while (true) {

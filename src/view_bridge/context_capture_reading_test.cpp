@@ -46,7 +46,8 @@ struct FakePageSource {
   ContextPageFetch fetch() {
     return [this](const ContextPageRequest& request) -> core::Result<types::ViewBridgeResult> {
       requests.push_back(request);
-      return types::ViewBridgeResult{types::ContextCapturePageReply{faithful_page(texts[request.part], request, page_size)}};
+      auto page = faithful_page(texts[request.part], request, page_size);
+      return types::ViewBridgeResult{types::ContextCapturePageReply{std::move(page)}};
     };
   }
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "view_bridge/test_support/answer_refusals.h"
 #include "view_bridge/view_registry.h"
 
 namespace quillet::view_bridge {
@@ -57,13 +58,12 @@ TEST(ChangeOperationIds, Forms) {
 
 TEST_F(EditorChangedAnswers, RefusalsInTheirOrder) {
   record_change_announcement(kOperation, "v1", made_at_);
-  const struct Case {
-    const char* name;
-    std::string label;
-    nlohmann::json ack;
-    std::string refusal;
-  } cases[] = {
-      {"unreadable ack", "main", {{"operationId", kOperation}, {"viewId", "v1"}, {"deliveries", nlohmann::json::array()}},
+  const auto answer = [&](const std::string& label, const nlohmann::json& ack) {
+    return automation_editor_changed_response(label, ack, made_at_);
+  };
+  test_support::expect_answer_refusals(answer, {
+      {"unreadable ack", "main",
+       {{"operationId", kOperation}, {"viewId", "v1"}, {"deliveries", nlohmann::json::array()}},
        "missing field `available`"},
       {"another view (before the id check)", "main", changed_ack("bad", "v2", nlohmann::json::array()),
        "Editor session expired"},
@@ -74,13 +74,7 @@ TEST_F(EditorChangedAnswers, RefusalsInTheirOrder) {
       {"one scope twice", "main",
        changed_ack(kOperation, "v1", {delivery("memo-modal", "applied"), delivery("memo-modal", "applied")}),
        "Invalid editor acknowledgement"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto answered = automation_editor_changed_response(c.label, c.ack, made_at_);
-    ASSERT_FALSE(answered);
-    EXPECT_TRUE(answered.error().message().starts_with(c.refusal)) << answered.error().message();
-  }
+  });
   EXPECT_EQ(change_announcement_flags(kOperation), ChangeAnnouncementFlags{});
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec_io.h"
+#include "view_bridge/test_support/answer_refusals.h"
 #include "view_bridge/view_registry.h"
 
 namespace quillet::view_bridge {
@@ -92,12 +93,10 @@ TEST(EditorReceiptBudget, CompactFormIsMeasuredExactly) {
 TEST_F(EditorWriteAnswers, RefusalsInTheirOrder) {
   auto pending = pend("req-1", "v1");
   const std::string long_error(kEditorReceiptBudget, 'x');
-  const struct Case {
-    const char* name;
-    std::string label;
-    nlohmann::json ack;
-    std::string refusal;
-  } cases[] = {
+  const auto answer = [&](const std::string& label, const nlohmann::json& ack) {
+    return automation_editor_write_response(label, ack);
+  };
+  test_support::expect_answer_refusals(answer, {
       {"unreadable ack", "main", {{"requestId", "req-1"}, {"viewId", "v1"}}, "missing field `outcome`"},
       {"another window's view (before the budget)", "main",
        write_ack("req-1", "v2", {{"Ok", write_result_json("op-1", "s", long_error)}}), "Editor view expired"},
@@ -107,13 +106,7 @@ TEST_F(EditorWriteAnswers, RefusalsInTheirOrder) {
       {"over budget (before the request lookup)", "main",
        write_ack("no-such-request", "v1", {{"Ok", write_result_json("op-1", "s", long_error)}}),
        "Editor receipt exceeds budget"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto answered = automation_editor_write_response(c.label, c.ack);
-    ASSERT_FALSE(answered);
-    EXPECT_TRUE(answered.error().message().starts_with(c.refusal)) << answered.error().message();
-  }
+  });
   EXPECT_TRUE(bound_.empty());
   EXPECT_FALSE(pending.receive_until(Clock::now()).has_value());
 }

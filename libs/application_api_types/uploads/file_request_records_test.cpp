@@ -49,7 +49,8 @@ TEST(FileRequestRecordTexts, CommitAndImportRequests) {
   });
   expect_canonical_texts<DocumentImportRequest>({
       {R"({"idempotency_key":"k","as_drafts":true,"sources":[{"document":["u","r"]}],"parent_folder_id":"f"})",
-       std::string(R"({"sources":[)") + kSource + R"(],"parent_folder_id":"f","as_drafts":true,"idempotency_key":"k"})"},
+       std::string(R"({"sources":[)") + kSource +
+           R"(],"parent_folder_id":"f","as_drafts":true,"idempotency_key":"k"})"},
   });
 }
 
