@@ -71,14 +71,17 @@ class PendingTable {
   }
 
   // An answer of the window `label`, speaking for `view_id`, to `request_id`. Under the table lock: an unknown
-  // request id drops the answer; otherwise `make(entry)` builds the message (its failure refuses the answer
-  // and is returned, the entry untouched); a window not (or no longer) expected with this view id drops the
-  // answer; else the window leaves the expected set and the message is posted.
+  // request id, or an entry that `accepts` (when given) turns down, drops the answer; otherwise `make(entry)`
+  // builds the message (its failure refuses the answer and is returned, the entry untouched); a window not (or
+  // no longer) expected with this view id drops the answer; else the window leaves the expected set and the
+  // message is posted.
   core::Result<Delivery> deliver(std::string_view request_id, std::string_view label, std::string_view view_id,
-                                 const std::function<core::Result<Message>(const Entry&)>& make) {
+                                 const std::function<core::Result<Message>(const Entry&)>& make,
+                                 const std::function<bool(const Entry&)>& accepts = {}) {
     std::lock_guard guard(mutex_);
     auto it = entries_.find(request_id);
     if (it == entries_.end()) return Delivery::Dropped;
+    if (accepts && !accepts(it->second)) return Delivery::Dropped;
     auto message = make(it->second);
     if (!message) return std::unexpected(std::move(message).error());
     auto window = it->second.expected.find(label);
