@@ -32,12 +32,6 @@ const Json* member_at(const Json& value, std::string_view key) {
   return it == value.end() ? nullptr : &*it;
 }
 
-const Json& member_or_null(const Json& value, std::string_view key) {
-  static const Json null_value;
-  const Json* member = member_at(value, key);
-  return member ? *member : null_value;
-}
-
 template <class T>
 bool decodes_as(const Json& value) {
   return json::decode_value<T>(value).has_value();
@@ -102,6 +96,12 @@ void write_endpoint(json::TextWriter& w, const LinkEndpoint& endpoint) {
 }
 
 }  // namespace
+
+const Json& member_or_null(const Json& value, std::string_view key) {
+  static const Json null_value;
+  const Json* member = member_at(value, key);
+  return member ? *member : null_value;
+}
 
 std::optional<std::string> nonempty_string_at(const Json& value, std::string_view key) {
   const Json* member = member_at(value, key);

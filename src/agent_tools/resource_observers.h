@@ -18,6 +18,9 @@ namespace quillet::agent_tools {
 
 using Json = nlohmann::json;
 
+// The member `key` of `value`, or a JSON null when `value` is not an object or has no such member.
+const Json& member_or_null(const Json& value, std::string_view key);
+
 // A copy of the string under `key` when `value` is an object holding a string of at least one byte there.
 std::optional<std::string> nonempty_string_at(const Json& value, std::string_view key);
 
