@@ -25,7 +25,7 @@ StepRecord bare_step() {
 
 // A captured request context with every member set, a candidate view in its blank form and no selection text.
 RequestContextSnapshot captured_request_context() {
-  AppContextSnapshot snapshot{AppContextState::Ambiguous, ViewSummary{"s", "v", "l", "r", Screen::AgentSchedule},
+  AppContextSnapshot snapshot{AppContextState::Ambiguous, ViewSummary{"s", "v", "l", "r", ViewScreen::AgentSchedule},
                               VisibleDocumentContext{"d", "m", "id", TextLayer::Processed, "t", 9, true,
                                                      VisibleDocumentSource::Rendered, true, true, "b", false, true},
                               {ViewSummary{}},
@@ -60,7 +60,7 @@ TEST(RunRecords, DeclaredTypesRoundTrip) {
   quillet::test_support::expect_round_trip(
       CitationGroup{"why", CitationKind::Deleted, {MemoRef{"m", "t", MemoRefKind::MemoAssignedToAi, "c", "r"}}});
   quillet::test_support::expect_round_trip(PlanBasis{"f", true, 4});
-  quillet::test_support::expect_names_round_trip<Screen>();
+  quillet::test_support::expect_names_round_trip<ViewScreen>();
   quillet::test_support::expect_names_round_trip<MemoRefKind>();
   quillet::test_support::expect_names_round_trip<CitationKind>();
   quillet::test_support::expect_names_round_trip<AppContextState>();
