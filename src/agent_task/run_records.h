@@ -1,7 +1,8 @@
 // The JSON values of the agent interpreter's records: step records with their model calls and environment,
-// argument expressions, memo references and citations, the members of the runtime scope, the plan basis, the
-// captured task input, the request context with the UI presentation of the time of the request. The cloud model
-// configuration and the execution backend are cloud::CloudModelConfig and cloud::AgentExecutionBackend.
+// argument expressions, memo references and citations, the members of the runtime scope, the plan basis. The
+// captured task input and the request context (with the UI presentation of the time of the request) are the
+// application API's JobInputSnapshot and RequestContextSnapshot; the cloud model configuration and the execution
+// backend are cloud::CloudModelConfig and cloud::AgentExecutionBackend.
 //
 // Each record is declared once on the codec: core::json::to_value(record) is its JSON value (members in
 // ascending byte order of their names), and add_member (below) places one field under a name of an object being
@@ -20,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "application_api_types/request_context/captured_context.h"
+#include "application_api_types/shared/shared_records.h"
 #include "cloud/cloud_model_config.h"
 #include "core/json/codec.h"
 
@@ -250,100 +253,20 @@ struct PlanBasis {
   bool operator==(const PlanBasis&) const = default;
 };
 
-struct JobInputSnapshot {
-  std::string job_id;
-  std::string report_id;
-  std::string revision;
-  std::optional<std::string> source_memo_id;
-  std::optional<std::string> source_revision;
-  std::optional<std::string> source_plan_id;
-  std::optional<std::string> source_plan_revision;
-  std::uint64_t byte_count = 0;
-  std::string sha256;
-  bool operator==(const JobInputSnapshot&) const = default;
-};
-
-struct CapturedTextSummary {
-  std::uint64_t byte_count = 0;
-  std::string sha256;
-  bool operator==(const CapturedTextSummary&) const = default;
-};
-
-enum class AppContextState { Available, NoDocument, Ambiguous, Unavailable };
-enum class Screen {
-  Application, Document, Attachments, Memos, Reminders, AgentSchedule, Folders, Navigation, History,
-  Notifications, Drafts,
-};
-enum class TextLayer { Source, Processed };
-enum class VisibleDocumentSource { Working, Rendered };
-
-struct ViewSummary {
-  std::string scope_id;
-  std::string view_id;
-  std::string label;
-  std::string revision;
-  Screen screen = Screen::Application;
-  bool operator==(const ViewSummary&) const = default;
-};
-
-struct VisibleDocumentContext {
-  std::string document_scope_id;
-  std::string metadata_revision;
-  std::optional<std::string> memo_id;
-  std::optional<TextLayer> text_layer;
-  std::string title;
-  std::uint64_t title_total_bytes = 0;
-  bool title_truncated = false;
-  VisibleDocumentSource source = VisibleDocumentSource::Working;
-  bool dirty = false;
-  bool read_only = false;
-  std::optional<std::string> base_revision;
-  std::optional<bool> selection_available;
-  bool pending_input = false;
-  bool operator==(const VisibleDocumentContext&) const = default;
-};
-
-struct ContextLabels {
-  std::vector<std::string> tag_ids;
-  std::vector<std::string> category_ids;
-  bool operator==(const ContextLabels&) const = default;
-};
-
-struct ContextFolder {
-  std::optional<std::string> parent_folder_id;
-  std::optional<std::string> draft_destination_folder_id;
-  bool operator==(const ContextFolder&) const = default;
-};
-
-struct ContextSavedMetadata {
-  std::string memo_id;
-  std::string revision;
-  std::string title;
-  std::uint64_t title_total_bytes = 0;
-  bool title_truncated = false;
-  std::optional<ContextLabels> labels;
-  std::optional<ContextFolder> folder;
-  bool operator==(const ContextSavedMetadata&) const = default;
-};
-
-struct AppContextSnapshot {
-  AppContextState state = AppContextState::Available;
-  std::optional<ViewSummary> scope;
-  std::optional<VisibleDocumentContext> document;
-  std::vector<ViewSummary> candidates;
-  std::optional<ContextSavedMetadata> saved_metadata;
-  bool operator==(const AppContextSnapshot&) const = default;
-};
-
-struct RequestContextSnapshot {
-  std::string job_id;
-  std::string revision;
-  std::string captured_at;
-  AppContextSnapshot presentation;
-  std::optional<CapturedTextSummary> document_input;
-  std::optional<CapturedTextSummary> selection_input;
-  bool operator==(const RequestContextSnapshot&) const = default;
-};
+// The captured task input and the request context are the application API's records, in their JSON form.
+using application_api_types::AppContextSnapshot;
+using application_api_types::AppContextState;
+using application_api_types::CapturedTextSummary;
+using application_api_types::ContextFolder;
+using application_api_types::ContextLabels;
+using application_api_types::ContextSavedMetadata;
+using application_api_types::JobInputSnapshot;
+using application_api_types::RequestContextSnapshot;
+using application_api_types::TextLayer;
+using application_api_types::ViewScreen;
+using application_api_types::ViewSummary;
+using application_api_types::VisibleDocumentContext;
+using application_api_types::VisibleDocumentSource;
 
 // ---- Codec declarations -------------------------------------------------------------------------------------
 
@@ -379,19 +302,6 @@ const core::json::RecordSpec& describe(const MutationObservation*);
 const core::json::RecordSpec& describe(const PreparedCallRequest*);
 const core::json::RecordSpec& describe(const PreparedCall*);
 const core::json::RecordSpec& describe(const PlanBasis*);
-const core::json::RecordSpec& describe(const JobInputSnapshot*);
-const core::json::RecordSpec& describe(const CapturedTextSummary*);
-const core::json::UnitEnumSpec& describe(const AppContextState*);
-const core::json::UnitEnumSpec& describe(const Screen*);
-const core::json::UnitEnumSpec& describe(const TextLayer*);
-const core::json::UnitEnumSpec& describe(const VisibleDocumentSource*);
-const core::json::RecordSpec& describe(const ViewSummary*);
-const core::json::RecordSpec& describe(const VisibleDocumentContext*);
-const core::json::RecordSpec& describe(const ContextLabels*);
-const core::json::RecordSpec& describe(const ContextFolder*);
-const core::json::RecordSpec& describe(const ContextSavedMetadata*);
-const core::json::RecordSpec& describe(const AppContextSnapshot*);
-const core::json::RecordSpec& describe(const RequestContextSnapshot*);
 
 // Adds `field` to `object` under `name` in its JSON form, whatever the record's own rule for the member: the
 // writer of the enclosing object decides whether the member is present. An absent optional (a job without a

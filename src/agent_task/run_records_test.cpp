@@ -23,6 +23,17 @@ StepRecord bare_step() {
   return step;
 }
 
+// A captured request context with every member set, a candidate view in its blank form and no selection text.
+RequestContextSnapshot captured_request_context() {
+  AppContextSnapshot snapshot{AppContextState::Ambiguous, ViewSummary{"s", "v", "l", "r", ViewScreen::AgentSchedule},
+                              VisibleDocumentContext{"d", "m", "id", TextLayer::Processed, "t", 9, true,
+                                                     VisibleDocumentSource::Rendered, true, true, "b", false, true},
+                              {ViewSummary{}},
+                              ContextSavedMetadata{"m", "r", "t", 1, true, ContextLabels{{"a"}, {"b"}},
+                                                   ContextFolder{"p", std::nullopt}}};
+  return RequestContextSnapshot{"j", "r", "c", snapshot, CapturedTextSummary{1, "s"}, std::nullopt};
+}
+
 TEST(RunRecords, DeclaredTypesRoundTrip) {
   Expr nested{FormatExpr{"{a}", {Expr{VariableExpr{"x"}}}, {{"n", Expr{SliceExpr{"v", 1, 4}}}}}};
   quillet::test_support::expect_round_trip(
@@ -44,22 +55,62 @@ TEST(RunRecords, DeclaredTypesRoundTrip) {
   quillet::test_support::expect_round_trip(observation);
   quillet::test_support::expect_round_trip(
       PreparedCall{"tool", "out", Json{{"a", 1}}, PreparedCallRequest{"i", "s"}, InputEvidence{{}, true}});
-  AppContextSnapshot snapshot{AppContextState::Ambiguous, ViewSummary{"s", "v", "l", "r", Screen::AgentSchedule},
-                              VisibleDocumentContext{"d", "m", "id", TextLayer::Processed, "t", 9, true,
-                                                     VisibleDocumentSource::Rendered, true, true, "b", false, true},
-                              {ViewSummary{}},
-                              ContextSavedMetadata{"m", "r", "t", 1, true, ContextLabels{{"a"}, {"b"}},
-                                                   ContextFolder{"p", std::nullopt}}};
-  quillet::test_support::expect_round_trip(RequestContextSnapshot{"j", "r", "c", snapshot, CapturedTextSummary{1, "s"},
-                                                                  std::nullopt});
+  quillet::test_support::expect_round_trip(captured_request_context());
   quillet::test_support::expect_round_trip(JobInputSnapshot{"j", "r", "v", "m", "mr", "p", "pr", 7, "s"});
   quillet::test_support::expect_round_trip(
       CitationGroup{"why", CitationKind::Deleted, {MemoRef{"m", "t", MemoRefKind::MemoAssignedToAi, "c", "r"}}});
   quillet::test_support::expect_round_trip(PlanBasis{"f", true, 4});
-  quillet::test_support::expect_names_round_trip<Screen>();
+  quillet::test_support::expect_names_round_trip<ViewScreen>();
   quillet::test_support::expect_names_round_trip<MemoRefKind>();
   quillet::test_support::expect_names_round_trip<CitationKind>();
   quillet::test_support::expect_names_round_trip<AppContextState>();
+}
+
+// The captured task input and request context are stored with a run as these exact texts: the value form (members
+// in byte order) and the written text (members in declaration order).
+TEST(RunRecords, CapturedInputAndContextKeepTheirStoredForm) {
+  struct Case {
+    const char* name;
+    Json value;
+    std::string text;
+    const char* expected_value;
+    const char* expected_text;
+  };
+  const JobInputSnapshot derived_input{"j", "r", "v", "m", "mr", "p", "pr", 7, "s"};
+  const Case cases[] = {
+      {"task input derived from a plan", to_value(derived_input), core::json::to_text(derived_input),
+       R"({"byte_count":7,"job_id":"j","report_id":"r","revision":"v","sha256":"s","source_memo_id":"m",)"
+       R"("source_plan_id":"p","source_plan_revision":"pr","source_revision":"mr"})",
+       R"({"job_id":"j","report_id":"r","revision":"v","source_memo_id":"m","source_revision":"mr",)"
+       R"("source_plan_id":"p","source_plan_revision":"pr","byte_count":7,"sha256":"s"})"},
+      {"request context with every member", to_value(captured_request_context()),
+       core::json::to_text(captured_request_context()),
+       R"({"captured_at":"c","document_input":{"byte_count":1,"sha256":"s"},"job_id":"j","presentation":{)"
+       R"("candidates":[{"label":"","revision":"","scope_id":"","screen":"application","view_id":""}],)"
+       R"("document":{"base_revision":"b","dirty":true,"document_scope_id":"d","memo_id":"id",)"
+       R"("metadata_revision":"m","pending_input":true,"read_only":true,"selection_available":false,)"
+       R"("source":"rendered","text_layer":"processed","title":"t","title_total_bytes":9,"title_truncated":true},)"
+       R"("saved_metadata":{"folder":{"draft_destination_folder_id":null,"parent_folder_id":"p"},)"
+       R"("labels":{"category_ids":["b"],"tag_ids":["a"]},"memo_id":"m","revision":"r","title":"t",)"
+       R"("title_total_bytes":1,"title_truncated":true},)"
+       R"("scope":{"label":"l","revision":"r","scope_id":"s","screen":"agent_schedule","view_id":"v"},)"
+       R"("state":"ambiguous"},"revision":"r","selection_input":null})",
+       R"({"job_id":"j","revision":"r","captured_at":"c","presentation":{"state":"ambiguous",)"
+       R"("scope":{"scope_id":"s","view_id":"v","label":"l","revision":"r","screen":"agent_schedule"},)"
+       R"("document":{"document_scope_id":"d","metadata_revision":"m","memo_id":"id","text_layer":"processed",)"
+       R"("title":"t","title_total_bytes":9,"title_truncated":true,"source":"rendered","dirty":true,)"
+       R"("read_only":true,"base_revision":"b","selection_available":false,"pending_input":true},)"
+       R"("candidates":[{"scope_id":"","view_id":"","label":"","revision":"","screen":"application"}],)"
+       R"("saved_metadata":{"memo_id":"m","revision":"r","title":"t","title_total_bytes":1,"title_truncated":true,)"
+       R"("labels":{"tag_ids":["a"],"category_ids":["b"]},)"
+       R"("folder":{"parent_folder_id":"p","draft_destination_folder_id":null}}},)"
+       R"("document_input":{"byte_count":1,"sha256":"s"},"selection_input":null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.value, parse_json(c.expected_value)) << c.value.dump();
+    EXPECT_EQ(c.text, c.expected_text);
+  }
 }
 
 TEST(RunRecords, MembersAreLeftOutOrNullByTheirRules) {

@@ -62,6 +62,19 @@ TEST(TaskContext, ReadsAndRewritesMembersByTheirRules) {
   EXPECT_NE(text.find(R"("completed":["resumed"])"), std::string::npos) << text;
 }
 
+// The captured input, the request context and the run target are held as the values they were stored as: a
+// member their records do not declare is kept, and each comes back as it was read.
+TEST(TaskContext, HeldRecordsComeBackAsStored) {
+  const std::string held = R"({"byte_count":2,"job_id":"j","note":[1]})";
+  for (const char* key : {"task_input", "request_context", "bound_target", "prepared_task"}) {
+    SCOPED_TRACE(key);
+    const std::string member = core::concat({R"(,")", key, R"(":)", held});
+    auto context = decode_agent_task_context(smallest(member));
+    ASSERT_TRUE(context.has_value()) << context.error().full_text();
+    EXPECT_NE(encode_agent_task_context(*context).find(member), std::string::npos);
+  }
+}
+
 TEST(TaskContext, RefusesWhatTheStoredFormDoesNotAllow) {
   const std::string cases[] = {
       "{}",

@@ -84,33 +84,6 @@ const cj::RecordSpec& describe(const CompletionReview*) {
   return spec;
 }
 
-const cj::RecordSpec& describe(const MemoRunTarget*) {
-  static const auto spec = cj::record<MemoRunTarget>("MemoRunTarget", cj::open)
-                               .field<&MemoRunTarget::memo_id>("memo_id")
-                               .field<&MemoRunTarget::expected_revision>("expected_revision")
-                               .build();
-  return spec;
-}
-
-const cj::RecordSpec& describe(const PlanRunTarget*) {
-  using P = PlanRunTarget;
-  static const auto spec = cj::record<P>("PlanRunTarget", cj::open)
-                               .field<&P::memo_id>("memo_id")
-                               .field<&P::expected_revision>("expected_revision")
-                               .field<&P::plan_id>("plan_id")
-                               .field<&P::expected_plan_revision>("expected_plan_revision")
-                               .field<&P::instance_date>("instance_date")
-                               .build();
-  return spec;
-}
-
-const cj::TaggedSpec& describe(const AgentRunTarget*) {
-  static const auto spec = cj::tagged<AgentRunTarget>(
-      "AgentRunTarget", "kind", cj::open,
-      {cj::alternative<MemoRunTarget>("memo"), cj::alternative<PlanRunTarget>("plan")});
-  return spec;
-}
-
 const cj::UnitEnumSpec& describe(const PreparationMethod*) {
   static const auto spec = cj::unit_enum<PreparationMethod>("PreparationMethod", {"direct", "compiled"});
   return spec;

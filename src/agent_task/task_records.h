@@ -1,9 +1,9 @@
-// The JSON values of the records that only an agent task context holds: the frozen strategy preset, the run
-// target, the prepared task, contract knowledge, the outcome checklist, the pending and repair finals, the
-// objective intent, the task-input progress, the runtime scope with its variables, the memo references of a task
-// and the committed wave plans. The records they share with the interpreter's other records are in
-// run_records.h, with the same conventions: core::json::to_value(record) gives the JSON value, members sorted by
-// name, and comments mark the members that are not always written.
+// The JSON values of the records that only an agent task context holds: the frozen strategy preset, the prepared
+// task, contract knowledge, the outcome checklist, the pending and repair finals, the objective intent, the
+// task-input progress, the runtime scope with its variables, the memo references of a task and the committed
+// wave plans; the run target is the application API's AgentRunTarget. The records they share with the
+// interpreter's other records are in run_records.h, with the same conventions: core::json::to_value(record) gives
+// the JSON value, members sorted by name, and comments mark the members that are not always written.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "agent_task/run_records.h"
+#include "application_api_types/jobs/agent_requests.h"
 
 namespace quillet::agent_task {
 
@@ -47,21 +48,10 @@ struct CompletionReview {
   bool operator==(const CompletionReview&) const = default;
 };
 
-struct MemoRunTarget {
-  std::string memo_id;
-  std::string expected_revision;
-  bool operator==(const MemoRunTarget&) const = default;
-};
-struct PlanRunTarget {
-  std::string memo_id;
-  std::string expected_revision;
-  std::string plan_id;
-  std::string expected_plan_revision;
-  std::optional<std::string> instance_date;
-  bool operator==(const PlanRunTarget&) const = default;
-};
-// Tagged by "kind": "memo" or "plan".
-using AgentRunTarget = std::variant<MemoRunTarget, PlanRunTarget>;
+// The target a run was started for: the application API's agent run target.
+using application_api_types::AgentRunTarget;
+using application_api_types::MemoRunTarget;
+using application_api_types::PlanRunTarget;
 
 enum class PreparationMethod { Direct, Compiled };
 
@@ -211,9 +201,6 @@ const core::json::UnitEnumSpec& describe(const PresetEvidence*);
 const core::json::UnitEnumSpec& describe(const PresetReview*);
 const core::json::RecordSpec& describe(const FrozenPreset*);
 const core::json::RecordSpec& describe(const CompletionReview*);
-const core::json::RecordSpec& describe(const MemoRunTarget*);
-const core::json::RecordSpec& describe(const PlanRunTarget*);
-const core::json::TaggedSpec& describe(const AgentRunTarget*);
 const core::json::UnitEnumSpec& describe(const PreparationMethod*);
 const core::json::RecordSpec& describe(const PreparedTask*);
 const core::json::RecordSpec& describe(const ContractKnowledge*);

@@ -101,6 +101,28 @@ TEST(TaskRecords, MembersAreLeftOutOrNullByTheirRules) {
                               R"("prompt_bundle_hash":"","review":"final_only_outcomes_v10","version":0})"));
 }
 
+// A run's target is stored in its written text too: the tag, then the members in declaration order.
+TEST(TaskRecords, RunTargetsKeepTheirWrittenText) {
+  struct Case {
+    const char* name;
+    AgentRunTarget target;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"memo target", MemoRunTarget{"m", "r"}, R"({"kind":"memo","memo_id":"m","expected_revision":"r"})"},
+      {"plan target with an occurrence", PlanRunTarget{"m", "r", "p", "pr", "2024-05-01"},
+       R"({"kind":"plan","memo_id":"m","expected_revision":"r","plan_id":"p","expected_plan_revision":"pr",)"
+       R"("instance_date":"2024-05-01"})"},
+      {"plan target without an occurrence", PlanRunTarget{"m", "r", "p", "pr", std::nullopt},
+       R"({"kind":"plan","memo_id":"m","expected_revision":"r","plan_id":"p","expected_plan_revision":"pr",)"
+       R"("instance_date":null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::json::to_text(c.target), c.expected);
+  }
+}
+
 TEST(TaskRecords, WavePlanChainsNestThroughThen) {
   const NextWavePlan chain = chain_of(3);
   const Json value = to_value(chain);

@@ -21,16 +21,12 @@ namespace quillet::agent_tools {
 // What a resource is: the application API's resource kinds, written by their JSON names.
 using application_api_types::ResourceKind;
 
-// Which version of a resource a revision value is.
-enum class RevisionRole : std::uint8_t {
-  Current,      // the resource's own revision in the result
-  Options,      // the revision that plan options were read at
-  Assignments,  // the version of a label's set of memos
-  Impact,       // the revision a deletion impact was computed for
-  Draft,        // an editor draft's revision
-  Base,         // the revision an editor draft is based on
-};
+// Which version of a resource a revision value is (its own, its plan options', a label's set of memos', a
+// deletion impact's, an editor draft's, or the revision the draft is based on): the application API's roles.
+using application_api_types::RevisionRole;
 inline constexpr std::size_t kRevisionRoleCount = 6;
+static_assert(static_cast<std::size_t>(RevisionRole::Base) + 1 == kRevisionRoleCount,
+              "one revision slot per role, indexed by the role");
 
 enum class MemoLifecycle : std::uint8_t { Draft, Saved };
 
