@@ -55,6 +55,19 @@ TEST(ObservationLookups, ObservedRevisionValuesFilterByKindIdentityOwnerAndLengt
   }
 }
 
+application_api_types::RecoveryContinueRequest continue_request(const char* recovery_id, const char* memo_id,
+                                                                 const char* revision) {
+  return application_api_types::RecoveryContinueRequest{
+      .target = application_api_types::EditorMutationTarget{.memo_id = memo_id,
+                                                            .text_layer = application_api_types::TextLayer::Source,
+                                                            .editor_session_id = "e1",
+                                                            .expected_draft_revision = "d",
+                                                            .expected_revision = "r"},
+      .recovery_id = recovery_id,
+      .expected_recovery_revision = revision,
+      .idempotency_key = "k"};
+}
+
 TEST(ObservationLookups, EditorSessionsAndRecoveriesMatchOnOwnerAndRevision) {
   const std::vector<ResourceObservation> observations = {
       observed(ResourceKind::EditorSession, "e1", "m1", std::nullopt),
@@ -66,9 +79,9 @@ TEST(ObservationLookups, EditorSessionsAndRecoveriesMatchOnOwnerAndRevision) {
   EXPECT_FALSE(has_editor_session_for_memo(observations, "m2"));
 
   struct Case {
-    std::string recovery_id;
-    std::string memo_id;
-    std::string revision;
+    const char* recovery_id;
+    const char* memo_id;
+    const char* revision;
     bool matches;
   };
   const std::vector<Case> cases = {
@@ -77,15 +90,8 @@ TEST(ObservationLookups, EditorSessionsAndRecoveriesMatchOnOwnerAndRevision) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(core::concat({c.recovery_id, " ", c.memo_id, " ", c.revision}));
-    application_api_types::RecoveryContinueRequest request{
-        .target = {.memo_id = c.memo_id,
-                   .text_layer = application_api_types::TextLayer::Source,
-                   .editor_session_id = "e1",
-                   .expected_draft_revision = "d",
-                   .expected_revision = "r"},
-        .recovery_id = c.recovery_id,
-        .expected_recovery_revision = c.revision,
-        .idempotency_key = "k"};
+    const application_api_types::RecoveryContinueRequest request =
+        continue_request(c.recovery_id, c.memo_id, c.revision);
     EXPECT_EQ(has_matching_recovery_observation(observations, request), c.matches);
   }
 }
