@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/text.h"
 #include "view_bridge/test_support/answer_refusals.h"
 #include "view_bridge/view_registry.h"
 
@@ -13,7 +14,7 @@ namespace quillet::view_bridge {
 namespace {
 
 const std::string kDigits(64, 'a');
-const std::string kOperation = "editor:" + kDigits;
+const std::string kOperation = core::concat({"editor:", kDigits});
 
 nlohmann::json changed_ack(std::string operation_id, std::string view_id, nlohmann::json deliveries,
                            bool available = true) {
@@ -41,13 +42,13 @@ TEST(ChangeOperationIds, Forms) {
     bool valid;
   } cases[] = {
       {kDigits, true},
-      {"editor:" + kDigits, true},
-      {"editor:" + std::string(32, 'A') + std::string(32, '9'), true},
-      {"editor:editor:" + kDigits, false},
-      {"editor:" + std::string(63, 'a'), false},
-      {"editor:" + std::string(65, 'a'), false},
-      {"editor:" + std::string(63, 'a') + "g", false},
-      {"Editor:" + kDigits, false},
+      {core::concat({"editor:", kDigits}), true},
+      {core::concat({"editor:", std::string(32, 'A'), std::string(32, '9')}), true},
+      {core::concat({"editor:editor:", kDigits}), false},
+      {core::concat({"editor:", std::string(63, 'a')}), false},
+      {core::concat({"editor:", std::string(65, 'a')}), false},
+      {core::concat({"editor:", std::string(63, 'a'), "g"}), false},
+      {core::concat({"Editor:", kDigits}), false},
       {"", false},
   };
   for (const auto& c : cases) {
