@@ -57,17 +57,10 @@ core::Result<Json> mcp_config(const fs::path& endpoint, const Grants& grants,
               {"env", {{"QLT_MCP_CONNECTION", "<private connection>"}}}};
 }
 
-std::optional<fs::path> running_executable() {
-  std::error_code ec;
-  fs::path path = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  return path;
-}
-
 }  // namespace
 
 core::Result<Json> read_automation_access_status() {
-  return read_automation_access_status_for(core::app_data_dir(), running_executable());
+  return read_automation_access_status_for(core::app_data_dir(), core::running_executable());
 }
 
 core::Result<Json> read_automation_access_status_for(const fs::path& data_dir, const std::optional<fs::path>& executable) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <system_error>
 #include <vector>
 
 #include "core/text.h"
@@ -88,5 +89,12 @@ DataFolder data_folder() {
 }
 
 fs::path app_data_dir() { return data_folder().dir(); }
+
+std::optional<std::filesystem::path> running_executable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return path;
+}
 
 }  // namespace quillet::core

@@ -50,4 +50,7 @@ DataFolder data_folder();
 // data_folder().dir(): the application data directory.
 std::filesystem::path app_data_dir();
 
+// The path of this process's program file (/proc/self/exe); none when it cannot be read.
+std::optional<std::filesystem::path> running_executable();
+
 }  // namespace quillet::core

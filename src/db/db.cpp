@@ -174,9 +174,8 @@ void install_document_store_hooks(DocumentStoreHooks hooks) { app_database().set
 
 std::filesystem::path vector_extension_path() {
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto beside = exe.parent_path() / "vec0.so";
+  if (auto exe = core::running_executable()) {
+    auto beside = exe->parent_path() / "vec0.so";
     if (std::filesystem::is_regular_file(beside, ec)) return beside;
   }
   return QUILLET_VEC0_PATH;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
 
+#include "core/paths.h"
 #include "settings/cloud_models.h"
 #include "slots/model_paths.h"
 
@@ -64,9 +66,9 @@ bool llm_model_installed() {
 }
 
 bool llm_binary_installed() {
+  const std::optional<fs::path> executable = core::running_executable();
   std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  return !error && fs::is_regular_file(executable.parent_path() / "ravelin", error);
+  return executable && fs::is_regular_file(executable->parent_path() / "ravelin", error);
 }
 
 bool local_llm_installed() { return llm_model_installed() && llm_binary_installed(); }

@@ -146,9 +146,9 @@ bool voice_variant_installed(settings::VoiceVariant variant) {
 
 std::optional<fs::path> locate_onnx_runtime() {
   std::vector<fs::path> folders;
-  std::error_code ec;
-  if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) folders.push_back(exe.parent_path());
+  if (auto exe = core::running_executable()) folders.push_back(exe->parent_path());
   folders.push_back(fs::path("third_party") / "lib");
+  std::error_code ec;
   for (const fs::path& folder : folders) {
     for (const char* name : {"libonnxruntime.so.1", "libonnxruntime.so"}) {
       const fs::path candidate = folder / name;
