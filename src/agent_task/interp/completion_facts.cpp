@@ -7,6 +7,7 @@
 #include "core/json/codec_io.h"
 #include "core/json/members.h"
 #include "core/json/write.h"
+#include "memos/selection_source/selection_annotation.h"
 
 namespace quillet::agent_task::interp {
 
@@ -236,6 +237,17 @@ std::optional<ConfirmableFact> next_confirmed_entry(std::map<PairKey, Confirmabl
     if (found != lookup.end() && found->second == node.mapped().expected) return std::move(node.mapped());
   }
   return std::nullopt;
+}
+
+std::expected<std::string, core::ApiError> annotate_selection_target(std::string_view source,
+                                                                     const api::SelectionTarget& target,
+                                                                     std::string_view selection_id,
+                                                                     std::optional<std::string_view> comment) {
+  auto range = memos::resolve_selection_target(source, target);
+  if (!range) return std::unexpected(std::move(range.error()));
+  auto annotated = memos::annotate_selection_source(source, range->start, range->end, selection_id, comment);
+  if (!annotated) return std::unexpected(memos::selection_source_error(annotated.error()));
+  return std::move(*annotated);
 }
 
 }  // namespace quillet::agent_task::interp

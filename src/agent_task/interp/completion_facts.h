@@ -1,11 +1,12 @@
 // Probes and pieces of the interpreter's completion facts: the canonical set of memo versions a call read and its
 // digest, the memo and folder objects of organisation postconditions with the tests on a write's resource
-// versions, the JSON name of a result kind, and the probes over the run's steps and results (committed bodies,
-// reads that contradict a preservation proof, selections at a revision, pair-keyed maps). Nothing here fails:
-// input of another shape makes a candidate not count.
+// versions, the JSON name of a result kind, the probes over the run's steps and results (committed bodies, reads
+// that contradict a preservation proof, selections at a revision, pair-keyed maps), and the selection wrapper.
+// Only the wrapper fails: for the rest, input of another shape makes a candidate not count.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "application_api_types/core_types/write_results.h"
 #include "application_api_types/folders/folder_records.h"
 #include "application_api_types/operation_descriptor.h"
+#include "application_api_types/selections/selection_anchors.h"
+#include "core/api_error.h"
 
 namespace quillet::agent_task::interp {
 
@@ -106,5 +109,15 @@ struct ConfirmableFact {
 // expected text in `lookup`; none once the map is empty.
 std::optional<ConfirmableFact> next_confirmed_entry(std::map<PairKey, ConfirmableFact>& entries,
                                                     const std::map<std::string, std::string>& lookup);
+
+// ---- Selection wrapper -------------------------------------------------------------------------------------------
+
+// `source` with the text that `target` names (a quote found exactly once, or a UTF-8 range) wrapped as selection
+// `selection_id` with `comment` as its comment. A target that does not resolve gives its own refusal; a range
+// that cannot be annotated gives the one selection-source validation error.
+std::expected<std::string, core::ApiError> annotate_selection_target(std::string_view source,
+                                                                     const application_api_types::SelectionTarget& target,
+                                                                     std::string_view selection_id,
+                                                                     std::optional<std::string_view> comment);
 
 }  // namespace quillet::agent_task::interp

@@ -470,5 +470,55 @@ TEST(CompletionProbes, SelectionsStringsAndPairKeyedMaps) {
   EXPECT_TRUE(facts.empty());
 }
 
+TEST(CompletionProbes, SelectionWrapper) {
+  using api::ExactSelectionTarget;
+  using api::RangeSelectionTarget;
+  using core::ErrorCode;
+  constexpr const char* kSourceRefusal =
+      "Selection source or comment is malformed, overlapping, or outside editable inline content";
+  const std::string source = "Run `make all` now.\n\n```\ncode\n```\n\nSee [this]{#s0 .memo-annotation} here.\n";
+  struct Case {
+    const char* name;
+    api::SelectionTarget target;
+    std::string id;
+    std::optional<std::string> comment;
+    std::string expected;  // the annotated source, or the error's message
+    ErrorCode code = ErrorCode::ValidationFailed;
+  };
+  const Case cases[] = {
+      {"a quote found once", ExactSelectionTarget{"now"}, "s1", std::nullopt,
+       "Run `make all` [now]{#s1 .memo-annotation}.\n\n```\ncode\n```\n\nSee [this]{#s0 .memo-annotation} here.\n"},
+      {"a range with a comment", RangeSelectionTarget{0, 14}, "s1", "a \"note\"",
+       "[Run `make all`]{#s1 .memo-annotation data-comment=\"a \\\"note\\\"\"} now.\n\n```\ncode\n```\n\n"
+       "See [this]{#s0 .memo-annotation} here.\n"},
+      {"an empty quote is refused as it is", ExactSelectionTarget{""}, "s1", std::nullopt,
+       "Selection quote must be nonempty", ErrorCode::InvalidArgument},
+      {"an absent quote is refused as it is", ExactSelectionTarget{"make it"}, "s1", std::nullopt,
+       "Selection quote was not found in the selected source"},
+      {"an ambiguous quote is refused as it is", ExactSelectionTarget{"e"}, "s1", std::nullopt,
+       "Selection quote must occur exactly once; choose the intended versioned UTF-8 range"},
+      {"a range off the text is refused as it is", RangeSelectionTarget{0, 999}, "s1", std::nullopt,
+       "Selection range must be nonempty and respect UTF-8 boundaries", ErrorCode::InvalidArgument},
+      {"a quote that splits a code span", ExactSelectionTarget{"make"}, "s1", std::nullopt, kSourceRefusal},
+      {"a quote inside a fenced block", ExactSelectionTarget{"code"}, "s1", std::nullopt, kSourceRefusal},
+      {"a quote inside an existing selection", ExactSelectionTarget{"this"}, "s1", std::nullopt, kSourceRefusal},
+      {"a range of white space only", RangeSelectionTarget{19, 21}, "s1", std::nullopt, kSourceRefusal},
+      {"an id with a full stop", ExactSelectionTarget{"now"}, "s.1", std::nullopt, kSourceRefusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string_view> comment;
+    if (c.comment) comment = *c.comment;
+    auto annotated = annotate_selection_target(source, c.target, c.id, comment);
+    if (annotated) {
+      EXPECT_EQ(*annotated, c.expected);
+    } else {
+      EXPECT_EQ(annotated.error().message, c.expected);
+      EXPECT_EQ(annotated.error().code, c.code);
+      EXPECT_FALSE(annotated.error().retryable);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillet::agent_task::interp
