@@ -10,6 +10,7 @@
 #include "app/app_config.h"
 #include "app/setup_stages.h"
 #include "app/startup_files.h"
+#include "agent_task/diagnostic_writer.h"
 #include "agent_task/task_context.h"
 #include "application_api/document_commit.h"
 #include "core/files.h"
@@ -55,6 +56,13 @@ core::Result<bool> recovery(SetupContext& ctx, const core::Error& error) {
 
 }  // namespace
 
+documents::StoreStartupServices store_startup_services(db::AppDatabase& database) {
+  documents::StoreStartupServices services;
+  services.registered = [&database] { database.set_document_commit_pending(false); };
+  services.request_run_log_maintenance = &agent_task::request_run_log_maintenance;
+  return services;
+}
+
 core::Result<bool> run_storage_stage(SetupContext& ctx) {
   // The application database, under the data folder's ownership lock.
   if (auto opened = ctx.open_database(); !opened) {
@@ -83,7 +91,7 @@ core::Result<bool> run_storage_stage(SetupContext& ctx) {
   }
 
   // The document store.
-  if (auto opened = documents::start_document_store(ctx.database); !opened) {
+  if (auto opened = documents::start_document_store(ctx.database, store_startup_services(ctx.database)); !opened) {
     return recovery(ctx, opened.error().wrap(
                              "Document storage could not be initialized; the original data is retained for recovery."));
   }

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "db/db.h"
+#include "documents/startup/store_startup.h"
 
 namespace quillet::platform {
 class App;
@@ -27,6 +28,11 @@ struct SetupContext {
 
 // Writes `line` and a line feed to the descriptor in one write.
 void write_line(int fd, std::string_view line);
+
+// What the document store's start calls in the application: once the store is registered, the mark of a
+// pending document commit of `database` is cleared (the start has just rebuilt everything a replay would); at its
+// end the run-log maintenance request goes to the diagnostic writer.
+documents::StoreStartupServices store_startup_services(db::AppDatabase& database);
 
 // Storage: true when storage is open and the start goes on, false after a recovery start.
 core::Result<bool> run_storage_stage(SetupContext& ctx);

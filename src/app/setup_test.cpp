@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "agent_task/diagnostic_writer.h"
 #include "app/app_config.h"
 #include "app/automation_endpoint.h"
+#include "app/setup_stages.h"
 #include "app_testing/headless_app.h"
 #include "app_testing/test_folder.h"
 #include "application_api/api_entry.h"
@@ -55,12 +58,22 @@ struct Start {
     EXPECT_TRUE(created.has_value());
     if (created) app = std::move(*created);
   }
-  // The launch threads of a full start stop with the test, before its folder goes.
+  // The launch threads of a full start stop with the test, and the run-log maintenance it requested is done,
+  // before its folder goes.
   ~Start() {
     if (auto started = app ? app->try_state<state::AppState>() : nullptr) started->launch_threads->stop();
+    agent_task::diagnostic_writer_queue().drain();
   }
 
   core::Result<void> run() { return setup_application(*app, database, kBootstrap); }
+
+  // Only the storage stage, with the document store's gate hooks installed as the setup step installs them.
+  core::Result<bool> run_storage_only() {
+    database.set_document_store_hooks(application_api::document_store_hooks());
+    setup_detail::SetupContext ctx{*app, database, folder.data(),
+                                   [this] { return database.init(folder.data(), kBootstrap); }};
+    return setup_detail::run_storage_stage(ctx);
+  }
 
   // Opens the database before the setup step does (the step then finds it open), so that a test can put rows
   // into it first.
@@ -306,6 +319,47 @@ TEST_F(Setup, ApplicationMenuFailureIsOnlyAWarning) {
   EXPECT_FALSE(app->app_menu().has_value());
   EXPECT_TRUE(app->tray_record("main").has_value());
   EXPECT_EQ(app->open_windows(), (std::vector<std::string>{"main", "notch-overlay", "automation-renderer"}));
+}
+
+// The process-wide mark of a document commit still to be replayed, reset when the test ends.
+class PendingCommitMark {
+ public:
+  PendingCommitMark() { application_api::mark_document_commit_pending(); }
+  ~PendingCommitMark() { application_api::document_store_hooks().set_commit_pending(false); }
+};
+
+TEST_F(Setup, RegisteringTheDocumentStoreClearsThePendingCommitMark) {
+  const PendingCommitMark mark;
+  auto stage = run_storage_only();
+  ASSERT_TRUE(stage.has_value()) << stage.error().full_text();
+  ASSERT_TRUE(*stage);
+  EXPECT_TRUE(application_api::document_store_ready());
+  EXPECT_FALSE(application_api::document_commit_pending());
+}
+
+TEST_F(Setup, AFailedDocumentStoreStartLeavesThePendingCommitMark) {
+  fs::create_directories(folder.data());
+  std::ofstream(folder.data() / "document-store") << "not a folder";
+  const PendingCommitMark mark;
+  auto stage = run_storage_only();
+  ASSERT_TRUE(stage.has_value()) << stage.error().full_text();
+  EXPECT_FALSE(*stage);  // the recovery start
+  EXPECT_TRUE(application_api::document_commit_pending());
+}
+
+TEST_F(Setup, TheStartPrunesTheAgentRunLogs) {
+  const fs::path logs = folder.data() / "cache" / "agent_run_logs";
+  fs::create_directories(logs);
+  std::ofstream(logs / "old-report.jsonl") << "{}\n";
+  std::ofstream(logs / "recent-report.jsonl") << "{}\n";
+  fs::last_write_time(logs / "old-report.jsonl", fs::file_time_type::clock::now() - std::chrono::days(15));
+
+  auto stage = run_storage_only();
+  ASSERT_TRUE(stage.has_value()) << stage.error().full_text();
+  ASSERT_TRUE(*stage);
+  agent_task::diagnostic_writer_queue().drain();
+  EXPECT_FALSE(fs::exists(logs / "old-report.jsonl"));
+  EXPECT_TRUE(fs::exists(logs / "recent-report.jsonl"));
 }
 
 TEST_F(Setup, StaleSessionsAndInterruptedAgentRunsAreCleanedUp) {

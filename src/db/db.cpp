@@ -156,7 +156,7 @@ void AppDatabase::set_document_commit_pending(bool pending) {
     std::lock_guard guard(hooks_mutex_);
     mark = hooks_.set_commit_pending;
   }
-  mark(pending);
+  if (mark) mark(pending);
 }
 
 AppDatabase& app_database() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,19 @@ TEST(AppDatabase, StorageGateOrder) {
   trace.clear();
   EXPECT_EQ(db.with_storage(body).error().message(), kStorageBlocked);
   EXPECT_EQ(trace, "");
+}
+
+TEST(AppDatabase, CommitPendingMarkGoesToTheStoreHook) {
+  AppDatabase db;
+  db.set_document_commit_pending(true);  // no hooks yet: nothing to mark, and no failure
+  db.set_document_store_hooks(DocumentStoreHooks{[] { return true; }, {}, {}});
+  db.set_document_commit_pending(true);  // a hook left empty does nothing either
+  std::vector<bool> marks;
+  db.set_document_store_hooks(
+      DocumentStoreHooks{[] { return true; }, {}, {}, [&](bool pending) { marks.push_back(pending); }});
+  db.set_document_commit_pending(true);
+  db.set_document_commit_pending(false);
+  EXPECT_EQ(marks, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

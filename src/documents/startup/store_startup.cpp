@@ -124,7 +124,7 @@ core::Result<void> start_existing_store(const StartupRun& run) {
   QUILLET_TRY(check_document_records(run));
   LocalDocuments local = run.services.load_local_documents
                              ? QUILLET_TRY(run.services.load_local_documents())
-                             : LocalDocuments{QUILLET_TRY(load_library_documents()), {}};
+                             : QUILLET_TRY(load_library_documents_for_review());
   if (!local.second.empty()) return core::fail(core::concat({kReviewPrefix, review_map_text(local.second)}));
   DocumentMap& library = local.first;
   QUILLET_TRY(run.before(StartupStep::reconcile));

@@ -54,7 +54,8 @@ using LocalDocuments = std::pair<DocumentMap, std::map<std::string, std::string>
 struct StoreStartupServices {
   // Fails the start before a step (tests).
   std::function<core::Result<void>(StartupStep)> probe;
-  // The library with the documents that need review; empty: the library read strictly, nothing to review.
+  // The library with the documents that need review; empty: load_library_documents_for_review (store/areas.h),
+  // every file the library reader cannot take needs review.
   std::function<core::Result<LocalDocuments>()> load_local_documents;
   // Called once the store is registered (the pending-replay mark is cleared there).
   std::function<void()> registered;

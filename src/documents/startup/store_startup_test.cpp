@@ -339,6 +339,33 @@ TEST(StoreStartup, DamagedOrForeignFilesInTheStoreAreasFailClearlyOrAreLeftAlone
   }
 }
 
+TEST(StoreStartup, LibraryFilesItCannotTakeAreListedForReview) {
+  StartupFolder folder;
+  folder.write_earlier_layout(kEarlierRows);
+  ASSERT_TRUE(start(folder).has_value());
+  const fs::path notes = folder.store() / "library" / "notes";
+  const std::string whole = read_all(notes / "m2.md");
+  fs::remove(notes / "m2.md");
+  std::ofstream(notes / "m2.md", std::ios::binary) << whole.substr(0, whole.size() / 2);
+  std::ofstream(notes / "say \"hi\".txt", std::ios::binary) << "hello";
+  folder.restart();
+
+  auto started = start(folder);
+  ASSERT_FALSE(started.has_value());
+  const std::string text = started.error().full_text();
+  // Every such file in path order, each path and reason quoted with quotation marks escaped.
+  EXPECT_TRUE(text.starts_with(std::string(kReviewPrefix) + "{\"notes/m2.md\": \"")) << text;
+  EXPECT_NE(text.find("\", \"notes/say \\\"hi\\\".txt\": \"Not an application document"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\"}")) << text;
+  EXPECT_FALSE(opened_document_store_root().has_value());
+
+  // Once the files are mended the store starts.
+  fs::remove(notes / "say \"hi\".txt");
+  std::ofstream(notes / "m2.md", std::ios::binary) << whole;
+  folder.restart();
+  EXPECT_TRUE(start(folder).has_value());
+}
+
 TEST(StoreStartup, ARepairAfterTheStartKeepsTheDeviceLocalState) {
   StartupFolder folder;
   folder.write_earlier_layout(kEarlierRows);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/text.h"
 #include "documents/shared_folders/placement.h"
 #include "documents/codec/verified_loading.h"
 #include "documents/store/file_io.h"
@@ -37,9 +38,16 @@ core::Result<bool> is_regular_entry(const struct dirent& entry, const fs::path& 
   return S_ISREG(st.st_mode);
 }
 
-// Reads one kind folder into `out`; a skipped Trash entry is logged by `skip`.
-core::Result<void> read_kind_folder(const fs::path& area_dir, const fs::path& dir, bool lenient,
-                                    const DocumentReader& reader, DocumentMap& out) {
+// What a read does with an entry it cannot take: fail (the library), log and skip it (Trash), or note it in
+// `failures` under its path relative to the area and go on (the library read for review).
+enum class EntryFaults { fail, skip, report };
+
+// Reads the kind folder `kind` into `out`.
+core::Result<void> read_kind_folder(const fs::path& area_dir, std::string_view kind, EntryFaults faults,
+                                    const DocumentReader& reader, DocumentMap& out,
+                                    std::map<std::string, std::string>& failures) {
+  const fs::path dir = area_dir / kind;
+  const bool lenient = faults == EntryFaults::skip;
   auto exists = store_entry_exists(dir);
   if (!exists && lenient) {
     warn_trash("Shared folder migration skipped unreadable Trash directory", dir, exists.error());
@@ -67,7 +75,11 @@ core::Result<void> read_kind_folder(const fs::path& area_dir, const fs::path& di
     if (name.starts_with('.')) continue;
     const fs::path path = dir / name;
     auto skip_or_fail = [&](core::Error error) -> core::Result<void> {
-      if (!lenient) return core::fail(std::move(error));
+      if (faults == EntryFaults::fail) return core::fail(std::move(error));
+      if (faults == EntryFaults::report) {
+        failures[core::concat({kind, "/", name})] = error.full_text();
+        return {};
+      }
       warn_trash("Shared folder migration skipped invalid Trash copy", path, error);
       return {};
     };
@@ -95,16 +107,26 @@ core::Result<void> read_kind_folder(const fs::path& area_dir, const fs::path& di
 }  // namespace
 
 core::Result<DocumentMap> read_document_area(std::string_view area, const DocumentReader& reader) {
-  const bool lenient = area == "trash";
+  const EntryFaults faults = area == "trash" ? EntryFaults::skip : EntryFaults::fail;
   const fs::path area_dir = document_store_dir() / area;
   DocumentMap documents;
+  std::map<std::string, std::string> failures;
   for (const char* kind : kKindFolders) {
-    QUILLET_TRY(read_kind_folder(area_dir, area_dir / kind, lenient, reader, documents));
+    QUILLET_TRY(read_kind_folder(area_dir, kind, faults, reader, documents, failures));
   }
   return documents;
 }
 
 core::Result<DocumentMap> load_library_documents() { return read_document_area("library", load_document_file); }
+
+core::Result<std::pair<DocumentMap, std::map<std::string, std::string>>> load_library_documents_for_review() {
+  const fs::path area_dir = document_store_dir() / "library";
+  std::pair<DocumentMap, std::map<std::string, std::string>> read;
+  for (const char* kind : kKindFolders) {
+    QUILLET_TRY(read_kind_folder(area_dir, kind, EntryFaults::report, load_document_file, read.first, read.second));
+  }
+  return read;
+}
 
 core::Result<std::map<std::string, std::set<std::string>>> load_shared_folder_contents(core::Connection& c,
                                                                                        const DocumentMap& documents) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/error.h"
 #include "documents/codec/document.h"
@@ -36,6 +37,11 @@ core::Result<DocumentMap> read_document_area(std::string_view area, const Docume
 
 // The library read with load_document_file: every document decoded and, when it carries a checksum, verified.
 core::Result<DocumentMap> load_library_documents();
+
+// The library read as load_library_documents reads it, except that an entry it cannot take (the same failures,
+// but "Duplicate document identity" and failures to look at a kind folder or list it, which still fail the read)
+// is left out and its path relative to the library ("notes/<name>") maps to the full text of why.
+core::Result<std::pair<DocumentMap, std::map<std::string, std::string>>> load_library_documents_for_review();
 
 // For every connected Shared folder of the registry, the paths of `documents` that it must hold.
 core::Result<std::map<std::string, std::set<std::string>>> load_shared_folder_contents(core::Connection& c,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,11 +39,18 @@ class DocumentAreas : public ::testing::Test {
   void write(const std::string& area, const Document& d) {
     write(area, document_relative_path(d.kind, d.id), *encode_valid_document(d));
   }
-  // Writes the same fault into both areas: the library read fails with `error`, Trash skips the entry.
-  void expect_library_fails_and_trash_skips(const std::string& error) {
+  // Writes the same fault into both areas: the library read fails with `error`, the library read for review
+  // notes it, with its causes, under the faulty entry's path, Trash skips the entry.
+  void expect_library_fails_and_trash_skips(const std::string& error, const std::string& faulty_path) {
     auto library = load_library_documents();
     ASSERT_FALSE(library.has_value());
     EXPECT_EQ(library.error().message(), error);
+    auto for_review = load_library_documents_for_review();
+    ASSERT_TRUE(for_review.has_value()) << for_review.error().full_text();
+    EXPECT_EQ(for_review->first.size(), 1u);
+    EXPECT_TRUE(for_review->first.contains("notes/good.md"));
+    EXPECT_EQ(for_review->second,
+              (std::map<std::string, std::string>{{faulty_path, library.error().full_text()}}));
     auto trash = read_document_area("trash", load_document_file);
     ASSERT_TRUE(trash.has_value()) << trash.error().full_text();
     EXPECT_EQ(trash->size(), 1u);  // the good document only
@@ -78,27 +86,28 @@ TEST_F(DocumentAreas, LibraryFailsWhereTrashSkips) {
     std::string name;
     std::function<void(DocumentAreas&, const std::string&)> fault;
     std::string error;
+    std::string faulty_path;  // relative to the area
   };
   const Case cases[] = {
       {"subfolder", [](DocumentAreas& t, const std::string& a) { fs::create_directories(t.store_ / a / "notes/sub"); },
-       "Unexpected item in document storage"},
+       "Unexpected item in document storage", "notes/sub"},
       {"symbolic link",
        [](DocumentAreas& t, const std::string& a) {
          fs::create_symlink(t.store_ / a / "notes/good.md", t.store_ / a / "notes/link.md");
        },
-       "Unexpected item in document storage"},
+       "Unexpected item in document storage", "notes/link.md"},
       {"file under another name",
        [](DocumentAreas& t, const std::string& a) {
          t.write(a, "notes/other.md", *encode_valid_document(area_document("note", "x")));
        },
-       "Document identity does not match its path"},
+       "Document identity does not match its path", "notes/other.md"},
       {"label among notes",
        [](DocumentAreas& t, const std::string& a) {
          t.write(a, "notes/l1.md", *encode_valid_document(area_document("label", "l1")));
        },
-       "Document identity does not match its path"},
+       "Document identity does not match its path", "notes/l1.md"},
       {"not a document", [](DocumentAreas& t, const std::string& a) { t.write(a, "notes/bad.md", "plain text"); },
-       "Not an application document"},
+       "Not an application document", "notes/bad.md"},
       {"wrong checksum",
        [](DocumentAreas& t, const std::string& a) {
          Document d = area_document("note", "sum");
@@ -108,7 +117,7 @@ TEST_F(DocumentAreas, LibraryFailsWhereTrashSkips) {
          bytes.replace(bytes.find("\"format\""), 0, "\"checksum\": \"" + d.checksum + "\",\n  ");
          t.write(a, "notes/sum.md", bytes);
        },
-       "Document is incomplete or modified outside the app; import it explicitly"},
+       "Document is incomplete or modified outside the app; import it explicitly", "notes/sum.md"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +126,7 @@ TEST_F(DocumentAreas, LibraryFailsWhereTrashSkips) {
       write(area, area_document("note", "good"));
       c.fault(*this, area);
     }
-    expect_library_fails_and_trash_skips(c.error);
+    expect_library_fails_and_trash_skips(c.error, c.faulty_path);
   }
 }
 
@@ -128,6 +137,9 @@ TEST_F(DocumentAreas, AnUnreadableKindFolderIsNeverAnEmptyLibrary) {
   auto library = load_library_documents();
   ASSERT_FALSE(library.has_value());
   EXPECT_TRUE(library.error().is_os_error(ENOTDIR)) << library.error().full_text();
+  auto for_review = load_library_documents_for_review();
+  ASSERT_FALSE(for_review.has_value());
+  EXPECT_TRUE(for_review.error().is_os_error(ENOTDIR)) << for_review.error().full_text();
 
   write("trash", area_document("label", "l1"));
   write("trash", "notes", "not a folder");
