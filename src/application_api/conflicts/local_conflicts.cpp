@@ -13,6 +13,7 @@
 #include "db/db.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
+#include "documents/memo_loading.h"
 #include "documents/store/paths.h"
 
 namespace quillet::application_api {
@@ -136,6 +137,12 @@ core::Result<LoadedConflict> load_local_conflict(db::AppDatabase& database, cons
     return invalid_argument("Invalid saved-version review identity");
   }();
   if (!loaded) return loaded;
+  // A memo under review must still be one that may be read: not gone, not an expired review draft.
+  if (loaded->snapshot.owner.kind == application_api_types::ConflictDocumentKind::Memo) {
+    QUILLET_TRY(database.with_connection([&](core::Connection& c) {
+      return documents::check_memo_reviewable(c, loaded->snapshot.owner.resource_id);
+    }));
+  }
   if (expected_revision && *expected_revision != loaded->snapshot.revision)
     return api_failure(documents::stale_conflict_review_error());
   return loaded;
@@ -158,7 +165,7 @@ core::Result<LocalConflictReview> local_conflict_review(LoadedConflict loaded) {
     auto identity = documents::parse_editing_conflict_id(loaded.snapshot.conflict_id);
     if (!identity) return api_failure(std::move(identity).error());
     review.editing = ConflictEditingContext{std::move(*loaded.draft_text_layer), std::move(identity->owner),
-                                            std::move(identity->recovery_id), loaded.snapshot.variants[0].version};
+                                            std::move(identity->recovery_id), loaded.draft_revision.value_or("")};
   }
   review.snapshot = std::move(loaded.snapshot);
   review.local_document = std::move(loaded.first_content);

@@ -32,7 +32,8 @@ namespace quillet::application_api {
 //    file is NOT_FOUND "There is no supported previous version for this live owner", a file that resolves
 //    outside the store is "Invalid previous-version file";
 //  - any other id: INVALID_ARGUMENT "Invalid saved-version review identity".
-// With `expected_revision`, a conflict of another revision is the stale-conflict error.
+// A review whose owner is a memo then checks it with check_memo_reviewable (NOT_FOUND "Live memo not found", NOT_FOUND
+// "Review draft expired"). With `expected_revision`, a conflict of another revision is the stale-conflict error.
 // This form uses the process-wide database and the store under the data directory.
 core::Result<documents::LoadedConflict> load_local_conflict(std::string_view conflict_id,
                                                             const std::optional<std::string>& expected_revision);
@@ -45,7 +46,7 @@ core::Result<documents::LoadedConflict> load_local_conflict(db::AppDatabase& dat
 // The loaded review in the form that the local outcome and the planner read (local_resolution.h): variant 0's
 // document as the local document, the later ones as the other documents, the owner's library document as the
 // live document and, for an editor-draft review, the draft's text layer, owner and recovery id with the draft's
-// version as the review showed it (the version of variant 0). Fails with "Conflict review has no version to
+// version as the review showed it (its revision, the checksum of the draft's document). Fails with "Conflict review has no version to
 // compare" for fewer than two variants, and with NOT_FOUND "Live recovery owner no longer exists" (not
 // retryable) for a review whose owner has no library document.
 core::Result<LocalConflictReview> local_conflict_review(documents::LoadedConflict loaded);
