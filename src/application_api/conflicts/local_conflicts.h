@@ -30,7 +30,9 @@ namespace quillet::application_api {
 //    "Invalid saved-version owner" for an owner that is no document, "Noncanonical saved-version review
 //    identity" for another encoding of the same owner; then pending document work is committed, and a missing
 //    file is NOT_FOUND "There is no supported previous version for this live owner", a file that resolves
-//    outside the store is "Invalid previous-version file";
+//    outside the store is "Invalid previous-version file"; the file is read with read_previous_version and paired
+//    with load_previous_comparison (their refusals), and a pair that offers no comparison (a blank earlier note,
+//    one equal to the live document, no live document) is the same NOT_FOUND;
 //  - any other id: INVALID_ARGUMENT "Invalid saved-version review identity".
 // A review whose owner is a memo then checks it with check_memo_reviewable (NOT_FOUND "Live memo not found", NOT_FOUND
 // "Review draft expired"). With `expected_revision`, a conflict of another revision is the stale-conflict error.

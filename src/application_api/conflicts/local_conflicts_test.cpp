@@ -151,6 +151,39 @@ TEST_F(LocalConflicts, MissingPreviousVersion) {
   EXPECT_EQ(trace_, "replay,commit,");
 }
 
+TEST_F(LocalConflicts, PreviousVersionWithNothingToReview) {
+  // Read and paired as the recovery view pairs them: nothing to review is the missing review.
+  struct Case {
+    const char* name;
+    std::optional<std::string> live;
+    std::string previous;
+  };
+  const std::string live = note_file("abc", R"({"memo":{"title":"Now"}})", "live text");
+  const Case cases[] = {
+      {"no live document", std::nullopt, note_file("abc", "{}", "old text")},
+      {"a blank earlier note", live, note_file("abc", R"({"memo":{"title":"Then"}})", " \n\t")},
+      {"equal but for volatile members", live,
+       note_file("abc", R"({"memo":{"title":"Now","last_edited_at":"2020-01-01T00:00:00Z"}})", "live text")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store_ / "library");
+    if (c.live) write("library/notes/abc.md", *c.live);
+    write("recovery/notes/abc.md", c.previous);
+    const core::ApiError e = api_error_of(documents::previous_conflict_id({"note", "abc"}));
+    EXPECT_EQ(e.code, ErrorCode::NotFound);
+    EXPECT_EQ(e.message, "There is no supported previous version for this live owner");
+  }
+  // A previous version whose stored checksum does not match its content is refused as it is.
+  write("library/notes/abc.md", live);
+  std::string tampered = note_file("abc", R"({"memo":{"title":"Then"}})", "old text");
+  tampered.replace(tampered.find("\"metadata\""), 0, "\"checksum\":\"" + std::string(64, '0') + "\",");
+  write("recovery/notes/abc.md", tampered);
+  auto refused = load(documents::previous_conflict_id({"note", "abc"}));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "Document is incomplete or modified outside the app; import it explicitly");
+}
+
 TEST_F(LocalConflicts, PreviousVersionOutsideTheStore) {
   std::ofstream(data_ / "elsewhere.md") << note_file("abc", "{}", "outside");
   fs::create_directories(store_ / "recovery" / "notes");

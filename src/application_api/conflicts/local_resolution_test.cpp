@@ -220,6 +220,39 @@ TEST_F(LocalResolution, PreviousVersionFreshness) {
     EXPECT_EQ(e.message, c.message);
   }
 
+  // Files that the review showed as they are, but that do not hold what their paths promise, are not written over:
+  // a stored checksum that does not match, or a previous version of another document.
+  const auto with_wrong_checksum = [](const Document& d) {
+    std::string bytes = file_bytes(d);
+    bytes.replace(bytes.find(d.checksum), d.checksum.size(), std::string(64, '0'));
+    return bytes;
+  };
+  struct Untrusted {
+    const char* name;
+    const char* path;
+    std::string bytes;
+    std::size_t variant;
+    const char* message;
+  };
+  const Untrusted untrusted[] = {
+      {"live checksum", "library/notes/m1.md", with_wrong_checksum(current_), 0,
+       "Document is incomplete or modified outside the app; import it explicitly"},
+      {"previous checksum", "recovery/notes/m1.md", with_wrong_checksum(previous_), 1,
+       "Document is incomplete or modified outside the app; import it explicitly"},
+      {"previous of another memo", "recovery/notes/m1.md", file_bytes(make_note("m2", json::object(), "x")), 1,
+       "Previous version identity changed"},
+  };
+  for (const Untrusted& c : untrusted) {
+    SCOPED_TRACE(c.name);
+    MemoryResolutionStore store = store_;
+    store.files[c.path] = c.bytes;
+    LocalConflictReview review = previous_review();
+    review.snapshot.variants[c.variant].version = documents::review_fingerprint(c.bytes);
+    auto got = decide_local_conflict(review, KeepLocalChoice{}, store, kResolveNow);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message(), c.message);
+  }
+
   // A folder's previous version cannot be merged, whichever side the merge names.
   const Document folder_now = documents::make_checksummed_document("folder", "f1", {{"name", "Now"}}, "").value();
   const Document folder_then = documents::make_checksummed_document("folder", "f1", {{"name", "Then"}}, "").value();
