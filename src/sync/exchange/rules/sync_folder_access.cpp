@@ -1,7 +1,9 @@
 #include "sync/exchange/rules/sync_folder_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "core/uuid.h"
 #include "documents/codec/verified_loading.h"
 #include "documents/store/file_io.h"
+#include "documents/store/listing.h"
 #include "documents/store/paths.h"
 #include "documents/store/pending.h"
 
@@ -24,7 +27,64 @@ core::Error system_error(const fs::path& path) {
   return core::Error(core::concat({path.string(), ": ", std::strerror(errno)}));
 }
 
+core::Error not_regular_file() { return core::Error("Not a regular file", core::NotRegularFile{}); }
+
+// The folder `root` itself, as the user named it (a link to it is followed).
+core::Result<core::UniqueFd> open_root(const fs::path& root) {
+  core::UniqueFd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return core::fail(core::Error::os(errno, root.string()));
+  return dir;
+}
+
+// Opens `path` below the folder `root` without following a symbolic link under the root: every folder on the way
+// is looked at as it is (a link there is refused), and the last component is opened with `flags` and O_NOFOLLOW.
+core::Result<core::UniqueFd> open_below(const fs::path& root, std::string_view path, int flags) {
+  if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
+  core::UniqueFd dir = QUILLET_TRY(open_root(root));
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) {
+      core::UniqueFd file(::openat(dir.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+      if (!file.valid()) {
+        if (errno == ELOOP) return core::fail(not_regular_file());
+        return core::fail(core::Error::os(errno, path));
+      }
+      return file;
+    }
+    core::UniqueFd next(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) return core::fail(core::Error::os(errno, path));
+    struct stat st {};
+    if (::fstat(next.get(), &st) != 0) return core::fail(core::Error::os(errno, path));
+    if (S_ISLNK(st.st_mode)) return core::fail("Invalid sync folder path");
+    if (!S_ISDIR(st.st_mode)) return core::fail(core::Error::os(ENOTDIR, path));
+    dir = std::move(next);
+    start = slash + 1;
+  }
+}
+
+// The stamp of the open file `fd`, which must be a regular file.
+core::Result<SyncEntry> stamp_of(int fd, std::string_view name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return core::fail(core::Error::os(errno, name));
+  if (!S_ISREG(st.st_mode)) return core::fail(not_regular_file());
+  SyncEntry entry{.name = std::string(name), .size = static_cast<std::uint64_t>(st.st_size), .modified = {}};
+  if (auto modified = core::epoch_nanoseconds_text(st.st_mtim)) entry.modified = std::move(*modified);
+  return entry;
+}
+
 }  // namespace
+
+bool is_safe_sync_folder_path(std::string_view path) {
+  if (path.empty()) return false;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (!documents::is_safe_document_id(segment)) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
 
 core::Result<SyncEntry> stat_local_file(const fs::path& path, std::string_view name) {
   struct stat st {};
@@ -36,23 +96,35 @@ core::Result<SyncEntry> stat_local_file(const fs::path& path, std::string_view n
 }
 
 core::Result<fs::path> DirectorySyncFolder::resolve(std::string_view path) const {
-  if (!documents::is_safe_document_path(path)) return core::fail("Invalid sync folder path");
+  if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
   return root_ / path;
 }
 
 core::Result<std::vector<SyncEntry>> DirectorySyncFolder::list_entries() {
   std::vector<SyncEntry> entries;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().filename().string().starts_with(".")) continue;
-    entries.push_back(QUILLET_TRY(stat_local_file(it->path(), fs::relative(it->path(), root_).generic_string())));
+  std::vector<std::string> folders{""};  // relative folders still to list
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    for (const documents::StoreEntry& entry : QUILLET_TRY(documents::list_store_entries(root_ / folder))) {
+      const std::string relative = folder.empty() ? entry.name : core::concat({folder, "/", entry.name});
+      if (entry.name.starts_with(".") || !is_safe_sync_folder_path(relative)) continue;
+      if (entry.type == documents::StoreEntryType::directory) {
+        folders.push_back(relative);
+      } else if (entry.type == documents::StoreEntryType::regular) {
+        auto stamp = stat_entry(relative);
+        if (!stamp && (stamp.error().is_os_error(ENOENT) || stamp.error().find<core::NotRegularFile>())) continue;
+        entries.push_back(QUILLET_TRY(std::move(stamp)));
+      }
+    }
   }
-  if (ec) return core::fail(core::concat({root_.string(), ": ", ec.message()}));
+  std::ranges::sort(entries, {}, &SyncEntry::name);
   return entries;
 }
 
 core::Result<SyncEntry> DirectorySyncFolder::stat_entry(std::string_view path) {
-  return stat_local_file(QUILLET_TRY(resolve(path)), path);
+  const core::UniqueFd fd = QUILLET_TRY(open_below(root_, path, O_PATH));
+  return stamp_of(fd.get(), path);
 }
 
 core::Result<void> DirectorySyncFolder::put_file(std::string_view path, const fs::path& local) {
@@ -64,13 +136,21 @@ core::Result<void> DirectorySyncFolder::put_file(std::string_view path, const fs
 }
 
 core::Result<void> DirectorySyncFolder::remove_entry(std::string_view path) {
-  const fs::path target = QUILLET_TRY(resolve(path));
-  if (::unlink(target.c_str()) != 0) return core::fail(system_error(target));
+  if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
+  // The folder that holds the file is reached as a read is, so that a link cannot lead the removal outside.
+  const std::size_t slash = path.rfind('/');
+  const core::UniqueFd folder = QUILLET_TRY(slash == std::string_view::npos
+                                                ? open_root(root_)
+                                                : open_below(root_, path.substr(0, slash), O_PATH | O_DIRECTORY));
+  const std::string name(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return core::fail(core::Error::os(errno, path));
   return {};
 }
 
 core::Result<void> DirectorySyncFolder::copy_out(std::string_view path, const fs::path& local) {
-  return core::copy_file_atomically(QUILLET_TRY(resolve(path)), local);
+  const core::UniqueFd fd = QUILLET_TRY(open_below(root_, path, O_RDONLY | O_NONBLOCK));
+  QUILLET_TRY(stamp_of(fd.get(), path));
+  return core::copy_open_file_atomically(fd.get(), local);
 }
 
 core::Result<SyncFileRead> read_sync_document(SyncFolderAccess& access, std::string_view path) {
