@@ -280,10 +280,7 @@ core::Result<PreparedConflictResolution> plan_local_conflict_resolution(std::str
     if (review.editing) {
       const std::string previous_path = core::concat({"recovery/", relative});
       if (!documents::documents_equivalent(result, review.live_document)) {
-        const std::string checksum = QUILLET_TRY(documents::compute_document_checksum(review.live_document));
-        if (checksum != review.live_document.checksum) {
-          return core::fail("Document is incomplete or modified outside the app; import it explicitly");
-        }
+        QUILLET_TRY(documents::verify_document_checksum(review.live_document));
         plan.previous_versions.emplace_back(previous_path,
                                             QUILLET_TRY(documents::encode_document(review.live_document, true)));
       } else if (auto existing = store.read_store_file(previous_path); existing && *existing) {
