@@ -63,14 +63,19 @@ core::Result<core::UniqueFd> open_below(const fs::path& root, std::string_view p
   }
 }
 
+// The stamp of a regular file whose status is `st`.
+SyncEntry entry_of(const struct stat& st, std::string_view name) {
+  SyncEntry entry{.name = std::string(name), .size = static_cast<std::uint64_t>(st.st_size), .modified = {}};
+  if (auto modified = core::epoch_nanoseconds_text(st.st_mtim)) entry.modified = std::move(*modified);
+  return entry;
+}
+
 // The stamp of the open file `fd`, which must be a regular file.
 core::Result<SyncEntry> stamp_of(int fd, std::string_view name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return core::fail(core::Error::os(errno, name));
   if (!S_ISREG(st.st_mode)) return core::fail(not_regular_file());
-  SyncEntry entry{.name = std::string(name), .size = static_cast<std::uint64_t>(st.st_size), .modified = {}};
-  if (auto modified = core::epoch_nanoseconds_text(st.st_mtim)) entry.modified = std::move(*modified);
-  return entry;
+  return entry_of(st, name);
 }
 
 }  // namespace
@@ -90,9 +95,7 @@ core::Result<SyncEntry> stat_local_file(const fs::path& path, std::string_view n
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return core::fail(system_error(path));
   if (!S_ISREG(st.st_mode)) return core::fail("Not a regular file");
-  SyncEntry entry{.name = std::string(name), .size = static_cast<std::uint64_t>(st.st_size), .modified = {}};
-  if (auto modified = core::epoch_nanoseconds_text(st.st_mtim)) entry.modified = std::move(*modified);
-  return entry;
+  return entry_of(st, name);
 }
 
 core::Result<fs::path> DirectorySyncFolder::resolve(std::string_view path) const {
