@@ -538,7 +538,9 @@ Result<void> check_memo_reviewable(Connection& c, std::string_view memo_id, core
   const std::optional<std::string> completed_at = QUILLET_TRY(st.read<std::optional<std::string>>(1));
   if (!fast_record || (completed_at && !core::is_blank(*completed_at))) return {};
   const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(QUILLET_TRY(st.read<std::string>(2))));
-  if (now >= created + kReviewDraftLifetime) return core::api_failure(core::ErrorCode::NotFound, "Review draft expired");
+  if (now >= created + kReviewDraftLifetime) {
+    return core::api_failure(core::ErrorCode::NotFound, "Review draft expired");
+  }
   return {};
 }
 

@@ -369,9 +369,12 @@ TEST_F(LocalConflicts, RetainedDraftThatNoLongerExists) {
 }
 
 // A saved note last edited in its processed layer: its body is the processed text.
-std::string layered_note(const std::string& source, const std::string& processed, const std::string& title = "Saved") {
-  const nlohmann::json metadata = {
-      {"memo", {{"title", title}, {"source_text", source}, {"processed_text", processed}, {"last_text_layer", "processed"}}}};
+std::string layered_note(const std::string& source, const std::string& processed) {
+  const nlohmann::json metadata = {{"memo",
+                                    {{"title", "Saved"},
+                                     {"source_text", source},
+                                     {"processed_text", processed},
+                                     {"last_text_layer", "processed"}}}};
   return note_file("m1", metadata.dump(), processed);
 }
 
@@ -545,8 +548,10 @@ TEST_F(LocalConflicts, DraftChoicesWriteTheDraftsLayer) {
   const Case cases[] = {
       {"local", application_api_types::KeepLocalChoice{}, "my edit"},
       {"remote", application_api_types::TakeRemoteChoice{"saved"}, "saved text"},
-      {"merge", application_api_types::MergeChoice{.variant_id = "saved", .markdown = "merged text", .related_source = {},
-                                                   .expected_base_version = {}}, "merged text"},
+      {"merge",
+       application_api_types::MergeChoice{
+           .variant_id = "saved", .markdown = "merged text", .related_source = {}, .expected_base_version = {}},
+       "merged text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,8 @@
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
-#include "core/text.h"
 #include "core/json/members.h"
+#include "core/text.h"
 #include "core/uuid.h"
 #include "documents/codec/checksum_encoding.h"
 #include "documents/codec/verified_loading.h"
@@ -106,7 +106,9 @@ core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::
   if (retained.metadata.memo_id != identity.owner) return core::fail("Retained draft owner mismatch");
   if (retained.metadata.text_layer != "source" && retained.metadata.text_layer != "processed")
     return core::fail("Invalid recovery text layer");
-  const auto memo_note = [&](const Document& snapshot) { return snapshot.kind == "note" && snapshot.id == identity.owner; };
+  const auto memo_note = [&](const Document& snapshot) {
+    return snapshot.kind == "note" && snapshot.id == identity.owner;
+  };
   if (retained.metadata.saved) {
     retained.saved = QUILLET_TRY(decode_verified_document(*retained.metadata.saved));
     if (!memo_note(*retained.saved)) return core::fail("Retained comparison owner changed");
@@ -136,7 +138,8 @@ core::Result<Document> note_document_for_text_layer(std::string_view layer, cons
 }
 
 core::Result<Document> retained_draft_note(const RetainedEditingConflict& retained) {
-  const std::optional<Document>& baseline = retained.base ? retained.base : retained.saved ? retained.saved : retained.current;
+  const std::optional<Document>& baseline =
+      retained.base ? retained.base : retained.saved ? retained.saved : retained.current;
   if (!baseline) return core::fail("Retained draft has no saved version to compare");
   const RetainedDraftMetadata& record = retained.metadata;
   const std::string& markdown = retained.draft.body;
@@ -147,7 +150,8 @@ core::Result<Document> retained_draft_note(const RetainedEditingConflict& retain
   memo["title"] = record.title;
   memo[core::concat({record.text_layer, "_text"})] = markdown;
   memo["last_text_layer"] = record.text_layer;
-  const Document draft = QUILLET_TRY(make_checksummed_document("note", retained.identity.owner, std::move(metadata), markdown));
+  const Document draft =
+      QUILLET_TRY(make_checksummed_document("note", retained.identity.owner, std::move(metadata), markdown));
 
   // The attachments the draft kept join the baseline's own where its Markdown names them.
   Document kept = *baseline;
