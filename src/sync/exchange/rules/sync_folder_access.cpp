@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "core/files.h"
 #include "core/text.h"
@@ -36,31 +37,49 @@ core::Result<core::UniqueFd> open_root(const fs::path& root) {
   return dir;
 }
 
-// Opens `path` below the folder `root` without following a symbolic link under the root: every folder on the way
-// is looked at as it is (a link there is refused), and the last component is opened with `flags` and O_NOFOLLOW.
-core::Result<core::UniqueFd> open_below(const fs::path& root, std::string_view path, int flags) {
-  if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
+// The folder `folder` below `root` (a safe relative path; empty for the root itself), reached without following
+// a symbolic link: a link on the way is refused, something else in a folder's place is ENOTDIR. With `create`,
+// missing folders are made on the way.
+core::Result<core::UniqueFd> open_folder_below(const fs::path& root, std::string_view folder, bool create) {
   core::UniqueFd dir = QUILLET_TRY(open_root(root));
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = path.find('/', start);
-    const std::string name(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
-    if (slash == std::string_view::npos) {
-      core::UniqueFd file(::openat(dir.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-      if (!file.valid()) {
-        if (errno == ELOOP) return core::fail(not_regular_file());
-        return core::fail(core::Error::os(errno, path));
-      }
-      return file;
+  for (std::size_t start = 0; start < folder.size();) {
+    const std::size_t slash = folder.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
+    const std::string name(folder.substr(start, end - start));
+    if (create && ::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+      return core::fail(core::Error::os(errno, folder));
     }
     core::UniqueFd next(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid()) return core::fail(core::Error::os(errno, path));
+    if (!next.valid()) return core::fail(core::Error::os(errno, folder));
     struct stat st {};
-    if (::fstat(next.get(), &st) != 0) return core::fail(core::Error::os(errno, path));
+    if (::fstat(next.get(), &st) != 0) return core::fail(core::Error::os(errno, folder));
     if (S_ISLNK(st.st_mode)) return core::fail("Invalid sync folder path");
-    if (!S_ISDIR(st.st_mode)) return core::fail(core::Error::os(ENOTDIR, path));
+    if (!S_ISDIR(st.st_mode)) return core::fail(core::Error::os(ENOTDIR, folder));
     dir = std::move(next);
-    start = slash + 1;
+    start = end + 1;
   }
+  return dir;
+}
+
+// The folder part of a safe relative path (empty for a file directly in the root) and its file name.
+std::pair<std::string_view, std::string> split_file_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), std::string(path)};
+  return {path.substr(0, slash), std::string(path.substr(slash + 1))};
+}
+
+// Opens `path` below the folder `root` without following a symbolic link under the root: the folders on the way
+// as open_folder_below reaches them, and the file itself with `flags` and O_NOFOLLOW.
+core::Result<core::UniqueFd> open_below(const fs::path& root, std::string_view path, int flags) {
+  if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
+  const auto [folder, name] = split_file_path(path);
+  const core::UniqueFd dir = QUILLET_TRY(open_folder_below(root, folder, false));
+  core::UniqueFd file(::openat(dir.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ELOOP) return core::fail(not_regular_file());
+    return core::fail(core::Error::os(errno, path));
+  }
+  return file;
 }
 
 // The stamp of a regular file whose status is `st`.
@@ -132,21 +151,17 @@ core::Result<SyncEntry> DirectorySyncFolder::stat_entry(std::string_view path) {
 
 core::Result<void> DirectorySyncFolder::put_file(std::string_view path, const fs::path& local) {
   const fs::path target = QUILLET_TRY(resolve(path));
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) return core::fail(core::concat({target.parent_path().string(), ": ", ec.message()}));
+  // The folders on the way are made and checked as a read reaches them, so that no link leads the write outside.
+  QUILLET_TRY(open_folder_below(root_, split_file_path(path).first, true));
   return core::copy_file_atomically(local, target);
 }
 
 core::Result<void> DirectorySyncFolder::remove_entry(std::string_view path) {
   if (!is_safe_sync_folder_path(path)) return core::fail("Invalid sync folder path");
-  // The folder that holds the file is reached as a read is, so that a link cannot lead the removal outside.
-  const std::size_t slash = path.rfind('/');
-  const core::UniqueFd folder = QUILLET_TRY(slash == std::string_view::npos
-                                                ? open_root(root_)
-                                                : open_below(root_, path.substr(0, slash), O_PATH | O_DIRECTORY));
-  const std::string name(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return core::fail(core::Error::os(errno, path));
+  // The folder that holds the file is reached as a read reaches it, so that a link cannot lead the removal outside.
+  const auto [folder, name] = split_file_path(path);
+  const core::UniqueFd dir = QUILLET_TRY(open_folder_below(root_, folder, false));
+  if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return core::fail(core::Error::os(errno, path));
   return {};
 }
 

@@ -145,5 +145,22 @@ TEST_F(DirectorySyncFolderReads, RemovesOnlyInsideTheFolder) {
   EXPECT_TRUE(again.error().is_os_error(ENOENT));
 }
 
+TEST_F(DirectorySyncFolderReads, WritesOnlyInsideTheFolder) {
+  fs::create_directory_symlink(outside_.path() / "folder", root_.path() / "linked");
+  const fs::path local = data_.path() / "local.md";
+  put(local, "written");
+
+  auto refused = folder_.put_file("linked/new.md", local);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "Invalid sync folder path");
+  EXPECT_FALSE(fs::exists(outside_.path() / "folder" / "new.md"));
+  EXPECT_FALSE(folder_.put_file("../sync-outside/new.md", local).has_value());
+  EXPECT_FALSE(fs::exists(outside_.path() / "new.md"));
+
+  // Missing folders are made on the way.
+  ASSERT_TRUE(folder_.put_file("fresh/deep/new.md", local).has_value());
+  EXPECT_EQ(read_sync_document(folder_, "fresh/deep/new.md").value().bytes, "written");
+}
+
 }  // namespace
 }  // namespace quillet::sync
