@@ -37,10 +37,11 @@ class SyncFolderAccess {
 bool is_safe_sync_folder_path(std::string_view path);
 
 // A sync folder that is a plain directory. Paths must pass is_safe_sync_folder_path ("Invalid sync folder path").
-// Reads never follow a symbolic link below the root (the root itself may be one): a link on the way to a file is
-// "Invalid sync folder path", a link or anything else in the file's place "Not a regular file" (payload
-// core::NotRegularFile). A missing file or folder on the way is the system's not-found error (payload
-// OsError{ENOENT}, or ENOTDIR where a file stands in a folder's place); every other failure is the system's error.
+// No operation follows a symbolic link below the root (the root itself may be one): a link on the way to a file is
+// "Invalid sync folder path" (for writes and removals too), a link or anything else in the file's place "Not a
+// regular file" (payload core::NotRegularFile) for reads. A missing file or folder on the way is the system's
+// not-found error (payload OsError{ENOENT}, or ENOTDIR where a file stands in a folder's place); every other
+// failure is the system's error. A write makes the missing folders on the way.
 class DirectorySyncFolder : public SyncFolderAccess {
  public:
   explicit DirectorySyncFolder(std::filesystem::path root) : root_(std::move(root)) {}
