@@ -34,11 +34,25 @@ def modules_of(entries, known):
     return names
 
 
+def include_prefix(folder, top):
+    """How includes name a module's folder: its path below the include root "src" or "libs" ("sync/exchange/rules"
+    for src/sync/exchange/rules), else its own name."""
+    for root in ("src", "libs"):
+        below = os.path.relpath(folder, os.path.join(top, root))
+        if below != "." and not below.startswith(".."):
+            return below.replace(os.sep, "/")
+    return os.path.basename(folder)
+
+
 class Scanner:
     """Reads include lines once per file and resolves them to files or modules."""
 
-    def __init__(self, modules):
+    def __init__(self, modules, top):
         self.modules = modules  # name -> folder
+        # include prefix -> name, longest first, so that a module inside another's folder is told apart
+        self.prefixes = sorted(((include_prefix(folder, top), name) for name, folder in modules.items()),
+                               key=lambda item: -len(item[0]))
+        self.prefix_of = {name: prefix for prefix, name in self.prefixes}
         self.cache = {}
 
     def includes(self, path):
@@ -48,8 +62,10 @@ class Scanner:
         return self.cache[path]
 
     def module_of(self, include):
-        head, sep, _ = include.partition("/")
-        return head if sep and head in self.modules else None
+        for prefix, name in self.prefixes:
+            if include.startswith(prefix + "/"):
+                return name
+        return None
 
     def local_file(self, path, include, own):
         """The file that `include` names inside the unit: `own`'s folder for "<own>/...", else beside `path`."""
@@ -57,7 +73,7 @@ class Scanner:
         if module is not None:
             if module != own:
                 return None
-            candidate = os.path.join(self.modules[own], include.partition("/")[2])
+            candidate = os.path.join(self.modules[own], include[len(self.prefix_of[own]) + 1:])
         else:
             candidate = os.path.join(os.path.dirname(path), include)
         return os.path.normpath(candidate) if os.path.isfile(candidate) else None
@@ -128,7 +144,7 @@ def main(argv):
     with open(list_path, encoding="utf-8") as f:
         rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
     modules = {row[1]: row[2] for row in rows if row[0] == "module"}
-    scanner = Scanner(modules)
+    scanner = Scanner(modules, top)
     faults = []
 
     def rel(path):
@@ -161,13 +177,13 @@ def main(argv):
                 if dep not in used:
                     where = "; only its tests do (TEST_DEPS)" if dep in used_by_tests else ""
                     faults.append(f'{rel(folder)}: module {name} declares module {dep}, but none of its library '
-                                  f'sources includes "{dep}/..."{where}')
+                                  f'sources includes "{scanner.prefix_of[dep]}/..."{where}')
             for dep in test_deps:
                 if dep in deps:
                     faults.append(f"{rel(folder)}: module {name} declares module {dep} twice (TEST_DEPS too)")
                 elif dep not in used_by_tests:
                     faults.append(f'{rel(folder)}: module {name} declares module {dep} in TEST_DEPS, but none '
-                                  f'of its tests includes "{dep}/..."')
+                                  f'of its tests includes "{scanner.prefix_of[dep]}/..."')
         else:
             sources = [os.path.normpath(os.path.join(folder, s)) for s in extra.split(",") if s]
             files = scanner.reachable(sources, None)
@@ -175,7 +191,7 @@ def main(argv):
             for dep in deps:
                 if dep not in used:
                     faults.append(f'{rel(folder)}: program {name} links module {dep}, but none of its sources '
-                                  f'includes "{dep}/..."')
+                                  f'includes "{scanner.prefix_of[dep]}/..."')
 
     cycle = find_cycle(graph)
     if cycle:

@@ -230,23 +230,36 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view bytes)
   return done;
 }
 
-Result<void> copy_file_atomically(const fs::path& source, const fs::path& destination) {
-  QUILLET_TRY(require_regular_no_follow(source));
-  const int src = QUILLET_TRY(open_regular_file(source));
+namespace {
+
+// Copies the open `source` into a flushed temporary file beside `destination` and renames it there; with
+// `close_source` the source is closed as soon as it is no longer read, also when the copy cannot start.
+Result<void> copy_through_temp(int source, const fs::path& destination, bool close_source) {
   const Result<TempFile> temp = create_temp_beside(destination, "Invalid destination");
   if (!temp) {
-    close_fd(src);
+    if (close_source) close_fd(source);
     return fail(temp.error());
   }
 
-  Result<void> done = copy_content(src, temp->fd);
+  Result<void> done = copy_content(source, temp->fd);
   if (done) done = sync_fd(temp->fd);
   close_fd(temp->fd);
-  close_fd(src);
+  if (close_source) close_fd(source);
   if (done) done = rename_path(temp->path, destination);
   // After a successful rename the temporary name no longer exists; this matters only after a failure.
   remove_path(temp->path);
   return done;
+}
+
+}  // namespace
+
+Result<void> copy_file_atomically(const fs::path& source, const fs::path& destination) {
+  QUILLET_TRY(require_regular_no_follow(source));
+  return copy_through_temp(QUILLET_TRY(open_regular_file(source)), destination, true);
+}
+
+Result<void> copy_open_file_atomically(int source_fd, const fs::path& destination) {
+  return copy_through_temp(source_fd, destination, false);
 }
 
 Result<void> write_private_file(const fs::path& path, std::string_view bytes) {

@@ -77,6 +77,9 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 // is opened, "Invalid destination" when the destination is a root or empty path. The destination is untouched
 // on every failure before the rename.
 Result<void> copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The same from a file the caller opened (read from its current offset; the descriptor stays open), for a source
+// that must be opened in its own way. Only the destination's failures are checked.
+Result<void> copy_open_file_atomically(int source_fd, const std::filesystem::path& destination);
 
 // Replaces the file at `path` with `bytes`, readable and writable by the owner only (0600), durably: the
 // temporary ".qlt-private-<pid>-<n>.tmp" (n from a process-wide counter; names that exist are skipped) is

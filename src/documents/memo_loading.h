@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/time.h"
 
 namespace quillet::core {
 class Connection;
@@ -158,5 +159,12 @@ core::Result<std::string> document_stable_checksum(const Document& document);
 // escapes.
 core::Result<std::optional<MemoRecord>> load_memo_with_revision(core::Connection& c, std::string_view memo_id,
                                                                 bool store_ready);
+
+// Whether the memo may be read for a review: NOT_FOUND "Live memo not found" (an ApiError, not retryable) when no
+// `memos` row has the id, NOT_FOUND "Review draft expired" for a review draft (a fast record whose completion time
+// is absent or blank) created 72 hours before `now` or earlier. A draft's creation time that does not parse as
+// RFC 3339 fails with the parser's error; any other row passes.
+core::Result<void> check_memo_reviewable(core::Connection& c, std::string_view memo_id,
+                                         core::UtcInstant now = core::utc_now());
 
 }  // namespace quillet::documents

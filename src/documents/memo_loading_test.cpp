@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "core/api_error.h"
 #include "core/sqlite.h"
+#include "core/time.h"
 #include "documents/codec/document.h"
 #include "documents/projection/projection.h"
 #include "documents/test_store.h"
@@ -396,6 +398,49 @@ PRAGMA ignore_check_constraints = OFF;
     EXPECT_EQ(batch.error().full_text(), c.error);
     EXPECT_EQ(single.error().full_text(), c.error);
   }
+}
+
+TEST(MemoReviewGate, MissingMemosAndExpiredReviewDrafts) {
+  test_support::TestStore store;
+  const core::UtcInstant now = core::parse_rfc3339("2024-05-04T10:00:00Z").value();
+  store.memo({.id = "saved", .content = "x", .created_at = "not a date"});
+  store.memo({.id = "fresh", .content = "x", .created_at = "2024-05-01T10:00:01Z", .fast_record = true});
+  store.memo({.id = "cut", .content = "x", .created_at = "2024-05-01T10:00:00Z", .fast_record = true});
+  store.memo({.id = "blank", .content = "x", .created_at = "2024-04-01T10:00:00Z", .fast_record = true,
+              .completed_at = " \t"});
+  store.memo({.id = "done", .content = "x", .created_at = "2024-04-01T10:00:00Z", .fast_record = true,
+              .completed_at = "2024-04-01T11:00:00Z"});
+  store.memo({.id = "draft", .content = "x", .created_at = "not a date", .fast_record = true});
+  struct Case {
+    const char* memo;
+    const char* not_found;  // the NOT_FOUND message, or null when the memo may be reviewed
+  };
+  const Case cases[] = {
+      {"none", "Live memo not found"},
+      {"saved", nullptr},  // a saved memo's creation time is not read
+      {"fresh", nullptr},  // a review draft one second younger than 72 hours
+      {"cut", "Review draft expired"},
+      {"blank", "Review draft expired"},  // a blank completion time leaves it a draft
+      {"done", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.memo);
+    auto checked = check_memo_reviewable(store.db(), c.memo, now);
+    if (c.not_found == nullptr) {
+      EXPECT_TRUE(checked.has_value()) << checked.error().full_text();
+      continue;
+    }
+    ASSERT_FALSE(checked.has_value());
+    const core::ApiError* e = core::find_api_error(checked.error());
+    ASSERT_NE(e, nullptr) << checked.error().full_text();
+    EXPECT_EQ(e->code, core::ErrorCode::NotFound);
+    EXPECT_EQ(e->message, c.not_found);
+    EXPECT_FALSE(e->retryable);
+  }
+  // A draft whose creation time cannot be read fails, but not as an answer about the memo.
+  auto unreadable = check_memo_reviewable(store.db(), "draft", now);
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_EQ(core::find_api_error(unreadable.error()), nullptr);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "application_api/conflicts/conflict_reads.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <nlohmann/json.hpp>
 
 #include "application_api/conflicts/local_conflicts.h"
 #include "core/api_args.h"
 #include "core/crypto.h"
+#include "core/files.h"
 #include "core/json/codec_io.h"
 #include "core/json/parse.h"
 #include "documents/assets/assets.h"
@@ -132,12 +135,17 @@ core::Result<ConflictAssetReadResult> read_conflict_attachment(const LoadedConfl
   }
   const std::uint64_t count = std::min(length, size - request.offset.value);
   const auto path = QUILLET_TRY(documents::resolve_asset_path(*found->second->asset));
+  const core::UniqueFd file = QUILLET_TRY(core::open_nofollow_regular(path));
+  if (::lseek(file.get(), static_cast<off_t>(request.offset.value), SEEK_SET) < 0) {
+    return core::fail(core::Error::os(errno, path.string()));
+  }
   std::string bytes(count, '\0');
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return core::fail("Cannot open the reviewed attachment");
-  file.seekg(static_cast<std::streamoff>(request.offset.value));
-  file.read(bytes.data(), static_cast<std::streamsize>(count));
-  if (static_cast<std::uint64_t>(file.gcount()) != count) return core::fail("The reviewed attachment changed");
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t n = QUILLET_TRY(core::read_some(file.get(), bytes.data() + got, count - got));
+    if (n == 0) return core::fail("The reviewed attachment changed");
+    got += n;
+  }
 
   result.conflict_id = conflict.snapshot.conflict_id;
   result.revision = conflict.snapshot.revision;

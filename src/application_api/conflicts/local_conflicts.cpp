@@ -1,18 +1,16 @@
 #include "application_api/conflicts/local_conflicts.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <chrono>
 #include <system_error>
 #include <utility>
 
 #include "core/crypto.h"
 #include "core/json/codec.h"
-#include "core/time.h"
 #include "db/db.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
+#include "documents/memo_loading.h"
+#include "documents/previous/previous_versions.h"
 #include "documents/store/paths.h"
 
 namespace quillet::application_api {
@@ -59,6 +57,11 @@ core::Result<LoadedConflict> load_editing_conflict(const fs::path& store_dir, st
   return documents::build_editing_conflict(std::move(*retained));
 }
 
+std::unexpected<core::Error> no_previous_version() {
+  return api_failure(
+      ApiError::make(ErrorCode::NotFound, "There is no supported previous version for this live owner", false));
+}
+
 bool is_previous_kind(std::string_view kind) {
   return kind == "note" || kind == "run" || kind == "label" || kind == "folder";
 }
@@ -71,19 +74,6 @@ bool lies_within(const fs::path& path, const fs::path& dir) {
     if (p == path.end() || *p != *d) return false;
   }
   return true;
-}
-
-// The file's modification time in RFC 3339 UTC ("+00:00", fraction only when not zero); none when the time
-// lies outside the range of instants.
-core::Result<std::optional<std::string>> modification_text(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return core::fail(core::Error::os(errno));
-  using namespace std::chrono;
-  constexpr std::int64_t kMaxSeconds = duration_cast<seconds>(nanoseconds::max()).count();
-  const std::int64_t sec = st.st_mtim.tv_sec;
-  if (sec >= kMaxSeconds || sec <= -kMaxSeconds) return std::optional<std::string>{};
-  const core::UtcInstant t{nanoseconds(sec * 1'000'000'000 + st.st_mtim.tv_nsec)};
-  return std::optional<std::string>{core::format_rfc3339(t)};
 }
 
 core::Result<LoadedConflict> load_previous_conflict(db::AppDatabase& database, const fs::path& store_dir,
@@ -109,20 +99,20 @@ core::Result<LoadedConflict> load_previous_conflict(db::AppDatabase& database, c
   std::error_code ec;
   const bool exists = fs::exists(file, ec);
   if (ec) return os_failure(ec);
-  if (!exists)
-    return api_failure(ApiError::make(ErrorCode::NotFound, "There is no supported previous version for this live owner",
-                                      false));
+  if (!exists) return no_previous_version();
   const fs::path canonical_file = fs::canonical(file, ec);
   if (ec) return os_failure(ec);
   const fs::path canonical_store = fs::canonical(store_dir, ec);
   if (ec) return os_failure(ec);
   if (!lies_within(canonical_file, canonical_store)) return core::fail("Invalid previous-version file");
 
-  documents::Document previous = QUILLET_TRY(documents::read_previous_version_document(store_dir, relative));
-  if (previous.kind != identity.kind || previous.id != identity.id)
-    return core::fail("Previous version ownership changed");
-  const std::optional<std::string> modified = QUILLET_TRY(modification_text(file));
-  return documents::build_previous_version_conflict(store_dir, std::move(previous), identity, modified);
+  // The previous version read and paired as the recovery view does: a blank earlier note, one equal to the live
+  // document or one whose live document is gone offers nothing to review.
+  documents::Document previous = QUILLET_TRY(documents::read_previous_version(store_dir, relative));
+  const std::optional<std::string> modified = QUILLET_TRY(documents::previous_version_saved_at(file));
+  auto pair = QUILLET_TRY(documents::load_previous_comparison(store_dir, std::move(previous), modified.value_or("")));
+  if (!pair) return no_previous_version();
+  return documents::build_previous_version_conflict(std::move(pair->current), std::move(pair->previous), modified);
 }
 
 }  // namespace
@@ -136,6 +126,12 @@ core::Result<LoadedConflict> load_local_conflict(db::AppDatabase& database, cons
     return invalid_argument("Invalid saved-version review identity");
   }();
   if (!loaded) return loaded;
+  // A memo under review must still be one that may be read: not gone, not an expired review draft.
+  if (loaded->snapshot.owner.kind == application_api_types::ConflictDocumentKind::Memo) {
+    QUILLET_TRY(database.with_connection([&](core::Connection& c) {
+      return documents::check_memo_reviewable(c, loaded->snapshot.owner.resource_id);
+    }));
+  }
   if (expected_revision && *expected_revision != loaded->snapshot.revision)
     return api_failure(documents::stale_conflict_review_error());
   return loaded;
@@ -158,7 +154,7 @@ core::Result<LocalConflictReview> local_conflict_review(LoadedConflict loaded) {
     auto identity = documents::parse_editing_conflict_id(loaded.snapshot.conflict_id);
     if (!identity) return api_failure(std::move(identity).error());
     review.editing = ConflictEditingContext{std::move(*loaded.draft_text_layer), std::move(identity->owner),
-                                            std::move(identity->recovery_id), loaded.snapshot.variants[0].version};
+                                            std::move(identity->recovery_id), loaded.draft_revision.value_or("")};
   }
   review.snapshot = std::move(loaded.snapshot);
   review.local_document = std::move(loaded.first_content);

@@ -30,9 +30,12 @@ namespace quillet::application_api {
 //    "Invalid saved-version owner" for an owner that is no document, "Noncanonical saved-version review
 //    identity" for another encoding of the same owner; then pending document work is committed, and a missing
 //    file is NOT_FOUND "There is no supported previous version for this live owner", a file that resolves
-//    outside the store is "Invalid previous-version file";
+//    outside the store is "Invalid previous-version file"; the file is read with read_previous_version and paired
+//    with load_previous_comparison (their refusals), and a pair that offers no comparison (a blank earlier note,
+//    one equal to the live document, no live document) is the same NOT_FOUND;
 //  - any other id: INVALID_ARGUMENT "Invalid saved-version review identity".
-// With `expected_revision`, a conflict of another revision is the stale-conflict error.
+// A review whose owner is a memo then checks it with check_memo_reviewable (NOT_FOUND "Live memo not found", NOT_FOUND
+// "Review draft expired"). With `expected_revision`, a conflict of another revision is the stale-conflict error.
 // This form uses the process-wide database and the store under the data directory.
 core::Result<documents::LoadedConflict> load_local_conflict(std::string_view conflict_id,
                                                             const std::optional<std::string>& expected_revision);
@@ -45,7 +48,7 @@ core::Result<documents::LoadedConflict> load_local_conflict(db::AppDatabase& dat
 // The loaded review in the form that the local outcome and the planner read (local_resolution.h): variant 0's
 // document as the local document, the later ones as the other documents, the owner's library document as the
 // live document and, for an editor-draft review, the draft's text layer, owner and recovery id with the draft's
-// version as the review showed it (the version of variant 0). Fails with "Conflict review has no version to
+// version as the review showed it (its revision, the checksum of the draft's document). Fails with "Conflict review has no version to
 // compare" for fewer than two variants, and with NOT_FOUND "Live recovery owner no longer exists" (not
 // retryable) for a review whose owner has no library document.
 core::Result<LocalConflictReview> local_conflict_review(documents::LoadedConflict loaded);

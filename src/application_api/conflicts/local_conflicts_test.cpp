@@ -13,9 +13,11 @@
 #include "core/crypto.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
+#include "documents/codec/checksum_encoding.h"
 #include "documents/comparison/related_data.h"
 #include "documents/conflicts/editing_conflicts.h"
 #include "documents/conflicts/previous_versions.h"
+#include "documents/editor_recovery/drafts.h"
 
 namespace quillet::application_api {
 namespace {
@@ -38,7 +40,17 @@ class LocalConflicts : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(store_);
-    ASSERT_TRUE(database_.init(data_, [](core::Connection&) -> core::Result<void> { return {}; }).has_value());
+    // The memo rows the review gate reads: the memos "abc" and "m1" exist and are saved.
+    ASSERT_TRUE(database_
+                    .init(data_,
+                          [](core::Connection& c) {
+                            return c.execute(
+                                "CREATE TABLE memos(id TEXT PRIMARY KEY, is_fast_record INTEGER NOT NULL DEFAULT 0, "
+                                "memo_completed_at TEXT, created_at TEXT NOT NULL);"
+                                "INSERT INTO memos(id, created_at) VALUES('abc', '2024-05-01T10:00:00Z'), "
+                                "('m1', '2024-05-01T10:00:00Z');");
+                          })
+                    .has_value());
     database_.set_document_store_hooks(db::DocumentStoreHooks{
         [this] { return ready_; },
         [this](core::Connection&) -> core::Result<void> {
@@ -137,6 +149,39 @@ TEST_F(LocalConflicts, MissingPreviousVersion) {
   EXPECT_EQ(e.message, "There is no supported previous version for this live owner");
   EXPECT_TRUE(e.details.is_null());
   EXPECT_EQ(trace_, "replay,commit,");
+}
+
+TEST_F(LocalConflicts, PreviousVersionWithNothingToReview) {
+  // Read and paired as the recovery view pairs them: nothing to review is the missing review.
+  struct Case {
+    const char* name;
+    std::optional<std::string> live;
+    std::string previous;
+  };
+  const std::string live = note_file("abc", R"({"memo":{"title":"Now"}})", "live text");
+  const Case cases[] = {
+      {"no live document", std::nullopt, note_file("abc", "{}", "old text")},
+      {"a blank earlier note", live, note_file("abc", R"({"memo":{"title":"Then"}})", " \n\t")},
+      {"equal but for volatile members", live,
+       note_file("abc", R"({"memo":{"title":"Now","last_edited_at":"2020-01-01T00:00:00Z"}})", "live text")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store_ / "library");
+    if (c.live) write("library/notes/abc.md", *c.live);
+    write("recovery/notes/abc.md", c.previous);
+    const core::ApiError e = api_error_of(documents::previous_conflict_id({"note", "abc"}));
+    EXPECT_EQ(e.code, ErrorCode::NotFound);
+    EXPECT_EQ(e.message, "There is no supported previous version for this live owner");
+  }
+  // A previous version whose stored checksum does not match its content is refused as it is.
+  write("library/notes/abc.md", live);
+  std::string tampered = note_file("abc", R"({"memo":{"title":"Then"}})", "old text");
+  tampered.replace(tampered.find("\"metadata\""), 0, "\"checksum\":\"" + std::string(64, '0') + "\",");
+  write("recovery/notes/abc.md", tampered);
+  auto refused = load(documents::previous_conflict_id({"note", "abc"}));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "Document is incomplete or modified outside the app; import it explicitly");
 }
 
 TEST_F(LocalConflicts, PreviousVersionOutsideTheStore) {
@@ -323,12 +368,33 @@ TEST_F(LocalConflicts, RetainedDraftThatNoLongerExists) {
   EXPECT_EQ(trace_, "");
 }
 
+// A saved note last edited in its processed layer: its body is the processed text.
+std::string layered_note(const std::string& source, const std::string& processed) {
+  const nlohmann::json metadata = {{"memo",
+                                    {{"title", "Saved"},
+                                     {"source_text", source},
+                                     {"processed_text", processed},
+                                     {"last_text_layer", "processed"}}}};
+  return note_file("m1", metadata.dump(), processed);
+}
+
+// The file of a draft of memo m1 on the source layer, with its checksum, as the recovery store writes it.
+std::string draft_file(const nlohmann::json& metadata, const std::string& markdown) {
+  auto draft = documents::make_checksummed_document("note", kRecoveryId, metadata, markdown);
+  EXPECT_TRUE(draft.has_value()) << draft.error().full_text();
+  return documents::encode_document(*draft, true).value();
+}
+
+nlohmann::json draft_metadata(const std::string& saved) {
+  return {{"memoId", "m1"},           {"textLayer", "source"}, {"baselineRevision", "doc:x"},
+          {"title", "T"},              {"updatedAt", "2025-01-01T00:00:00+00:00"},
+          {"saved", saved}};
+}
+
 TEST_F(LocalConflicts, LoadsRetainedDraft) {
-  const std::string saved = note_file("m1", R"({"memo":{"title":"Saved"}})", "saved text");
-  nlohmann::json metadata = {{"memoId", "m1"},          {"textLayer", "source"},
-                             {"baselineRevision", "doc:x"}, {"title", "T"},
-                             {"updatedAt", "2025-01-01T00:00:00+00:00"}, {"saved", saved}};
-  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  const std::string saved = layered_note("saved text", "saved, cleaned");
+  nlohmann::json metadata = draft_metadata(saved);
+  write(editing_path("m1", kRecoveryId), draft_file(metadata, "my edit"));
   const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
 
   // The library still holds the saved version: the draft against it.
@@ -338,8 +404,6 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
   ASSERT_EQ(two->snapshot.variants.size(), 2u);
   EXPECT_EQ(two->snapshot.variants[0].label, "Your version");
   EXPECT_EQ(two->snapshot.variants[1].label, "Saved version at conflict");
-  EXPECT_EQ(two->first_content.body, "my edit");
-  EXPECT_EQ(two->other_contents.at(0).body, "saved text");
   EXPECT_EQ(two->snapshot.source, application_api_types::ConflictSource::Editing);
   EXPECT_EQ(two->snapshot.kind, application_api_types::ConflictKind::ChangedCopies);
   EXPECT_EQ(two->snapshot.owner,
@@ -351,35 +415,64 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
             (std::vector<Choice>{Choice::Local, Choice::Remote, Choice::Merge, Choice::Later}));
   EXPECT_EQ(two->snapshot.variants[0].source, application_api_types::ConflictVariantSource::Local);
   EXPECT_EQ(two->snapshot.variants[1].source, application_api_types::ConflictVariantSource::Saved);
-  EXPECT_EQ(two->snapshot.variants[1].version, documents::review_fingerprint(saved));
+  EXPECT_TRUE(two->snapshot.variants[0].verified);
+  EXPECT_TRUE(two->snapshot.variants[1].verified);
 
-  // Saved again since: the current version joins.
-  write("library/notes/m1.md", note_file("m1", R"({"memo":{"title":"Saved"}})", "newer text"));
+  // Every version is shown in the draft's layer: the draft as the memo's note would be once saved, and the saved
+  // note by its source text although it was last edited in its processed layer.
+  const documents::Document& draft = two->first_content;
+  EXPECT_EQ(draft.kind, "note");
+  EXPECT_EQ(draft.id, "m1");
+  EXPECT_EQ(draft.body, "my edit");
+  EXPECT_EQ(draft.metadata["memo"],
+            (nlohmann::json{{"title", "T"}, {"source_text", "my edit"}, {"processed_text", "saved, cleaned"},
+                            {"last_text_layer", "source"}}));
+  const documents::Document& shown_saved = two->other_contents.at(0);
+  EXPECT_EQ(shown_saved.id, "m1");
+  EXPECT_EQ(shown_saved.body, "saved text");
+  EXPECT_EQ(shown_saved.metadata["memo"]["last_text_layer"], "source");
+  EXPECT_EQ(two->snapshot.variants[1].body_digest, core::sha256_hex("saved text"));
+
+  // A save since that changed only what a review ignores adds no version, but moves the revision.
+  nlohmann::json touched = nlohmann::json::parse(R"({"memo":{"title":"Saved","source_text":"saved text",
+      "processed_text":"saved, cleaned","last_text_layer":"processed","last_edited_at":"2025-02-01T00:00:00Z"}})");
+  write("library/notes/m1.md", note_file("m1", touched.dump(), "saved, cleaned"));
+  auto hidden = load(id);
+  ASSERT_TRUE(hidden.has_value()) << hidden.error().full_text();
+  EXPECT_EQ(hidden->snapshot.variants.size(), 2u);
+  EXPECT_NE(hidden->snapshot.revision, two->snapshot.revision);
+
+  // Saved again since in the draft's layer: the current version joins, in that layer too.
+  write("library/notes/m1.md", layered_note("newer text", "saved, cleaned"));
   auto three = load(id);
   ASSERT_TRUE(three.has_value());
   ASSERT_EQ(three->snapshot.variants.size(), 3u);
   EXPECT_EQ(three->snapshot.variants[2].label, "Current saved version");
   EXPECT_EQ(three->snapshot.variants[2].source, application_api_types::ConflictVariantSource::Saved);
-  EXPECT_EQ(three->other_contents.size(), 2u);
+  ASSERT_EQ(three->other_contents.size(), 2u);
+  EXPECT_EQ(three->other_contents[1].body, "newer text");
   EXPECT_NE(three->snapshot.revision, two->snapshot.revision);
   auto stale = load(id, two->snapshot.revision);
   ASSERT_FALSE(stale.has_value());
   EXPECT_EQ(core::find_api_error(stale.error())->code, ErrorCode::StaleConflict);
 
-  // As the outcome reads it: the draft against the library's note, with the draft's context.
+  // As the outcome reads it: the shown versions against the library's note as stored, with the draft's context
+  // and the draft's revision as the recovery store names it.
   auto review = load_local_conflict_review(database_, store_, id, std::nullopt);
   ASSERT_TRUE(review.has_value()) << review.error().full_text();
   EXPECT_EQ(review->local_document.body, "my edit");
-  EXPECT_EQ(review->live_document.body, "newer text");
+  EXPECT_EQ(review->live_document.body, "saved, cleaned");
   ASSERT_TRUE(review->editing.has_value());
   EXPECT_EQ(review->editing->text_layer, "source");
   EXPECT_EQ(review->editing->draft_owner, "m1");
   EXPECT_EQ(review->editing->recovery_id, kRecoveryId);
-  EXPECT_EQ(review->editing->draft_version, three->snapshot.variants[0].version);
+  auto stored_draft = documents::read_recovery_draft(store_, "m1", kRecoveryId);
+  ASSERT_TRUE(stored_draft.has_value()) << stored_draft.error().full_text();
+  EXPECT_EQ(review->editing->draft_version, stored_draft->summary.revision);
 
   // A saved version that an agent wrote is shown as the agent's.
   metadata["savedByAgent"] = true;
-  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  write(editing_path("m1", kRecoveryId), draft_file(metadata, "my edit"));
   auto agent = load(id);
   ASSERT_TRUE(agent.has_value()) << agent.error().full_text();
   EXPECT_EQ(agent->snapshot.variants[1].label, "Agent");
@@ -388,9 +481,121 @@ TEST_F(LocalConflicts, LoadsRetainedDraft) {
 
   // A draft that names another memo is refused.
   metadata["memoId"] = "m2";
-  write(editing_path("m1", kRecoveryId), note_file(kRecoveryId, metadata.dump(), "my edit"));
+  write(editing_path("m1", kRecoveryId), draft_file(metadata, "my edit"));
   EXPECT_EQ(load(id).error().message(), "Retained draft owner mismatch");
   EXPECT_EQ(trace_, "");
+}
+
+TEST_F(LocalConflicts, RetainedDraftBaselineAndAttachments) {
+  // The draft is built on the version its edit started from, and brings the attachments it kept where its text
+  // names them.
+  const std::string saved = layered_note("saved text", "saved, cleaned");
+  const nlohmann::json base_metadata = {{"memo", {{"title", "Base"}, {"source_text", "base text"}}},
+                                        {"files", {{{"filename", "kept.png"}}}}};
+  nlohmann::json metadata = draft_metadata(saved);
+  metadata["base"] = note_file("m1", base_metadata.dump(), "base text");
+  metadata["files"] = {{{"filename", "named.png"}}, {{"filename", "unnamed.png"}}};
+  write(editing_path("m1", kRecoveryId), draft_file(metadata, "see named.png"));
+  write("library/notes/m1.md", saved);
+  auto loaded = load(documents::editing_conflict_id("m1", kRecoveryId));
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().full_text();
+  const documents::Document& draft = loaded->first_content;
+  EXPECT_EQ(draft.metadata["memo"],
+            (nlohmann::json{{"title", "T"}, {"source_text", "see named.png"}, {"last_text_layer", "source"}}));
+  EXPECT_EQ(draft.metadata["files"],
+            (nlohmann::json::array({{{"filename", "kept.png"}}, {{"filename", "named.png"}}})));
+}
+
+TEST_F(LocalConflicts, RetainedSnapshotsMustBeTheMemosNote) {
+  const std::string id = documents::editing_conflict_id("m1", kRecoveryId);
+  write("library/notes/m1.md", layered_note("saved text", "saved, cleaned"));
+  const std::string own = note_file("m1", "{}", "x");
+  const std::string other = note_file("m2", "{}", "x");
+  struct Case {
+    const char* name;
+    std::string saved;
+    std::optional<std::string> base;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"saved snapshot of another memo", other, std::nullopt, "Retained comparison owner changed"},
+      {"base snapshot of another memo", own, other, "Retained baseline owner changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json metadata = draft_metadata(c.saved);
+    if (c.base) metadata["base"] = *c.base;
+    write(editing_path("m1", kRecoveryId), draft_file(metadata, "my edit"));
+    auto loaded = load(id);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().message(), c.message);
+  }
+}
+
+TEST_F(LocalConflicts, DraftChoicesWriteTheDraftsLayer) {
+  // The draft edits the source layer of a note last saved in its processed layer.
+  write(editing_path("m1", kRecoveryId), draft_file(draft_metadata(layered_note("saved text", "saved, cleaned")),
+                                                    "my edit"));
+  write("library/notes/m1.md", layered_note("saved text", "cleaned again"));
+  auto review = load_local_conflict_review(database_, store_, documents::editing_conflict_id("m1", kRecoveryId),
+                                           std::nullopt);
+  ASSERT_TRUE(review.has_value()) << review.error().full_text();
+  struct Case {
+    const char* name;
+    application_api_types::ConflictChoice choice;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"local", application_api_types::KeepLocalChoice{}, "my edit"},
+      {"remote", application_api_types::TakeRemoteChoice{"saved"}, "saved text"},
+      {"merge",
+       application_api_types::MergeChoice{
+           .variant_id = "saved", .markdown = "merged text", .related_source = {}, .expected_base_version = {}},
+       "merged text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto outcome = database_.with_connection([&](core::Connection& conn) {
+      quillet::test_support::FilesOnlyResolution store(conn, store_);
+      return decide_local_conflict(*review, c.choice, store, core::utc_now());
+    });
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().full_text();
+    ASSERT_TRUE(outcome->has_value());
+    const documents::Document& result = (*outcome)->result_document;
+    EXPECT_EQ(result.id, "m1");
+    EXPECT_EQ(result.body, c.text);
+    EXPECT_EQ(result.metadata["memo"]["source_text"], c.text);
+    EXPECT_EQ(result.metadata["memo"]["processed_text"], "cleaned again");  // the live note's, untouched
+    EXPECT_EQ(result.metadata["memo"]["last_text_layer"], "source");
+  }
+}
+
+TEST_F(LocalConflicts, ReviewedMemoMustStillBeReadable) {
+  write(editing_path("m1", kRecoveryId), draft_file(draft_metadata(layered_note("saved text", "saved, cleaned")),
+                                                    "my edit"));
+  write("library/notes/m1.md", layered_note("newer text", "saved, cleaned"));
+  write("library/notes/abc.md", note_file("abc", R"({"memo":{"title":"Now"}})", "live text"));
+  write("recovery/notes/abc.md", note_file("abc", R"({"memo":{"title":"Then"}})", "old text"));
+  const std::string ids[] = {documents::editing_conflict_id("m1", kRecoveryId),
+                             documents::previous_conflict_id({"note", "abc"})};
+  for (const std::string& id : ids) ASSERT_TRUE(load(id).has_value()) << id;
+
+  // A memo that is gone, or a review draft past its time, is no review of a readable memo.
+  ASSERT_TRUE(database_
+                  .with_connection([](core::Connection& c) {
+                    return c.execute(
+                        "DELETE FROM memos WHERE id='m1';"
+                        "UPDATE memos SET is_fast_record=1, created_at='2020-01-01T00:00:00Z' WHERE id='abc';");
+                  })
+                  .has_value());
+  const std::pair<std::string, const char*> refused[] = {{ids[0], "Live memo not found"},
+                                                         {ids[1], "Review draft expired"}};
+  for (const auto& [id, message] : refused) {
+    SCOPED_TRACE(message);
+    const core::ApiError e = api_error_of(id);
+    EXPECT_EQ(e.code, ErrorCode::NotFound);
+    EXPECT_EQ(e.message, message);
+  }
 }
 
 TEST_F(LocalConflicts, RetainedDraftFoldersMustNotBeLinks) {

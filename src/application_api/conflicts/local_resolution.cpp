@@ -132,13 +132,16 @@ core::Result<ConflictOutcome> previous_version_outcome(const LocalConflictReview
   if (!previous_bytes || documents::review_fingerprint(*previous_bytes) != other_version) {
     return refuse_local(stale_local("Previous version changed; reload the comparison"));
   }
-  const Document previous = QUILLET_TRY(documents::decode_external_document(*previous_bytes));
+  const Document previous = QUILLET_TRY(documents::decode_verified_document(*previous_bytes));
+  if (core::concat({"recovery/", documents::document_relative_path(previous.kind, previous.id)}) != previous_path) {
+    return core::fail("Previous version identity changed");
+  }
   const auto live_bytes = QUILLET_TRY(
       store.read_store_file(core::concat({"library/", documents::document_relative_path(previous.kind, previous.id)})));
   if (!live_bytes || documents::review_fingerprint(*live_bytes) != local_version) {
     return refuse_local(stale_local("Document changed; reload the comparison"));
   }
-  const Document current = QUILLET_TRY(documents::decode_external_document(*live_bytes));
+  const Document current = QUILLET_TRY(documents::decode_verified_document(*live_bytes));
   if (!documents::differs_for_review(previous, current)) return core::fail("There is no earlier edit to compare");
 
   const Document& chosen = choice.side == ConflictSide::Local ? current : previous;
@@ -277,10 +280,7 @@ core::Result<PreparedConflictResolution> plan_local_conflict_resolution(std::str
     if (review.editing) {
       const std::string previous_path = core::concat({"recovery/", relative});
       if (!documents::documents_equivalent(result, review.live_document)) {
-        const std::string checksum = QUILLET_TRY(documents::compute_document_checksum(review.live_document));
-        if (checksum != review.live_document.checksum) {
-          return core::fail("Document is incomplete or modified outside the app; import it explicitly");
-        }
+        QUILLET_TRY(documents::verify_document_checksum(review.live_document));
         plan.previous_versions.emplace_back(previous_path,
                                             QUILLET_TRY(documents::encode_document(review.live_document, true)));
       } else if (auto existing = store.read_store_file(previous_path); existing && *existing) {

@@ -220,6 +220,39 @@ TEST_F(LocalResolution, PreviousVersionFreshness) {
     EXPECT_EQ(e.message, c.message);
   }
 
+  // Files that the review showed as they are, but that do not hold what their paths promise, are not written over:
+  // a stored checksum that does not match, or a previous version of another document.
+  const auto with_wrong_checksum = [](const Document& d) {
+    std::string bytes = file_bytes(d);
+    bytes.replace(bytes.find(d.checksum), d.checksum.size(), std::string(64, '0'));
+    return bytes;
+  };
+  struct Untrusted {
+    const char* name;
+    const char* path;
+    std::string bytes;
+    std::size_t variant;
+    const char* message;
+  };
+  const Untrusted untrusted[] = {
+      {"live checksum", "library/notes/m1.md", with_wrong_checksum(current_), 0,
+       "Document is incomplete or modified outside the app; import it explicitly"},
+      {"previous checksum", "recovery/notes/m1.md", with_wrong_checksum(previous_), 1,
+       "Document is incomplete or modified outside the app; import it explicitly"},
+      {"previous of another memo", "recovery/notes/m1.md", file_bytes(make_note("m2", json::object(), "x")), 1,
+       "Previous version identity changed"},
+  };
+  for (const Untrusted& c : untrusted) {
+    SCOPED_TRACE(c.name);
+    MemoryResolutionStore store = store_;
+    store.files[c.path] = c.bytes;
+    LocalConflictReview review = previous_review();
+    review.snapshot.variants[c.variant].version = documents::review_fingerprint(c.bytes);
+    auto got = decide_local_conflict(review, KeepLocalChoice{}, store, kResolveNow);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message(), c.message);
+  }
+
   // A folder's previous version cannot be merged, whichever side the merge names.
   const Document folder_now = documents::make_checksummed_document("folder", "f1", {{"name", "Now"}}, "").value();
   const Document folder_then = documents::make_checksummed_document("folder", "f1", {{"name", "Then"}}, "").value();
@@ -299,11 +332,45 @@ TEST_F(LocalResolution, PlanningRefusals) {
   ASSERT_FALSE(same_owner.has_value());
   EXPECT_EQ(api_error_in(same_owner.error()).message, "Resolve one version per document in the same decision batch");
 
+  // A live document that no longer verifies is not kept as the previous version of an editor-draft resolution.
+  LocalConflictReview& editing = store_.reviews.at("editing:m1");
+  const Document live = editing.live_document;
+  editing.live_document.checksum = std::string(64, '0');
+  auto unverified = plan_local_conflict_resolution("client", decision("editing:m1", "rev-2", KeepLocalChoice{}), {},
+                                                   store_, kResolveNow);
+  ASSERT_FALSE(unverified.has_value());
+  EXPECT_EQ(unverified.error().message(), "Document is incomplete or modified outside the app; import it explicitly");
+  editing.live_document = live;
+
   store_.draft_conflict = "r1";
   auto draft_moved = plan_local_conflict_resolution("client", decision("editing:m1", "rev-2", KeepLocalChoice{}), {},
                                                     store_, kResolveNow);
   ASSERT_FALSE(draft_moved.has_value());
   EXPECT_EQ(api_error_in(draft_moved.error()).code, core::ErrorCode::RevisionConflict);
+}
+
+TEST_F(LocalResolution, DraftResultEqualToTheLiveNoteKeepsThePreviousVersionAsItIs) {
+  // Taking the saved version, which is what the library holds, writes nothing new over the live note: the
+  // existing previous version is carried unchanged, and without one none is made.
+  LocalConflictReview& editing = store_.reviews.at("editing:m1");
+  editing.live_document = make_note(
+      "m1",
+      {{"memo", {{"last_text_layer", "source"}, {"processed_text", "processed live"}, {"source_text", "current text"}}},
+       {"color", "red"}},
+      "current text");
+  const std::string kept = store_.files.at("recovery/notes/m1.md");
+  auto plan = plan_local_conflict_resolution("client", decision("editing:m1", "rev-2", TakeRemoteChoice{"saved"}), {},
+                                             store_, kResolveNow);
+  ASSERT_TRUE(plan.has_value()) << plan.error().full_text();
+  ASSERT_EQ(plan->previous_versions.size(), 1u);
+  EXPECT_EQ(plan->previous_versions[0], (std::pair<std::string, std::string>{"recovery/notes/m1.md", kept}));
+
+  store_.files.erase("recovery/notes/m1.md");
+  auto without = plan_local_conflict_resolution("client", decision("editing:m1", "rev-2", TakeRemoteChoice{"saved"}),
+                                                {}, store_, kResolveNow);
+  ASSERT_TRUE(without.has_value()) << without.error().full_text();
+  EXPECT_TRUE(without->previous_versions.empty());
+  EXPECT_EQ(without->documents.size(), 1u);
 }
 
 TEST(StoreFilesResolution, ReadsStoreFilesAndRefusesNestedTransactions) {

@@ -123,8 +123,7 @@ ArchiveAnswer get_recovery_comparison_command(db::AppDatabase& database, const n
     if ((previous.kind == "note" && core::is_blank(previous.body)) || documents_equivalent(previous, live))
       return core::fail("There is no earlier edit to compare");
     const std::optional<std::string> saved_at = QUILLET_TRY(previous_version_saved_at(root / *path));
-    LoadedConflict loaded = QUILLET_TRY(build_previous_version_conflict(
-        root, previous, PreviousIdentity{previous.kind, previous.id}, saved_at));
+    LoadedConflict loaded = QUILLET_TRY(build_previous_version_conflict(live, previous, saved_at));
     return Read{std::move(relative), std::move(bytes), std::move(previous), std::move(loaded.snapshot)};
   });
   if (!read) return std::unexpected(read.error().message());

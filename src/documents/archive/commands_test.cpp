@@ -125,7 +125,7 @@ TEST_F(ArchiveCommands, EditingComparisonNeedsAnEditingConflict) {
   write_archive_document(root_, "library/notes/m1.md", saved);
   write_archive_document(root_, "recovery/notes/m1.md", archive_note("m1", "before", "Memo"));
   auto previous = [&](std::string_view) {
-    return build_previous_version_conflict(root_, archive_note("m1", "before", "Memo"), {"note", "m1"}, std::nullopt);
+    return build_previous_version_conflict(saved, archive_note("m1", "before", "Memo"), std::nullopt);
   };
   EXPECT_EQ(get_editing_comparison_command(database_, {{"conflictId", "previous:x"}}, previous).error(),
             "Choose an editing conflict");

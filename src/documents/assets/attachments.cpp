@@ -1,7 +1,6 @@
 #include "documents/assets/attachments.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +8,6 @@
 #include "core/json/members.h"
 #include "core/sqlite.h"
 #include "core/text.h"
-#include "core/time.h"
 #include "documents/assets/assets.h"
 #include "documents/store/files.h"
 #include "documents/memo_loading.h"
@@ -21,12 +19,6 @@ namespace quillet::documents {
 using nlohmann::json;
 
 namespace {
-
-constexpr std::chrono::seconds kReviewDraftLifetime{259200};  // 72 hours
-
-std::unexpected<core::Error> not_found(std::string message) {
-  return core::api_failure(core::ErrorCode::NotFound, std::move(message));
-}
 
 // The names that the string member `key` of the metadata's "memo" object references.
 void add_layer_names(const json& metadata, const char* key, std::set<std::string>& names) {
@@ -49,14 +41,7 @@ const memo_files::AttachmentStorage& attachment_storage() {
 }
 
 core::Result<Document> project_live_memo_document(core::Connection& db, std::string_view memo_id) {
-  const std::optional<MemoRecord> record = QUILLET_TRY(load_memo_by_id(db, memo_id));
-  if (!record) return not_found("Live memo not found");
-  const MemoRow& memo = record->memo;
-  const bool review_draft = memo.is_fast_record && (!memo.memo_completed_at || core::is_blank(*memo.memo_completed_at));
-  if (review_draft) {
-    const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(memo.created_at));
-    if (core::utc_now() >= created + kReviewDraftLifetime) return not_found("Review draft expired");
-  }
+  QUILLET_TRY(check_memo_reviewable(db, memo_id));
   std::optional<Document> document = QUILLET_TRY(project_document(db, "note", memo_id, true));
   if (!document) return core::fail("Memo projection missing");
   return std::move(*document);

@@ -5,8 +5,12 @@
 #include "core/crypto.h"
 #include "core/json/codec_io.h"
 #include "core/json/write.h"
+#include "core/json/members.h"
 #include "core/text.h"
 #include "core/uuid.h"
+#include "documents/codec/checksum_encoding.h"
+#include "documents/codec/verified_loading.h"
+#include "documents/comparison/related_data.h"
 #include "documents/store/paths.h"
 
 namespace quillet::documents {
@@ -102,21 +106,65 @@ core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::
   if (retained.metadata.memo_id != identity.owner) return core::fail("Retained draft owner mismatch");
   if (retained.metadata.text_layer != "source" && retained.metadata.text_layer != "processed")
     return core::fail("Invalid recovery text layer");
-  if (retained.metadata.saved) retained.saved = QUILLET_TRY(decode_document(*retained.metadata.saved));
+  const auto memo_note = [&](const Document& snapshot) {
+    return snapshot.kind == "note" && snapshot.id == identity.owner;
+  };
+  if (retained.metadata.saved) {
+    retained.saved = QUILLET_TRY(decode_verified_document(*retained.metadata.saved));
+    if (!memo_note(*retained.saved)) return core::fail("Retained comparison owner changed");
+  }
+  if (retained.metadata.base) {
+    retained.base = QUILLET_TRY(decode_verified_document(*retained.metadata.base));
+    if (!memo_note(*retained.base)) return core::fail("Retained baseline owner changed");
+  }
 
   auto current = read_document_file(store_dir / "library" / document_relative_path("note", identity.owner));
   if (current) {
-    retained.current = QUILLET_TRY(decode_document(*current));
+    retained.current = QUILLET_TRY(decode_verified_document(*current));
   } else if (!current.error().is_os_error(ENOENT)) {
     return core::fail(std::move(current).error());
   }
   return retained;
 }
 
+core::Result<Document> note_document_for_text_layer(std::string_view layer, const Document& note) {
+  nlohmann::json metadata = note.metadata.is_object() ? note.metadata : nlohmann::json::object();
+  nlohmann::json& memo = metadata["memo"];
+  if (!memo.is_object()) memo = nlohmann::json::object();
+  std::string body;
+  if (const std::string* text = core::json::find_string_member(memo, core::concat({layer, "_text"}))) body = *text;
+  memo["last_text_layer"] = std::string(layer);
+  return make_checksummed_document("note", note.id, std::move(metadata), std::move(body));
+}
+
+core::Result<Document> retained_draft_note(const RetainedEditingConflict& retained) {
+  const std::optional<Document>& baseline =
+      retained.base ? retained.base : retained.saved ? retained.saved : retained.current;
+  if (!baseline) return core::fail("Retained draft has no saved version to compare");
+  const RetainedDraftMetadata& record = retained.metadata;
+  const std::string& markdown = retained.draft.body;
+
+  nlohmann::json metadata = baseline->metadata.is_object() ? baseline->metadata : nlohmann::json::object();
+  nlohmann::json& memo = metadata["memo"];
+  if (!memo.is_object()) memo = nlohmann::json::object();
+  memo["title"] = record.title;
+  memo[core::concat({record.text_layer, "_text"})] = markdown;
+  memo["last_text_layer"] = record.text_layer;
+  const Document draft =
+      QUILLET_TRY(make_checksummed_document("note", retained.identity.owner, std::move(metadata), markdown));
+
+  // The attachments the draft kept join the baseline's own where its Markdown names them.
+  Document kept = *baseline;
+  if (!kept.metadata.is_object()) kept.metadata = nlohmann::json::object();
+  kept.metadata["files"] = record.files;
+  return carry_referenced_attachments(draft, kept, markdown);
+}
+
 namespace {
 
-bool same_version(const Document& a, const Document& b) {
-  return a.body == b.body && core::json::json_equal(a.metadata, b.metadata);
+// The version a review shows for a document: the fingerprint of its file.
+core::Result<std::string> shown_version(const Document& document) {
+  return review_fingerprint(QUILLET_TRY(encode_document(document, true)));
 }
 
 }  // namespace
@@ -133,25 +181,34 @@ core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict reta
     owner = std::move(*named);
   }
 
-  std::optional<Document> live = retained.current;
+  // Every version is shown in the text layer the draft edits.
+  const std::string& layer = retained.metadata.text_layer;
+  Document draft = QUILLET_TRY(retained_draft_note(retained));
+  std::optional<Document> saved;
+  if (retained.saved) saved = QUILLET_TRY(note_document_for_text_layer(layer, *retained.saved));
+  std::optional<Document> current;
+  if (retained.current) current = QUILLET_TRY(note_document_for_text_layer(layer, *retained.current));
+  bool current_differs = current.has_value();
+  if (current && saved) current_differs = QUILLET_TRY(shown_version(*current)) != QUILLET_TRY(shown_version(*saved));
+
   std::vector<ConflictVersion> versions;
-  versions.push_back({"local", "Your version", std::move(retained.draft), ConflictVariantSource::Local});
-  const bool current_differs =
-      retained.current && (!retained.saved || !same_version(*retained.current, *retained.saved));
-  if (retained.saved) {
+  versions.push_back({"local", "Your version", std::move(draft), ConflictVariantSource::Local});
+  if (saved) {
     const bool by_agent = retained.metadata.saved_by_agent;
-    versions.push_back({"saved", by_agent ? "Agent" : "Saved version at conflict", std::move(*retained.saved),
+    versions.push_back({"saved", by_agent ? "Agent" : "Saved version at conflict", std::move(*saved),
                         by_agent ? ConflictVariantSource::Agent : ConflictVariantSource::Saved});
   }
   if (current_differs) {
-    versions.push_back(
-        {"current", "Current saved version", std::move(*retained.current), ConflictVariantSource::Saved});
+    versions.push_back({"current", "Current saved version", std::move(*current), ConflictVariantSource::Saved});
   }
   if (versions.size() < 2) return core::fail("Retained draft has no saved version to compare");
+  std::optional<std::string> observed;
+  if (retained.current) observed = retained.current->checksum;
   LoadedConflict loaded = QUILLET_TRY(make_loaded_conflict(
-      editing_conflict_id(retained.identity.owner, retained.identity.recovery_id), std::move(versions), std::nullopt));
-  loaded.live_document = std::move(live);
-  loaded.draft_text_layer = retained.metadata.text_layer;
+      editing_conflict_id(retained.identity.owner, retained.identity.recovery_id), std::move(versions), observed));
+  loaded.live_document = std::move(retained.current);
+  loaded.draft_text_layer = layer;
+  loaded.draft_revision = QUILLET_TRY(compute_document_checksum(retained.draft));
   auto& snapshot = loaded.snapshot;
   snapshot.source = application_api_types::ConflictSource::Editing;
   snapshot.kind = application_api_types::ConflictKind::ChangedCopies;

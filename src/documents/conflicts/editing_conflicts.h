@@ -68,19 +68,37 @@ struct RetainedEditingConflict {
   Document draft;
   RetainedDraftMetadata metadata;
   std::optional<Document> saved;    // decoded from metadata.saved
+  std::optional<Document> base;     // decoded from metadata.base
   std::optional<Document> current;  // the memo's library document now, when there is one
 };
 
 // Reads the draft named by `identity` under `store_dir` with the memo's current library document. A missing
 // draft fails with the system's not-found error (payload OsError{ENOENT}). A draft that is not a note of that
 // recovery id or names another memo fails with "Retained draft owner mismatch"; a text layer other than
-// "source" or "processed" with "Invalid recovery text layer"; reading and decoding failures come back as they are.
+// "source" or "processed" with "Invalid recovery text layer"; a "saved" snapshot that is not the memo's note with
+// "Retained comparison owner changed", a "base" snapshot that is not with "Retained baseline owner changed". The
+// snapshots and the library document are decoded with decode_verified_document; reading and decoding failures
+// come back as they are.
 core::Result<RetainedEditingConflict> load_retained_editing_conflict(const std::filesystem::path& store_dir,
                                                                      const EditingIdentity& identity);
 
-// The review of a retained draft: "local" ("Your version", the draft), "saved" ("Saved version at conflict",
-// when the draft kept it) and "current" ("Current saved version", when the library holds the memo and it differs
-// from the saved one). Fails with "Retained draft has no saved version to compare" when only the draft remains.
+// The note shown in the text layer `layer`: its body the text of "memo".<layer>"_text" (empty when that is no
+// text), "memo"."last_text_layer" set to the layer (a "memo" that is no object becomes one), with its checksum.
+// The codec's validation errors pass through.
+core::Result<Document> note_document_for_text_layer(std::string_view layer, const Document& note);
+
+// The draft as the memo's note would be if it were saved: the baseline ("base", else "saved", else the library
+// note) with "memo"."title" the draft's title, "memo".<layer>"_text" and the body the draft's Markdown and
+// "memo"."last_text_layer" its layer, and the record's "files" entries that the Markdown names joining the
+// baseline's own. Fails with "Retained draft has no saved version to compare" when there is no baseline at all.
+core::Result<Document> retained_draft_note(const RetainedEditingConflict& retained);
+
+// The review of a retained draft, every version shown in the draft's text layer: "local" ("Your version",
+// retained_draft_note), "saved" ("Saved version at conflict", or "Agent" when an outside client saved it, when the
+// draft kept it) and "current" ("Current saved version", when the library holds the memo and it shows otherwise
+// than the saved one). The revision also covers the library note's stored checksum, so a change in the layer the
+// review does not show still moves it. Fails with "Retained draft has no saved version to compare" when only the
+// draft remains.
 core::Result<LoadedConflict> build_editing_conflict(RetainedEditingConflict retained);
 
 }  // namespace quillet::documents

@@ -25,8 +25,10 @@ struct LoadedConflict {
   // The owner's document as the store's library holds it: in a previous-version review the document of variant
   // 0, in an editor-draft review the memo's current saved note (none when the library has none).
   std::optional<Document> live_document;
-  // In an editor-draft review, the memo text layer the draft edits ("source" or "processed").
+  // In an editor-draft review, the memo text layer the draft edits ("source" or "processed"), and the draft's
+  // revision (the checksum of its document, as the recovery store names its versions).
   std::optional<std::string> draft_text_layer;
+  std::optional<std::string> draft_revision;
 };
 
 // One variant as the builders assemble it.

@@ -1,10 +1,8 @@
 // Saved previous versions under the store's "recovery/" area, reviewed as "previous:" conflicts.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/error.h"
 #include "core/json/codec.h"
@@ -27,19 +25,11 @@ std::string encode_previous_identity(const PreviousIdentity& identity);
 // "previous:" followed by base64url without padding of the canonical JSON text.
 std::string previous_conflict_id(const PreviousIdentity& identity);
 
-// Reads "recovery/" + a document relative path under `store_dir` as a document. Fails with "Invalid previous
-// version path" when the path has another form, with "Previous version identity changed" when the document's
-// kind and id give another relative path, and with the reading or decoding failure.
-core::Result<Document> read_previous_version_document(const std::filesystem::path& store_dir,
-                                                      std::string_view relative_path);
-
-// The review of a previous version against its live owner, the library document of the same kind and id:
-// variant "local" ("This device") is the live document, variant "previous" ("Previous saved version") the
-// previous version. `modified` (the previous version's modification time) enters the revision. Fails with
-// "Invalid previous-version owner" for an identity that names no document, with the live document's reading
-// or decoding failure, and with "Previous version ownership changed" when the live document is another one.
-core::Result<LoadedConflict> build_previous_version_conflict(const std::filesystem::path& store_dir,
-                                                             Document previous, const PreviousIdentity& identity,
+// The review of a previous version against the live document of the same kind and id, as
+// load_previous_comparison pairs them: variant "local" ("This device") is the live document, variant "previous"
+// ("Previous saved version") the previous version. `modified` (the previous version's modification time) enters
+// the revision. Fails with the owner refusals of owner_of_reviewed_document and with the encoder's error.
+core::Result<LoadedConflict> build_previous_version_conflict(Document current, Document previous,
                                                              const std::optional<std::string>& modified);
 
 }  // namespace quillet::documents

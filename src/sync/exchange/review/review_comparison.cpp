@@ -10,18 +10,6 @@
 
 namespace quillet::sync {
 
-bool is_safe_review_path(std::string_view path) {
-  if (path.empty()) return false;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    const std::string_view segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-    if (!documents::is_safe_document_id(segment)) return false;
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
-}
-
 core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& access,
                                                              const documents::FolderSyncState& state,
                                                              std::string_view path, bool with_context,
@@ -30,9 +18,9 @@ core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& 
   bool listed = false;
   for (const documents::SyncIssue& issue : state.issues) listed = listed || issue.path == path;
   // The issue paths come from sync-folder names: one that could leave the library is treated as no issue.
-  if (!listed || !is_safe_review_path(path)) return core::fail("This item has no active review issue");
+  if (!listed || !is_safe_sync_folder_path(path)) return core::fail("This item has no active review issue");
 
-  const std::vector<documents::SyncEntry> entries = QUILLET_TRY(access.list());
+  const std::vector<documents::SyncEntry> entries = QUILLET_TRY(access.list_entries());
 
   DocumentComparison comparison;
   comparison.local = QUILLET_TRY(database.with_storage(
@@ -47,9 +35,8 @@ core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& 
 
   for (const documents::SyncEntry& entry : entries) {
     if (entry.name != path) continue;
-    SyncDocument document = QUILLET_TRY(access.read(path));
-    if (!document.content) return std::unexpected(std::move(document.content).error());
-    comparison.remote.push_back(build_comparison_side(path, *document.content));
+    const SyncFileRead read = QUILLET_TRY(read_sync_document(access, path));
+    comparison.remote.push_back(build_comparison_side(path, read.bytes));
     break;
   }
   comparison.connection = core::sha256_hex(state.root);
@@ -66,8 +53,7 @@ core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& 
       for (const documents::SyncEntry& entry : entries) available.push_back(entry.name);
       const documents::ComparisonDocumentSource from_sync_folder =
           [&access](std::string_view relative) -> core::Result<std::string> {
-        SyncDocument document = QUILLET_TRY(access.read(relative));
-        return std::move(document.content);
+        return QUILLET_TRY(read_sync_document(access, relative)).bytes;
       };
       documents::gather_comparison_context(comparison.remote.front(), available, from_sync_folder, database);
     }

@@ -17,6 +17,7 @@
 #include "core/error.h"
 #include "documents/comparison/comparison_side.h"
 #include "documents/review/sync_state.h"
+#include "sync/exchange/rules/sync_folder_access.h"
 
 namespace quillet::db {
 class AppDatabase;
@@ -36,32 +37,13 @@ struct DocumentComparison {
   bool stale = false;
 };
 
-// A file of the sync folder read through its access handle: its stamp and its bytes or the failure to read them.
-struct SyncDocument {
-  documents::SyncEntry stamp;
-  core::Result<std::string> content;
-};
-
-// The folder-access handle of a sync folder.
-class SyncFolderAccess {
- public:
-  virtual ~SyncFolderAccess() = default;
-  // The sync folder's document files, each named by its relative path.
-  virtual core::Result<std::vector<documents::SyncEntry>> list() = 0;
-  virtual core::Result<SyncDocument> read(std::string_view relative_path) = 0;
-};
-
-// Whether `path` is a relative document path that stays inside the folder it is joined to: segments separated by
-// "/", none empty, "." or "..", and no "\", control characters or invalid UTF-8.
-bool is_safe_review_path(std::string_view path);
-
 // Reads both copies of the document at `path`, which must be among the state's issues ("This item has no active
 // review issue") and a safe relative path (refused with the same message otherwise, before any file is touched).
 // The library copy is read through the database's storage gate ("Document storage is not initialized; access is
 // blocked to protect your data", "App database not initialized. Call db::init() first.", the replay's and the
-// commit's errors); a missing copy on either side is no error. With `with_context`, each side gets the context of
-// its related documents, from the library or from the sync folder; only listing the library can fail it. Other
-// failures come back as they are.
+// commit's errors); the sync-folder copy, when the folder lists it, with read_sync_document. A copy missing on
+// either side is no error. With `with_context`, each side gets the context of its related documents, from the
+// library or from the sync folder; only listing the library can fail it. Other failures come back as they are.
 core::Result<DocumentComparison> read_review_issue_comparison(SyncFolderAccess& access,
                                                              const documents::FolderSyncState& state,
                                                              std::string_view path, bool with_context,

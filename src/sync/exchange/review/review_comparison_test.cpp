@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto.h"
+#include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 #include "db/db.h"
 
@@ -19,26 +20,22 @@ std::string note_bytes(const std::string& id, const std::string& body) {
   return body + "\n\n<!-- qlt-document\n{\"format\":1,\"id\":\"" + id + "\",\"kind\":\"note\",\"metadata\":{}}\n-->\n";
 }
 
-// A sync folder held in memory.
-class MemoryFolder : public SyncFolderAccess {
+// A sync folder on disk whose listing and copies can be made to fail, counting the copies made.
+class FaultyFolder : public DirectorySyncFolder {
  public:
-  std::map<std::string, std::string> files;
+  using DirectorySyncFolder::DirectorySyncFolder;
   std::optional<std::string> list_error;
-  std::optional<std::string> content_error;
+  std::optional<std::string> copy_error;
   int reads = 0;
 
-  core::Result<std::vector<documents::SyncEntry>> list() override {
+  core::Result<std::vector<documents::SyncEntry>> list_entries() override {
     if (list_error) return core::fail(*list_error);
-    std::vector<documents::SyncEntry> entries;
-    for (const auto& [name, bytes] : files) entries.push_back({name, bytes.size(), std::nullopt});
-    return entries;
+    return DirectorySyncFolder::list_entries();
   }
-  core::Result<SyncDocument> read(std::string_view relative_path) override {
+  core::Result<void> copy_out(std::string_view path, const fs::path& local) override {
     ++reads;
-    const std::string& bytes = files.at(std::string(relative_path));
-    SyncDocument document{{std::string(relative_path), bytes.size(), std::nullopt}, bytes};
-    if (content_error) document.content = core::fail(*content_error);
-    return document;
+    if (copy_error) return core::fail(*copy_error);
+    return DirectorySyncFolder::copy_out(path, local);
   }
 };
 
@@ -61,24 +58,30 @@ class ReviewComparison : public ::testing::Test {
     fs::create_directories((library_ / relative).parent_path());
     std::ofstream(library_ / relative, std::ios::binary) << bytes;
   }
+  void write_remote(const std::string& relative, const std::string& bytes) {
+    fs::create_directories((sync_dir_.path() / relative).parent_path());
+    std::ofstream(sync_dir_.path() / relative, std::ios::binary) << bytes;
+  }
   core::Result<DocumentComparison> compare(std::string_view path) {
     return read_review_issue_comparison(folder_, state_, path, with_context_, database_, library_);
   }
 
   quillet::test_support::TempDir dir_{"review-comparison"};
+  quillet::test_support::EnvGuard data_dir_{"QUILLET_DATA_DIR", dir_.path().string()};
+  quillet::test_support::TempDir sync_dir_{"review-sync-folder"};
   const fs::path library_ = dir_.path() / "document-store" / "library";
   db::AppDatabase database_;
   bool ready_ = true;
   std::optional<std::string> commit_error_;
   bool with_context_ = false;
   documents::FolderSyncState state_;
-  MemoryFolder folder_;
+  FaultyFolder folder_{sync_dir_.path()};
 };
 
 TEST_F(ReviewComparison, ReadsBothCopies) {
   open();
   write_local("notes/a.md", note_bytes("a", "local text"));
-  folder_.files["notes/a.md"] = note_bytes("a", "remote text");
+  write_remote("notes/a.md", note_bytes("a", "remote text"));
   auto got = compare("notes/a.md");
   ASSERT_TRUE(got.has_value()) << got.error().full_text();
   ASSERT_TRUE(got->local.has_value());
@@ -91,6 +94,21 @@ TEST_F(ReviewComparison, ReadsBothCopies) {
   EXPECT_EQ(got->connection, core::sha256_hex("/sync/root"));
   EXPECT_FALSE(got->stale);
   EXPECT_FALSE(got->review.has_value());
+  // The sync-folder copy was read through a scratch copy in the store, which is gone again.
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "document-store" / "exchange"));
+}
+
+TEST_F(ReviewComparison, ALinkInTheSyncFolderIsNoCopy) {
+  open();
+  write_local("notes/a.md", note_bytes("a", "local text"));
+  std::ofstream(dir_.path() / "elsewhere.md") << note_bytes("a", "outside the sync folder");
+  fs::create_directories(sync_dir_.path() / "notes");
+  fs::create_symlink(dir_.path() / "elsewhere.md", sync_dir_.path() / "notes" / "a.md");
+  auto got = compare("notes/a.md");
+  ASSERT_TRUE(got.has_value()) << got.error().full_text();
+  EXPECT_TRUE(got->local.has_value());
+  EXPECT_TRUE(got->remote.empty());
+  EXPECT_EQ(folder_.reads, 0);
 }
 
 TEST_F(ReviewComparison, ContextOfBothSidesOnlyWhenAsked) {
@@ -99,7 +117,7 @@ TEST_F(ReviewComparison, ContextOfBothSidesOnlyWhenAsked) {
                               "{\"links\":[{\"memo_b_id\":\"b\"}]}}\n-->\n";
   write_local("notes/a.md", linking);
   write_local("notes/b.md", note_bytes("b", "local b"));
-  folder_.files["notes/a.md"] = linking;
+  write_remote("notes/a.md", linking);
   auto plain = compare("notes/a.md");
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(plain->local->context.documents.empty());
@@ -116,13 +134,13 @@ TEST_F(ReviewComparison, ContextOfBothSidesOnlyWhenAsked) {
 
 TEST_F(ReviewComparison, MissingCopiesAreNoError) {
   open();
-  folder_.files["notes/a.md"] = note_bytes("a", "remote text");
+  write_remote("notes/a.md", note_bytes("a", "remote text"));
   auto remote_only = compare("notes/a.md");
   ASSERT_TRUE(remote_only.has_value()) << remote_only.error().full_text();
   EXPECT_FALSE(remote_only->local.has_value());
   EXPECT_EQ(remote_only->remote.size(), 1u);
 
-  folder_.files.clear();
+  fs::remove(sync_dir_.path() / "notes" / "a.md");
   write_local("notes/a.md", note_bytes("a", "local text"));
   auto local_only = compare("notes/a.md");
   ASSERT_TRUE(local_only.has_value());
@@ -135,7 +153,7 @@ TEST_F(ReviewComparison, Refusals) {
   write_local("notes/a.md", note_bytes("a", "local text"));
   fs::create_directories(dir_.path() / "secret");
   std::ofstream(dir_.path() / "secret" / "x.md") << note_bytes("x", "private");
-  folder_.files["notes/a.md"] = note_bytes("a", "remote text");
+  write_remote("notes/a.md", note_bytes("a", "remote text"));
 
   // Not open yet, then not ready.
   auto closed = compare("notes/a.md");
@@ -164,17 +182,17 @@ TEST_F(ReviewComparison, Refusals) {
   folder_.list_error = "listing failed";
   EXPECT_EQ(compare("notes/a.md").error().message(), "listing failed");
   folder_.list_error.reset();
-  folder_.content_error = "read failed";
+  folder_.copy_error = "read failed";
   EXPECT_EQ(compare("notes/a.md").error().message(), "read failed");
-  folder_.content_error.reset();
+  folder_.copy_error.reset();
   commit_error_ = "commit failed";
   EXPECT_EQ(compare("notes/a.md").error().message(), "commit failed");
 }
 
 TEST(ReviewPaths, SafeRelativePaths) {
-  for (const char* safe : {"notes/a.md", "labels/~abc.json", "a"}) EXPECT_TRUE(is_safe_review_path(safe)) << safe;
+  for (const char* safe : {"notes/a.md", "labels/~abc.json", "a"}) EXPECT_TRUE(is_safe_sync_folder_path(safe)) << safe;
   for (const char* unsafe : {"", "/a", "a/", "a//b", "../a", "a/..", ".", "a\\b", "a/\x01", "\xff"}) {
-    EXPECT_FALSE(is_safe_review_path(unsafe)) << unsafe;
+    EXPECT_FALSE(is_safe_sync_folder_path(unsafe)) << unsafe;
   }
 }
 

@@ -32,10 +32,22 @@ class SyncFolderAccess {
   virtual core::Result<void> copy_out(std::string_view path, const std::filesystem::path& local) = 0;
 };
 
-// A sync folder that is a plain directory. Paths must be relative without ".." ("Invalid sync folder path").
+// Whether `path` is a relative path that stays inside the folder it is joined to: segments separated by "/", none
+// empty, "." or "..", and no "\", control characters or invalid UTF-8.
+bool is_safe_sync_folder_path(std::string_view path);
+
+// A sync folder that is a plain directory. Paths must pass is_safe_sync_folder_path ("Invalid sync folder path").
+// No operation follows a symbolic link below the root (the root itself may be one): a link on the way to a file is
+// "Invalid sync folder path" (for writes and removals too), a link or anything else in the file's place "Not a
+// regular file" (payload core::NotRegularFile) for reads. A missing file or folder on the way is the system's
+// not-found error (payload OsError{ENOENT}, or ENOTDIR where a file stands in a folder's place); every other
+// failure is the system's error. A write makes the missing folders on the way.
 class DirectorySyncFolder : public SyncFolderAccess {
  public:
   explicit DirectorySyncFolder(std::filesystem::path root) : root_(std::move(root)) {}
+  // The regular files below the root, by name; links, other entries, names beginning with "." and names that
+  // are no safe path are left out, and folders are looked into without following links. A file that disappears
+  // while it is listed is left out; a folder that cannot be read fails the listing.
   core::Result<std::vector<SyncEntry>> list_entries() override;
   core::Result<SyncEntry> stat_entry(std::string_view path) override;
   core::Result<void> put_file(std::string_view path, const std::filesystem::path& local) override;
