@@ -57,10 +57,10 @@ TEST(DrawingOperationStatusResult, ReadsTheMemoWriteAndItsAttachment) {
   const auto drawing = decode_case<DrawingOperationStatusResult>(
       "{" + receipt + R"(,"attachment":)" + attachment +
       R"(,"editor_delivery":"applied","original_request":{"ignored":true}})");
-  EXPECT_EQ(drawing.receipt.operation_id, "op");
-  EXPECT_EQ(drawing.receipt.affected_ids, std::vector<std::string>{"m1"});
-  EXPECT_EQ(drawing.attachment.attachment_id, "a1");
-  EXPECT_EQ(drawing.attachment.byte_count, std::nullopt);
+  EXPECT_EQ(drawing.result.receipt.operation_id, "op");
+  EXPECT_EQ(drawing.result.receipt.affected_ids, std::vector<std::string>{"m1"});
+  EXPECT_EQ(drawing.result.attachment.attachment_id, "a1");
+  EXPECT_EQ(drawing.result.attachment.byte_count, std::nullopt);
   EXPECT_EQ(drawing.editor_delivery, EditorDeliveryStatus::Applied);
 
   std::string loose = attachment;
@@ -76,7 +76,16 @@ TEST(DrawingOperationStatusResult, ReadsTheMemoWriteAndItsAttachment) {
        "attachment.extra"},
       {R"({"attachment":)" + attachment + R"(,"editor_delivery":"applied","operation_id":"op","status":"s"})",
        "missing field `affected_ids`", "."},
+      // A missing attachment is reported before anything wrong in the memo write.
+      {R"({"affected_ids":["m1"],"editor_delivery":"applied","operation_id":"op","status":5})",
+       "missing field `attachment`", "."},
+      {"{" + receipt + R"(,"attachment":)" + attachment + R"(,"editor_delivery":"applied","memo":7})",
+       "invalid type: integer `7`, expected struct MutationMemo", "memo"},
   });
+  // Written as the save's answer (the memo write, then the attachment) followed by the delivery status.
+  const std::string written = json::to_text(drawing);
+  EXPECT_LT(written.find(R"("resources":)"), written.find(R"("attachment":)")) << written;
+  EXPECT_LT(written.find(R"("attachment":)"), written.find(R"("editor_delivery":)")) << written;
 }
 
 // Each receipt, given whole, is read by its own member; changed as each case says, by the member named.
