@@ -78,7 +78,12 @@ bool ConflictOperationStatusResult::operator==(const ConflictOperationStatusResu
 }
 
 const json::UntaggedSpec& describe(const OperationStatusResponse*) {
-  static const auto spec = json::untagged<OperationStatusResponse>("OperationStatusResponse").api_module("editor");
+  static const auto spec =
+      json::untagged<OperationStatusResponse>("OperationStatusResponse")
+          .api_module("editor")
+          .members_named({"SharedFolder", "Assistant", "AssistantVoice", "Conflict", "Recovery", "Import", "Upload",
+                          "Drawing", "View", "ListSelection", "Analysis", "Job", "Queue", "ModelResources", "Capture",
+                          "Processing", "ReportDeletion", "Report", "Persisted", "Editor"});
   return spec;
 }
 

@@ -1079,6 +1079,8 @@ const VariantOps& checked_ops(const UntaggedSpec& spec, const VariantOps& ops) {
   for (std::size_t k = 0; k < ops.count; ++k) {
     if (ops.alternatives[k] == nullptr) bad_union(spec, "every alternative needs a codec");
   }
+  if (!spec.member_names.empty() && spec.member_names.size() != ops.count)
+    bad_union(spec, "the member names are not one per alternative of its variant");
   return ops;
 }
 const VariantOps& checked_ops(const KeyedSpec& spec, const VariantOps& ops) {
@@ -1225,6 +1227,16 @@ KeyedSpec& KeyedSpec::keys_tried_in_order(std::initializer_list<std::string_view
   if (order.size() != key_order.size()) detail::bad_union(*this, "the key order leaves an alternative out");
   key_order = std::move(order);
   return *this;
+}
+
+UntaggedSpec& UntaggedSpec::members_named(std::initializer_list<std::string_view> names) {
+  member_names = detail::to_strings(names);
+  return *this;
+}
+
+const std::string& member_name(const UntaggedSpec& spec, std::size_t index) {
+  static const std::string none;
+  return index < spec.member_names.size() ? spec.member_names[index] : none;
 }
 
 std::string api_identity(std::string_view module, std::string_view name) {

@@ -152,7 +152,10 @@ struct ListingAtRecord {
 };
 const RecordSpec& describe(const ListingAtRecord*) {
   static const auto spec =
-      record<ListingAtRecord>("ListingAtRecord", closed).field<&ListingAtRecord::page>("page", flatten).unknown_keys_at_record().build();
+      record<ListingAtRecord>("ListingAtRecord", closed)
+          .field<&ListingAtRecord::page>("page", flatten)
+          .unknown_keys_at_record()
+          .build();
   return spec;
 }
 
@@ -176,7 +179,13 @@ const RecordSpec& describe(const Rejected*) {
 }
 using Status = std::variant<Accepted, Rejected>;
 const UntaggedSpec& describe(const Status*) {
-  static const auto spec = untagged<Status>("OperationStatus");
+  static const auto spec = untagged<Status>("OperationStatus").members_named({"Done", "Refused"});
+  return spec;
+}
+// An untagged union that names fewer members than its variant holds.
+using Misnamed = std::variant<Rejected, Accepted>;
+const UntaggedSpec& describe(const Misnamed*) {
+  static const auto spec = untagged<Misnamed>("Misnamed").members_named({"Refused"});
   return spec;
 }
 
@@ -667,6 +676,10 @@ TEST(Codec, UntaggedUnion) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(std::get<Rejected>(*status).details["n"], 1);
   EXPECT_EQ(to_text(*status), R"({"reason":"r","details":{"n":1}})");
+  // The decoded value tells its member by the union's name for it; a union that names none gives "".
+  EXPECT_EQ(member_name(*status), "Refused");
+  EXPECT_EQ(member_name(*decode_value<Status>(Json{{"count", 1}})), "Done");
+  EXPECT_EQ(member_name(Outcome{}), "");
   auto count = decode_value<Accepted>(Json{{"count", "x"}});
   ASSERT_FALSE(count.has_value());
   EXPECT_EQ(count.error().message, "invalid type: string \"x\", expected usize");
@@ -887,6 +900,11 @@ TEST(Codec, UnknownMembersAtTheRecordWhenDeclared) {
 
 TEST(CodecDeathTest, UnionDeclaredOutOfItsVariantsOrderIsRefused) {
   EXPECT_DEATH((void)decode_value<Misordered>(*parse("[]")), "union Misordered: alternative 0 is not the variant's type");
+}
+
+TEST(CodecDeathTest, UnionNamingNotEveryMemberIsRefused) {
+  EXPECT_DEATH((void)decode_value<Misnamed>(*parse("{}")),
+               "union Misnamed: the member names are not one per alternative");
 }
 
 TEST(Codec, RoundTripCheckFindsAMemberLeftOutOfTheDeclaration) {
