@@ -88,6 +88,21 @@ TEST(DrawingOperationStatusResult, ReadsTheMemoWriteAndItsAttachment) {
   EXPECT_LT(written.find(R"("attachment":)"), written.find(R"("editor_delivery":)")) << written;
 }
 
+// The report of a report change is read from the buffered members of the status, whatever input the status
+// itself came from: an array with an element too many is refused with the buffered text.
+TEST(ReportOperationStatusResult, ReadsItsReportFromTheBufferedMembers) {
+  const std::string report =
+      R"(["r1","rv1","failed","t1","t2",null,null,null,true,false,null,null,false,null,null,false,0,3)";
+  const std::string status =
+      R"({"affected_ids":["r1"],"editor_delivery":"applied","operation_id":"op","status":"committed","report":)";
+  const auto changed = decode_case<ReportOperationStatusResult>(status + report + "]}");
+  EXPECT_EQ(changed.result.report.report_id, "r1");
+  EXPECT_EQ(changed.result.report.message_count, core::json::Size{3});
+  test_support::expect_value_and_content_refusals<ReportOperationStatusResult>({
+      {status + report + ",4]}", "invalid length 19, expected 18 elements in sequence", "report"},
+  });
+}
+
 // Each receipt, given whole, is read by its own member; changed as each case says, by the member named.
 struct MemberCase {
   std::string name;
