@@ -47,6 +47,11 @@ TEST(OperationStatus, UnionSchemaListsTheMembersInOrder) {
   }
   const json::Json& job = schema["$defs"]["JobOperationStatusResult"];
   EXPECT_EQ(job["required"], json::Json::array({"operation_id", "status", "job_id", "report_id", "editor_delivery"}));
+  // The drawing status merges the save's answer, which merges the memo write in turn.
+  const json::Json& drawing = schema["$defs"]["DrawingOperationStatusResult"];
+  EXPECT_EQ(drawing["required"],
+            json::Json::array({"operation_id", "affected_ids", "status", "attachment", "editor_delivery"}));
+  for (const char* key : {"memo", "warnings", "resources"}) EXPECT_TRUE(drawing["properties"].contains(key)) << key;
   EXPECT_EQ(json::spec_of<OperationStatusResponse>().identity, "application_api_types::editor::OperationStatusResponse");
   EXPECT_EQ(json::spec_of<JobOperationStatusResult>().identity, "application_api_types::jobs::JobOperationStatusResult");
   const json::Json& import = schema["$defs"]["ImportOperationStatusResult"];

@@ -662,6 +662,13 @@ TEST(Codec, FlattenedRecordInsideAFlattenedRecord) {
   EXPECT_EQ(to_text(*search), R"({"query":"q","offset":3,"cursor":"c","exact":true})");
   EXPECT_EQ(write_compact(to_value(*search)), R"({"cursor":"c","exact":true,"offset":3,"query":"q"})");
   quillet::test_support::expect_round_trip(*search);
+
+  // The schema holds the members of all three records as one object's, with the required ones of all three.
+  const Json schema = root_schema<Search>();
+  EXPECT_EQ(schema["required"], Json::array({"query", "offset"}));
+  EXPECT_EQ(schema["additionalProperties"], false);
+  for (const char* key : {"query", "offset", "cursor", "exact"}) EXPECT_TRUE(schema["properties"].contains(key)) << key;
+  EXPECT_EQ(schema["properties"].size(), 4u);
 }
 
 TEST(Codec, UntaggedUnion) {
