@@ -983,7 +983,9 @@ struct FieldOption {
 };
 
 inline constexpr FieldOption defaulted{FieldOption::Kind::Defaulted};    // absent gives the member's initial value
-inline constexpr FieldOption flatten{FieldOption::Kind::Flatten};        // the member's fields sit in this object
+// The member's fields sit in this object, and so do those of any record the member flattens in turn; a failure
+// among them is reported at its key, as for the record's own fields.
+inline constexpr FieldOption flatten{FieldOption::Kind::Flatten};
 inline constexpr FieldOption omit_none{FieldOption::Kind::OmitNone};     // writers leave out a none optional
 inline constexpr FieldOption omit_empty{FieldOption::Kind::OmitEmpty};   // writers leave out an empty list or map
 inline constexpr FieldOption omit_false{FieldOption::Kind::OmitFalse};   // writers leave out a false flag
