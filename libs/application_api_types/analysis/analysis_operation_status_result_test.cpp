@@ -31,8 +31,8 @@ TEST(AnalysisOperationStatusResult, RefusesAnIncompleteOrUndeliveredResult) {
       {"{}", "missing field `editor_delivery`", "."},
       {R"({"editor_delivery":"applied"})", "missing field `status`", "."},
       {"{" + kCompleted + "}", "missing field `editor_delivery`", "."},
-      // The completed result is read apart from the delivery status, so its failures are reported at the record.
-      {running, "unknown variant `running`, expected `completed`", "."},
+      // The completed result's members stand in the record's object: their failures are reported at their keys.
+      {running, "unknown variant `running`, expected `completed`", "status"},
       {R"(["completed","op","c",[],[],null,"applied"])",
        "invalid type: sequence, expected struct AnalysisOperationStatusResult", "."},
   });

@@ -56,7 +56,9 @@ const json::RecordSpec& describe(const AnalysisCompletedResult*) {
 }
 
 const json::UntaggedSpec& describe(const AnalysisResult*) {
-  static const auto spec = json::untagged<AnalysisResult>("AnalysisResult").api_module(kAnalysisResultsModule);
+  static const auto spec = json::untagged<AnalysisResult>("AnalysisResult")
+                               .api_module(kAnalysisResultsModule)
+                               .members_named({"Completed", "Accepted"});
   return spec;
 }
 

@@ -100,6 +100,11 @@ TEST(AnalysisResults, CompletedAndAcceptedForms) {
   const json::Json schema = json::root_schema<AnalysisResult>();
   ASSERT_EQ(schema["anyOf"].size(), 2u);
   EXPECT_FALSE(schema["anyOf"][0].contains("title"));
+  // The branch titles are written only by a generator set to title union members.
+  EXPECT_EQ(json::root_schema<AnalysisResult>({.title_union_members = true})["anyOf"],
+            json::Json::array({{{"$ref", "#/$defs/AnalysisCompletedResult"}, {"title", "Completed"}},
+                               {{"$ref", "#/$defs/JobSubmissionResult"}, {"title", "Accepted"}}}));
+  EXPECT_EQ(json::member_name(AnalysisResult(accepted)), "Accepted");
   const json::Json& defs = schema["$defs"];
   EXPECT_EQ(defs["AnalysisCompletedResult"]["required"],
             json::Json::array({"status", "operation_id", "coverage", "sources", "result"}));

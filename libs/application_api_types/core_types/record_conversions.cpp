@@ -29,7 +29,8 @@ const json::RecordSpec& describe(const ProvidedExportSource*) {
 }
 
 const json::UntaggedSpec& describe(const PresselSource*) {
-  static const auto spec = json::untagged<PresselSource>("PresselSource").api_module("exports");
+  static const auto spec =
+      json::untagged<PresselSource>("PresselSource").api_module("exports").members_named({"Memo", "Provided"});
   return spec;
 }
 

@@ -22,7 +22,9 @@ const json::UnitEnumSpec& describe(const ExportDiagramKind*) {
 }
 
 const json::UntaggedSpec& describe(const DiagramImageMode*) {
-  static const auto spec = json::untagged<DiagramImageMode>("DiagramImageMode").api_module(kPresselModule);
+  static const auto spec = json::untagged<DiagramImageMode>("DiagramImageMode")
+                               .api_module(kPresselModule)
+                               .members_named({"All", "Selected"});
   return spec;
 }
 

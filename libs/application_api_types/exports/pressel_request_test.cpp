@@ -100,6 +100,18 @@ TEST(PresselRequests, Schema) {
   EXPECT_EQ(schema["$defs"].size(), 10u);
   EXPECT_FALSE(schema["$defs"]["MemoExportSource"]["properties"]["editor_snapshot"].contains("default"));
   EXPECT_EQ(schema["$defs"]["ProvidedExportSource"]["properties"]["title"]["default"], "");
+  // The alternatives of the two unions carry no titles, unless the generator is set to title union members.
+  EXPECT_EQ(schema["$defs"]["PresselSource"]["anyOf"],
+            json::Json::array({{{"$ref", "#/$defs/MemoExportSource"}}, {{"$ref", "#/$defs/ProvidedExportSource"}}}));
+  const json::Json titled = json::root_schema<PresselRequest>({.title_union_members = true});
+  EXPECT_EQ(titled["$defs"]["PresselSource"]["anyOf"],
+            json::Json::array({{{"$ref", "#/$defs/MemoExportSource"}, {"title", "Memo"}},
+                               {{"$ref", "#/$defs/ProvidedExportSource"}, {"title", "Provided"}}}));
+  const json::Json& modes = titled["$defs"]["DiagramImageMode"]["anyOf"];
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0], (json::Json{{"type", "boolean"}, {"title", "All"}}));
+  EXPECT_EQ(modes[1]["title"], "Selected");
+  EXPECT_EQ(modes[1]["items"], (json::Json{{"$ref", "#/$defs/ExportDiagramKind"}}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(ImportOperationStatusResult, RefusesAnIncompleteResultOrAMalformedWarning) 
        "missing field `resources`", "."},
       {"{" + kImportKeys +
            R"(,"editor_delivery":"applied","warnings":[{"kind":"missing_asset","memo_id":"m","path":"p","reference":"r"}]})",
-       "unknown field `path`, expected `memo_id` or `reference`", "."},
+       "unknown field `path`, expected `memo_id` or `reference`", "warnings[0]"},
       {R"([])", "invalid type: sequence, expected struct ImportOperationStatusResult", "."},
   });
   expect_content_refusals<ImportWarning>({

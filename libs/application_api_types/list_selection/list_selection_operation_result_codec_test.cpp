@@ -53,5 +53,18 @@ TEST(ListSelectionOperationResultCodec, RefusesWithTheRecordsTexts) {
   });
 }
 
+// An array with an element too many is refused with the text of the input it is read from: "3 elements in
+// sequence" from the buffered copy the operation-status union reads its members from, "fewer elements in array"
+// from a JSON value of its own.
+TEST(ListSelectionOperationResultCodec, ALongArrayIsRefusedByTheTextOfItsInput) {
+  const std::string long_array = R"(["op","applied",["s","v","L","r",0,0,0,0,0],null])";
+  test_support::expect_content_refusals<ListSelectionOperationResult>({
+      {long_array, "invalid length 4, expected 3 elements in sequence", "."},
+  });
+  test_support::expect_refusals<ListSelectionOperationResult>({
+      {long_array, "invalid length 4, expected fewer elements in array", "."},
+  });
+}
+
 }  // namespace
 }  // namespace quillet::application_api_types

@@ -57,10 +57,10 @@ TEST(DrawingOperationStatusResult, ReadsTheMemoWriteAndItsAttachment) {
   const auto drawing = decode_case<DrawingOperationStatusResult>(
       "{" + receipt + R"(,"attachment":)" + attachment +
       R"(,"editor_delivery":"applied","original_request":{"ignored":true}})");
-  EXPECT_EQ(drawing.receipt.operation_id, "op");
-  EXPECT_EQ(drawing.receipt.affected_ids, std::vector<std::string>{"m1"});
-  EXPECT_EQ(drawing.attachment.attachment_id, "a1");
-  EXPECT_EQ(drawing.attachment.byte_count, std::nullopt);
+  EXPECT_EQ(drawing.result.receipt.operation_id, "op");
+  EXPECT_EQ(drawing.result.receipt.affected_ids, std::vector<std::string>{"m1"});
+  EXPECT_EQ(drawing.result.attachment.attachment_id, "a1");
+  EXPECT_EQ(drawing.result.attachment.byte_count, std::nullopt);
   EXPECT_EQ(drawing.editor_delivery, EditorDeliveryStatus::Applied);
 
   std::string loose = attachment;
@@ -76,6 +76,30 @@ TEST(DrawingOperationStatusResult, ReadsTheMemoWriteAndItsAttachment) {
        "attachment.extra"},
       {R"({"attachment":)" + attachment + R"(,"editor_delivery":"applied","operation_id":"op","status":"s"})",
        "missing field `affected_ids`", "."},
+      // A missing attachment is reported before anything wrong in the memo write.
+      {R"({"affected_ids":["m1"],"editor_delivery":"applied","operation_id":"op","status":5})",
+       "missing field `attachment`", "."},
+      {"{" + receipt + R"(,"attachment":)" + attachment + R"(,"editor_delivery":"applied","memo":7})",
+       "invalid type: integer `7`, expected struct MutationMemo", "memo"},
+  });
+  // Written as the save's answer (the memo write, then the attachment) followed by the delivery status.
+  const std::string written = json::to_text(drawing);
+  EXPECT_LT(written.find(R"("resources":)"), written.find(R"("attachment":)")) << written;
+  EXPECT_LT(written.find(R"("attachment":)"), written.find(R"("editor_delivery":)")) << written;
+}
+
+// The report of a report change is read from the buffered members of the status, whatever input the status
+// itself came from: an array with an element too many is refused with the buffered text.
+TEST(ReportOperationStatusResult, ReadsItsReportFromTheBufferedMembers) {
+  const std::string report =
+      R"(["r1","rv1","failed","t1","t2",null,null,null,true,false,null,null,false,null,null,false,0,3)";
+  const std::string status =
+      R"({"affected_ids":["r1"],"editor_delivery":"applied","operation_id":"op","status":"committed","report":)";
+  const auto changed = decode_case<ReportOperationStatusResult>(status + report + "]}");
+  EXPECT_EQ(changed.result.report.report_id, "r1");
+  EXPECT_EQ(changed.result.report.message_count, core::json::Size{3});
+  test_support::expect_value_and_content_refusals<ReportOperationStatusResult>({
+      {status + report + ",4]}", "invalid length 19, expected 18 elements in sequence", "report"},
   });
 }
 

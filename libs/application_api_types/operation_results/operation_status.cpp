@@ -54,6 +54,7 @@ QUILLET_DELIVERED_SPEC(QueueControlStatusResult, delivered_spec, "queue")
 QUILLET_DELIVERED_SPEC(ModelResourceAcceptanceStatus, delivered_spec, "resources")
 QUILLET_DELIVERED_SPEC(CaptureAcceptanceStatus, delivered_spec, "capture")
 QUILLET_DELIVERED_SPEC(ProcessingAcceptanceStatus, delivered_spec, "processing")
+QUILLET_DELIVERED_SPEC(DrawingOperationStatusResult, delivered_spec, "drawings")
 QUILLET_DELIVERED_SPEC(ReportDeletionOperationStatusResult, delivered_spec, "reports")
 QUILLET_DELIVERED_SPEC(ReportOperationStatusResult, delivered_spec, "reports")
 QUILLET_DELIVERED_SPEC(OperationStatusResult, delivered_file_spec, "editor")
@@ -76,19 +77,13 @@ bool ConflictOperationStatusResult::operator==(const ConflictOperationStatusResu
   return editor_delivery == other.editor_delivery && json::to_value(result) == json::to_value(other.result);
 }
 
-const json::RecordSpec& describe(const DrawingOperationStatusResult*) {
-  using D = DrawingOperationStatusResult;
-  static const auto spec = json::record<D>("DrawingOperationStatusResult", json::open)
-                               .api_module("drawings")
-                               .field<&D::receipt>("receipt", json::flatten)
-                               .field<&D::editor_delivery>("editor_delivery")
-                               .field<&D::attachment>("attachment")
-                               .build();
-  return spec;
-}
-
 const json::UntaggedSpec& describe(const OperationStatusResponse*) {
-  static const auto spec = json::untagged<OperationStatusResponse>("OperationStatusResponse").api_module("editor");
+  static const auto spec =
+      json::untagged<OperationStatusResponse>("OperationStatusResponse")
+          .api_module("editor")
+          .members_named({"SharedFolder", "Assistant", "AssistantVoice", "Conflict", "Recovery", "Import", "Upload",
+                          "Drawing", "View", "ListSelection", "Analysis", "Job", "Queue", "ModelResources", "Capture",
+                          "Processing", "ReportDeletion", "Report", "Persisted", "Editor"});
   return spec;
 }
 

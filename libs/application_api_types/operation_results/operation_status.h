@@ -80,6 +80,9 @@ using QueueControlStatusResult = DeliveredResult<QueueControlResult>;
 using ModelResourceAcceptanceStatus = DeliveredResult<ModelResourceAcceptance>;
 using CaptureAcceptanceStatus = DeliveredResult<CaptureAcceptance>;
 using ProcessingAcceptanceStatus = DeliveredResult<ProcessingAcceptance>;
+// A drawing save's receipt: the save's answer (the memo write with the saved drawing's attachment, all at the top
+// level) and the delivery status.
+using DrawingOperationStatusResult = DeliveredResult<DrawingSaveResult>;
 using ReportDeletionOperationStatusResult = DeliveredResult<ReportDeletionResult>;
 using ReportOperationStatusResult = DeliveredResult<ReportMutationResult>;
 // The receipt of a persisted memo, document or draft write.
@@ -96,6 +99,7 @@ const core::json::RecordSpec& describe(const QueueControlStatusResult*);
 const core::json::RecordSpec& describe(const ModelResourceAcceptanceStatus*);
 const core::json::RecordSpec& describe(const CaptureAcceptanceStatus*);
 const core::json::RecordSpec& describe(const ProcessingAcceptanceStatus*);
+const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
 const core::json::RecordSpec& describe(const ReportDeletionOperationStatusResult*);
 const core::json::RecordSpec& describe(const ReportOperationStatusResult*);
 const core::json::RecordSpec& describe(const OperationStatusResult*);
@@ -110,16 +114,6 @@ struct UploadOperationStatusResult {
 };
 const core::json::RecordSpec& describe(const UploadOperationStatusResult*);
 
-// A drawing save's receipt: the memo write with the saved drawing's attachment, and the delivery status. The
-// memo write's members sit at the top level as in the save's own answer; a member no part names is passed
-// over. Open.
-struct DrawingOperationStatusResult {
-  MutationResult receipt;
-  EditorDeliveryStatus editor_delivery = EditorDeliveryStatus::Pending;
-  AttachmentSnapshot attachment;
-  bool operator==(const DrawingOperationStatusResult&) const = default;
-};
-const core::json::RecordSpec& describe(const DrawingOperationStatusResult*);
 
 // The members in the order a reader tries them. An object that fits two members is read as the earlier one, so
 // the closed records come ahead of the open ones whose keys they include, and the catch-all memo write receipt

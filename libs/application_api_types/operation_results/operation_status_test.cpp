@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "application_api_types/catalogue.h"
 #include "application_api_types/operation_results/operation_status.h"
@@ -46,11 +47,57 @@ TEST(OperationStatus, UnionSchemaListsTheMembersInOrder) {
   }
   const json::Json& job = schema["$defs"]["JobOperationStatusResult"];
   EXPECT_EQ(job["required"], json::Json::array({"operation_id", "status", "job_id", "report_id", "editor_delivery"}));
+  // The drawing status merges the save's answer, which merges the memo write in turn.
+  const json::Json& drawing = schema["$defs"]["DrawingOperationStatusResult"];
+  EXPECT_EQ(drawing["required"],
+            json::Json::array({"operation_id", "affected_ids", "status", "attachment", "editor_delivery"}));
+  for (const char* key : {"memo", "warnings", "resources"}) EXPECT_TRUE(drawing["properties"].contains(key)) << key;
   EXPECT_EQ(json::spec_of<OperationStatusResponse>().identity, "application_api_types::editor::OperationStatusResponse");
   EXPECT_EQ(json::spec_of<JobOperationStatusResult>().identity, "application_api_types::jobs::JobOperationStatusResult");
   const json::Json& import = schema["$defs"]["ImportOperationStatusResult"];
   EXPECT_FALSE(std::find(import["required"].begin(), import["required"].end(), "original_request") !=
                import["required"].end());
+}
+
+// The union's own names of its members, beside the definitions their arms refer to.
+TEST(OperationStatus, MembersCarryTheUnionsNamesAsTitlesOnlyWhenAsked) {
+  const std::pair<const char*, const char*> members[] = {
+      {"SharedFolderOperationStatus", "SharedFolder"},
+      {"AssistantOperationStatusResult", "Assistant"},
+      {"AssistantVoiceOperationStatusResult", "AssistantVoice"},
+      {"ConflictOperationStatusResult", "Conflict"},
+      {"RecoveryDiscardOperationStatusResult", "Recovery"},
+      {"ImportOperationStatusResult", "Import"},
+      {"UploadOperationStatusResult", "Upload"},
+      {"DrawingOperationStatusResult", "Drawing"},
+      {"ViewOperationResult", "View"},
+      {"ListSelectionOperationResult", "ListSelection"},
+      {"AnalysisOperationStatusResult", "Analysis"},
+      {"JobOperationStatusResult", "Job"},
+      {"QueueControlStatusResult", "Queue"},
+      {"ModelResourceAcceptanceStatus", "ModelResources"},
+      {"CaptureAcceptanceStatus", "Capture"},
+      {"ProcessingAcceptanceStatus", "Processing"},
+      {"ReportDeletionOperationStatusResult", "ReportDeletion"},
+      {"ReportOperationStatusResult", "Report"},
+      {"OperationStatusResult", "Persisted"},
+      {"EditorOperationResult", "Editor"},
+  };
+  const json::Json titled = json::root_schema<OperationStatusResponse>({.title_union_members = true});
+  ASSERT_EQ(titled["anyOf"].size(), std::size(members));
+  const auto& spec = json::spec_of<OperationStatusResponse>();
+  for (std::size_t k = 0; k < std::size(members); ++k) {
+    const auto& [definition, member] = members[k];
+    SCOPED_TRACE(member);
+    EXPECT_EQ(titled["anyOf"][k], (json::Json{{"$ref", core::concat({"#/$defs/", definition})}, {"title", member}}));
+    EXPECT_FALSE(titled["$defs"][definition].contains("title"));
+    EXPECT_EQ(json::member_name(spec, k), member);
+  }
+  // A decoded status tells its member by name.
+  const auto job = json::decode_value<OperationStatusResponse>(*json::parse(
+      R"({"editor_delivery":"applied","job_id":"j","operation_id":"o","report_id":"r","status":"accepted"})"));
+  ASSERT_TRUE(job.has_value()) << job.error().message;
+  EXPECT_EQ(json::member_name(*job), "Job");
 }
 
 TEST(OperationStatus, ReadersTakeTheFirstFittingMember) {

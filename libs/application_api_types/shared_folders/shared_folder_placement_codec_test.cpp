@@ -113,7 +113,7 @@ TEST(SharedFolderOperationStatusCodec, ReadsTheReceiptBesideDeliveryAndEffect) {
   test_support::expect_refusals<SharedFolderOperationStatus>({
       {receipt(""), "missing field `editor_delivery`", "."},
       {R"({"operation_id":"o"})", "missing field `editor_delivery`", "."},
-      {receipt(R"("editor_delivery":"applied","x":1)"), "unknown field `x`", "."},
+      {receipt(R"("editor_delivery":"applied","x":1)"), "unknown field `x`", "x"},
       {R"({"editor_delivery":"applied","operation_id":"o","memo_ids":[],"state":"s"})",
        "missing field `routing_revision`", "."},
       {receipt(R"("editor_delivery":"applied","current_effect":{"move_id":"mv"})"), "missing field `generation`",

@@ -152,6 +152,18 @@ const void* member_at(const void* record, const FieldSpec& f) { return static_ca
 bool decode_record_object(Decoder& d, const RecordSpec& spec, void* record, bool closed);
 bool decode_record_array(Decoder& d, const RecordSpec& spec, void* record, const Shape& shape);
 
+// Whether `key` names a field of `spec` or of a record it flattens, at any depth.
+bool claims(const RecordSpec& spec, std::string_view key) {
+  if (find_field(spec, key, npos, true) != npos) return true;
+  for (const FieldSpec& f : spec.fields) {
+    if (f.flatten && claims(f.flat_spec(), key)) return true;
+  }
+  return false;
+}
+
+// Decodes the flattened fields of a record from the members it did not take itself, each flattened record taking
+// the members that it or a record it flattens names. The members stand in the record's own object, so a failure
+// among them is reported at the member's key, and a missing field at the record.
 bool decode_flattened(Decoder& d, const RecordSpec& spec, void* record, Content::Entries& leftovers, bool closed) {
   for (const FieldSpec& f : spec.fields) {
     if (!f.flatten) continue;
@@ -160,14 +172,18 @@ bool decode_flattened(Decoder& d, const RecordSpec& spec, void* record, Content:
     auto& entries = taken.v.emplace<Content::Entries>();
     Content::Entries rest;
     for (auto& entry : leftovers) {
-      if (find_field(inner, entry.first, npos, true) != npos) entries.push_back(std::move(entry));
+      if (claims(inner, entry.first)) entries.push_back(std::move(entry));
       else rest.push_back(std::move(entry));
     }
     leftovers = std::move(rest);
-    Decoder c(taken);
-    if (!decode_record_object(c, inner, member_at(record, f), false)) return d.fail(c.take_message());
+    Decoder c = d.flattened(taken);
+    if (!decode_record_object(c, inner, member_at(record, f), false)) return d.fail_from(c.take_error());
   }
-  if (closed && !leftovers.empty()) return d.fail(fmt::format("unknown field `{}`", shown(leftovers.front().first)));
+  if (closed && !leftovers.empty()) {
+    const std::string& key = leftovers.front().first;
+    if (!spec.key_errors_at_record) d.push_key(key);
+    return d.fail(fmt::format("unknown field `{}`", shown(key)));
+  }
   return true;
 }
 
@@ -1063,6 +1079,8 @@ const VariantOps& checked_ops(const UntaggedSpec& spec, const VariantOps& ops) {
   for (std::size_t k = 0; k < ops.count; ++k) {
     if (ops.alternatives[k] == nullptr) bad_union(spec, "every alternative needs a codec");
   }
+  if (!spec.member_names.empty() && spec.member_names.size() != ops.count)
+    bad_union(spec, "the member names are not one per alternative of its variant");
   return ops;
 }
 const VariantOps& checked_ops(const KeyedSpec& spec, const VariantOps& ops) {
@@ -1209,6 +1227,16 @@ KeyedSpec& KeyedSpec::keys_tried_in_order(std::initializer_list<std::string_view
   if (order.size() != key_order.size()) detail::bad_union(*this, "the key order leaves an alternative out");
   key_order = std::move(order);
   return *this;
+}
+
+UntaggedSpec& UntaggedSpec::members_named(std::initializer_list<std::string_view> names) {
+  member_names = detail::to_strings(names);
+  return *this;
+}
+
+const std::string& member_name(const UntaggedSpec& spec, std::size_t index) {
+  static const std::string none;
+  return index < spec.member_names.size() ? spec.member_names[index] : none;
 }
 
 std::string api_identity(std::string_view module, std::string_view name) {

@@ -650,8 +650,16 @@ struct AdjacentSpec : NamedSpec, NamedOptions<AdjacentSpec> {
 };
 
 // Untagged: each alternative tried in declaration order.
+//
+// The union may name its members (its own names for them, which are not the names of their types): a value's
+// member is then told by name (member_name), and a schema generated with SchemaSettings::title_union_members
+// gives each "anyOf" arm its member's name as "title".
 struct UntaggedSpec : NamedSpec, NamedOptions<UntaggedSpec> {
   QUILLET_JSON_SPEC_MEMBERS(UntaggedSpec);
+  std::vector<std::string> member_names;  // in the variant's order; empty when the union names none
+
+  // Names every member, in the variant's order (a count that differs ends the program naming the union).
+  UntaggedSpec& members_named(std::initializer_list<std::string_view> names);
   NamedSpec& named_spec() { return *this; }
 };
 
@@ -975,7 +983,9 @@ struct FieldOption {
 };
 
 inline constexpr FieldOption defaulted{FieldOption::Kind::Defaulted};    // absent gives the member's initial value
-inline constexpr FieldOption flatten{FieldOption::Kind::Flatten};        // the member's fields sit in this object
+// The member's fields sit in this object, and so do those of any record the member flattens in turn; a failure
+// among them is reported at its key, as for the record's own fields.
+inline constexpr FieldOption flatten{FieldOption::Kind::Flatten};
 inline constexpr FieldOption omit_none{FieldOption::Kind::OmitNone};     // writers leave out a none optional
 inline constexpr FieldOption omit_empty{FieldOption::Kind::OmitEmpty};   // writers leave out an empty list or map
 inline constexpr FieldOption omit_false{FieldOption::Kind::OmitFalse};   // writers leave out a false flag
@@ -1197,6 +1207,15 @@ std::expected<std::size_t, std::string> variant_from_name(const UnitEnumSpec& sp
 std::expected<std::size_t, std::string> variant_from_name(const TaggedSpec& spec, std::string_view name);
 std::expected<std::size_t, std::string> variant_from_name(const SingleKeySpec& spec, std::string_view name);
 std::expected<std::size_t, std::string> variant_from_name(const AdjacentSpec& spec, std::string_view name);
+
+// The union's name of member `index` ("" when the union names none).
+const std::string& member_name(const UntaggedSpec& spec, std::size_t index);
+// The union's name of the member that `value` holds.
+template <class V>
+  requires DescribedAs<V, UntaggedSpec>
+const std::string& member_name(const V& value) {
+  return member_name(spec_of<V>(), value.index());
+}
 
 template <DescribedRecord T>
 std::expected<std::size_t, std::string> field_from_name(std::string_view key) {

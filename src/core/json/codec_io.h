@@ -28,11 +28,10 @@ std::string to_text(const T& v) {
   return w.take();
 }
 
-// The root schema document of the named type T.
 // The root schema document of the named type T, with the root options T declares.
 template <class T>
-Json root_schema() {
-  SchemaContext ctx;
+Json root_schema(SchemaSettings settings = {}) {
+  SchemaContext ctx(settings);
   const NamedSpec& named = Codec<T>::named();
   return ctx.root(
       named.identity, named.name,

@@ -115,6 +115,50 @@ const RecordSpec& describe(const Listing*) {
   return spec;
 }
 
+// Flattening inside flattening: a search's object holds its own member, its listing's and the listing's page's.
+struct Search {
+  Listing listing;
+  bool exact = false;
+};
+const RecordSpec& describe(const Search*) {
+  static const auto spec = record<Search>("Search", closed)
+                               .field<&Search::listing>("listing", flatten)
+                               .field<&Search::exact>("exact", defaulted)
+                               .build();
+  return spec;
+}
+// An open record over it, and a list of them, so that paths have something before them.
+struct SavedSearch {
+  Search search;
+  std::string name;
+};
+const RecordSpec& describe(const SavedSearch*) {
+  static const auto spec = record<SavedSearch>("SavedSearch", open)
+                               .field<&SavedSearch::search>("search", flatten)
+                               .field<&SavedSearch::name>("name")
+                               .build();
+  return spec;
+}
+struct SearchList {
+  std::vector<SavedSearch> searches;
+};
+const RecordSpec& describe(const SearchList*) {
+  static const auto spec = record<SearchList>("SearchList", closed).field<&SearchList::searches>("searches").build();
+  return spec;
+}
+// A closed record with a flattened member that reports unknown members at itself.
+struct ListingAtRecord {
+  Page page;
+};
+const RecordSpec& describe(const ListingAtRecord*) {
+  static const auto spec =
+      record<ListingAtRecord>("ListingAtRecord", closed)
+          .field<&ListingAtRecord::page>("page", flatten)
+          .unknown_keys_at_record()
+          .build();
+  return spec;
+}
+
 struct Accepted {
   Size count;
 };
@@ -135,7 +179,13 @@ const RecordSpec& describe(const Rejected*) {
 }
 using Status = std::variant<Accepted, Rejected>;
 const UntaggedSpec& describe(const Status*) {
-  static const auto spec = untagged<Status>("OperationStatus");
+  static const auto spec = untagged<Status>("OperationStatus").members_named({"Done", "Refused"});
+  return spec;
+}
+// An untagged union that names fewer members than its variant holds.
+using Misnamed = std::variant<Rejected, Accepted>;
+const UntaggedSpec& describe(const Misnamed*) {
+  static const auto spec = untagged<Misnamed>("Misnamed").members_named({"Refused"});
   return spec;
 }
 
@@ -559,20 +609,66 @@ TEST(Codec, DecodedValuesAndOpenRecords) {
 }
 
 TEST(Codec, FlattenedRecord) {
+  // The flattened members stand in the record's object: a wrong or unknown one is reported at its key, a missing
+  // one at the record.
   run_table<Listing>({
       {R"({"query":"q","offset":3,"cursor":"c"})", ""},
       {R"({"query":"q","offset":3})", ""},
       {R"({"offset":3})", "missing field `query`"},
       {R"({"query":"q"})", "missing field `offset`"},
-      {R"({"query":"q","offset":3,"zz":1,"aa":2})", "unknown field `aa`", ".", "=", "unknown field `zz`"},
-      {R"({"query":"q","offset":-3})", "invalid value: integer `-3`, expected u32"},
+      {R"({"query":"q","offset":3,"zz":1,"aa":2})", "unknown field `aa`", "aa", "=", "unknown field `zz`"},
+      {R"({"query":"q","offset":-3})", "invalid value: integer `-3`, expected u32", "offset"},
       {R"(["q",3])", "invalid type: sequence, expected struct Listing"},
+  });
+  run_table<ListingAtRecord>({
+      {R"({"offset":3,"zz":1})", "unknown field `zz`"},
   });
   auto listing = decode_text<Listing>(R"({"offset":3,"query":"q","cursor":"c"})");
   ASSERT_TRUE(listing.has_value());
   EXPECT_EQ(listing->page.offset, 3u);
   EXPECT_EQ(to_text(*listing), R"({"query":"q","offset":3,"cursor":"c"})");
   EXPECT_EQ(write_compact(to_value(*listing)), R"({"cursor":"c","offset":3,"query":"q"})");
+}
+
+TEST(Codec, FlattenedRecordInsideAFlattenedRecord) {
+  run_table<Search>({
+      {R"({"query":"q","offset":3,"cursor":"c","exact":true})", ""},
+      {R"({"query":"q","offset":3})", ""},
+      // Each record reports its own missing members before the record it flattens: the outermost first.
+      {R"({"exact":true})", "missing field `query`"},
+      {R"({"query":"q","exact":true})", "missing field `offset`"},
+      {R"({"query":"q","offset":3,"cursor":5})", "invalid type: integer `5`, expected a string", "cursor"},
+      {R"({"query":"q","offset":3,"exact":1})", "invalid type: integer `1`, expected a boolean", "exact"},
+      // A member none of the three declares is refused by the closed outer record.
+      {R"({"query":"q","offset":3,"page":{}})", "unknown field `page`", "page"},
+      {R"(["q",3,null,false])", "invalid type: sequence, expected struct Search"},
+  });
+  // Below a list and an open record the path leads to the member; the open record passes over members nobody
+  // declares.
+  run_table<SearchList>({
+      {R"({"searches":[{"name":"n","query":"q","offset":1,"note":1}]})", ""},
+      {R"({"searches":[{"name":"n","query":"q","offset":1},{"name":"m","query":"q","offset":"2"}]})",
+       "invalid type: string \"2\", expected u32", "searches[1].offset"},
+      {R"({"searches":[{"name":"n","query":"q"}]})", "missing field `offset`", "searches[0]"},
+      {R"({"searches":[{"query":"q","offset":1}]})", "missing field `name`", "searches[0]"},
+  });
+
+  auto search = decode_text<Search>(R"({"exact":true,"cursor":"c","offset":3,"query":"q"})");
+  ASSERT_TRUE(search.has_value()) << search.error().message;
+  EXPECT_EQ(search->listing.query, "q");
+  EXPECT_EQ(search->listing.page.offset, 3u);
+  EXPECT_EQ(search->listing.page.cursor, "c");
+  EXPECT_TRUE(search->exact);
+  EXPECT_EQ(to_text(*search), R"({"query":"q","offset":3,"cursor":"c","exact":true})");
+  EXPECT_EQ(write_compact(to_value(*search)), R"({"cursor":"c","exact":true,"offset":3,"query":"q"})");
+  quillet::test_support::expect_round_trip(*search);
+
+  // The schema holds the members of all three records as one object's, with the required ones of all three.
+  const Json schema = root_schema<Search>();
+  EXPECT_EQ(schema["required"], Json::array({"query", "offset"}));
+  EXPECT_EQ(schema["additionalProperties"], false);
+  for (const char* key : {"query", "offset", "cursor", "exact"}) EXPECT_TRUE(schema["properties"].contains(key)) << key;
+  EXPECT_EQ(schema["properties"].size(), 4u);
 }
 
 TEST(Codec, UntaggedUnion) {
@@ -587,6 +683,10 @@ TEST(Codec, UntaggedUnion) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(std::get<Rejected>(*status).details["n"], 1);
   EXPECT_EQ(to_text(*status), R"({"reason":"r","details":{"n":1}})");
+  // The decoded value tells its member by the union's name for it; a union that names none gives "".
+  EXPECT_EQ(member_name(*status), "Refused");
+  EXPECT_EQ(member_name(*decode_value<Status>(Json{{"count", 1}})), "Done");
+  EXPECT_EQ(member_name(Outcome{}), "");
   auto count = decode_value<Accepted>(Json{{"count", "x"}});
   ASSERT_FALSE(count.has_value());
   EXPECT_EQ(count.error().message, "invalid type: string \"x\", expected usize");
@@ -807,6 +907,11 @@ TEST(Codec, UnknownMembersAtTheRecordWhenDeclared) {
 
 TEST(CodecDeathTest, UnionDeclaredOutOfItsVariantsOrderIsRefused) {
   EXPECT_DEATH((void)decode_value<Misordered>(*parse("[]")), "union Misordered: alternative 0 is not the variant's type");
+}
+
+TEST(CodecDeathTest, UnionNamingNotEveryMemberIsRefused) {
+  EXPECT_DEATH((void)decode_value<Misnamed>(*parse("{}")),
+               "union Misnamed: the member names are not one per alternative");
 }
 
 TEST(Codec, RoundTripCheckFindsAMemberLeftOutOfTheDeclaration) {

@@ -279,6 +279,12 @@ Decoder Decoder::nested_body(std::string_view skip_key) {
   return inner;
 }
 
+Decoder Decoder::flattened(const Content& entries) const {
+  Decoder inner(entries);
+  for (std::size_t k = 0; k < path_.size(); ++k) inner.path_.push(path_[k]);
+  return inner;
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Nesting of tree inputs.
 
@@ -321,6 +327,11 @@ bool Decoder::fail_raw(std::string message) {
 }
 
 bool Decoder::fail(std::string message) { return fail_raw(with_position(std::move(message))); }
+
+bool Decoder::fail_from(DecodeError inner) {
+  if (!error_) error_ = DecodeError{with_position(std::move(inner.message)), std::move(inner.path)};
+  return false;
+}
 
 std::string Decoder::with_position(std::string message) {
   if (source_ != Source::Text) return message;

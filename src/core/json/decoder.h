@@ -104,6 +104,10 @@ class Decoder {
   // nested decoder moves values out only with `consume`, when it is the only one to read them.
   Decoder nested(Rules rules, bool consume);
   Decoder nested_body(std::string_view skip_key);
+  // A decoder over `entries`, members of the object this decoder is reading that a flattened record takes: read
+  // by the rules of buffered content and from this decoder's path, so a failure among them names the member's
+  // key as the record's own members do. `entries` and this decoder's path outlive it.
+  Decoder flattened(const Content& entries) const;
   // Tree inputs: the next value, when it is a JSON value.
   const Json* next_json() const { return source_ == Source::Json ? next_json_ : nullptr; }
 
@@ -113,6 +117,9 @@ class Decoder {
   bool invalid_type(std::string_view expected);
   bool invalid_value(std::string_view found, std::string_view expected);
   bool has_error() const { return error_.has_value(); }
+  // Records the failure of a decoder made by flattened(): its message (text: with the position reached here) at
+  // its path.
+  bool fail_from(DecodeError inner);
   DecodeError take_error();
   // The message of the failure, for a decoder whose failure is reported by another one.
   std::string take_message();

@@ -318,7 +318,12 @@ void union_schema_body(SchemaContext& ctx, const AdjacentSpec& spec, const Varia
 
 void union_schema_body(SchemaContext& ctx, const UntaggedSpec& spec, const VariantOps& ops, Json& s) {
   Json arms = Json::array();
-  for (std::size_t k = 0; k < ops.count; ++k) ops.alternatives[k]->schema(ctx, arms.emplace_back());
+  const bool titled = ctx.settings().title_union_members;
+  for (std::size_t k = 0; k < ops.count; ++k) {
+    Json& arm = arms.emplace_back();
+    ops.alternatives[k]->schema(ctx, arm);
+    if (titled && k < spec.member_names.size() && arm.is_object()) arm["title"] = spec.member_names[k];
+  }
   s = Json{{"anyOf", std::move(arms)}};
   set_doc(s, spec);
 }

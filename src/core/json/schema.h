@@ -26,8 +26,20 @@ using Json = nlohmann::json;
 
 inline constexpr std::string_view kSchemaDialect = "https://json-schema.org/draft/2020-12/schema";
 
+// How a document is generated.
+struct SchemaSettings {
+  // Each arm of an untagged union's "anyOf" gets the member's name as "title", where the union names its members.
+  // The published documents are generated without it.
+  bool title_union_members = false;
+};
+
 class SchemaContext {
  public:
+  SchemaContext() = default;
+  explicit SchemaContext(SchemaSettings settings) : settings_(settings) {}
+
+  const SchemaSettings& settings() const { return settings_; }
+
   // The reference to the named type `identity` (display name `name`); its definition is built by `body` on
   // first use. The "$defs" entry is reserved before the body is built, so a type that refers back to itself
   // gets the same name.
@@ -42,6 +54,7 @@ class SchemaContext {
  private:
   std::string choose_name(const std::string& name);
 
+  SchemaSettings settings_;
   std::optional<std::string> root_identity_;
   bool root_in_progress_ = false;
   std::map<std::string, Json> definitions_;

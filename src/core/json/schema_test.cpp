@@ -209,6 +209,25 @@ const AdjacentSpec& describe(const Pair*) {
                                           {data_alternative<Edit>("edit"), data_alternative<std::string>("note")});
   return spec;
 }
+// Untagged unions, one naming its members and one naming none, and a record that holds the named one.
+using Verdict = std::variant<Edit, Empty, std::vector<std::string>>;
+const UntaggedSpec& describe(const Verdict*) {
+  static const auto spec = untagged<Verdict>("Verdict").members_named({"Changed", "Unchanged", "Notes"});
+  return spec;
+}
+using Unnamed = std::variant<Empty, std::vector<Edit>>;
+const UntaggedSpec& describe(const Unnamed*) {
+  static const auto spec = untagged<Unnamed>("Unnamed");
+  return spec;
+}
+struct Ruling {
+  Verdict verdict;
+};
+const RecordSpec& describe(const Ruling*) {
+  static const auto spec = record<Ruling>("Ruling", closed).field<&Ruling::verdict>("verdict").build();
+  return spec;
+}
+
 using Sources = std::variant<std::vector<Edit>, Empty>;
 const KeyedSpec& describe(const Sources*) {
   static const auto spec = keyed<Sources>("Sources", {when_array<std::vector<Edit>>(), otherwise<Empty>()});
@@ -378,6 +397,26 @@ TEST(Schema, DefaultsEnumArmsAndUnionForms) {
   const Json sources = root_schema<schema_test_types::Sources>();
   expect_document(sources["anyOf"], R"([{"type": "array", "items": {"$ref": "#/$defs/Edit"}},
     {"$ref": "#/$defs/Empty"}])");
+}
+
+TEST(Schema, UnionMemberTitlesOnlyWhenAsked) {
+  // By default the arms carry no title, as the published documents have them.
+  expect_document(root_schema<Verdict>()["anyOf"], R"([{"$ref": "#/$defs/Edit"}, {"$ref": "#/$defs/Empty"},
+    {"type": "array", "items": {"type": "string"}}])");
+
+  // Asked for, each arm gets its member's name; the definitions it refers to stay as they are.
+  const SchemaSettings titled{.title_union_members = true};
+  const Json verdict = root_schema<Verdict>(titled);
+  expect_document(verdict["anyOf"], R"([{"$ref": "#/$defs/Edit", "title": "Changed"},
+    {"$ref": "#/$defs/Empty", "title": "Unchanged"},
+    {"type": "array", "items": {"type": "string"}, "title": "Notes"}])");
+  EXPECT_EQ(verdict["title"], "Verdict");
+  EXPECT_FALSE(verdict["$defs"]["Edit"].contains("title"));
+  // Also where the union is a definition of another document; a union that names no member gets no titles.
+  expect_document(root_schema<Ruling>(titled)["$defs"]["Verdict"]["anyOf"][1],
+                  R"({"$ref": "#/$defs/Empty", "title": "Unchanged"})");
+  expect_document(root_schema<Unnamed>(titled)["anyOf"],
+                  R"([{"$ref": "#/$defs/Empty"}, {"type": "array", "items": {"$ref": "#/$defs/Edit"}}])");
 }
 
 }  // namespace
