@@ -7,6 +7,7 @@
 
 #include "core/crypto.h"
 #include "core/json/write.h"
+#include "core/text.h"
 #include "core/test_support/env_guard.h"
 #include "core/test_support/temp_dir.h"
 #include "documents/assets/assets.h"
@@ -28,8 +29,8 @@ class ConflictReads : public ::testing::Test {
     local.body = "a\u20ACb";
     json files = json::array();
     files.push_back({{"filename", "big.bin"}, {"asset", big_asset_}});
-    files.push_back({{"filename", "gone.png"}, {"asset", "assets/" + core::sha256_hex("none") + ".png"}});
-    for (int i = 0; i < 60; ++i) files.push_back({{"filename", "f" + std::to_string(i)}});
+    files.push_back({{"filename", "gone.png"}, {"asset", core::concat({"assets/", core::sha256_hex("none"), ".png"})}});
+    for (int i = 0; i < 60; ++i) files.push_back({{"filename", core::concat({"f", std::to_string(i)})}});
     local.metadata = {{"files", files}};
     documents::Document other = local;
     other.metadata = json::object();
