@@ -133,7 +133,9 @@ bool key_is(const FieldSpec& f, std::string_view key, std::uint64_t prefix) {
 // The field named `key`, trying first the field that follows the one matched before: in byte order for a tree
 // (a JSON value visits its members in that order) and in declaration order for text (the order writers use);
 // npos when there is none.
-std::size_t find_field(const RecordSpec& spec, std::string_view key, std::size_t previous, bool key_order) {
+// Inlined into the decoding loop, where it runs once per member read.
+[[gnu::always_inline]] inline std::size_t find_field(const RecordSpec& spec, std::string_view key, std::size_t previous,
+                                                      bool key_order) {
   const std::size_t n = spec.fields.size();
   const std::uint64_t prefix = key_prefix(key);
   std::size_t guess;
