@@ -527,8 +527,11 @@ Result<std::optional<MemoRecord>> load_memo_with_revision(Connection& c, std::st
   return record;
 }
 
+Result<core::UtcInstant> review_draft_expiry(std::string_view created_at) {
+  return QUILLET_TRY(core::parse_rfc3339(created_at)) + kReviewDraftLifetime;
+}
+
 Result<void> check_memo_reviewable(Connection& c, std::string_view memo_id, core::UtcInstant now) {
-  constexpr std::chrono::seconds kReviewDraftLifetime{259200};  // 72 hours
   Statement st = QUILLET_TRY(c.prepare("SELECT is_fast_record,memo_completed_at,created_at FROM memos WHERE id=?1"));
   QUILLET_TRY(st.bind_text(1, memo_id));
   if (QUILLET_TRY(st.step()) == core::Step::done) {
@@ -537,8 +540,7 @@ Result<void> check_memo_reviewable(Connection& c, std::string_view memo_id, core
   const bool fast_record = QUILLET_TRY(st.read<std::optional<std::int64_t>>(0)).value_or(0) != 0;
   const std::optional<std::string> completed_at = QUILLET_TRY(st.read<std::optional<std::string>>(1));
   if (!fast_record || (completed_at && !core::is_blank(*completed_at))) return {};
-  const core::UtcInstant created = QUILLET_TRY(core::parse_rfc3339(QUILLET_TRY(st.read<std::string>(2))));
-  if (now >= created + kReviewDraftLifetime) {
+  if (now >= QUILLET_TRY(review_draft_expiry(QUILLET_TRY(st.read<std::string>(2))))) {
     return core::api_failure(core::ErrorCode::NotFound, "Review draft expired");
   }
   return {};

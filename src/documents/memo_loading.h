@@ -6,6 +6,7 @@
 // connection's statement cache, so that reading many memos does not compile them again and again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -159,6 +160,11 @@ core::Result<std::string> document_stable_checksum(const Document& document);
 // escapes.
 core::Result<std::optional<MemoRecord>> load_memo_with_revision(core::Connection& c, std::string_view memo_id,
                                                                 bool store_ready);
+
+// How long a review draft lives after its creation, and the instant at which one created at `created_at` (RFC 3339)
+// expires; a text that does not parse fails with the parser's error.
+inline constexpr std::chrono::hours kReviewDraftLifetime{72};
+core::Result<core::UtcInstant> review_draft_expiry(std::string_view created_at);
 
 // Whether the memo may be read for a review: NOT_FOUND "Live memo not found" (an ApiError, not retryable) when no
 // `memos` row has the id, NOT_FOUND "Review draft expired" for a review draft (a fast record whose completion time

@@ -18,8 +18,6 @@ namespace api = application_api_types;
 
 namespace {
 
-constexpr std::chrono::hours kReviewDraftLifetime{72};
-
 bool has_whole_memo_agent_plan(const documents::MemoRecord& record) {
   return std::ranges::any_of(record.plans, [](const documents::MemoPlanRow& plan) {
     return plan.kind == documents::PlanKind::Agent && !plan.selection_id;
@@ -46,7 +44,7 @@ core::Result<api::MemoSnapshot> read_memo_document(core::Connection& c, std::str
   const memos::GroupMap groups = QUILLET_TRY(memos::load_memo_groups(c));
   api::MemoSnapshot snapshot = QUILLET_TRY(read_memo_snapshot(c, memo_id, groups));
   if (snapshot.lifecycle == api::Lifecycle::Draft) {
-    const core::UtcInstant expiry = QUILLET_TRY(core::parse_rfc3339(snapshot.created_at)) + kReviewDraftLifetime;
+    const core::UtcInstant expiry = QUILLET_TRY(documents::review_draft_expiry(snapshot.created_at));
     if (expiry <= core::utc_now()) return core::api_failure(core::ErrorCode::NotFound, "Review draft expired");
     snapshot.expires_at = core::format_rfc3339(expiry);
   }
