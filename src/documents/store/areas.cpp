@@ -104,27 +104,30 @@ core::Result<void> read_kind_folder(const fs::path& area_dir, std::string_view k
   }
 }
 
-}  // namespace
-
-core::Result<DocumentMap> read_document_area(std::string_view area, const DocumentReader& reader) {
-  const EntryFaults faults = area == "trash" ? EntryFaults::skip : EntryFaults::fail;
+// Reads every kind folder of the store area `area` into `documents`.
+core::Result<void> read_area(std::string_view area, EntryFaults faults, const DocumentReader& reader,
+                             DocumentMap& documents, std::map<std::string, std::string>& failures) {
   const fs::path area_dir = document_store_dir() / area;
-  DocumentMap documents;
-  std::map<std::string, std::string> failures;
   for (const char* kind : kKindFolders) {
     QUILLET_TRY(read_kind_folder(area_dir, kind, faults, reader, documents, failures));
   }
+  return {};
+}
+
+}  // namespace
+
+core::Result<DocumentMap> read_document_area(std::string_view area, const DocumentReader& reader) {
+  DocumentMap documents;
+  std::map<std::string, std::string> failures;
+  QUILLET_TRY(read_area(area, area == "trash" ? EntryFaults::skip : EntryFaults::fail, reader, documents, failures));
   return documents;
 }
 
 core::Result<DocumentMap> load_library_documents() { return read_document_area("library", load_document_file); }
 
 core::Result<std::pair<DocumentMap, std::map<std::string, std::string>>> load_library_documents_for_review() {
-  const fs::path area_dir = document_store_dir() / "library";
   std::pair<DocumentMap, std::map<std::string, std::string>> read;
-  for (const char* kind : kKindFolders) {
-    QUILLET_TRY(read_kind_folder(area_dir, kind, EntryFaults::report, load_document_file, read.first, read.second));
-  }
+  QUILLET_TRY(read_area("library", EntryFaults::report, load_document_file, read.first, read.second));
   return read;
 }
 
